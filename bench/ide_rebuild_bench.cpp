@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -180,6 +181,49 @@ void CheckEqual(const Outputs& reference, const Outputs& got, const char* side) 
     if (different) Fail(std::to_string(different) + " outputs differ");
 }
 
+// The IDE's frame as the program starts it, with a new project of the simulator's chip with the
+// debug settings (as New Project makes it) holding the folder's sources of these names.
+struct BenchIde {
+    BenchIde(const fs::path& root, const std::string& program, const std::string& folder,
+             const std::vector<std::string>& names)
+        : profile((root / "nwb.ini").string()), frame(ui, dispatcher, profile, program) {
+        frame.GetOutputBar().Attach(&panes, [this] { dispatcher.Post([this] { frame.GetOutputBar().Drain(); }); });
+        frame.GetOutputBar().Create();
+        if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) Fail("the frame did not start");
+        services.emplace(&frame.GetMcuDatabase());
+        project.emplace(frame.GetMcuDatabase(), *services, frame.Build().Tools(), ui);
+        if (!project->SetTarget("OrvoNB", "", "OrvoN Simulator")) Fail("no target OrvoNB");
+        services->TargetChanged(project->GetTarget());
+        project->SetProjectFile(folder + kProject + ".nws");
+        nwb::NrBuildTools& tools = frame.Build().Tools();
+        tools.CreateCompiler(project->GetTarget());
+        tools.CreateLinker(project->GetTarget());
+        tools.CreateAssembler(project->GetTarget());
+        tools.CreateArchiver(project->GetTarget());
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+        frame.Build().SetProject(&*project, &*services);
+        for (const std::string& n : names) {
+            std::string path = folder + n + ".s";  // the project may rewrite the path it is given
+            project->AddFile(path);
+        }
+    }
+    ~BenchIde() {
+        frame.Build().SetProject(nullptr, nullptr);
+        frame.GetOutputBar().Detach();
+    }
+    BenchIde(const BenchIde&) = delete;
+    BenchIde& operator=(const BenchIde&) = delete;
+
+    NoBoxes ui;
+    nwb::QueueDispatcher dispatcher;
+    platform::ProfileStore profile;
+    Panes panes;
+    nwb::CMainFrame frame;
+    std::optional<nwb::PlainFrameServices> services;
+    std::optional<nwb::NrProject> project;
+};
+
 // F7 with nothing to do: the out-of-date test over every source and the summary line.
 int NothingToDo(int sources, int rounds) {
     const fs::path root = fs::temp_directory_path() / ("nwb-uptodate-bench-" + std::to_string(::getpid()));
@@ -194,33 +238,14 @@ int NothingToDo(int sources, int rounds) {
     for (int i = 0; i < sources; ++i)
         WriteSource(folder + "src" + std::to_string(i) + ".s", i, sources, kStatementsEach);
     const std::string loadBefore = Load();
-    NoBoxes ui;
-    nwb::QueueDispatcher dispatcher;
-    platform::ProfileStore profile((root / "nwb.ini").string());
-    Panes panes;
+    std::vector<std::string> names;
+    for (int i = 0; i < sources; ++i) names.push_back("src" + std::to_string(i));
     std::vector<double> times;
     {
-        nwb::CMainFrame frame(ui, dispatcher, profile, program);
-        frame.GetOutputBar().Attach(&panes, [&] { dispatcher.Post([&] { frame.GetOutputBar().Drain(); }); });
-        frame.GetOutputBar().Create();
-        if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) Fail("the frame did not start");
-        nwb::PlainFrameServices services(&frame.GetMcuDatabase());
-        nwb::NrProject project(frame.GetMcuDatabase(), services, frame.Build().Tools(), ui);
-        if (!project.SetTarget("OrvoNB", "", "OrvoN Simulator")) Fail("no target OrvoNB");
-        services.TargetChanged(project.GetTarget());
-        project.SetProjectFile(folder + kProject + ".nws");
-        nwb::NrBuildTools& tools = frame.Build().Tools();
-        tools.CreateCompiler(project.GetTarget());
-        tools.CreateLinker(project.GetTarget());
-        tools.CreateAssembler(project.GetTarget());
-        tools.CreateArchiver(project.GetTarget());
-        tools.GetAssembler()->SetDebugDefaults();
-        tools.GetLinker()->SetDebugDefaults();
-        frame.Build().SetProject(&project, &services);
-        for (int i = 0; i < sources; ++i) {
-            std::string path = folder + "src" + std::to_string(i) + ".s";
-            project.AddFile(path);
-        }
+        BenchIde ide(root, program, folder, names);
+        nwb::CMainFrame& frame = ide.frame;
+        nwb::QueueDispatcher& dispatcher = ide.dispatcher;
+        Panes& panes = ide.panes;
         auto command = [&](unsigned id) {
             frame.GetOutputBar().Drain();
             panes.text[nwb::PaneKind::Build].clear();
@@ -245,8 +270,6 @@ int NothingToDo(int sources, int rounds) {
             if (panes.text[nwb::PaneKind::Build] != summary)
                 Fail("F7 found something to do:\n" + panes.text[nwb::PaneKind::Build]);
         }
-        frame.Build().SetProject(nullptr, nullptr);
-        frame.GetOutputBar().Detach();
     }
     std::printf("F7 with nothing to do, %d sources, median of %d rounds: %.2f ms (load before %s, after %s)\n", sources,
                 rounds, Median(times), loadBefore.c_str(), Load().c_str());
@@ -278,34 +301,14 @@ int main(int argc, char** argv) {
     }
     const std::string loadBefore = Load();
 
-    NoBoxes ui;
-    nwb::QueueDispatcher dispatcher;
-    platform::ProfileStore profile((root / "nwb.ini").string());
-    Panes panes;
     std::vector<double> ideTimes, consoleTimes;
     {
-        nwb::CMainFrame frame(ui, dispatcher, profile, program);
-        frame.GetOutputBar().Attach(&panes, [&] { dispatcher.Post([&] { frame.GetOutputBar().Drain(); }); });
-        frame.GetOutputBar().Create();
-        if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) Fail("the frame did not start");
-        // A new project of the simulator's chip with the debug settings, as New Project makes it.
-        nwb::PlainFrameServices services(&frame.GetMcuDatabase());
-        nwb::NrProject project(frame.GetMcuDatabase(), services, frame.Build().Tools(), ui);
-        if (!project.SetTarget("OrvoNB", "", "OrvoN Simulator")) Fail("no target OrvoNB");
-        services.TargetChanged(project.GetTarget());
-        project.SetProjectFile(folder + kProject + ".nws");
+        BenchIde ide(root, program, folder, names);
+        nwb::CMainFrame& frame = ide.frame;
+        nwb::QueueDispatcher& dispatcher = ide.dispatcher;
+        Panes& panes = ide.panes;
+        nwb::NrProject& project = *ide.project;
         nwb::NrBuildTools& tools = frame.Build().Tools();
-        tools.CreateCompiler(project.GetTarget());
-        tools.CreateLinker(project.GetTarget());
-        tools.CreateAssembler(project.GetTarget());
-        tools.CreateArchiver(project.GetTarget());
-        tools.GetAssembler()->SetDebugDefaults();
-        tools.GetLinker()->SetDebugDefaults();
-        frame.Build().SetProject(&project, &services);
-        for (const std::string& n : names) {
-            std::string path = folder + n + ".s";
-            project.AddFile(path);
-        }
 
         // The console side's commands: the arguments the IDE's assembler gets, run by
         // the console program, and the IDE's linker command file read by qlink. The
@@ -385,8 +388,6 @@ int main(int argc, char** argv) {
             consoleTimes.push_back(consoleRound());
             CheckEqual(reference, ReadOutputs(folder, names), "the console tools");
         }
-        frame.Build().SetProject(nullptr, nullptr);
-        frame.GetOutputBar().Detach();
     }
     const double a = Median(ideTimes), b = Median(consoleTimes);
     std::printf("Rebuild All, %d sources, median of %d interleaved rounds: IDE frame %.1f ms, console qasm+qlink %.1f ms, "

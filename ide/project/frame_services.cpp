@@ -28,27 +28,27 @@ void PlainFrameServices::TargetChanged(const TARGETINFO& target) {
 }
 
 void PlainFrameServices::SetPcStackSettings(uint32_t pcValue, uint32_t stackValue, uint32_t splValue) {
-    pc = pcValue;
-    stack = stackValue;
-    spl = splValue;
+    startup.pc = pcValue;
+    startup.stack = stackValue;
+    startup.spl = splValue;
 }
 
 void PlainFrameServices::GetPcStackSettings(uint32_t& pcOut, uint32_t& stackOut, uint32_t& splOut) const {
-    pcOut = pc;
-    stackOut = stack;
-    splOut = spl;
+    pcOut = startup.pc;
+    stackOut = startup.stack;
+    splOut = startup.spl;
 }
 
 void PlainFrameServices::SetOrvoNMemorySettings(uint8_t ramCtrl, uint8_t page, uint8_t adl) {
-    ramCtrl1 = ramCtrl;
-    pageMap = page;
-    adlMode = adl;
+    startup.ramCtrl1 = ramCtrl;
+    startup.pageMap = page;
+    startup.adlMode = adl;
 }
 
 void PlainFrameServices::GetOrvoNMemorySettings(uint8_t& ramCtrl, uint8_t& page, uint8_t& adl) const {
-    ramCtrl = ramCtrl1;
-    page = pageMap;
-    adl = adlMode;
+    ramCtrl = startup.ramCtrl1;
+    page = startup.pageMap;
+    adl = startup.adlMode;
 }
 
 StartupValues GetStartupValues(const FrameServices& frame) {

@@ -119,10 +119,10 @@ public:
 
     void SetPcStackSettings(uint32_t pc, uint32_t stack, uint32_t spl) override;
     void GetPcStackSettings(uint32_t& pc, uint32_t& stack, uint32_t& spl) const override;
-    void SetOrvoBTInitialSettings(const OrvoBTRegisters& registers) override { orvoBT = registers; }
-    OrvoBTRegisters GetOrvoBTInitialSettings() const override { return orvoBT; }
-    void SetOrvoNChipSelects(const OrvoNChipSelects& selects) override { chipSelects = selects; }
-    OrvoNChipSelects GetOrvoNChipSelects() const override { return chipSelects; }
+    void SetOrvoBTInitialSettings(const OrvoBTRegisters& registers) override { startup.orvoBT = registers; }
+    OrvoBTRegisters GetOrvoBTInitialSettings() const override { return startup.orvoBT; }
+    void SetOrvoNChipSelects(const OrvoNChipSelects& selects) override { startup.chipSelects = selects; }
+    OrvoNChipSelects GetOrvoNChipSelects() const override { return startup.chipSelects; }
     void SetOrvoNMemorySettings(uint8_t ramCtrl1, uint8_t pageMap, uint8_t adlMode) override;
     void GetOrvoNMemorySettings(uint8_t& ramCtrl1, uint8_t& pageMap, uint8_t& adlMode) const override;
 
@@ -138,14 +138,7 @@ public:
     bool connected = false;
     CHIPINFO chip;
     std::vector<std::string> webFileTypes{".htm", ".html"};
-    uint32_t pc = 0;
-    uint32_t stack = 0;
-    uint32_t spl = 0;
-    OrvoBTRegisters orvoBT;
-    OrvoNChipSelects chipSelects{};
-    uint8_t ramCtrl1 = 0;
-    uint8_t pageMap = 0;
-    uint8_t adlMode = StartupValues::kDefaultAdlMode;
+    StartupValues startup;
     std::vector<FrameBreakpointFile> breakpointFiles;
     int32_t breakpointCount = 0;
 

@@ -158,13 +158,13 @@ TEST(InitialSettingsKindTest, ChipPicksTheDialog) {
 class OrvoNFormTest : public nwbtest::DialogTest {
 protected:
     OrvoNFormTest() {
-        frame_.pc = 0x123456;
-        frame_.stack = 0xFFEE;
-        frame_.spl = 0xABCDEF;
-        frame_.chipSelects = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-        frame_.ramCtrl1 = 0;
-        frame_.pageMap = 0x12;
-        frame_.adlMode = 0;
+        frame_.startup.pc = 0x123456;
+        frame_.startup.stack = 0xFFEE;
+        frame_.startup.spl = 0xABCDEF;
+        frame_.startup.chipSelects = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        frame_.startup.ramCtrl1 = 0;
+        frame_.startup.pageMap = 0x12;
+        frame_.startup.adlMode = 0;
     }
     std::string& Text(const char* id) { return form_.form.Field(id).text; }
     nwb::OrvoNForm form_;
@@ -203,7 +203,7 @@ TEST_F(OrvoNFormTest, RamControlCombinations) {
     } cases[] = {{0x00, false, false}, {0x40, false, true}, {0x80, true, false}, {0xC0, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.ramCtrl1));
-        frame_.ramCtrl1 = c.ramCtrl1;
+        frame_.startup.ramCtrl1 = c.ramCtrl1;
         nwb::OrvoNForm form;
         form.Load(nwb::GetStartupValues(frame_));
         EXPECT_EQ(form.internalRam, c.internal);
@@ -217,7 +217,7 @@ TEST_F(OrvoNFormTest, RamControlCombinations) {
         EXPECT_EQ(out.pageMap, form.PageEnabled() ? 0x12 : 0);
     }
     // Clearing both checks empties the page.
-    frame_.ramCtrl1 = 0x40;
+    frame_.startup.ramCtrl1 = 0x40;
     nwb::OrvoNForm form;
     form.Load(nwb::GetStartupValues(frame_));
     form.maccRam = false;
@@ -263,7 +263,7 @@ TEST_F(OrvoNFormTest, CheckOrderAndLimits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.id) + "=" + c.text);
         nwb::OrvoNForm form;
-        frame_.ramCtrl1 = 0x80;
+        frame_.startup.ramCtrl1 = 0x80;
         form.Load(nwb::GetStartupValues(frame_));
         form.form.Field("1366").text = "1234";  // SPS, before the failing field for most rows
         form.form.Field(c.id).text = c.text;
@@ -285,7 +285,7 @@ TEST_F(OrvoNFormTest, CheckOrderAndLimits) {
 }
 
 TEST_F(OrvoNFormTest, DefaultComesFromTheDatabase) {
-    frame_.ramCtrl1 = 0xC0;
+    frame_.startup.ramCtrl1 = 0xC0;
     form_.Load(nwb::GetStartupValues(frame_));
     form_.Default(db_, "OrvoNB");
     EXPECT_EQ(form_.pc, 0u);

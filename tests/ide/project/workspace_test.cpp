@@ -67,9 +67,9 @@ TEST_F(WorkspaceTest, FullWorkspaceReadsAndWritesBackTheSameBytes) {
         ASSERT_EQ(frame_.breakpointFiles.size(), 2u);
         EXPECT_EQ(frame_.breakpointFiles[1].name, dir() + "src/util.c");
         EXPECT_EQ(frame_.breakpointFiles[0].breakpoints[0].address, 0xABCDu);
-        EXPECT_EQ(frame_.spl, 16768000u);
-        EXPECT_EQ(frame_.chipSelects[3], 64);
-        EXPECT_EQ(frame_.adlMode, 0);
+        EXPECT_EQ(frame_.startup.spl, 16768000u);
+        EXPECT_EQ(frame_.startup.chipSelects[3], 64);
+        EXPECT_EQ(frame_.startup.adlMode, 0);
         EXPECT_EQ(project_.GetOtpSettings().address, 0xFFFFFFFFu);
         if (drivers) {
             EXPECT_EQ(*project_.GetCOptionList(), (nwb::OptionList{"-g", "-Iinc"}));
@@ -85,17 +85,17 @@ TEST_F(WorkspaceTest, OrvoBTStartUpRegistersRoundTrip) {
     const std::string path = FullWorkspace("orvobt.nws");
     const std::string before = Read(path);
     ASSERT_EQ(Open(path), 1) << ::testing::PrintToString(BoxTexts());
-    EXPECT_EQ(frame_.orvoBT.rombr, 1);
-    EXPECT_EQ(frame_.orvoBT.ramubr, 254);
-    EXPECT_EQ(frame_.orvoBT.scr, 9);
+    EXPECT_EQ(frame_.startup.orvoBT.rombr, 1);
+    EXPECT_EQ(frame_.startup.orvoBT.ramubr, 254);
+    EXPECT_EQ(frame_.startup.orvoBT.scr, 9);
     ASSERT_TRUE(project_.WriteWorkspace());
     EXPECT_EQ(Read(path), before);
     // PCR is kept like the others.
-    frame_.orvoBT.pcr = 7;
+    frame_.startup.orvoBT.pcr = 7;
     ASSERT_TRUE(project_.WriteWorkspace());
-    frame_.orvoBT.pcr = 0x80;
+    frame_.startup.orvoBT.pcr = 0x80;
     ASSERT_EQ(Open(path), 1);
-    EXPECT_EQ(frame_.orvoBT.pcr, 7);
+    EXPECT_EQ(frame_.startup.orvoBT.pcr, 7);
 }
 
 // The start-up values of a chip with its own Initial Settings page are written and read back
@@ -299,15 +299,15 @@ TEST_F(WorkspaceTest, ReaderCases) {
          },
          1,
          [](P, F f) {
-             EXPECT_EQ(f.pc, 16u);
-             EXPECT_EQ(f.stack, 0u);
-             EXPECT_EQ(f.orvoBT.scr, 7);
-             EXPECT_EQ(f.orvoBT.ramubr, 0xFF);
-             EXPECT_EQ(f.orvoBT.pcr, 1);
-             EXPECT_EQ(f.chipSelects[0], 1);
-             EXPECT_EQ(f.chipSelects[1], 2);
-             EXPECT_EQ(f.ramCtrl1, 64);
-             EXPECT_EQ(f.adlMode, 1);  // no ADLMODE line
+             EXPECT_EQ(f.startup.pc, 16u);
+             EXPECT_EQ(f.startup.stack, 0u);
+             EXPECT_EQ(f.startup.orvoBT.scr, 7);
+             EXPECT_EQ(f.startup.orvoBT.ramubr, 0xFF);
+             EXPECT_EQ(f.startup.orvoBT.pcr, 1);
+             EXPECT_EQ(f.startup.chipSelects[0], 1);
+             EXPECT_EQ(f.startup.chipSelects[1], 2);
+             EXPECT_EQ(f.startup.ramCtrl1, 64);
+             EXPECT_EQ(f.startup.adlMode, 1);  // no ADLMODE line
          }},
         {"an unknown target", [](WorkspaceTest& t) { return t.Target("NoSuchChip"); }, -1, nullptr},
         {"a target without replacement", [](WorkspaceTest& t) { return t.Target("OrvoGone"); }, -1, nullptr},

@@ -315,13 +315,13 @@ TEST_F(SettingsDialogsTest, OrvoBTDialogDefaultAndBase) {
 class OrvoNDialogTest : public SettingsDialogsTest {
 protected:
     OrvoNDialogTest() {
-        frame_.pc = 0x100;
-        frame_.stack = 0xFFEE;
-        frame_.spl = 0xABCDEF;
-        frame_.chipSelects = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-        frame_.ramCtrl1 = 0x80;
-        frame_.pageMap = 0x12;
-        frame_.adlMode = 1;
+        frame_.startup.pc = 0x100;
+        frame_.startup.stack = 0xFFEE;
+        frame_.startup.spl = 0xABCDEF;
+        frame_.startup.chipSelects = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        frame_.startup.ramCtrl1 = 0x80;
+        frame_.startup.pageMap = 0x12;
+        frame_.startup.adlMode = 1;
     }
     nwb::InitialSettingsState State(const char* chip = "OrvoNB") {
         nwb::InitialSettingsState s;
@@ -359,9 +359,9 @@ TEST_F(OrvoNDialogTest, ShowsAndHandsBackTheGivenValues) {
     EXPECT_EQ(state.pageMap, 0x12);
     EXPECT_EQ(state.adlMode, 0);
     // The frame keeps what it held until the caller applies the values.
-    EXPECT_EQ(frame_.pc, 0x100u);
-    EXPECT_EQ(frame_.chipSelects[0], 1);
-    EXPECT_EQ(frame_.adlMode, 1);
+    EXPECT_EQ(frame_.startup.pc, 0x100u);
+    EXPECT_EQ(frame_.startup.chipSelects[0], 1);
+    EXPECT_EQ(frame_.startup.adlMode, 1);
 }
 
 // RAM_CTRL1 from the two checks; neither empties and disables the page.
@@ -372,7 +372,7 @@ TEST_F(OrvoNDialogTest, RamChecksCombinations) {
     } cases[] = {{false, true, 0x40}, {true, false, 0x80}, {true, true, 0xC0}, {false, false, 0x00}};
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.ramCtrl1));
-        frame_.ramCtrl1 = 0x80;
+        frame_.startup.ramCtrl1 = 0x80;
         runner_.act = [&](QDialog& d) {
             if (dlgtest::Checked(&d, "1244") != c.internal) Click(&d, "1244");
             if (dlgtest::Checked(&d, "1375") != c.macc) Click(&d, "1375");
@@ -589,7 +589,7 @@ TEST_F(SettingsDialogsTest, EnterInInitializationsKeepsTheFields) {
         nwb::InitialSettingsState state;
         state.chipName = c.chip;
         state.pc = 0x10;
-        frame_.pc = 0x10;
+        frame_.startup.pc = 0x10;
         ASSERT_EQ(dialogs_.InitialSettings(state), nwb::DialogResult::Ok);
         EXPECT_EQ(state.pc, c.typed);
     }

@@ -128,6 +128,18 @@ void ClickByUser(QWidget* widget) {
 // A script the event loop runs while a command may be waiting inside it: each step's action
 // once its condition holds, in order. A script that does not get through within its bound says
 // where it stood and ends what holds the window (`rescue`), so that a failure never hangs.
+// The caret on a digit of a register row (the row's first digit plus `digit`), its edit focused:
+// where a typed key goes into that register.
+nwb::qt::MaskEdit& CaretOnRegisterDigit(nwb::qt::RegisterDock& dock, int row, int digit) {
+    nwb::RegisterMask& mask = *dock.Model().CurrentMask();
+    nwb::qt::MaskEdit& edit = *dock.CurrentEdit();
+    QTextCursor at(edit.document());
+    at.setPosition(edit.ToDocument(mask.ValuePosFromRow(row) + digit));
+    edit.setFocus();
+    edit.setTextCursor(at);
+    return edit;
+}
+
 class Script {
 public:
     struct Step {
@@ -464,12 +476,7 @@ TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
                   seen.cwatchEditRefused =
                       !cwatch->List(0).Model().CanEditValue(cwatch->List(0).Model().Rows().front().get());
                   // A digit typed over BC and over the first code unit.
-                  nwb::RegisterMask& mask = *registers->Model().CurrentMask();
-                  nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
-                  QTextCursor at(edit.document());
-                  at.setPosition(edit.ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
-                  edit.setFocus();
-                  edit.setTextCursor(at);
+                  nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kBcRow, 2);
                   QTest::keyClicks(&edit, "5");
                   code->Dump().setFocus();
                   QTest::mouseClick(code->Dump().viewport(), Qt::LeftButton, {}, QPoint(2, 2));
@@ -1050,12 +1057,7 @@ TEST_P(TargetStallWindowTest, TheWindowAnswersWhileTheSimulatorIsHeldAndTheComma
         ASSERT_NE(registers, nullptr);
         ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
         registersBefore = OrvoNRegisters();
-        nwb::RegisterMask& mask = *registers->Model().CurrentMask();
-        nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
-        QTextCursor at(edit.document());
-        at.setPosition(edit.ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
-        edit.setFocus();
-        edit.setTextCursor(at);
+        nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kBcRow, 2);
         ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
     }
     if (row.waiting == stall::Waiting::kStopRunning) {
