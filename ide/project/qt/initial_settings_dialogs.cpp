@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,7 +11,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 
 #include "ide/project/new_project_rules.h"
@@ -26,6 +30,22 @@ constexpr int kWordDigits = 4;
 constexpr int kByteDigits = 2;
 constexpr const char* kPcStackCaption = "PC/Stack Initializations";
 constexpr const char* kInitCaption = "Initializations";
+
+// Wide enough to show `chars` digits of either radix whole, in the field's own font and style: the
+// layout would otherwise squeeze a 24-bit value until its first digits scroll out of sight.
+int FieldWidthFor(const QLineEdit& edit, int chars) {
+    const QFontMetrics fm(edit.font());
+    int digit = 0;
+    for (QChar c : QStringLiteral("0123456789ABCDEF")) digit = std::max(digit, fm.horizontalAdvance(c));
+    // The line edit's own inner margin on each side, and room for the caret after the last digit.
+    constexpr int kInnerMargin = 2;
+    const QMargins margins = edit.textMargins();
+    const QSize text((chars + 1) * digit + margins.left() + margins.right() + 2 * kInnerMargin, fm.height());
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.lineWidth = edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit);
+    return edit.style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, &edit).width();
+}
 
 QPushButton* DefaultButton(const char* id) { return Named<QPushButton>(id, "&Default"); }
 
@@ -55,6 +75,7 @@ NumberFormDialog::NumberFormDialog(UiServices& ui, NrMcuDatabase& db, std::strin
 QLineEdit* NumberFormDialog::AddEdit(const char* id, int maxLength) {
     auto* edit = Named<QLineEdit>(id);
     edit->setMaxLength(maxLength);
+    edit->setMinimumWidth(FieldWidthFor(*edit, maxLength));
     connect(edit, &QLineEdit::editingFinished, this, [this] { TakeTexts(); });
     edits_[id] = edit;
     return edit;
