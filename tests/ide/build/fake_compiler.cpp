@@ -9,6 +9,8 @@
 // counts an error but "fail.c". A source named "emit.c" holds assembly: its
 // output is "CC_DEBUG .equ 1" (with "-g", else 0) and then the source's text,
 // so a build gets an object that shows whether the switch reached the compile.
+// It also answers as the OrvoN family's library ("nccorvon"), so that a test can
+// install it beside the program under the name the shipped database gives.
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -51,4 +53,8 @@ extern "C" __attribute__((visibility("default"))) std::int32_t nccfakedllentry(D
         std::ofstream(output) << "\tstand-in compiler output\n";
     }
     return toolhost::kExitOk;
+}
+
+extern "C" __attribute__((visibility("default"))) std::int32_t nccorvondllentry(DllEntryArgs* args) {
+    return nccfakedllentry(args);
 }

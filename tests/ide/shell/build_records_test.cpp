@@ -136,8 +136,9 @@ TEST(BuildRecords, WhatMadeAnOutputDecidesNotItsTime) {
 // the build made, so a build with the release defaults (transform jumps off)
 // is current at once after.
 TEST(BuildRecords, ACProjectWithTheReleaseDefaultsIsCurrentAtOnceAfterItsBuild) {
-    Rig rig("proj", "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';\n", false);
-    fs::create_symlink(NV_FAKE_COMPILER, rig.programFolder + "nccfake.so");
+    // The shipped database, the compiler installed beside the program under the name it gives.
+    Rig rig("proj", "", false);
+    fs::create_symlink(NV_FAKE_COMPILER, rig.programFolder + "nccorvon.so");
     rig.NewProject();
     nwb::NrBuildTools& tools = rig.frame->Build().Tools();
     tools.GetCompiler()->SetDefaults();
