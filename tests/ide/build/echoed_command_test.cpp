@@ -1,0 +1,123 @@
+// For every chip of the shipped device database that the maker's tool chain
+// assembles for (read from the database, so a chip added later is covered): a
+// source of its family assembled by the IDE's assembler driver through
+// qasm32.so, which is handed the chip's description in the tool record, then the
+// command line the Tool pane echoed run as shown by the console qasm. The
+// console run exits 0 and writes the IDE's object byte for byte, its time stamp
+// aside.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "build_fixture.h"
+#include "ide/build/assembler_driver.h"
+#include "ide/build/tool_factories.h"
+#include "ide/project/mcu_database.h"
+
+namespace nwb {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A source of each processor family of the database.
+const std::map<std::string, fs::path> kFamilySources = {
+    {"Velk", fs::path(NV_SAMPLES_DIR) / "velk/bcdsum.s"},     {"VelkPlus", fs::path(NV_SAMPLES_DIR) / "velkplus.s"},
+    {"DalenA", fs::path(NV_SAMPLES_DIR) / "scale.s"},         {"OrvoB", fs::path(NV_FIXTURES_DIR) / "orvob_sum.s"},
+    {"OrvoD", fs::path(NV_SAMPLES_DIR) / "orvodsum.s"},       {"OrvoN", fs::path(NV_SAMPLES_DIR) / "counter.s"},
+};
+
+// The object keeps the time it was made in this header field.
+constexpr std::size_t kTimeStampAt = 4, kTimeStampSize = 4;
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string WithoutTime(std::string bytes) {
+    if (bytes.size() >= kTimeStampAt + kTimeStampSize) bytes.replace(kTimeStampAt, kTimeStampSize, kTimeStampSize, '\0');
+    return bytes;
+}
+
+// The chip's record as a project of it holds it.
+TARGETINFO TargetOf(NrMcuDatabase& db, const std::string& chip) {
+    TARGETINFO target;
+    target.chipId = chip;
+    std::string family;
+    EXPECT_TRUE(db.GetFamilyOfTarget(chip, family)) << chip;
+    EXPECT_TRUE(db.GetAddressSpaces(target, target.addressSpaceNames, family)) << chip;
+    return target;
+}
+
+class ChipNames : public ComboBox {
+public:
+    void ResetContent() override { items.clear(); }
+    int AddString(const std::string& text) override {
+        items.push_back(text);
+        return static_cast<int>(items.size()) - 1;
+    }
+    int GetCount() const override { return static_cast<int>(items.size()); }
+    std::string GetText(int index) const override { return items.at(static_cast<std::size_t>(index)); }
+    void SetCurSel(int) override {}
+    int GetCurSel() const override { return kNone; }
+    std::vector<std::string> items;
+};
+
+TEST(EchoedAssemblerCommand, RunsAsShownForEveryChipOfTheShippedDatabaseAndMakesTheSameObject) {
+    test::RecordingUi dbUi;
+    NrMcuDatabase db(dbUi);
+    db.SetPath(std::string(NV_BIN_DIR) + "/" + kDeviceDatabaseFile);
+    std::string column;
+    ChipNames chips;
+    ASSERT_TRUE(db.OpenAllChips(column));
+    ASSERT_TRUE(db.FillComboFromRecordset(chips, column, false));
+    int assembled = 0;
+    for (const std::string& chip : chips.items) {
+        SCOPED_TRACE(chip);
+        const TARGETINFO target = TargetOf(db, chip);
+        if (target.groupId != kToolFamilyNorvane) continue;  // the outside tools assemble those
+        const auto source = kFamilySources.find(target.familyName);
+        ASSERT_NE(source, kFamilySources.end()) << "no source of the family " << target.familyName;
+        const std::string name = source->second.filename().string(), base = source->second.stem().string();
+
+        test::TempFolder project("nwbecho");
+        fs::copy_file(source->second, project.path() / name);
+        test::BuildRig rig(NV_BIN_DIR);
+        NrAssembler assembler(rig.context);
+        assembler.SetDebugDefaults();  // a new project's settings
+        assembler.SetCompilerOutput(0);
+        bool ok = false;
+        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), name, base); });
+        worker.join();
+        ASSERT_TRUE(ok) << rig.output.BuildText();
+        ASSERT_EQ(rig.output.tool.size(), 1u);
+        const fs::path object = project.path() / (base + ".o");
+        const std::string ide = ReadBytes(object);
+        ASSERT_FALSE(ide.empty());
+        fs::remove(object);
+
+        // The echo word for word, in the project folder as the IDE ran it.
+        std::string line = rig.output.tool[0];
+        ASSERT_TRUE(line.ends_with("\n")) << line;
+        line.pop_back();
+        EXPECT_NE(line.find(" -p" + chip + " "), std::string::npos) << line;
+        const std::string log = (project.path() / "console.log").string();
+        const int status = std::system(("cd '" + project.folder() + "' && " + line + " > '" + log + "' 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status)) << line;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << line << "\n" << ReadBytes(log);
+        EXPECT_EQ(WithoutTime(ReadBytes(object)), WithoutTime(ide)) << line;
+        ++assembled;
+    }
+    EXPECT_GT(assembled, 0);
+    EXPECT_TRUE(dbUi.boxes.empty()) << dbUi.boxes.front().text;
+}
+
+}  // namespace
+}  // namespace nwb
