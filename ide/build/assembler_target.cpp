@@ -14,6 +14,10 @@ AssemblerTarget AssemblerTargetOf(const TARGETINFO& target) {
     return out;
 }
 
+bool IsDerivativeName(const std::string& chip) {
+    return !chip.empty() && chip.size() <= kDerivativeNameMax && chip.find_first_of(" \t]") == std::string::npos;
+}
+
 std::string DerivativeSection(const AssemblerTarget& target) {
     // The same lines the assembler makes of the tool record: a range as its space, its start and
     // its size (the comma form). A section ends at its first empty line.

@@ -6,6 +6,7 @@
 // command line the Tool pane echoes runs as shown and makes the same object.
 // This is the one place that turns a chip's record into that description.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -35,5 +36,11 @@ std::string DerivativeSection(const AssemblerTarget& target);
 
 // The derivative file's name beside the console assembler.
 inline constexpr const char* kDerivativeFileName = "norvane.mcu";
+// The longest section name the assembler reads; a longer one ends its scan of the file.
+inline constexpr std::size_t kDerivativeNameMax = 32;
+
+// Whether the chip's name can head a section the assembler finds: 1 to 32
+// characters, no blank, tab or ']' in it.
+bool IsDerivativeName(const std::string& chip);
 
 }  // namespace nwb

@@ -31,7 +31,7 @@ constexpr const char* kHeader =
 
 }  // namespace
 
-std::optional<std::string> DerivativeFileText(NrMcuDatabase& db) {
+std::optional<std::string> DerivativeFileText(NrMcuDatabase& db, std::string& error) {
     std::string column;
     ChipList list;
     if (!db.OpenAllChips(column) || !db.FillComboFromRecordset(list, column, false)) return std::nullopt;
@@ -44,6 +44,13 @@ std::optional<std::string> DerivativeFileText(NrMcuDatabase& db) {
             return std::nullopt;
         // Only the maker's tool chain runs qasm.
         if (target.groupId != kToolFamilyNorvane) continue;
+        // A name the assembler cannot find would leave the chip's command line unrunnable,
+        // and a malformed header would hide every chip after it.
+        if (!IsDerivativeName(chip)) {
+            error = "the chip name '" + chip + "' cannot head a section of " + kDerivativeFileName +
+                    " (1 to " + std::to_string(kDerivativeNameMax) + " characters, no blank or ']')";
+            return std::nullopt;
+        }
         text += DerivativeSection(AssemblerTargetOf(target));
     }
     return text;

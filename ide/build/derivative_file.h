@@ -9,7 +9,8 @@ namespace nwb {
 
 class NrMcuDatabase;
 
-// The file's text; none when the database could not be read (it has said why).
-std::optional<std::string> DerivativeFileText(NrMcuDatabase& db);
+// The file's text; none when the database could not be read (it has said why)
+// or a chip's name cannot head a section (`error` names it).
+std::optional<std::string> DerivativeFileText(NrMcuDatabase& db, std::string& error);
 
 }  // namespace nwb

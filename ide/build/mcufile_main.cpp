@@ -30,8 +30,9 @@ int Write(const std::string& database, const std::string& output) {
     nwb::NrMcuDatabase db(ui);
     db.SetPath(database);
     std::optional<std::string> text;
+    std::string error;
     try {
-        text = nwb::DerivativeFileText(db);
+        text = nwb::DerivativeFileText(db, error);
     } catch (const nwb::NrErrorHandling& e) {
         std::fprintf(stderr, "mcufile: %s\n", e.GetErrorText().c_str());
         return 1;
@@ -39,6 +40,7 @@ int Write(const std::string& database, const std::string& output) {
         std::fprintf(stderr, "mcufile: %s\n", e.what());
         return 1;
     }
+    if (!error.empty()) std::fprintf(stderr, "mcufile: %s\n", error.c_str());
     if (!text || ui.failed) return 1;
     const std::string temporary = output + ".new";
     {
@@ -49,10 +51,10 @@ int Write(const std::string& database, const std::string& output) {
             return 1;
         }
     }
-    std::error_code error;
-    std::filesystem::rename(temporary, output, error);
-    if (error) {
-        std::fprintf(stderr, "mcufile: %s: %s\n", output.c_str(), error.message().c_str());
+    std::error_code renamed;
+    std::filesystem::rename(temporary, output, renamed);
+    if (renamed) {
+        std::fprintf(stderr, "mcufile: %s: %s\n", output.c_str(), renamed.message().c_str());
         return 1;
     }
     return 0;

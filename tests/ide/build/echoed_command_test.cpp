@@ -17,7 +17,10 @@
 #include <thread>
 
 #include "build_fixture.h"
+#include "fixture.h"
 #include "ide/build/assembler_driver.h"
+#include "ide/build/assembler_target.h"
+#include "ide/build/derivative_file.h"
 #include "ide/build/tool_factories.h"
 #include "ide/project/mcu_database.h"
 
@@ -117,6 +120,45 @@ TEST(EchoedAssemblerCommand, RunsAsShownForEveryChipOfTheShippedDatabaseAndMakes
     }
     EXPECT_GT(assembled, 0);
     EXPECT_TRUE(dbUi.boxes.empty()) << dbUi.boxes.front().text;
+}
+
+// The derivative file of the shipped rows and one more OrvoN chip, made beside a console qasm of
+// its own: a name of the longest length the assembler reads heads the last section and is found
+// behind every other; a longer name, or one the header cannot hold, is refused with its name.
+TEST(DerivativeFile, TheLastChipOfTheLongestNameIsFoundAndANameNoHeaderHoldsIsRefused) {
+    // Listed after every chip of the shipped rows.
+    const std::string longest(kDerivativeNameMax, 'Z');
+    const struct {
+        std::string chip;
+        bool written;
+    } cases[] = {{longest, true}, {longest + "Z", false}, {"Orvo N", false}, {"OrvoN]", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        test::TempFolder folder("nwbmcu");
+        const std::string database = (folder.path() / "test.nvd").string();
+        nwbtest::BuildDatabase(database, nwbtest::ReadText(NV_DEVICEDB_SCHEMA_SQL) + nwbtest::ReadText(NV_DEVICEDB_ROWS_SQL) +
+                                             "INSERT INTO \"OrvoN family\" (\"Chip ID\", Description, \"ROM Start\", \"ROM Length\") "
+                                             "VALUES ('" + c.chip + "', 'test chip', 0, 4096);");
+        test::RecordingUi ui;
+        NrMcuDatabase db(ui);
+        db.SetPath(database);
+        std::string error;
+        const std::optional<std::string> text = DerivativeFileText(db, error);
+        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+        if (!c.written) {
+            EXPECT_FALSE(text.has_value());
+            EXPECT_NE(error.find("'" + c.chip + "'"), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_TRUE(text.has_value()) << error;
+        EXPECT_TRUE(text->ends_with("[" + c.chip + "]\nCATEGORY = OrvoN\nRANGE = ROM %0 , %1000\n\n")) << *text;
+        std::ofstream(folder.path() / kDerivativeFileName) << *text;
+        folder.link("qasm", std::string(NV_BIN_DIR) + "/qasm");
+        std::ofstream(folder.path() / "one.s") << "        .text\n        nop\n";
+        const std::string command = "cd '" + folder.folder() + "' && ./qasm -q -o -p" + c.chip + " one.s > log 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(folder.path() / "log");
+        EXPECT_TRUE(fs::exists(folder.path() / "one.o"));
+    }
 }
 
 }  // namespace
