@@ -73,9 +73,12 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
 
 BuildJob NrAssembler::JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                             const std::string& baseName, int fromCompiler) const {
+    // The chip's description goes with the command: an object made for the chip as the
+    // database described it before is not current once the description has changed.
     return BuildJob{{OutputPath(target, projectFolder, baseName)},
                     {InFolder(source, projectFolder)},
-                    BuildArguments(target, projectFolder, source, baseName, fromCompiler)};
+                    BuildArguments(target, projectFolder, source, baseName, fromCompiler),
+                    {DerivativeSection(AssemblerTargetOf(target))}};
 }
 
 OutputRecord NrAssembler::OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,

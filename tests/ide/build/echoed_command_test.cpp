@@ -97,8 +97,10 @@ TEST(EchoedAssemblerCommand, RunsAsShownForEveryChipOfTheShippedDatabaseAndMakes
         assembler.SetDebugDefaults();  // a new project's settings
         assembler.SetCompilerOutput(0);
         bool ok = false;
+        const fs::path previous = fs::current_path();
         std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), name, base); });
         worker.join();
+        fs::current_path(previous);  // every run makes the project folder current
         ASSERT_TRUE(ok) << rig.output.BuildText();
         ASSERT_EQ(rig.output.tool.size(), 1u);
         const fs::path object = project.path() / (base + ".o");
