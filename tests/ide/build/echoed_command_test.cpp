@@ -124,6 +124,69 @@ TEST(EchoedAssemblerCommand, RunsAsShownForEveryChipOfTheShippedDatabaseAndMakes
     EXPECT_TRUE(dbUi.boxes.empty()) << dbUi.boxes.front().text;
 }
 
+// What the shipped chips do not show yet: a chip that lacks an instruction and one with a range of
+// a space the assembler places its vectors by, described by the derivative section the build
+// would write beside a console qasm of their own. The console's run of the IDE's arguments ends
+// as the library's (refused with the same lines, or the same object).
+TEST(EchoedAssemblerCommand, ExcludedInstructionsAndRangesReachTheConsoleAsTheyReachTheLibrary) {
+    const struct {
+        const char* chip;
+        const char* family;
+        const char* exclude;
+        const char* space;  // a range from 0 of `size`, or none
+        uint32_t size;
+        const char* source;
+        bool assembles;
+    } cases[] = {
+        {"TestN", "OrvoN", "halt", nullptr, 0, "counter.s", false},
+        {"TestA", "DalenA", "", "ROM", 0x800, "scale.s", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        TARGETINFO target;
+        target.chipId = c.chip;
+        target.familyName = c.family;
+        target.excludeText = c.exclude;
+        if (c.space) target.addressRanges = NrMcuDatabase::NewAddressRange(nullptr, c.space, 0, c.size);
+        test::TempFolder project("nwbecho"), console("nwbqasm");
+        std::ofstream(console.path() / kDerivativeFileName) << DerivativeSection(AssemblerTargetOf(target));
+        console.link("qasm", std::string(NV_BIN_DIR) + "/qasm");
+        fs::copy_file(fs::path(NV_SAMPLES_DIR) / c.source, project.path() / c.source);
+        const std::string base = fs::path(c.source).stem().string();
+
+        test::BuildRig rig(NV_BIN_DIR);
+        NrAssembler assembler(rig.context);
+        assembler.SetDebugDefaults();
+        assembler.SetCompilerOutput(0);
+        bool ok = !c.assembles;
+        const fs::path previous = fs::current_path();
+        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), c.source, base); });
+        worker.join();
+        fs::current_path(previous);
+        EXPECT_EQ(ok, c.assembles) << rig.output.BuildText();
+        const fs::path object = project.path() / (base + ".o");
+        const std::string ide = ReadBytes(object);
+        fs::remove(object);
+        std::string pane = rig.output.BuildText();
+        std::erase(pane, '\r');
+
+        std::vector<std::string> args = assembler.BuildArguments(target, project.folder(), c.source, base);
+        args[0] = (console.path() / "qasm").string();
+        std::string line;
+        for (const std::string& a : args) line += "'" + a + "' ";
+        const std::string log = (project.path() / "console.log").string();
+        const int status = std::system(("cd '" + project.folder() + "' && " + line + "> '" + log + "' 2>&1").c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status) == 0, c.assembles) << ReadBytes(log);
+        EXPECT_EQ(ReadBytes(log), pane);
+        if (c.assembles) {
+            EXPECT_EQ(WithoutTime(ReadBytes(object)), WithoutTime(ide));
+        } else {
+            EXPECT_NE(pane.find("E0007"), std::string::npos) << pane;
+        }
+    }
+}
+
 // The derivative file of the shipped rows and one more OrvoN chip, made beside a console qasm of
 // its own: a name of the longest length the assembler reads heads the last section and is found
 // behind every other; a longer name, or one the header cannot hold, is refused with its name.
