@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/build/assembler_target.h"
 #include "ide/build/command_file.h"
 #include "ide/build/tool_factories.h"
 #include "ide/project/frame_services.h"
@@ -318,13 +319,7 @@ int main(int argc, char** argv) {
         nwb::NrLinker* linker = tools.Linker();
         if (!assembler || !linker) Fail("no assembler or linker for OrvoNB");
         const nwb::TARGETINFO& target = project.GetTarget();
-        {
-            std::ofstream mcu(console + "norvane.mcu");
-            mcu << "[" << target.chipId << "]\nCATEGORY = " << target.familyName << "\n";
-            if (!target.excludeText.empty()) mcu << "EXCLUDE = " << target.excludeText << "\n";
-            for (const nwb::ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
-                mcu << "RANGE = " << r->name << std::hex << " %" << r->start << " , %" << r->length << std::dec << "\n";
-        }
+        std::ofstream(console + nwb::kDerivativeFileName) << nwb::DerivativeSection(nwb::AssemblerTargetOf(target));
         fs::create_symlink(fs::path(NV_BIN_DIR) / "qasm", console + "qasm");
         std::vector<std::vector<std::string>> assemble;
         for (const std::string& n : names) {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include "ide/build/assembler_driver.h"
+#include "ide/build/assembler_target.h"
 #include "ide/build/build_paths.h"
 #include "ide/build/build_record.h"
 #include "ide/build/tool_calls.h"
@@ -43,7 +44,8 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
     const AssemblerSwitches& s = settings_;
     const std::string folder = WithTrailingSlash(projectFolder);
     std::vector<std::string> args;
-    // The console assembler's name: qasm32.so reads its derivative file beside it.
+    // The console assembler's name: run as shown, it reads the chip's description from the
+    // derivative file beside it.
     args.push_back(JoinPath(context_.programFolder, "qasm"));
     args.push_back("-o" + OutputPath(target, projectFolder, baseName));
     args.push_back("-p" + target.chipId);
@@ -71,9 +73,12 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
 
 BuildJob NrAssembler::JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                             const std::string& baseName, int fromCompiler) const {
+    // The chip's description goes with the command: an object made for the chip as the
+    // database described it before is not current once the description has changed.
     return BuildJob{{OutputPath(target, projectFolder, baseName)},
                     {InFolder(source, projectFolder)},
-                    BuildArguments(target, projectFolder, source, baseName, fromCompiler)};
+                    BuildArguments(target, projectFolder, source, baseName, fromCompiler),
+                    {DerivativeSection(AssemblerTargetOf(target))}};
 }
 
 OutputRecord NrAssembler::OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
@@ -103,10 +108,12 @@ bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& proj
     const BuildJob job = JobOf(target, projectFolder, source, baseName, compilerOutput_);
     OutputToolCommandLine(job.command, context_.output);
 
-    // The target's copies for the record: its address spaces, exclude and category texts.
+    // The chip's description for the record, as the derivative file beside the console
+    // assembler has it: its address spaces, exclude and category texts.
+    const AssemblerTarget description = AssemblerTargetOf(target);
     std::vector<MemoryRange> ranges;
-    for (const ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
-        ranges.push_back(MemoryRange{nullptr, r->start, r->length, r->name.c_str()});
+    for (const AssemblerRange& r : description.ranges)
+        ranges.push_back(MemoryRange{nullptr, r.start, r.size, r.space.c_str()});
     for (std::size_t i = 0; i + 1 < ranges.size(); ++i) ranges[i].next = &ranges[i + 1];
 
     DllEntryArgs record{};
@@ -115,9 +122,8 @@ bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& proj
     record.lines = &counts.statements;
     record.pass = &counts.pass;
     record.ranges = ranges.empty() ? nullptr : ranges.data();
-    record.exclude = target.excludeText.c_str();
-    // The family name is the assembler's category keyword of the chip.
-    record.category = target.familyName.c_str();
+    record.exclude = description.exclude.c_str();
+    record.category = description.category.c_str();
 
     const ToolCall call{ToolFamily::Assembler, context_.programFolder, toolhost::kAssemblerLibrary,
                         toolhost::kAssemblerEntry, toolhost::kAssemblerLibrary};

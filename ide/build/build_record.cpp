@@ -45,6 +45,8 @@ std::string RecordText(const BuildJob& job, const std::vector<FileStamp>& output
     AppendFiles(text, job.inputs, inputs);
     text += std::to_string(job.command.size()) + "\n";
     for (const std::string& arg : job.command) AppendSized(text, arg);
+    text += std::to_string(job.given.size()) + "\n";
+    for (const std::string& item : job.given) AppendSized(text, item);
     return text;
 }
 
@@ -153,8 +155,14 @@ BuildRecordState CheckBuildRecord(const BuildJob& job) {
     const std::int64_t count = in.Number('\n');
     std::vector<std::string> command;
     for (std::int64_t i = 0; i < count && !in.failed(); ++i) command.push_back(in.Bytes(in.Number(' ')));
+    // A record written before the tools' given parts were kept ends with its command.
+    std::vector<std::string> given;
+    if (!in.failed() && !in.atEnd()) {
+        const std::int64_t items = in.Number('\n');
+        for (std::int64_t i = 0; i < items && !in.failed(); ++i) given.push_back(in.Bytes(in.Number(' ')));
+    }
     if (in.failed() || !in.atEnd()) return BuildRecordState::Damaged;
-    if (command != job.command || made.paths != job.outputs || read.paths != job.inputs)
+    if (command != job.command || given != job.given || made.paths != job.outputs || read.paths != job.inputs)
         return BuildRecordState::OtherCommand;
     for (std::size_t i = 0; i < read.paths.size(); ++i) {
         const std::optional<FileStamp> now = StampOf(read.paths[i]);

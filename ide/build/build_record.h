@@ -25,6 +25,10 @@ struct BuildJob {
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
     std::vector<std::string> command;
+    // What the tool is handed beside its command line and reads as part of it (the
+    // assembler's description of the chip): recorded with the command, not echoed. A
+    // record from before this was kept reads as having none.
+    std::vector<std::string> given = {};
 };
 
 struct FileStamp {
@@ -43,10 +47,10 @@ std::optional<FileStamp> StampOf(const std::string& path);
 std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job);
 
 enum class BuildRecordState {
-    Current,      // every output is the one the recorded run made, from the inputs it read, by `command`
+    Current,      // every output is the one the recorded run made, from the inputs it read, by `command` and `given`
     Missing,      // no record, or no output (a project from before records were kept)
     Damaged,      // unreadable, cut short or not a record
-    OtherCommand, // made by another command
+    OtherCommand, // made by another command (or another `given`)
     OtherInput,   // an input is not the file the run read (changed, replaced, set back in time)
     OtherOutput,  // an output was written since the record (another tool, a copy)
 };

@@ -33,6 +33,19 @@ constexpr auto kPollPause = std::chrono::milliseconds(kPollPauseMs);
 constexpr const char* kImageSummaryFormat = "Rom Checksum:   0x%.4X, Rom Byte Count:   %.4d\n";
 constexpr uint32_t kImageByteCountMask = 0xFFFF;
 
+// The status bar names the download only while it runs: however the transfer ends (whole,
+// cancelled, lost, failed, or left by an exception), the text goes with it.
+class DownloadStatusText {
+public:
+    DownloadStatusText(UiServices& ui, const std::string& text) : ui_(ui) { ui_.SetStatusText(text); }
+    ~DownloadStatusText() { ui_.SetStatusText(std::string()); }
+    DownloadStatusText(const DownloadStatusText&) = delete;
+    DownloadStatusText& operator=(const DownloadStatusText&) = delete;
+
+private:
+    UiServices& ui_;
+};
+
 std::string Slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -85,7 +98,7 @@ void ProgramDownload::SetDownloadPadOptions(int mode, uint16_t value) {
 
 TransferEnd ProgramDownload::SendFile(const std::string& path, int kind) {
     const std::string status = res::LoadString(res::IDS_DOWNLOADING) + " " + path + "...";
-    host_.Ui().SetStatusText(status);
+    const DownloadStatusText shown(host_.Ui(), status);
     targetconn::NrCommonComm* comm = host_.Connection();
     NrCommonDebugger* target = host_.DebugTarget();
     if (comm == nullptr || target == nullptr) return TransferEnd::kFailed;

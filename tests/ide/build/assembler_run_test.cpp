@@ -12,6 +12,7 @@
 #include "build_fixture.h"
 #include "ide/build/assembler_driver.h"
 #include "ide/build/tool_calls.h"
+#include "ide/project/mcu_database.h"
 #include "common/symbol_typos.h"
 
 namespace nwb {
@@ -61,6 +62,25 @@ TEST(AssemblerRun, TheSampleBecomesAnObjectWithItsCounts) {
     // A second run adds to the totals.
     ASSERT_TRUE(rig.assembleOnWorker("counter.s", "counter"));
     EXPECT_EQ(rig.assembler.StatementTotal(), 2 * rig.assembler.LastRun().statements);
+}
+
+// The object's record names the chip as the assembler was told of it: the same chip described
+// otherwise (a range the database changed) is no longer what made the object.
+TEST(AssemblerRun, AnObjectOfTheChipAsDescribedBeforeIsNotCurrent) {
+    RealAssembler rig;
+    rig.target.addressRanges = NrMcuDatabase::NewAddressRange(nullptr, "ROM", 0, 0x20000);
+    fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", rig.project.path() / "counter.s");
+    rig.assembler.SetCompilerOutput(0);
+    ASSERT_TRUE(rig.assembleOnWorker("counter.s", "counter")) << rig.output.BuildText();
+    const auto state = [&] {
+        return CheckBuildRecord(rig.assembler.JobOf(rig.target, rig.project.folder(), "counter.s", "counter", 0));
+    };
+    EXPECT_EQ(state(), BuildRecordState::Current);
+    rig.target.addressRanges->length = 0x40000;
+    EXPECT_EQ(state(), BuildRecordState::OtherCommand);
+    // The echo, which names the chip only, is the same.
+    EXPECT_EQ(rig.assembler.BuildArguments(rig.target, rig.project.folder(), "counter.s", "counter"),
+              rig.assembler.JobOf(rig.target, rig.project.folder(), "counter.s", "counter", 0).command);
 }
 
 // What the console assembler prints for the same options, line ends as the library's.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,40 @@ TEST(BuildRecord, ArgumentsComeBackByteForByte) {
     other[3] = "line";
     other.insert(other.begin() + 4, "end");
     EXPECT_EQ(CheckBuildRecord(JobOf(output, other)), BuildRecordState::OtherCommand);
+}
+
+// What the tool is handed beside its command line is part of what made the output; a record
+// from before it was kept names none, so an output of a run that is handed something is made
+// once more and is current from then on.
+TEST(BuildRecord, TheGivenPartGoesWithTheCommandAndAnOlderRecordNamesNone) {
+    ScratchFolder scratch("nwbrec");
+    const std::string output = (scratch.path() / "val.o").string();
+    Write(output, "object\n");
+    const std::vector<std::string> command{"qasm", "-pOrvoNB", "val.s"};
+    const auto given = [&](std::vector<std::string> items) {
+        BuildJob job = JobOf(output, command);
+        job.given = std::move(items);
+        return job;
+    };
+    const std::string chip = "[OrvoNB]\nCATEGORY = OrvoN\nRANGE = ROM %0 , %20000\n\n";
+    ASSERT_TRUE(Record(given({chip})));
+    EXPECT_EQ(CheckBuildRecord(given({chip})), BuildRecordState::Current);
+    EXPECT_EQ(CheckBuildRecord(given({"[OrvoNB]\nCATEGORY = OrvoN\nRANGE = ROM %0 , %40000\n\n"})),
+              BuildRecordState::OtherCommand);
+    EXPECT_EQ(CheckBuildRecord(given({})), BuildRecordState::OtherCommand);
+
+    // The record as it was written before: its command is its last part.
+    ASSERT_TRUE(Record(given({})));
+    std::string text;
+    {
+        std::ifstream in(BuildRecordPath(output), std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_TRUE(text.ends_with("\n0\n")) << text;
+    text.resize(text.size() - 2);
+    Write(BuildRecordPath(output), text);
+    EXPECT_EQ(CheckBuildRecord(given({})), BuildRecordState::Current);
+    EXPECT_EQ(CheckBuildRecord(given({chip})), BuildRecordState::OtherCommand);
 }
 
 // A record is written whole or not at all, and never for an output that is not there.

@@ -122,6 +122,7 @@ public:
     }
     void BeginWaitCursor() override { ++cursor; }
     void EndWaitCursor() override { --cursor; }
+    void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
     std::vector<std::string> Texts() const {
         std::vector<std::string> out;
         for (const Box& b : boxes) out.push_back(b.text);
@@ -132,6 +133,8 @@ public:
     std::deque<MsgAnswer> answers;
     std::vector<unsigned> beeps;
     std::vector<std::string> captions;
+    // The status bar's first pane, each text shown in order.
+    std::vector<std::string> statusTexts;
     bool cancelProgress = false;
     // Runs at each position a progress dialog shows, on the thread that follows the transfer.
     std::function<void()> onProgressPosition;

@@ -99,6 +99,9 @@ TEST_P(DownloadEnd, ALinkLostHalfWayIsNotDownloadedThoughAConnectCameBeforeItsEn
     EXPECT_EQ(OccurrencesIn(views_.log, told), 1u) << views_.log;
     EXPECT_EQ(views_.log.find(Text(res::IDS_APPLICATION_DOWNLOADED)), std::string::npos) << views_.log;
     EXPECT_EQ(views_.log.find("Emulator reset"), std::string::npos) << views_.log;
+    // The status bar no longer names the download that was lost.
+    ASSERT_FALSE(ui_.statusTexts.empty());
+    EXPECT_EQ(ui_.statusTexts.back(), "");
     EXPECT_EQ(group_.Session().State(), nwb::TargetState::kConnected);
     EXPECT_FALSE(Sim()->IsRunning());
     EXPECT_NE(Sim()->SimulatorPid(), pid);

@@ -168,6 +168,8 @@ TEST_F(ProgramOnSimulatorTest, DownloadsTheLoadFileAndReportsItsSums) {
     ASSERT_EQ(host_.ui.dialogs.size(), 1u);
     EXPECT_EQ(host_.ui.dialogs[0]->caption, "Download");
     EXPECT_EQ(host_.ui.dialogs[0]->status, "Downloading " + host_.loadFile + "...");
+    // The status bar named the download while it ran, and names it no longer.
+    EXPECT_EQ(host_.ui.statusTexts, (std::vector<std::string>{"Downloading " + host_.loadFile + "...", ""}));
 }
 
 TEST_F(ProgramOnSimulatorTest, PaddingFillsTheRestOfTheRom) {
@@ -243,6 +245,8 @@ TEST_F(ProgramOnHeldLinkTest, ACancelledDownloadBreaksOffAndIsToldOnce) {
     EXPECT_EQ(sim_.GetExternalBreak(), 1);
     EXPECT_EQ(host_.debugText, "Download cancelled.\n");
     EXPECT_TRUE(host_.ui.boxes.empty());
+    // A cancelled download leaves the status bar as a whole one does.
+    EXPECT_EQ(host_.ui.statusTexts, (std::vector<std::string>{"Downloading " + host_.loadFile + "...", ""}));
     // The link has left its task at the break, after the one write: the next command finds it
     // free.
     EXPECT_FALSE(sim_.IsBusy());

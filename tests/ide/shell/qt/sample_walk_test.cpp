@@ -8,12 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QDockWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QSet>
 #include <QTest>
 #include <QTextBlock>
@@ -87,6 +89,11 @@ protected:
     std::string DebugPane() { return window->Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
     uint8_t LineState(int line) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line - 1)]; }
 
+    // The status bar's message as a screen reader hears it.
+    std::string StatusBarHeard() {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(window->statusBar());
+        return iface ? iface->text(QAccessible::Name).toStdString() : std::string("(no accessible status bar)");
+    }
     bool PumpUntil(const std::function<bool()>& done, int seconds = 60) { return windowtest::PumpUntil(done, seconds); }
     // A key as a user presses it with the editor in front (F-keys reach the actions' shortcuts).
     void Key(Qt::Key key) {
@@ -333,6 +340,10 @@ TEST_F(SampleWalkTest, OrvoNCounterToItsTotalWithStepIntoAndOut) {
     F9(callLine);
     Key(Qt::Key_F5);
     ASSERT_TRUE(StoppedAt(callLine)) << DebugPane();
+    // At the stop the download is over: the Debug pane says so and the status bar no longer
+    // says one runs.
+    EXPECT_NE(DebugPane().find("Application downloaded."), std::string::npos) << DebugPane();
+    EXPECT_EQ(StatusBarHeard().find("Downloading"), std::string::npos) << StatusBarHeard();
     auto* registers = Show<nwb::qt::RegisterDock>(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
     ASSERT_NE(registers, nullptr);
     const std::vector<uint32_t> atCall = OrvoNRegisters();
@@ -347,6 +358,7 @@ TEST_F(SampleWalkTest, OrvoNCounterToItsTotalWithStepIntoAndOut) {
     const std::vector<uint32_t> inRoutine = OrvoNRegisters();
     EXPECT_EQ(inRoutine[targetconn::orvon_mask::kSpl], atCall[targetconn::orvon_mask::kSpl] - 3);
     ExpectOrvoNRegisters(*registers, inRoutine);
+    EXPECT_EQ(StatusBarHeard().find("Downloading"), std::string::npos) << StatusBarHeard();
     SaveScreenshot(window.get(), "sample_walk_orvon_step_into");
 
     // Step Out: back in the caller, on the line after the call, the stack as before it.

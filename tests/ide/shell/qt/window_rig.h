@@ -43,8 +43,10 @@ public:
         ++progressDialogs;
         return std::make_unique<Watched>(qt.CreateProgressDialog(caption), *this);
     }
-    // The status bar's first pane, which a transfer names before it starts: only heard.
+    // The status bar's first pane, which a transfer names before it starts: heard, and shown
+    // in the window's own status bar.
     void SetStatusText(const std::string& text) override {
+        qt.SetStatusText(text);
         if (onStatusText) onStatusText(text);
     }
 
