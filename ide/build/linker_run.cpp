@@ -4,12 +4,19 @@
 #include "ide/build/build_record.h"
 #include "ide/build/command_file.h"
 #include "ide/build/linker_driver.h"
+#include "ide/build/linker_spaces.h"
 #include "ide/build/tool_calls.h"
 #include "ide/project/project.h"
 #include "ide/res/strings.h"
 #include "platform/regular_file.h"
 
 namespace nwb {
+namespace {
+
+// The option item that sets an address space of the target.
+constexpr char kSpaceRangeOption = 'r';
+
+}  // namespace
 
 std::string NrLinker::CommandFilePath(const LinkJob& job) {
     std::string folder = job.projectFolder;
@@ -31,6 +38,8 @@ LinkJob NrLinker::JobOf(NrProject& project) const {
 }
 
 bool NrLinker::Link(NrProject& project) { return RunLinker(JobOf(project)); }
+
+bool NrLinker::HasLinkInputs(NrProject& project) const { return !LinkInputs(settings_, JobOf(project)).empty(); }
 
 bool NrLinker::LinkJobChanged(NrProject& project) const {
     const LinkJob job = JobOf(project);
@@ -70,6 +79,11 @@ bool NrLinker::LinkNotRun(const std::string& text, MsgIcon icon) {
 bool NrLinker::RunLinker(const LinkJob& job) {
     errors_ = 0;
     warnings_ = 0;
+    // A space the linker lacks would fail the link in its command file: said first, with the
+    // names to use, where the user sets the spaces.
+    if (job.target)
+        if (const std::optional<std::string> unknown = UnknownSpaceText(*job.target, LinkerPlaceOfOption(kSpaceRangeOption)))
+            return LinkNotRun(*unknown, MsgIcon::Warning);
     const std::string path = CommandFilePath(job);
     const std::vector<CommandLine> lines = CommandFileLines(settings_, job);
     const CommandFileResult written = WriteCommandFile(path, lines, context_.output);
