@@ -11,12 +11,6 @@
 #include "platform/regular_file.h"
 
 namespace nwb {
-namespace {
-
-// The option item that sets an address space of the target.
-constexpr char kSpaceRangeOption = 'r';
-
-}  // namespace
 
 std::string NrLinker::CommandFilePath(const LinkJob& job) {
     std::string folder = job.projectFolder;
@@ -79,10 +73,10 @@ bool NrLinker::LinkNotRun(const std::string& text, MsgIcon icon) {
 bool NrLinker::RunLinker(const LinkJob& job) {
     errors_ = 0;
     warnings_ = 0;
-    // A space the linker lacks would fail the link in its command file: said first, with the
-    // names to use, where the user sets the spaces.
+    // A space the linker lacks would fail the link in its command file: said first, where the
+    // user sets it, with the names to use.
     if (job.target)
-        if (const std::optional<std::string> unknown = UnknownSpaceText(*job.target, LinkerPlaceOfOption(kSpaceRangeOption)))
+        if (const std::optional<std::string> unknown = UnknownSpaceText(*job.target, settings_))
             return LinkNotRun(*unknown, MsgIcon::Warning);
     const std::string path = CommandFilePath(job);
     const std::vector<CommandLine> lines = CommandFileLines(settings_, job);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "coff/coff.h"
 #include "coff/spaces.h"
@@ -22,6 +24,12 @@ constexpr FamilyObjects kFamilyObjects[] = {
     {kProcessorVelk, coff::kProcVelk},   {kProcessorVelkPlus, coff::kProcVelkPlus}, {kProcessorDalenA, coff::kProcDalenA},
     {kProcessorOrvoB, coff::kProcOrvoB}, {kProcessorOrvoD, coff::kProcOrvoD},       {kProcessorOrvoN, coff::kProcOrvoB},
 };
+
+// The option items that name a space where the linker takes only its own: the target's
+// spaces, an assignment's space, an overlay area's space.
+constexpr char kSpaceOption = 'r';
+constexpr char kAssignOption = 'A';
+constexpr char kBankAreaOption = 'B';
 
 // Names of an earlier layout of the device database and the linker's space each stood for.
 struct FormerSpace {
@@ -58,15 +66,20 @@ std::string LinkerSpaceName(int processorCode, const std::string& name) {
     return name;
 }
 
-std::optional<std::string> UnknownSpaceText(const TARGETINFO& target, const std::string& place) {
+std::optional<std::string> UnknownSpaceText(const TARGETINFO& target, const LinkerSettings& settings) {
     const auto spaces = spacesOf(target.familyId);
     if (!spaces) return std::nullopt;
-    for (const ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get()) {
+    // Each named space with the option letter of the page that sets it.
+    std::vector<std::pair<char, std::string>> named;
+    for (const ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get()) named.emplace_back(kSpaceOption, r->name);
+    for (const LnkAssignNode* n = settings.assignments.Head(); n; n = n->next) named.emplace_back(kAssignOption, n->space);
+    for (const LnkBankAreaNode* n = settings.bankAreas.Head(); n; n = n->next) named.emplace_back(kBankAreaOption, n->space);
+    for (const auto& [option, name] : named) {
         bool known = false;
-        for (const coff::PredefinedSpace& space : *spaces) known = known || strcasecmp(space.name, r->name.c_str()) == 0;
+        for (const coff::PredefinedSpace& space : *spaces) known = known || strcasecmp(space.name, name.c_str()) == 0;
         if (!known)
-            return place + ": '" + r->name + "' is no address space of the linker for " + target.familyName +
-                   " objects; its spaces are " + namesText(*spaces) + ".";
+            return LinkerPlaceOfOption(option) + ": '" + name + "' is no address space of the linker for " +
+                   target.familyName + " objects; its spaces are " + namesText(*spaces) + ".";
     }
     return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "ide/build/linker_driver.h"
 #include "ide/project/records.h"
 
 namespace nwb {
@@ -14,10 +15,11 @@ namespace nwb {
 // (DalenA's PROG and DATA).
 std::string LinkerSpaceName(int processorCode, const std::string& name);
 
-// None when every address space of the target is one the linker has for
-// the family's objects (or the family is not linked by qlink); else the
-// Build pane's text: `place` (where the user sets the space), the name and
-// the names the linker has.
-std::optional<std::string> UnknownSpaceText(const TARGETINFO& target, const std::string& place);
+// None when every address space the link names where the linker takes only
+// its own (the target's spaces, the assignments' and the overlay areas'
+// spaces) is one the linker has for the family's objects, or the family is
+// not linked by qlink; else the Build pane's text: where the user sets the
+// first other one ("Linker > Memory Map"), its name and the linker's names.
+std::optional<std::string> UnknownSpaceText(const TARGETINFO& target, const LinkerSettings& settings);
 
 }  // namespace nwb

@@ -357,24 +357,49 @@ TEST(LinkerOptions, FormerDalenASpacesSetTheLinkersSpaces) {
     }
 }
 
-// Before a link: every space of the target must be one the linker has for the family's objects.
+// Before a link: every space the link names where the linker takes only its own (the target's,
+// an assignment's, an overlay area's) must be one it has for the family's objects.
 TEST(LinkerSpaces, ASpaceTheLinkerLacksIsNamedWithTheLinkersSpaces) {
     struct Case {
         int processor;
         const char* family;
         std::initializer_list<test::Space> spaces;
+        std::function<void(LinkerSettings&)> lists;
         std::optional<std::string> said;
     } cases[] = {
-        {kProcessorDalenA, "DalenA", {{"ROM", 0, 1}, {"ram0", 0, 1}, {"RAM1", 0, 1}}, std::nullopt},
-        {kProcessorDalenA, "DalenA", {{"PROG", 0, 1}, {"DATA", 0, 1}},
+        {kProcessorDalenA, "DalenA", {{"ROM", 0, 1}, {"ram0", 0, 1}, {"RAM1", 0, 1}}, nullptr, std::nullopt},
+        {kProcessorDalenA, "DalenA", {{"PROG", 0, 1}, {"DATA", 0, 1}}, nullptr,
          "Linker > Memory Map: 'PROG' is no address space of the linker for DalenA objects; its spaces are ROM, RAM0 "
          "and RAM1."},
-        {kProcessorOrvoN, "OrvoN", {{"ROM", 0, 1}}, std::nullopt},
-        {kProcessorOrvoB, "OrvoB", {{"RAM", 0, 1}},
+        {kProcessorOrvoN, "OrvoN", {{"ROM", 0, 1}}, nullptr, std::nullopt},
+        {kProcessorOrvoB, "OrvoB", {{"RAM", 0, 1}}, nullptr,
          "Linker > Memory Map: 'RAM' is no address space of the linker for OrvoB objects; its spaces are ROM, INTIO "
          "and EXTIO."},
-        {kProcessorVelkPlus, "VelkPlus", {{"ROM", 0, 1}, {"RFILE", 0, 1}, {"XDATA", 0, 1}}, std::nullopt},
-        {0, "Xtensa", {{"ROM", 0, 1}, {"RAM", 0, 1}}, std::nullopt},  // linked by outside programs
+        {kProcessorVelkPlus, "VelkPlus", {{"ROM", 0, 1}, {"RFILE", 0, 1}, {"XDATA", 0, 1}}, nullptr, std::nullopt},
+        {kProcessorOrvoD, "OrvoD", {{"ROM", 0, 1}},
+         [](LinkerSettings& s) {
+             LnkAssignNode* a = s.assignments.Append();
+             SetField(a->section, "vectors");
+             SetField(a->space, "intio");
+         },
+         std::nullopt},
+        {kProcessorOrvoD, "OrvoD", {{"ROM", 0, 1}},
+         [](LinkerSettings& s) {
+             LnkAssignNode* a = s.assignments.Append();
+             SetField(a->section, "vectors");
+             SetField(a->space, "CODE");
+         },
+         "Linker > Assignments: 'CODE' is no address space of the linker for OrvoD objects; its spaces are ROM, "
+         "INTIO and EXTIO."},
+        {kProcessorVelk, "Velk", {{"ROM", 0, 1}, {"RFILE", 0, 1}},
+         [](LinkerSettings& s) {
+             LnkBankAreaNode* b = s.bankAreas.Append();
+             SetField(b->name, "W");
+             SetField(b->space, "BANK");
+         },
+         "Linker > Overlay Areas: 'BANK' is no address space of the linker for Velk objects; its spaces are ROM, "
+         "XDATA and RFILE."},
+        {0, "Xtensa", {{"ROM", 0, 1}, {"RAM", 0, 1}}, nullptr, std::nullopt},  // linked by outside programs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
@@ -382,7 +407,9 @@ TEST(LinkerSpaces, ASpaceTheLinkerLacksIsNamedWithTheLinkersSpaces) {
         target.familyId = c.processor;
         target.familyName = c.family;
         setSpaces(target, c.spaces);
-        EXPECT_EQ(UnknownSpaceText(target, LinkerPlaceOfOption('r')), c.said);
+        LinkerSettings settings;
+        if (c.lists) c.lists(settings);
+        EXPECT_EQ(UnknownSpaceText(target, settings), c.said);
     }
 }
 

@@ -31,6 +31,7 @@
 
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "common/screenshot.h"
 #include "ide/build/tool_factories.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
@@ -378,6 +379,7 @@ TEST_F(FormerLayoutTest, ASpaceTheLinkerLacksIsRefusedWithTheNamesToUse) {
     EXPECT_EQ(build.find("QLINK"), std::string::npos) << build;
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes.front().text, said);
+    SaveScreenshot(window.get(), "new_project_space_the_linker_lacks");
     for (const std::string& load : LoadFiles()) EXPECT_FALSE(fs::exists(load)) << load;
 }
 
@@ -401,6 +403,7 @@ TEST_F(NewProjectChipsTest, AnEmptyProjectSaysThereIsNothingToLink) {
                     made.push_back(entry.path().filename().string());
             EXPECT_EQ(made, std::vector<std::string>{}) << press;
         }
+        if (chip.chip == "OrvoD") SaveScreenshot(window.get(), "new_project_nothing_to_link");
         EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
     }
 }
