@@ -445,9 +445,14 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         const auto space = readName(tokens, kLnkNameStop);
         if (!space) return fail();
         const std::vector<const ADDRRANGE*> spaces = spacesOf(target);
-        int index = -1;
-        for (int i = 0; i < orderSpaceCount(target) && index < 0; ++i)
-            if (strcasecmp(spaces[i]->name.c_str(), space->c_str()) == 0) index = i;
+        auto indexOf = [&](const std::string& name) {
+            for (int i = 0; i < orderSpaceCount(target); ++i)
+                if (strcasecmp(spaces[i]->name.c_str(), name.c_str()) == 0) return i;
+            return -1;
+        };
+        // A space of the family's former layout orders the linker's space it stood for.
+        int index = indexOf(*space);
+        if (index < 0) index = indexOf(LinkerSpaceName(target.familyId, *space));
         if (index < 0) return fail();
         constexpr std::size_t kOrderNameMax = 63;
         while (const auto token = tokens.Next(" ,")) {

@@ -355,6 +355,14 @@ TEST(LinkerOptions, FormerDalenASpacesSetTheLinkersSpaces) {
         for (const ADDRRANGE* r = rig.target.addressRanges.get(); r; r = r->next.get())
             EXPECT_EQ(r->length == 0x800, c.set && r->name == c.set) << r->name;
     }
+    // An order of a former space orders the space it stood for.
+    LinkerRig rig;
+    rig.target.familyId = kProcessorDalenA;
+    setSpaces(rig.target, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}});
+    rig.linker.SetDefaults();
+    EXPECT_TRUE(rig.linker.ParseItem(" -o DATA vars,stack", rig.target));
+    EXPECT_EQ(rig.linker.Settings().orders[1].Size(), 2u);
+    EXPECT_FALSE(rig.linker.ParseItem(" -o XDATA vars", rig.target));
 }
 
 // Before a link: every space the link names where the linker takes only its own (the target's,
