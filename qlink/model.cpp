@@ -6,6 +6,7 @@
 #include <ctime>
 #include <strings.h>
 
+#include "coff/spaces.h"
 #include "names/nametable.h"
 #include "qlink/messages.h"
 
@@ -14,33 +15,13 @@ namespace {
 
 using namespace coff;
 
-const PredefinedSpace kDalenDSpaces[] = {{"VelkROM", 8}, {"XDATA", 16}, {"RFILE", 32}, {"DSPROM", 1}, {"RAM0", 2}, {"RAM1", 4}, {nullptr, 0}};
-const PredefinedSpace kOrvoSpaces[] = {{"ROM", 8}, {"INTIO", 2}, {"EXTIO", 4}, {nullptr, 0}};
-const PredefinedSpace kDalenFSpaces[] = {{"PROG", 1}, {"DATA", 8}, {"RAM0", 2}, {"RAM1", 4}, {nullptr, 0}};
-const PredefinedSpace kDalenASpaces[] = {{"ROM", 1}, {"RAM0", 2}, {"RAM1", 4}, {nullptr, 0}};
-const PredefinedSpace kDalenBSpaces[] = {{"PROG", 1}, {"DATA", 8}, {nullptr, 0}};
-const PredefinedSpace kTolqSpaces[] = {{"DATA", 2}, {"PROG", 4}, {nullptr, 0}};
-const PredefinedSpace kVelkSpaces[] = {{"ROM", 8}, {"XDATA", 16}, {"RFILE", 32}, {nullptr, 0}};
-
-const PredefinedSpace* spacesOf(std::uint16_t id) {
-    switch (id) {
-    case kProcDalenD: return kDalenDSpaces;
-    case kProcOrvoB: case kProcOrvoBS: case kProcOrvoD: return kOrvoSpaces;
-    case kProcDalenF: return kDalenFSpaces;
-    case kProcDalenA: return kDalenASpaces;
-    case kProcDalenB: case kProcDalenC: return kDalenBSpaces;
-    case kProcTolq: return kTolqSpaces;
-    default: return kVelkSpaces;
-    }
-}
-
 bool isOrvo(std::uint16_t id) { return id == kProcOrvoB || id == kProcOrvoBS || id == kProcOrvoD; }
 
 }  // namespace
 
 const PredefinedSpace* lnkPredefinedSpace(const char* name) {
-    for (const PredefinedSpace* p = spacesOf(g_lnk->outHeader.magic); p->name; ++p) {
-        if (strcasecmp(p->name, name) == 0) return p;
+    for (const PredefinedSpace& p : predefinedSpaces(g_lnk->outHeader.magic)) {
+        if (strcasecmp(p.name, name) == 0) return &p;
     }
     return nullptr;
 }

@@ -3,14 +3,12 @@
 #pragma once
 #include <cstdint>
 
+#include "coff/spaces.h"
 #include "qlink/link.h"
 
 namespace qlink {
 
-struct PredefinedSpace {
-    const char* name;
-    std::uint8_t spaceClass;
-};
+using PredefinedSpace = coff::PredefinedSpace;
 
 // The processor's space names (assign and bankarea search them).
 const PredefinedSpace* lnkPredefinedSpace(const char* name);

@@ -122,6 +122,16 @@ std::optional<std::vector<FileStamp>> StampsOf(const std::vector<std::string>& p
     return stamps;
 }
 
+// Why an output has no stamp: it is missing, or it is there but no regular file.
+std::string unstampedOutputText(const std::vector<std::string>& outputs) {
+    for (const std::string& path : outputs) {
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) return path + " is missing";
+        if (!S_ISREG(st.st_mode)) return path + " is no regular file";
+    }
+    return "an output is no regular file";
+}
+
 }  // namespace
 
 std::optional<FileStamp> StampOf(const std::string& path) {
@@ -174,7 +184,7 @@ BuildRecordState CheckBuildRecord(const BuildJob& job) {
 std::optional<std::string> WriteBuildRecord(const BuildJob& job, const std::vector<FileStamp>& inputs) {
     if (job.outputs.empty() || inputs.size() != job.inputs.size()) return std::string("no run to record");
     const std::optional<std::vector<FileStamp>> outputs = StampsOf(job.outputs);
-    if (!outputs) return std::string("an output is no regular file");
+    if (!outputs) return unstampedOutputText(job.outputs);
     platform::OutputFile file;
     // The record is the output's, not what a link at its path points to.
     if (file.open(BuildRecordPath(job.outputs.front()), true, kRecordTempPattern, platform::OutputLinks::Replace,

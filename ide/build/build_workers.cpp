@@ -169,8 +169,9 @@ void BuildWorkers::LinkProject() {
     if (!linker) return Box(res::IDS_NO_LINKER);
     if (!assembler) return Box(res::IDS_NO_ASSEMBLER);
     if (LinkStepSkipped(*assembler)) return;
+    NrProject& project = host_.Project();
+    if (!tools_.GetLinker()->HasLinkInputs(project)) return Output(res::LoadString(res::IDS_NOTHING_TO_LINK));
     if (!Stopped()) {
-        NrProject& project = host_.Project();
         Output(res::LoadString(res::IDS_LINKING));
         linker->Link(project);
         NrCommonCompiler* compiler = tools_.Compiler();

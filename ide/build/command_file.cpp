@@ -97,6 +97,23 @@ bool endsWithAny(const std::string& name, std::initializer_list<const char*> ext
 
 }  // namespace
 
+std::vector<LinkInput> LinkInputs(const LinkerSettings& s, const LinkJob& job) {
+    std::vector<LinkInput> inputs;
+    const std::string folder = WithTrailingSlash(job.projectFolder);
+    for (const LinkFile& f : job.files) {
+        if (endsWithAny(f.fileName, {".s", ".asm", ".c", ".cpp", ".cxx"}))
+            inputs.push_back({fieldUnder(folder, kFieldProjectFiles), folder + f.baseName + ".o"});
+        else if (endsWithAny(f.fileName, {".o", ".obj", ".lib"}))
+            inputs.push_back({kFieldProjectFiles, f.path});
+    }
+    for (const std::string& library : SplitList(s.libraries))
+        inputs.push_back({library.front() == '/' ? kFieldModules : fieldUnder(folder, kFieldModules),
+                          library.front() == '/' ? library : folder + library});
+    for (const auto& libraries : job.appLibraries)
+        for (const std::string& library : libraries) inputs.push_back({kFieldApplicationLibraries, library});
+    return inputs;
+}
+
 std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob& job) {
     std::vector<CommandLine> out;
     Lines lines(out);
@@ -161,17 +178,7 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
         lines.bareEndingIn(page(kLnkOverlays), line, n->address);
     }
     lines.file(baseField, "-o ", base);
-    for (const LinkFile& f : job.files) {
-        if (endsWithAny(f.fileName, {".s", ".asm", ".c", ".cpp", ".cxx"}))
-            lines.file(fieldUnder(folder, kFieldProjectFiles), "", folder + f.baseName + ".o");
-        else if (endsWithAny(f.fileName, {".o", ".obj", ".lib"}))
-            lines.file(kFieldProjectFiles, "", f.path);
-    }
-    for (const std::string& library : SplitList(s.libraries))
-        lines.file(library.front() == '/' ? kFieldModules : fieldUnder(folder, kFieldModules), "",
-                   library.front() == '/' ? library : folder + library);
-    for (const auto& libraries : job.appLibraries)
-        for (const std::string& library : libraries) lines.file(kFieldApplicationLibraries, "", library);
+    for (const LinkInput& input : LinkInputs(s, job)) lines.file(input.field, "", input.path);
     return out;
 }
 

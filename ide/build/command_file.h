@@ -35,6 +35,16 @@ struct CommandLine {
     bool unsafe() const { return refused.has_value(); }
 };
 
+// One input file of the link and the setting it comes from.
+struct LinkInput {
+    const char* field;
+    std::string path;
+};
+
+// The objects and libraries the link reads, in its order: each project source as its object,
+// the project's objects and libraries, the library list, the application libraries.
+std::vector<LinkInput> LinkInputs(const LinkerSettings& settings, const LinkJob& job);
+
 // The lines, in the order the linker reads them.
 std::vector<CommandLine> CommandFileLines(const LinkerSettings& settings, const LinkJob& job);
 

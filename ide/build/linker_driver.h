@@ -68,6 +68,9 @@ struct LinkJob {
     std::vector<std::string> loadFiles;                   // what the link writes, named by its record
 };
 
+// "Linker > <page>": where the user sets what the option item of `letter` holds; "Linker" for none.
+std::string LinkerPlaceOfOption(char letter);
+
 class NrLinker : public NrCommonLinker, public BuildLinker, public CategoryPageSource {
 public:
     explicit NrLinker(const BuildContext& context);
@@ -112,6 +115,7 @@ public:
     // the load files are not those its last good link wrote (their record
     // beside the first, build_record.h).
     bool LinkJobChanged(NrProject& project) const override;
+    bool HasLinkInputs(NrProject& project) const override;
 
     LinkerSettings& Settings() { return settings_; }
     const LinkerSettings& Settings() const { return settings_; }

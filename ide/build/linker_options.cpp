@@ -9,6 +9,7 @@
 
 #include "ide/build/build_paths.h"
 #include "ide/build/linker_driver.h"
+#include "ide/build/linker_spaces.h"
 #include "ide/build/option_tokens.h"
 #include "ide/project/project.h"
 #include "ide/settings/linker_dialog_rules.h"
@@ -144,16 +145,16 @@ constexpr OptionPage kOptionPages[] = {
     {"b", kLnkOverlays},
 };
 
+}  // namespace
+
 // "Linker > <page>", or "Linker" for a letter no page shows.
-std::string placeOf(char letter) {
+std::string LinkerPlaceOfOption(char letter) {
     std::string place = kLinkerTabTitle;
     for (const OptionPage& page : kOptionPages)
         if (letter && page.letters.find(letter) != std::string_view::npos)
             return place + kSettingPathJoin + kLnkCategoryNames[static_cast<std::size_t>(page.category)];
     return place;
 }
-
-}  // namespace
 
 bool SameSettings(const LinkerSettings& a, const LinkerSettings& b) {
     if (a.both != b.both || a.hex != b.hex || a.debugInfo != b.debugInfo || a.mapFile != b.mapFile || a.quiet != b.quiet ||
@@ -291,7 +292,7 @@ std::optional<std::string> NrLinker::ParseOptionString(const std::string& item, 
     // The r items set the target's address spaces, which the project owns.
     char failed = 0;
     if (ParseItem(item, project.GetTarget(), &failed)) return std::nullopt;
-    return placeOf(failed);
+    return LinkerPlaceOfOption(failed);
 }
 
 void NrLinker::ParseOption(int* success, int* done, const char* token, NrProject& project) {
@@ -444,9 +445,14 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         const auto space = readName(tokens, kLnkNameStop);
         if (!space) return fail();
         const std::vector<const ADDRRANGE*> spaces = spacesOf(target);
-        int index = -1;
-        for (int i = 0; i < orderSpaceCount(target) && index < 0; ++i)
-            if (strcasecmp(spaces[i]->name.c_str(), space->c_str()) == 0) index = i;
+        auto indexOf = [&](const std::string& name) {
+            for (int i = 0; i < orderSpaceCount(target); ++i)
+                if (strcasecmp(spaces[i]->name.c_str(), name.c_str()) == 0) return i;
+            return -1;
+        };
+        // A space of the family's former layout orders the linker's space it stood for.
+        int index = indexOf(*space);
+        if (index < 0) index = indexOf(LinkerSpaceName(target.familyId, *space));
         if (index < 0) return fail();
         constexpr std::size_t kOrderNameMax = 63;
         while (const auto token = tokens.Next(" ,")) {
@@ -464,11 +470,20 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         if (!pair) return fail();
         s.radix = pair->hex ? kRadixHex : kRadixDecimal;
         s.boundsMode = pair->lengthForm ? kBoundsLength : kBoundsEnd;
-        for (ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
-            if (strcasecmp(r->name.c_str(), space->c_str()) == 0) {
-                r->start = pair->start;
-                r->length = pair->length;
-            }
+        // A space the target lacks may be one of the family's former layout: it sets the
+        // linker's space it stood for.
+        auto spaceNamed = [&](const std::string& name) {
+            ADDRRANGE* found = nullptr;
+            for (ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
+                if (!found && strcasecmp(r->name.c_str(), name.c_str()) == 0) found = r;
+            return found;
+        };
+        ADDRRANGE* range = spaceNamed(*space);
+        if (!range) range = spaceNamed(LinkerSpaceName(target.familyId, *space));
+        if (range) {
+            range->start = pair->start;
+            range->length = pair->length;
+        }
         return;
     }
     case 'x': {

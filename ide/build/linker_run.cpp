@@ -4,6 +4,7 @@
 #include "ide/build/build_record.h"
 #include "ide/build/command_file.h"
 #include "ide/build/linker_driver.h"
+#include "ide/build/linker_spaces.h"
 #include "ide/build/tool_calls.h"
 #include "ide/project/project.h"
 #include "ide/res/strings.h"
@@ -31,6 +32,8 @@ LinkJob NrLinker::JobOf(NrProject& project) const {
 }
 
 bool NrLinker::Link(NrProject& project) { return RunLinker(JobOf(project)); }
+
+bool NrLinker::HasLinkInputs(NrProject& project) const { return !LinkInputs(settings_, JobOf(project)).empty(); }
 
 bool NrLinker::LinkJobChanged(NrProject& project) const {
     const LinkJob job = JobOf(project);
@@ -70,6 +73,11 @@ bool NrLinker::LinkNotRun(const std::string& text, MsgIcon icon) {
 bool NrLinker::RunLinker(const LinkJob& job) {
     errors_ = 0;
     warnings_ = 0;
+    // A space the linker lacks would fail the link in its command file: said first, where the
+    // user sets it, with the names to use.
+    if (job.target)
+        if (const std::optional<std::string> unknown = UnknownSpaceText(*job.target, settings_))
+            return LinkNotRun(*unknown, MsgIcon::Warning);
     const std::string path = CommandFilePath(job);
     const std::vector<CommandLine> lines = CommandFileLines(settings_, job);
     const CommandFileResult written = WriteCommandFile(path, lines, context_.output);

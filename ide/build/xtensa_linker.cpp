@@ -73,6 +73,9 @@ bool hasExtension(const std::string& path, std::initializer_list<const char*> ex
     return false;
 }
 
+// A file the outside compiler driver compiles or links.
+bool isLinkInput(const std::string& path) { return hasExtension(path, {".s", ".asm", ".c", ".o", ".obj", ".lib", ".a"}); }
+
 }  // namespace
 
 std::vector<std::string> XtensaLinkerItems(const XtensaLinkerOptions& o, const std::string& baseName) {
@@ -184,12 +187,19 @@ XtensaLinkJob NrXtensaLinker::JobOf(NrProject& project) {
 
 bool NrXtensaLinker::Link(NrProject& project) { return RunLinker(JobOf(project)); }
 
+bool NrXtensaLinker::HasLinkInputs(NrProject& project) const {
+    if (!libraries_.empty()) return true;
+    for (const NrSourceFileNode& node : project.GetSourceFileNodes())
+        if (isLinkInput(node.path)) return true;
+    return false;
+}
+
 std::vector<std::string> NrXtensaLinker::LinkArguments(const XtensaLinkJob& job) const {
     std::vector<std::string> args{toolhost::kXtensaLibrary, kOutputSwitch, job.projectName + kOutputExtension};
     args.insert(args.end(), job.compileSwitches.begin(), job.compileSwitches.end());
     // Sources by their path: the outside compiler driver compiles them in this run.
     for (const XtensaLinkFile& file : job.files)
-        if (hasExtension(file.path, {".s", ".asm", ".c", ".o", ".obj", ".lib", ".a"})) args.push_back(file.path);
+        if (isLinkInput(file.path)) args.push_back(file.path);
     for (std::string& item : XtensaLinkerItems(options_, job.projectName)) args.push_back(std::move(item));
     if (!libraries_.empty()) args.push_back(libraries_);
     return args;

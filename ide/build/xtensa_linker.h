@@ -71,6 +71,7 @@ public:
     static XtensaLinkJob JobOf(NrProject& project);
     // The Xtensa link keeps no record of its last run: the files' times decide.
     bool LinkJobChanged(NrProject&) const override { return false; }
+    bool HasLinkInputs(NrProject& project) const override;
 
     int32_t Errors() const override { return errors_; }
     int32_t Warnings() const override { return warnings_; }

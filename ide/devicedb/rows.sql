@@ -17,10 +17,12 @@ INSERT INTO Families (FamilyName, FamilyId, GroupID, FormatId, "Internal Data", 
 -- The maker's tools' librarian library: qlib as a library beside nwb.
 INSERT INTO "group" (GroupID, AlwaysCallC, ArchiverDll) VALUES (1, 0, 'qlib32.so');
 
+-- Each layout names the address spaces the linker has for the family's objects, since New Project
+-- writes a range for each: DalenA's program memory is the linker's ROM, its two data banks RAM0 and RAM1.
 INSERT INTO "Address Space Table" ("Table Format", "N Addr Space", Exclude, ARName1, ARName2, ARName3) VALUES
   (1, 2, 0, 'ROM', 'RFILE', NULL),
   (2, 3, 0, 'ROM', 'RFILE', 'XDATA'),
-  (3, 2, 0, 'PROG', 'DATA', NULL),
+  (3, 3, 0, 'ROM', 'RAM0', 'RAM1'),
   (4, 1, 0, 'ROM', NULL, NULL),
   (5, 1, 0, 'ROM', NULL, NULL);
 
@@ -52,10 +54,11 @@ INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Addre
 INSERT INTO "DalenA family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
     "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
     WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
-    OptionTableID, "OTP Options Pos", "OTP Default", "PROG Start", "DATA Start", "DATA Length") VALUES
+    OptionTableID, "OTP Options Pos", "OTP Default", "ROM Start", "ROM Length", "RAM0 Start", "RAM0 Length",
+    "RAM1 Start", "RAM1 Length") VALUES
   ('DalenA', 'DalenA DSP, 4K words program memory', 1, 0, 0, 0,
    4096, 0, 15359, 15, 4, 0, 0, 0, 0, 0, 1, 1, 7,
-   1, '0,1,2', 'Standard', 0, 0, 256);
+   1, '0,1,2', 'Standard', 0, 4096, 0, 256, 256, 256);
 
 INSERT INTO "OrvoB family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
     "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,

@@ -75,7 +75,8 @@ CREATE TABLE "DalenA family" (
   WebSupport SMALLINT, "Configure Mode" SMALLINT, "Peripheral Mask" INTEGER, "Peripheral Table" TEXT,
   "Apps Table" TEXT, "Exclude Number" SMALLINT, "Exclude String" TEXT, "Topmark Mask" INTEGER,
   OTP BOOLEAN, "OTP Options Mask" INTEGER, OptionTableID SMALLINT, "OTP Options Pos" TEXT, "OTP Default" TEXT,
-  "PROG Start" INTEGER, "DATA Start" INTEGER, "DATA Length" INTEGER
+  "ROM Start" INTEGER, "ROM Length" INTEGER, "RAM0 Start" INTEGER, "RAM0 Length" INTEGER,
+  "RAM1 Start" INTEGER, "RAM1 Length" INTEGER
 );
 
 CREATE TABLE "OrvoB family" (

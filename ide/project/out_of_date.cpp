@@ -63,13 +63,15 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
         loadFileExtension_ = loads.front().substr(projectFolder_.size() + projectName_.size());
         const Time first = times.Of(loads.front());
         const Time second = loads.size() > 1 ? times.Of(loads[1]) : Time{};
-        if (!absoluteAssembly && (!first || (bothOutputs && !second))) {
+        NrCommonLinker* linker = tools_.GetLinker();
+        // With nothing to link no load file is made: its absence is no reason to build.
+        const bool linked = !absoluteAssembly && (!linker || linker->HasLinkInputs(*this));
+        if (linked && (!first || (bothOutputs && !second))) {
             linkNeeded_ = 1;
             result = true;
         }
         output = bothOutputs ? second : first;
-        NrCommonLinker* linker = tools_.GetLinker();
-        if (!absoluteAssembly && linker) {
+        if (linked && linker) {
             const std::string inputs = linker->GetOptionText();
             size_t start = 0;
             while (start <= inputs.size()) {

@@ -95,6 +95,9 @@ public:
     // that succeeded, as the driver keeps it on disk (one that keeps none
     // answers false and leaves the decision to the files' times).
     virtual bool LinkJobChanged(NrProject& project) const = 0;
+    // The link of this project would read at least one object or library; an
+    // application without one has nothing to link.
+    virtual bool HasLinkInputs(NrProject& project) const = 0;
 };
 
 class NrCommonArchiver {

@@ -140,6 +140,7 @@ constexpr Entry kStrings[] = {
     {IDS_LINKER_NOT_FOUND, "qlink32.so not found."},
     {IDS_LINK_COMMAND_CREATE_FAILED, "Failed creation of link command file."},
     {IDS_LINKING, "Linking...\n"},
+    {IDS_NOTHING_TO_LINK, "Nothing to link: the project has no source, object or library file.\n"},
     {IDS_LINK_COMMAND_WRITE_FAILED, "Failed writing linker command file."},
     {IDS_SETTINGS_CHANGED_REBUILD, "The project settings have changed since the last build. Would you like to rebuild the affected files?"},
     {IDS_TOOL_CANCELLED, "Tool execution cancel by user.\n"},

@@ -123,6 +123,8 @@ enum StringId : unsigned {
     IDS_LINKER_NOT_FOUND = 61248,
     IDS_LINK_COMMAND_CREATE_FAILED = 61249,
     IDS_LINKING = 61250,
+    // An application with no object or library to link: the build says so and links nothing.
+    IDS_NOTHING_TO_LINK = 61251,
     IDS_LINK_COMMAND_WRITE_FAILED = 61256,
     IDS_SETTINGS_CHANGED_REBUILD = 61257,
     IDS_TOOL_CANCELLED = 61258,

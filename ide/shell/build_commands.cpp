@@ -180,6 +180,13 @@ bool FrameBuild::RunOutOfDateTest() {
     return result;
 }
 
+bool FrameBuild::NothingToLink() const {
+    NrCommonLinker* linker = tools_.GetLinker();
+    NrCommonAssembler* assembler = tools_.GetAssembler();
+    return project_->GetProjectType() == kProjectApp && linker && !(assembler && assembler->IsAbsoluteOutput()) &&
+           !linker->HasLinkInputs(*project_);
+}
+
 void FrameBuild::GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const {
     NrCommonLinker* linker = tools_.GetLinker();
     NrCommonAssembler* assembler = tools_.GetAssembler();
@@ -258,6 +265,9 @@ int FrameBuild::StartBuild(int priority) {
             step_.Set();
         }
         StartLinkOrLibraryThread(priority);
+    } else if (NothingToLink()) {
+        summary = res::LoadString(res::IDS_NOTHING_TO_LINK);
+        print = true;
     } else {
         summary = BuildSummary(project_->GetProjectName() + outputName, 0, 0);
         print = true;

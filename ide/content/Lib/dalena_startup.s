@@ -1,6 +1,8 @@
 ; DalenA start-up: jumps to the main program.
+; main is an assembly routine with no frame: .global imports it without the
+; call pair that .extern records for the linker's frame analysis of C code.
         .global __start
-        .extern main
+        .global main
         .sect   code
 __start:
         JP      main

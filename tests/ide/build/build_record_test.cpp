@@ -188,3 +188,23 @@ TEST(BuildRecord, NoRecordWithoutItsOutputAndNoneLeftHalfWritten) {
 
 }  // namespace
 }  // namespace nwb
+
+namespace nwb {
+namespace {
+
+// A record that cannot be written names the output that stands in its way: one missing is
+// called missing, one that is there but no regular file is called so.
+TEST(BuildRecord, AnOutputWithoutAStampIsNamedMissingOrNoRegularFile) {
+    ScratchFolder scratch("nwbrec");
+    const std::string load = (scratch.path() / "demo.hex").string();
+    const std::string absolute = (scratch.path() / "demo.ld").string();
+    Write(absolute, "absolute\n");
+    const BuildJob job{{absolute, load}, {}, {"qlink", "demo.cmd"}};
+    EXPECT_EQ(WriteBuildRecord(job, {}), load + " is missing");
+    fs::create_directory(load);
+    EXPECT_EQ(WriteBuildRecord(job, {}), load + " is no regular file");
+    EXPECT_FALSE(fs::exists(BuildRecordPath(absolute)));
+}
+
+}  // namespace
+}  // namespace nwb

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "build_fixture.h"
 #include "ide/build/linker_driver.h"
+#include "ide/build/linker_spaces.h"
+#include "ide/project/families.h"
 #include "ide/project/workspace_format.h"
 #include "ide/settings/linker_dialog_rules.h"
 #include "linker_fixture.h"
@@ -320,6 +323,102 @@ TEST(LinkerOptions, FieldsAtTheirEditsBoundsFitAWorkspaceLineAndReadBack) {
     rig.linker.SetDefaults();
     for (const std::string& item : list) EXPECT_TRUE(rig.linker.ParseItem(item, rig.target)) << item;
     EXPECT_TRUE(SameSettings(rig.linker.Settings(), kept));
+}
+
+}  // namespace
+}  // namespace nwb
+
+namespace nwb {
+namespace {
+
+// A DalenA target of the linker's spaces: a stored range of the family's former PROG or DATA
+// sets the space it stood for; a target that still has the name keeps it; another family maps nothing.
+TEST(LinkerOptions, FormerDalenASpacesSetTheLinkersSpaces) {
+    struct Case {
+        int processor;
+        std::initializer_list<test::Space> spaces;
+        const char* item;
+        const char* set;  // the space whose range the item gave, none when it changed none
+    } cases[] = {
+        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, " -r PROG %0 : %7FF", "ROM"},
+        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, " -r data %0 : %7FF", "RAM0"},
+        {kProcessorDalenA, {{"PROG", 0, 4096}, {"DATA", 0, 256}}, " -r PROG %0 : %7FF", "PROG"},
+        {kProcessorVelk, {{"ROM", 0, 4096}, {"RFILE", 0, 256}}, " -r PROG %0 : %7FF", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        LinkerRig rig;
+        rig.target.familyId = c.processor;
+        setSpaces(rig.target, c.spaces);
+        rig.linker.SetDefaults();
+        EXPECT_TRUE(rig.linker.ParseItem(c.item, rig.target));
+        for (const ADDRRANGE* r = rig.target.addressRanges.get(); r; r = r->next.get())
+            EXPECT_EQ(r->length == 0x800, c.set && r->name == c.set) << r->name;
+    }
+    // An order of a former space orders the space it stood for.
+    LinkerRig rig;
+    rig.target.familyId = kProcessorDalenA;
+    setSpaces(rig.target, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}});
+    rig.linker.SetDefaults();
+    EXPECT_TRUE(rig.linker.ParseItem(" -o DATA vars,stack", rig.target));
+    EXPECT_EQ(rig.linker.Settings().orders[1].Size(), 2u);
+    EXPECT_FALSE(rig.linker.ParseItem(" -o XDATA vars", rig.target));
+}
+
+// Before a link: every space the link names where the linker takes only its own (the target's,
+// an assignment's, an overlay area's) must be one it has for the family's objects.
+TEST(LinkerSpaces, ASpaceTheLinkerLacksIsNamedWithTheLinkersSpaces) {
+    struct Case {
+        int processor;
+        const char* family;
+        std::initializer_list<test::Space> spaces;
+        std::function<void(LinkerSettings&)> lists;
+        std::optional<std::string> said;
+    } cases[] = {
+        {kProcessorDalenA, "DalenA", {{"ROM", 0, 1}, {"ram0", 0, 1}, {"RAM1", 0, 1}}, nullptr, std::nullopt},
+        {kProcessorDalenA, "DalenA", {{"PROG", 0, 1}, {"DATA", 0, 1}}, nullptr,
+         "Linker > Memory Map: 'PROG' is no address space of the linker for DalenA objects; its spaces are ROM, RAM0 "
+         "and RAM1."},
+        {kProcessorOrvoN, "OrvoN", {{"ROM", 0, 1}}, nullptr, std::nullopt},
+        {kProcessorOrvoB, "OrvoB", {{"RAM", 0, 1}}, nullptr,
+         "Linker > Memory Map: 'RAM' is no address space of the linker for OrvoB objects; its spaces are ROM, INTIO "
+         "and EXTIO."},
+        {kProcessorVelkPlus, "VelkPlus", {{"ROM", 0, 1}, {"RFILE", 0, 1}, {"XDATA", 0, 1}}, nullptr, std::nullopt},
+        {kProcessorOrvoD, "OrvoD", {{"ROM", 0, 1}},
+         [](LinkerSettings& s) {
+             LnkAssignNode* a = s.assignments.Append();
+             SetField(a->section, "vectors");
+             SetField(a->space, "intio");
+         },
+         std::nullopt},
+        {kProcessorOrvoD, "OrvoD", {{"ROM", 0, 1}},
+         [](LinkerSettings& s) {
+             LnkAssignNode* a = s.assignments.Append();
+             SetField(a->section, "vectors");
+             SetField(a->space, "CODE");
+         },
+         "Linker > Assignments: 'CODE' is no address space of the linker for OrvoD objects; its spaces are ROM, "
+         "INTIO and EXTIO."},
+        {kProcessorVelk, "Velk", {{"ROM", 0, 1}, {"RFILE", 0, 1}},
+         [](LinkerSettings& s) {
+             LnkBankAreaNode* b = s.bankAreas.Append();
+             SetField(b->name, "W");
+             SetField(b->space, "BANK");
+         },
+         "Linker > Overlay Areas: 'BANK' is no address space of the linker for Velk objects; its spaces are ROM, "
+         "XDATA and RFILE."},
+        {0, "Xtensa", {{"ROM", 0, 1}, {"RAM", 0, 1}}, nullptr, std::nullopt},  // linked by outside programs
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        TARGETINFO target;
+        target.familyId = c.processor;
+        target.familyName = c.family;
+        setSpaces(target, c.spaces);
+        LinkerSettings settings;
+        if (c.lists) c.lists(settings);
+        EXPECT_EQ(UnknownSpaceText(target, settings), c.said);
+    }
 }
 
 }  // namespace

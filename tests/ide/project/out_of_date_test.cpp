@@ -51,6 +51,19 @@ TEST_F(OutOfDateTest, MissingLoadFileNeedsALink) {
     EXPECT_FALSE(Marked("a.s"));
 }
 
+// A project whose link would read nothing makes no load file: its absence is no reason to build,
+// nor a changed link job; with something to link the missing load file is.
+TEST_F(OutOfDateTest, NothingToLinkNeedsNoLink) {
+    tools_.linker = true;
+    tools_.CreateLinker(project_.GetTarget());
+    tools_.madeLinker->hasInputs = false;
+    tools_.madeLinker->jobChanged = true;
+    EXPECT_EQ(Test(), (R{false, false, false}));
+    EXPECT_EQ(Test(true, false, true), (R{false, false, false}));
+    tools_.madeLinker->hasInputs = true;
+    EXPECT_EQ(Test(), (R{true, false, true}));
+}
+
 TEST_F(OutOfDateTest, AnIncludeNewerThanTheObject) {
     File("a.s", 10, "include \"regs.inc\"\n");
     File("regs.inc", 25);

@@ -148,7 +148,9 @@ public:
     }
     std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return unkept; }
     bool LinkJobChanged(nwb::NrProject&) const override { return jobChanged; }
+    bool HasLinkInputs(nwb::NrProject&) const override { return hasInputs; }
     bool jobChanged = false;
+    bool hasInputs = true;
     nwb::OptionList options;
     std::optional<nwb::UnkeptSetting> unkept;
     std::vector<std::string> calls;

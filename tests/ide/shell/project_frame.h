@@ -192,6 +192,7 @@ public:
     }
     std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return std::nullopt; }
     bool LinkJobChanged(nwb::NrProject&) const override { return false; }  // it keeps no record
+    bool HasLinkInputs(nwb::NrProject&) const override { return true; }
     std::vector<std::string> calls;
     nwb::OptionList items;
     std::string libraries;

@@ -1,0 +1,25 @@
+// The project's address spaces against the linker's: the spaces a link of
+// the family's objects knows, the names an older device database gave some
+// of them, and the text that refuses a link naming a space the linker lacks.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "ide/build/linker_driver.h"
+#include "ide/project/records.h"
+
+namespace nwb {
+
+// The name the linker has for a space a workspace names: the space's own
+// name, or the linker's for a name the family's former layout gave it
+// (DalenA's PROG and DATA).
+std::string LinkerSpaceName(int processorCode, const std::string& name);
+
+// None when every address space the link names where the linker takes only
+// its own (the target's spaces, the assignments' and the overlay areas'
+// spaces) is one the linker has for the family's objects, or the family is
+// not linked by qlink; else the Build pane's text: where the user sets the
+// first other one ("Linker > Memory Map"), its name and the linker's names.
+std::optional<std::string> UnknownSpaceText(const TARGETINFO& target, const LinkerSettings& settings);
+
+}  // namespace nwb
