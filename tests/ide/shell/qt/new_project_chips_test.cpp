@@ -100,16 +100,14 @@ std::vector<Chip> ShippedChips() {
     return chips;
 }
 
-// Per family: a small source of its own (the template folder's main program) and the processor
-// the console assembler takes for its objects where it does not know the chip's name.
+// Per family: a small source of its own (the template folder's main program).
 struct FamilyRow {
     const char* family;
     const char* source;
-    const char* processor;
 };
 constexpr FamilyRow kFamilies[] = {
-    {"Velk", "velk_main.s", "Velk"},    {"VelkPlus", "velkplus_main.s", "Velk+"}, {"DalenA", "dalena_main.s", "DalenA"},
-    {"OrvoB", "orvob_main.s", "OrvoB"}, {"OrvoD", "orvod_main.s", "OrvoD"},       {"OrvoN", "orvon_main.s", "OrvoN"},
+    {"Velk", "velk_main.s"},   {"VelkPlus", "velkplus_main.s"}, {"DalenA", "dalena_main.s"},
+    {"OrvoB", "orvob_main.s"}, {"OrvoD", "orvod_main.s"},       {"OrvoN", "orvon_main.s"},
 };
 const FamilyRow* RowOf(const std::string& family) {
     for (const FamilyRow& row : kFamilies)
@@ -220,7 +218,7 @@ protected:
 
     // The echoed assembler lines and the kept link command file run by the console tools in
     // `console`; their objects and load files against the IDE's.
-    void CompareWithConsoleTools(const FamilyRow& row, const std::string& tool) {
+    void CompareWithConsoleTools(const std::string& tool) {
         const std::string project = ProjectFolder();
         const std::string console = (scratch.path() / "console").string() + "/";
         fs::create_directories(console);
@@ -240,12 +238,8 @@ protected:
                 if (a.rfind("-o", 0) == 0 || a.rfind("-l", 0) == 0) a = inConsole(a);
                 if (a.rfind("-o", 0) == 0) object = a.substr(2);
             }
-            int rc = RunConsoleTool(args);
-            // The console assembler that takes only processor names: the equivalent line.
-            if (rc == 2)
-                for (std::string& a : args)
-                    if (a.rfind("-p", 0) == 0) a = std::string("-p") + row.processor, rc = RunConsoleTool(args);
-            ASSERT_EQ(rc, 0) << line;
+            // The echoed line as shown: the console finds the chip's name in the derivative file.
+            ASSERT_EQ(RunConsoleTool(args), 0) << line;
             const std::string ide = project + fs::path(object).filename().string();
             EXPECT_EQ(WithoutTimeStamp(ReadFile(object)), WithoutTimeStamp(ReadFile(ide))) << object;
             ++assembled;
@@ -299,7 +293,7 @@ TEST_P(NewProjectOfEveryChip, BuildsWithF7AsTheConsoleToolsDo) {
     EXPECT_NE(build.find("Linking...\n\ndemo.ld - 0 error(s), 0 warning(s)"), std::string::npos) << build << tool;
     for (const std::string& load : LoadFiles()) EXPECT_TRUE(fs::is_regular_file(load)) << load << "\n" << build;
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
-    ASSERT_NO_FATAL_FAILURE(CompareWithConsoleTools(*row, tool));
+    ASSERT_NO_FATAL_FAILURE(CompareWithConsoleTools(tool));
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
