@@ -3,7 +3,10 @@
 // most two pages of rows is in the text; it is read through the window's
 // NrCacheMem and moved and reloaded when the user scrolls past it, while the
 // scroll bar spans the whole range. A typed digit writes its unit to the
-// target at once; units that changed since the last stop show red. The
+// target at once, whole (nothing typed while that write waits is taken),
+// and the unit then shows what the target holds: read back, or as before
+// when the target refused the write. Units that changed since the last stop
+// show red. The
 // context menu's fill, download and upload run through MemoryDialogs and the
 // frame's transfers. The disassembly listing derives from it.
 #pragma once
@@ -138,6 +141,8 @@ public:
     // The unit shown for a loaded offset, read back from the text.
     virtual uint32_t GetUnitValue(uint32_t offset) const;
     virtual void WriteEditedValue();
+    // A unit's write is waiting for the target.
+    bool Writing() const { return writing_; }
 
     // ---- commands ----
     bool IsCommandEnabled(unsigned id) const;
@@ -147,6 +152,11 @@ public:
     void OnUploadFile();
 
 protected:
+    // Writes a unit: what the target holds after it (read back, or the unit as before when the
+    // write was refused); none when that is not known.
+    std::optional<uint16_t> WriteUnit(uint32_t offset, uint16_t value);
+    // A loaded unit's cell shows the value.
+    void ShowUnit(uint32_t offset, uint16_t unit);
     // The offset of the first visible row.
     uint32_t FirstVisibleOffset();
     std::string FormatAddress(uint32_t offset) const;
@@ -175,6 +185,7 @@ protected:
     bool textBuilt_ = false;
     bool offline_ = true;
     bool modified_ = false;
+    bool writing_ = false;
     std::string maskString_;
     std::string previousValues_;
     std::string currentValues_;
