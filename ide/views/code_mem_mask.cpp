@@ -93,6 +93,7 @@ void NrCodeMemMask::ReadValues() {
     const uint32_t start = rangeStart_ + windowStart_;
     if (!offline_) {
         count = std::min(count, rangeSize_ - windowStart_);
+        TransferScope scope(*this);
         cache_.Read(units_.data(), start, count);
         if (FamilyRowOf(disServices_.GetEmulatorType()).listingFromTarget) {
             disServices_.DisassembleXtensa(lines_, start, units_.data(), count);
@@ -430,8 +431,8 @@ MaskKeyResult NrCodeMemMask::HandleKeyDown(MaskKey key, bool shift) {
 }
 
 void NrCodeMemMask::HandleChar(char32_t c) {
-    // Typing inside the wait of the window's own write is not taken: the unit is written whole.
-    if (offline_ || Writing() || c == U'?' || lines_.empty()) return;
+    // Typing inside the wait of the listing's own read or write is not taken: a unit is written whole.
+    if (offline_ || Busy() || c == U'?' || lines_.empty()) return;
     // Only the unit cells take typing: the address and the text are not memory.
     const int at = model_.IsInput(model_.Caret()) ? model_.Caret() : model_.NextInputCell(model_.Caret());
     if (at < 0 || model_.Mask()[static_cast<size_t>(at)].kind != MaskKind::kHex) return;

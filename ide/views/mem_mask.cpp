@@ -146,6 +146,7 @@ void NrMemMask::ReadValues() {
     } else {
         // Units the cache cannot supply read as 0.
         std::vector<uint16_t> units(static_cast<size_t>(count), 0);
+        TransferScope scope(*this);
         cache_.Read(units.data(), rangeStart_ + windowStart_, static_cast<uint32_t>(count));
         // A unit shows in exactly its cell's digits, so that every row keeps its layout.
         const uint32_t keep = digits >= 4 ? 0xFFFF : (1u << (4 * digits)) - 1;
@@ -460,8 +461,8 @@ MaskKeyResult NrMemMask::HandleKeyDown(MaskKey key, bool shift) {
 }
 
 void NrMemMask::HandleChar(char32_t c) {
-    // Typing inside the wait of the window's own write is not taken: the unit is written whole.
-    if (offline_ || writing_ || c == U'?') return;
+    // Typing inside the wait of the dump's own read or write is not taken: a unit is written whole.
+    if (offline_ || Busy() || c == U'?') return;
     model_.ClearEdited();
     model_.Char(c);
     UpdateScrollRange();
@@ -511,7 +512,7 @@ void NrMemMask::WriteEditedValue() {
 
 std::optional<uint16_t> NrMemMask::WriteUnit(uint32_t offset, uint16_t value) {
     const uint32_t address = rangeStart_ + offset;
-    writing_ = true;
+    TransferScope scope(*this);
     uint16_t held = value;
     bool known = false;
     if (cache_.Write(&value, address, 1)) {
@@ -522,7 +523,6 @@ std::optional<uint16_t> NrMemMask::WriteUnit(uint32_t offset, uint16_t value) {
         // Refused (a command of the target's waits, the session ended): the unit as last read.
         known = cache_.Read(&held, address, 1);
     }
-    writing_ = false;
     if (known) return held;
     return std::nullopt;
 }

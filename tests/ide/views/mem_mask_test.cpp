@@ -508,13 +508,13 @@ TEST_F(Dump, ATypedUnitShowsWhatTheTargetHoldsAfterItsWrite) {
     mask_->Refresh();
     model_->SetCaret(mask_->AddressWidth() + 1 + 3);
     services_->duringWrite = [&] {
-        EXPECT_TRUE(mask_->Writing());
+        EXPECT_TRUE(mask_->Busy());
         mask_->HandleChar(U'9');
     };
     mask_->HandleChar(U'c');
     EXPECT_EQ(services_->writes, (std::vector<DumpServices::Write>{{1, 0xC1, 71}}));
     EXPECT_EQ(Lower(Line(0).substr(8, 6)), "00 c1 ");
-    EXPECT_FALSE(mask_->Writing());
+    EXPECT_FALSE(mask_->Busy());
 }
 
 // Backspace clears no digit the target does not hold: the caret moves back, nothing is written.
