@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ide/views/register_masks.h"
+#include "ide/views/register_window.h"
 #include "ide/views/register_windows.h"
 #include "register_access_fake.h"
 
@@ -735,6 +736,46 @@ TEST(RegisterWindowResize, ReadsEveryShownBankAndFocusReadsWhereTheKindSays) {
         EXPECT_EQ(window.FocusMask(access, c.focused), !c.focus.empty());
         EXPECT_EQ(access.log, c.focus);
     }
+}
+
+// A register window that counts the times it is shown.
+class CountedWindow final : public nwb::RegisterWindow {
+public:
+    using RegisterWindow::RegisterWindow;
+    int shows = 0;
+
+protected:
+    void ShowModel() override { ++shows; }
+};
+
+// Inside the wait of the window's own write, the user's choice of another tab, a resize, a focus
+// and a refresh read nothing (those reads would be refused and show zeros) and leave the tab in
+// view: the write ends as it began, and the window is shown anew.
+TEST(RegisterWindowBusy, NothingIsReadInsideTheWaitOfTheWindowsOwnWrite) {
+    FakeAccess access;
+    access.emulatorType = 2;  // DalenA: units by row
+    access.external[5 * 512 + 3] = 0x1234;
+    CountedWindow window(nwb::RegisterWindowKind::DalenAExternal, access);
+    window.SetOffline(false);
+    window.Model().Tabs().SetActiveIndex(5);
+    window.Refresh();
+    const int active = window.Model().Tabs().ActiveIndex();
+    std::vector<std::string> during{"not run"};
+    access.duringWrite = [&] {
+        EXPECT_TRUE(window.Busy());
+        window.SelectTab(2);
+        window.Resize(60);
+        window.FocusMask(5);
+        window.Refresh();
+        during = access.log;
+    };
+    access.log.clear();
+    EXPECT_TRUE(window.TypeCharacter(window.Model().CurrentMask()->ValuePosFromRow(3), '9'));
+    EXPECT_TRUE(during.empty()) << testing::PrintToString(during);
+    EXPECT_EQ(access.log, (std::vector<std::string>{"bank 5", "ext write 3=9234 mask=8000"}));
+    EXPECT_EQ(window.Model().Tabs().ActiveIndex(), active);
+    EXPECT_EQ(window.Model().CurrentMask()->Values()[3], "9234");
+    EXPECT_FALSE(window.Busy());
 }
 
 TEST(RegisterWindowResize, ShowsWhatTheTargetHoldsNowInBanksNotInView) {
