@@ -1247,28 +1247,79 @@ protected:
         EXPECT_EQ(Sim()->SimulatorPid(), simulator) << "a second simulator";
         EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
     }
+    void TypeIntoAWhileHeld(unsigned view, nwb::RegisterWindowKind kind, const std::function<uint32_t()>& heldA);
 };
 
-TEST_F(HeldWriteWindowTest, ARegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
-    constexpr int kAf = 0, kARow = 0;
-    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    nwb::qt::RegisterDock* registers = OpenOrvoNRegisters();
+// "5A" into register A of a stopped session's register window, the simulator held: A ends 5A in
+// the target (`heldA` reads it) and in the window, no box.
+void HeldWriteWindowTest::TypeIntoAWhileHeld(unsigned view, nwb::RegisterWindowKind kind,
+                                             const std::function<uint32_t()>& heldA) {
+    constexpr int kARow = 0;
+    rig.Trigger(view);
+    nwb::qt::RegisterDock* registers = RegisterDockOf(kind);
     ASSERT_NE(registers, nullptr);
-    const std::vector<uint32_t> before = OrvoNRegisters();
+    ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+    const uint32_t before = heldA();
+    ASSERT_NE(before, 0x5Au) << "A holds another value first";
     nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kARow, 0);
     ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
     ASSERT_NO_FATAL_FAILURE(TypeWhileHeld(edit, true));
 
-    const std::vector<uint32_t> after = OrvoNRegisters();
-    // On the simulator A is the high byte of the pair, F the low one, which keeps its value.
-    EXPECT_EQ(after[kAf], (0x5Au << 8) | (before[kAf] & 0xFF)) << std::hex << after[kAf] << " was " << before[kAf];
+    EXPECT_EQ(heldA(), 0x5Au) << "was " << before;
     nwb::RegisterMask& mask = *registers->Model().CurrentMask();
     EXPECT_EQ(mask.Values()[kARow], "5a");
     EXPECT_EQ(edit.toPlainText().mid(edit.ToDocument(mask.ValuePosFromRow(kARow)), 2).toLower(), "5a")
         << edit.toPlainText().toStdString();
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+}
+
+TEST_F(HeldWriteWindowTest, ARegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
+    constexpr int kAf = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    const uint32_t f = OrvoNRegisters()[kAf] & 0xFF;
+    // On the simulator A is the high byte of the pair, F the low one, which keeps its value.
+    ASSERT_NO_FATAL_FAILURE(TypeIntoAWhileHeld(id::ID_VIEW_ORVON_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoNStandard,
+                                               [&] { return (OrvoNRegisters()[kAf] >> 8) & 0xFF; }));
+    EXPECT_EQ(OrvoNRegisters()[kAf] & 0xFF, f);
     SaveScreenshot(&Window(), "register_typed_while_held");
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
+// The same on OrvoB: the counter sample (its 24-bit lines left out) built, connected and stopped
+// by Reset.
+TEST_F(HeldWriteWindowTest, AnOrvoBRegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
+    std::ifstream in(std::string(NV_SAMPLES_DIR) + "/counter.s");
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.find("ld.lil") == std::string::npos && line.find(".assume") == std::string::npos) text += line + "\n";
+    source = rig.folder + "counter.s";
+    std::ofstream(source) << text;
+    const std::string workspace = shelltest::WriteTestWorkspace(
+        rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator",
+        [&](nwb::NrProject& p) {
+            std::string file = source;
+            p.AddFile(file);
+        });
+    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
+    ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+    ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+    rig.Trigger(id::ID_CONNECT);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    rig.Trigger(id::ID_DEBUG_RESET);
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && Halted(); })) << DebugPane();
+    const auto orvoB = [&] {
+        std::vector<uint32_t> units(nwb::kOrvoBRecordUnits);
+        EXPECT_EQ(Window().Frame().Debug().Registers().Read({nwb::RegisterSet::OrvoBRecord}, units),
+                  nwb::kOrvoBRecordUnits);
+        return units;
+    };
+    const std::vector<uint32_t> before = orvoB();
+    ASSERT_NO_FATAL_FAILURE(TypeIntoAWhileHeld(id::ID_VIEW_ORVOB_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoBStandard,
+                                               [&] { return orvoB()[0] & 0xFF; }));
+    const std::vector<uint32_t> after = orvoB();
+    for (size_t r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], before[r]) << "register " << r;
     ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
