@@ -507,7 +507,20 @@ void NrMemMask::WriteEditedValue() {
     // The last row's cells past the range end are no memory of this space.
     if (offset >= rangeSize_) return;
     const auto typed = static_cast<uint16_t>(GetUnitValue(static_cast<uint32_t>(offset)));
-    if (const auto held = WriteUnit(static_cast<uint32_t>(offset), typed)) ShowUnit(static_cast<uint32_t>(offset), *held);
+    std::optional<uint16_t> held = WriteUnit(static_cast<uint32_t>(offset), typed);
+    // Refused and not in the cache: the unit as the window last read it.
+    if (!held) held = UnitAsRead(static_cast<uint32_t>(offset));
+    if (held) ShowUnit(static_cast<uint32_t>(offset), *held);
+}
+
+std::optional<uint16_t> NrMemMask::UnitAsRead(uint32_t offset) const {
+    const auto digits = static_cast<size_t>(std::max(displayWidth_, 1));
+    if (offset < windowStart_) return std::nullopt;
+    const size_t at = static_cast<size_t>(offset - windowStart_) * digits;
+    if (at + digits > currentValues_.size()) return std::nullopt;
+    const std::string text = currentValues_.substr(at, digits);
+    if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+    return static_cast<uint16_t>(ParseHex(text));
 }
 
 std::optional<uint16_t> NrMemMask::WriteUnit(uint32_t offset, uint16_t value) {

@@ -169,6 +169,8 @@ protected:
     std::optional<uint16_t> WriteUnit(uint32_t offset, uint16_t value);
     // A loaded unit's cell shows the value.
     void ShowUnit(uint32_t offset, uint16_t unit);
+    // A loaded unit as the window last read it; none when not loaded or not known.
+    std::optional<uint16_t> UnitAsRead(uint32_t offset) const;
     // The offset of the first visible row.
     uint32_t FirstVisibleOffset();
     std::string FormatAddress(uint32_t offset) const;

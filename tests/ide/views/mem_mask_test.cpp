@@ -27,6 +27,7 @@ public:
         for (uint32_t i = 0; i < size; ++i) units[i] = static_cast<uint16_t>(i);
     }
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
+        if (refuseReads) return false;
         ++reads;
         lastReadCode = code;
         if (static_cast<uint64_t>(address) + count > units.size()) return false;
@@ -79,6 +80,7 @@ public:
     int refreshes = 0;
     std::function<void()> onRefresh;  // what the frame's refresh does to the window
     bool refuseWrites = false;          // the target refuses every write (a command of its own waits)
+    bool refuseReads = false;           // and every read
     std::set<uint32_t> rom;             // units that keep their value whatever is written
     std::function<void()> duringWrite;  // runs once, inside the next write's wait
     std::vector<std::string> warnings;
@@ -468,18 +470,19 @@ TEST_F(Dump, ARefusedRangeIsSaidAndNothingIsWritten) {
 
 // A typed unit is written whole or not at all, and its cell then shows what the target holds: the
 // unit read back after a write the target took (a ROM unit keeps its own), the unit as before after
-// one it refused (a command of its own waits). A digit typed inside the write's own wait is not
-// taken: nothing is written in between.
+// one it refused (a command of its own waits), from the cache or, the cache dropped, as the window
+// read it. A digit typed inside the write's own wait is not taken: nothing is written in between.
 TEST_F(Dump, ATypedUnitShowsWhatTheTargetHoldsAfterItsWrite) {
     const struct Row {
         const char* name;
-        bool refuse, rom;
+        bool refuse, rom, dropped;
         const char* shown;
         uint16_t held;
     } rows[] = {
-        {"taken", false, false, "cd", 0xCD},
-        {"refused", true, false, "3f", 0x3F},
-        {"kept by a ROM unit", false, true, "3f", 0x3F},
+        {"taken", false, false, false, "cd", 0xCD},
+        {"refused", true, false, false, "3f", 0x3F},
+        {"refused, the cache dropped", true, false, true, "3f", 0x3F},
+        {"kept by a ROM unit", false, true, false, "3f", 0x3F},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -491,12 +494,17 @@ TEST_F(Dump, ATypedUnitShowsWhatTheTargetHoldsAfterItsWrite) {
         if (row.rom) services_->rom.insert(1);
         mask_->InvalidateCache();
         mask_->Refresh();
+        if (row.dropped) {
+            mask_->InvalidateCache();
+            services_->refuseReads = true;
+        }
         model_->SetCaret(mask_->AddressWidth() + 1 + 3);
         mask_->HandleChar(U'c');
         mask_->HandleChar(U'd');
         // A typed digit shows in its case until the text is next shown whole.
         EXPECT_EQ(Lower(Line(0).substr(8, 6)), std::string("00 ") + row.shown + " ");
         EXPECT_EQ(services_->units[1], row.held);
+        if (row.dropped) continue;
         // The cache keeps what the target holds: a redisplay from it shows the same.
         mask_->ReloadView();
         EXPECT_EQ(Lower(Line(0).substr(8, 6)), std::string("00 ") + row.shown + " ");
