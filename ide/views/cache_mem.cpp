@@ -52,11 +52,22 @@ bool NrCacheMem::Read(uint16_t* out, uint32_t address, uint32_t count) {
     return true;
 }
 
-bool NrCacheMem::Write(const uint16_t* in, uint32_t address, uint32_t count) {
+void NrCacheMem::Store(uint32_t address, uint16_t unit) {
     const int line = FindLine(address);
-    if (line >= 0 && lines_[static_cast<size_t>(line)] && count > 0)
-        (*lines_[static_cast<size_t>(line)])[address % kLineSize] = in[0];
-    return target_.WriteTargetMemory(in, address, count, writeCode_);
+    if (line >= 0 && lines_[static_cast<size_t>(line)]) (*lines_[static_cast<size_t>(line)])[address % kLineSize] = unit;
+}
+
+bool NrCacheMem::Write(const uint16_t* in, uint32_t address, uint32_t count) {
+    // A write the target refused leaves the cached copy as the target holds it.
+    if (!target_.WriteTargetMemory(in, address, count, writeCode_)) return false;
+    if (count > 0) Store(address, in[0]);
+    return true;
+}
+
+bool NrCacheMem::ReadBack(uint32_t address, uint16_t& unit) {
+    if (!target_.ReadTargetMemory(&unit, address, 1, readCode_)) return false;
+    Store(address, unit);
+    return true;
 }
 
 void NrCacheMem::Invalidate() {

@@ -2,7 +2,7 @@
 // whole aligned line at a time through the target read with the window's
 // read code, so that scrolling and repainting do not read the target again
 // for data read since it last stopped. Writes go to the target at once and
-// update the cached copy.
+// update the cached copy when the target took them.
 #pragma once
 
 #include <array>
@@ -44,9 +44,12 @@ public:
     // Copies count units from the address on; stops at the first line that cannot be filled,
     // leaving the rest of the destination as it was. False when it stopped early.
     bool Read(uint16_t* out, uint32_t address, uint32_t count);
-    // Updates the cached copy of the unit at the address and writes count units to the target;
-    // the target write's answer.
+    // Writes count units to the target and, when it took them, updates the cached copy of the
+    // unit at the address; the target write's answer.
     bool Write(const uint16_t* in, uint32_t address, uint32_t count);
+    // The unit at the address read from the target itself (after a write: what it holds, a ROM
+    // or a port keeping its own), the cached copy updated; false when the read failed.
+    bool ReadBack(uint32_t address, uint16_t& unit);
     // Every filled line is no longer valid; the next read of it refills a line.
     void Invalidate();
 
@@ -59,6 +62,8 @@ public:
 private:
     using Line = std::array<uint16_t, kLineSize>;
     int FillLine(uint32_t aligned);
+    // The cached copy of the unit, when its line is held.
+    void Store(uint32_t address, uint16_t unit);
 
     TargetMemory& target_;
     std::array<std::unique_ptr<Line>, kLineCount> lines_;

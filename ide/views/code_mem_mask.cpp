@@ -93,6 +93,7 @@ void NrCodeMemMask::ReadValues() {
     const uint32_t start = rangeStart_ + windowStart_;
     if (!offline_) {
         count = std::min(count, rangeSize_ - windowStart_);
+        TransferScope scope(*this);
         cache_.Read(units_.data(), start, count);
         if (FamilyRowOf(disServices_.GetEmulatorType()).listingFromTarget) {
             disServices_.DisassembleXtensa(lines_, start, units_.data(), count);
@@ -430,7 +431,8 @@ MaskKeyResult NrCodeMemMask::HandleKeyDown(MaskKey key, bool shift) {
 }
 
 void NrCodeMemMask::HandleChar(char32_t c) {
-    if (offline_ || c == U'?' || lines_.empty()) return;
+    // Typing inside the wait of the listing's own read or write is not taken: a unit is written whole.
+    if (offline_ || Busy() || c == U'?' || lines_.empty()) return;
     // Only the unit cells take typing: the address and the text are not memory.
     const int at = model_.IsInput(model_.Caret()) ? model_.Caret() : model_.NextInputCell(model_.Caret());
     if (at < 0 || model_.Mask()[static_cast<size_t>(at)].kind != MaskKind::kHex) return;
@@ -486,7 +488,10 @@ void NrCodeMemMask::WriteEditedValue() {
     const uint32_t offset = OffsetOf(line) + static_cast<uint32_t>(unit);
     if (offset >= rangeSize_) return;
     const uint16_t value = static_cast<uint16_t>(GetUnitValue(offset));
-    cache_.Write(&value, rangeStart_ + offset, 1);
+    // The target holds another value than the one typed (refused, a ROM): the listing shows it,
+    // decoded anew from the cache.
+    const std::optional<uint16_t> held = WriteUnit(offset, value);
+    if (held && *held != value) ReloadView();
 }
 
 void NrCodeMemMask::HandleLButtonDown(int x, int y) {

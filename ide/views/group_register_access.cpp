@@ -2,21 +2,22 @@
 
 #include <algorithm>
 
+#include "ide/debug/commands/link_lost.h"
 #include "ide/project/error.h"
-#include "ide/project/ui_services.h"
 
 namespace nwb {
 namespace {
 
 // A failed transfer reports on the command path and throws; a window's key, focus or resize
-// event must never carry that throw into the event loop: its message is shown here and the
+// event must never carry that throw into the event loop: its message is shown here (none for a
+// refusal because another command waits for the target, nor for a loss told already) and the
 // transfer answers failure.
 template <class F>
 bool Guarded(NrDebugCommands& group, F&& transfer) {
     try {
         return transfer();
     } catch (const NrErrorHandling& e) {
-        group.Ui().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(group.Ui(), e);
         return false;
     }
 }

@@ -15,7 +15,8 @@ public:
     bool IsSimulatorTarget() override;
     int EmulatorType() override { return group_.GetEmulatorType(); }
     int Read(const RegisterTransfer& transfer, std::span<uint32_t> out) override;
-    // A failed write shows its message, so that nothing is thrown into the window's event.
+    // A failed write shows its message, so that nothing is thrown into the window's event; a write
+    // refused because another command waits for the target shows none.
     bool Write(const RegisterTransfer& transfer, std::span<const uint32_t> units) override;
 
 protected:

@@ -146,6 +146,7 @@ void NrMemMask::ReadValues() {
     } else {
         // Units the cache cannot supply read as 0.
         std::vector<uint16_t> units(static_cast<size_t>(count), 0);
+        TransferScope scope(*this);
         cache_.Read(units.data(), rangeStart_ + windowStart_, static_cast<uint32_t>(count));
         // A unit shows in exactly its cell's digits, so that every row keeps its layout.
         const uint32_t keep = digits >= 4 ? 0xFFFF : (1u << (4 * digits)) - 1;
@@ -460,7 +461,8 @@ MaskKeyResult NrMemMask::HandleKeyDown(MaskKey key, bool shift) {
 }
 
 void NrMemMask::HandleChar(char32_t c) {
-    if (offline_ || c == U'?') return;
+    // Typing inside the wait of the dump's own read or write is not taken: a unit is written whole.
+    if (offline_ || Busy() || c == U'?') return;
     model_.ClearEdited();
     model_.Char(c);
     UpdateScrollRange();
@@ -504,8 +506,54 @@ void NrMemMask::WriteEditedValue() {
     const uint64_t offset = static_cast<uint64_t>(line) * unitsPerRow_ + windowStart_ + static_cast<uint64_t>(cell);
     // The last row's cells past the range end are no memory of this space.
     if (offset >= rangeSize_) return;
-    const uint16_t unit = static_cast<uint16_t>(GetUnitValue(static_cast<uint32_t>(offset)));
-    cache_.Write(&unit, rangeStart_ + static_cast<uint32_t>(offset), 1);
+    const auto typed = static_cast<uint16_t>(GetUnitValue(static_cast<uint32_t>(offset)));
+    std::optional<uint16_t> held = WriteUnit(static_cast<uint32_t>(offset), typed);
+    // Refused and not in the cache: the unit as the window last read it.
+    if (!held) held = UnitAsRead(static_cast<uint32_t>(offset));
+    if (held) ShowUnit(static_cast<uint32_t>(offset), *held);
+}
+
+std::optional<uint16_t> NrMemMask::UnitAsRead(uint32_t offset) const {
+    const auto digits = static_cast<size_t>(std::max(displayWidth_, 1));
+    if (offset < windowStart_) return std::nullopt;
+    const size_t at = static_cast<size_t>(offset - windowStart_) * digits;
+    if (at + digits > currentValues_.size()) return std::nullopt;
+    const std::string text = currentValues_.substr(at, digits);
+    if (text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return std::nullopt;
+    return static_cast<uint16_t>(ParseHex(text));
+}
+
+std::optional<uint16_t> NrMemMask::WriteUnit(uint32_t offset, uint16_t value) {
+    const uint32_t address = rangeStart_ + offset;
+    TransferScope scope(*this);
+    uint16_t held = value;
+    bool known = false;
+    if (cache_.Write(&value, address, 1)) {
+        // What the target holds after the write: a ROM, a narrower unit or a port keeps its own.
+        if (!cache_.ReadBack(address, held)) held = value;
+        known = true;
+    } else {
+        // Refused (a command of the target's waits, the session ended): the unit as last read.
+        known = cache_.Read(&held, address, 1);
+    }
+    if (known) return held;
+    return std::nullopt;
+}
+
+void NrMemMask::ShowUnit(uint32_t offset, uint16_t unit) {
+    if (unitsPerRow_ <= 0 || offset < windowStart_ || displayWidth_ <= 0) return;
+    const uint32_t index = offset - windowStart_;
+    const uint32_t line = index / static_cast<uint32_t>(unitsPerRow_);
+    const uint32_t cell = index % static_cast<uint32_t>(unitsPerRow_);
+    const int at = static_cast<int>(line) * RowLength() + AddressWidth() + 1 + (displayWidth_ + 1) * static_cast<int>(cell);
+    const uint32_t keep = displayWidth_ >= 4 ? 0xFFFF : (1u << (4 * displayWidth_)) - 1;
+    char text[8];
+    std::snprintf(text, sizeof text, "%.*x", displayWidth_, unit & keep);
+    const size_t digits = static_cast<size_t>(displayWidth_);
+    // The values as read keep the unit too, so that a later redisplay compares with it.
+    if ((index + 1) * digits <= currentValues_.size()) currentValues_.replace(index * digits, digits, text);
+    if (GetUnitValue(offset) == (unit & keep)) return;
+    model_.PutString(text, at, false);
 }
 
 // ---- commands ----

@@ -3,9 +3,12 @@
 // most two pages of rows is in the text; it is read through the window's
 // NrCacheMem and moved and reloaded when the user scrolls past it, while the
 // scroll bar spans the whole range. A typed digit writes its unit to the
-// target at once; units that changed since the last stop show red. The
-// context menu's fill, download and upload run through MemoryDialogs and the
-// frame's transfers. The disassembly listing derives from it.
+// target at once, whole (nothing typed while a read or write of the dump
+// waits is taken), and the unit then shows what the target holds: read
+// back, or as before when the target refused the write. Units that changed
+// since the last stop show red. The context menu's fill, download and upload
+// run through MemoryDialogs and the frame's transfers. The disassembly
+// listing derives from it.
 #pragma once
 
 #include <cstdint>
@@ -138,6 +141,9 @@ public:
     // The unit shown for a loaded offset, read back from the text.
     virtual uint32_t GetUnitValue(uint32_t offset) const;
     virtual void WriteEditedValue();
+    // A read or a unit's write of the dump is under way (its wait for the target lets the user's
+    // input in): typing then is not taken.
+    bool Busy() const { return transfers_ > 0; }
 
     // ---- commands ----
     bool IsCommandEnabled(unsigned id) const;
@@ -147,6 +153,24 @@ public:
     void OnUploadFile();
 
 protected:
+    // Counts a transfer of the dump for Busy while it lives.
+    class TransferScope {
+    public:
+        explicit TransferScope(NrMemMask& mask) : mask_(mask) { ++mask_.transfers_; }
+        ~TransferScope() { --mask_.transfers_; }
+        TransferScope(const TransferScope&) = delete;
+        TransferScope& operator=(const TransferScope&) = delete;
+
+    private:
+        NrMemMask& mask_;
+    };
+    // Writes a unit: what the target holds after it (read back, or the unit as before when the
+    // write was refused); none when that is not known.
+    std::optional<uint16_t> WriteUnit(uint32_t offset, uint16_t value);
+    // A loaded unit's cell shows the value.
+    void ShowUnit(uint32_t offset, uint16_t unit);
+    // A loaded unit as the window last read it; none when not loaded or not known.
+    std::optional<uint16_t> UnitAsRead(uint32_t offset) const;
     // The offset of the first visible row.
     uint32_t FirstVisibleOffset();
     std::string FormatAddress(uint32_t offset) const;
@@ -175,6 +199,7 @@ protected:
     bool textBuilt_ = false;
     bool offline_ = true;
     bool modified_ = false;
+    int transfers_ = 0;
     std::string maskString_;
     std::string previousValues_;
     std::string currentValues_;

@@ -67,7 +67,53 @@ void RegisterMask::ClearChanges() {
     std::fill(changed_.begin(), changed_.end(), false);
 }
 
+class RegisterMask::TransferScope {
+public:
+    explicit TransferScope(RegisterMask& mask) : mask_(mask) { ++mask_.transfers_; }
+    ~TransferScope() {
+        if (--mask_.transfers_ > 0 || !mask_.rebuildDue_) return;
+        mask_.rebuildDue_ = false;
+        mask_.RebuildNow();
+    }
+    TransferScope(const TransferScope&) = delete;
+    TransferScope& operator=(const TransferScope&) = delete;
+
+private:
+    RegisterMask& mask_;
+};
+
+namespace {
+
+// A cell's write as the target took it: once one of its transfers was refused, the others are not
+// sent, so that a value is written whole or not at all.
+class WriteWatch final : public RegisterAccess {
+public:
+    explicit WriteWatch(RegisterAccess& access) : access_(access) {}
+    bool IsSimulatorTarget() override { return access_.IsSimulatorTarget(); }
+    int EmulatorType() override { return access_.EmulatorType(); }
+    int Read(const RegisterTransfer& transfer, std::span<uint32_t> out) override { return access_.Read(transfer, out); }
+    bool Write(const RegisterTransfer& transfer, std::span<const uint32_t> units) override {
+        if (refused_ || !access_.Write(transfer, units)) refused_ = true;
+        return !refused_;
+    }
+    bool Refused() const { return refused_; }
+
+private:
+    RegisterAccess& access_;
+    bool refused_ = false;
+};
+
+}  // namespace
+
 void RegisterMask::Refresh(RegisterAccess& access, bool mark) {
+    // Inside the wait of one of the mask's own transfers: the values it shows are the ones that
+    // transfer makes, read after it.
+    if (Busy()) return;
+    TransferScope scope(*this);
+    RefreshNow(access, mark);
+}
+
+void RegisterMask::RefreshNow(RegisterAccess& access, bool mark) {
     cells_ = BuildCells();
     std::vector<std::string> fresh;
     if (offline_) {
@@ -81,6 +127,7 @@ void RegisterMask::Refresh(RegisterAccess& access, bool mark) {
         const int row = cells_[i].row;
         shownByRow_[row] = fresh[i];
         if (offline_) continue;
+        heldByRow_[row] = fresh[i];
         const auto before = previous_.find(row);
         // Before any read the cells held zeros: a first marked read shows every non-zero value.
         const std::string old =
@@ -88,10 +135,19 @@ void RegisterMask::Refresh(RegisterAccess& access, bool mark) {
         if (mark && old != fresh[i]) changedRows_.insert(row);
         previous_[row] = fresh[i];
     }
-    Rebuild();
+    RebuildNow();
 }
 
 void RegisterMask::Rebuild() {
+    // The cells a waiting transfer works on stay until it has returned.
+    if (Busy()) {
+        rebuildDue_ = true;
+        return;
+    }
+    RebuildNow();
+}
+
+void RegisterMask::RebuildNow() {
     // The cells anew (a new table, register mask or pointer bank), each with its row's value.
     cells_ = BuildCells();
     values_.clear();
@@ -158,7 +214,9 @@ int RegisterMask::ValuePosFromRow(int row) const {
 
 int RegisterMask::RowFromCharPos(int position) const { return RowOfCell(CellAtPosition(picture_, position)); }
 
-bool RegisterMask::Accepts(int position) const {
+bool RegisterMask::Accepts(int position) const { return !Busy() && TakesTyping(position); }
+
+bool RegisterMask::TakesTyping(int position) const {
     if (offline_) return false;
     const int cell = CellAtPosition(picture_, position);
     if (cell < 0 || cells_[static_cast<size_t>(cell)].type == kReadOnlyRegister) return false;
@@ -170,6 +228,7 @@ bool RegisterMask::Accepts(int position) const {
 
 bool RegisterMask::TypeCharacter(RegisterAccess& access, int position, char c) {
     if (c == '?' || !IsHexDigit(c) || !Accepts(position)) return false;
+    TransferScope scope(*this);
     const int cell = CellAtPosition(picture_, position);
     std::string& value = values_[static_cast<size_t>(cell)];
     value[static_cast<size_t>(position - picture_.valueStart[static_cast<size_t>(cell)])] = c;
@@ -178,6 +237,8 @@ bool RegisterMask::TypeCharacter(RegisterAccess& access, int position, char c) {
 }
 
 bool RegisterMask::WriteShownCells(RegisterAccess& access, const std::string& shown) {
+    if (Busy()) return false;
+    TransferScope scope(*this);
     struct Edit {
         int row;
         std::string digits;
@@ -191,32 +252,43 @@ bool RegisterMask::WriteShownCells(RegisterAccess& access, const std::string& sh
         for (char& c : now) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (now == values_[i]) continue;
         // A cell that takes no typing, or whose text is no value, is not written: it shows its value again.
-        if (!Accepts(static_cast<int>(start)) || !std::all_of(now.begin(), now.end(), IsHexDigit)) continue;
+        if (!TakesTyping(static_cast<int>(start)) || !std::all_of(now.begin(), now.end(), IsHexDigit)) continue;
         edits.push_back({cells_[i].row, now});
     }
     // By row: a write may build the cells anew (DalenA's status rows).
+    bool refused = false;
     for (const Edit& e : edits) {
         for (size_t i = 0; i < cells_.size(); ++i) {
             if (cells_[i].row != e.row) continue;
             values_[i] = e.digits;
             shownByRow_[e.row] = e.digits;
-            WriteAt(access, static_cast<int>(i));
+            if (!WriteAt(access, static_cast<int>(i))) refused = true;
             break;
         }
     }
     if (edits.empty()) return false;
-    ReadBack(access);
-    return true;
+    if (!refused) ReadBack(access);
+    return !refused;
 }
 
 bool RegisterMask::WriteAt(RegisterAccess& access, int cell) {
     refreshAfterWrite_ = false;
-    WriteCell(access, cells_[static_cast<size_t>(cell)], values_[static_cast<size_t>(cell)]);
+    const int row = cells_[static_cast<size_t>(cell)].row;
+    WriteWatch watch(access);
+    WriteCell(watch, cells_[static_cast<size_t>(cell)], values_[static_cast<size_t>(cell)]);
+    if (watch.Refused()) {
+        // Not written: the cell shows what the target holds, as last read.
+        const auto held = heldByRow_.find(row);
+        if (held != heldByRow_.end()) shownByRow_[row] = held->second;
+        RebuildNow();
+        return false;
+    }
+    heldByRow_[row] = values_[static_cast<size_t>(cell)];
     if (refreshAfterWrite_) {
         // What follows from the written value (flags, loop size, pointer bank) shows at once.
-        Refresh(access, false);
+        RefreshNow(access, false);
     } else {
-        Rebuild();
+        RebuildNow();
     }
     return true;
 }
@@ -228,8 +300,8 @@ void RegisterMask::ReadBack(RegisterAccess& access) {
     cells_ = BuildCells();
     std::vector<std::string> fresh = ReadCells(access, cells_);
     fresh.resize(cells_.size());
-    for (size_t i = 0; i < cells_.size(); ++i) shownByRow_[cells_[i].row] = fresh[i];
-    Rebuild();
+    for (size_t i = 0; i < cells_.size(); ++i) shownByRow_[cells_[i].row] = heldByRow_[cells_[i].row] = fresh[i];
+    RebuildNow();
 }
 
 bool RegisterMask::CellValueOfRow(int row, uint32_t& value) const {

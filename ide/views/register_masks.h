@@ -61,10 +61,15 @@ public:
     void ClearChanges();
 
     // Reads the values (unless offline), marks those that changed since the last read when mark
-    // is set, and builds the picture anew.
+    // is set, and builds the picture anew. Skipped while a transfer of the mask waits (see Busy).
     void Refresh(RegisterAccess& access, bool mark);
-    // The picture anew from the values held (a new width or register mask).
+    // The picture anew from the values held (a new width or register mask); while a transfer of
+    // the mask waits, once it has returned.
     void Rebuild();
+    // A read or write of the mask is under way: the target may be waited for, and the user's
+    // input handled meanwhile finds the mask busy. It takes no typing then and no other transfer
+    // (nothing is split or read in between), and its cells stay as they are until it returns.
+    bool Busy() const { return transfers_ > 0; }
 
     const GridPicture& Picture() const { return picture_; }
     std::vector<ColourRun> Colours() const;
@@ -81,15 +86,18 @@ public:
     // The table row of the cell under a shown position; -1 for none.
     int RowFromCharPos(int position) const;
     // Whether typing at a position may change a value: online, on a digit of a writable cell (whose
-    // value is known, in a mask whose failed reads show unknown values).
+    // value is known, in a mask whose failed reads show unknown values), the mask not busy.
     bool Accepts(int position) const;
-    // A digit typed at a position: the cell's value with it, written at once. False when refused.
+    // A digit typed at a position: the cell's value with it, written at once, whole. False when
+    // refused: the mask is busy, or the target refused the write (a command of its own waits,
+    // the session ended), and then the cell shows the value the target held before.
     bool TypeCharacter(RegisterAccess& access, int position, char c);
     // The control's text after an edit (a typed digit, Backspace, Delete, a cut or a paste): every
     // cell whose digits differ from the picture and that takes typing is written as the text shows
     // it, any other cell keeps its value, and the values are read again, so that the picture shows
     // what the target holds (a register narrower than its cell, a port's pins, a write-only
-    // control). True when a cell was written.
+    // control). A cell whose write the target refused shows the value it held before, and then
+    // nothing is read (the read would be refused as well). True when a cell was written.
     bool WriteShownCells(RegisterAccess& access, const std::string& shown);
 
 protected:
@@ -118,10 +126,20 @@ protected:
     bool refuseUnknown_ = false;
 
 private:
+    // Counts the transfers under way; the picture deferred meanwhile is built when the last ends.
+    class TransferScope;
+    // False when the target refused the cell's write (a family's write may be several
+    // transfers: after one refused, no other is sent), the cell showing its held value again.
     bool WriteAt(RegisterAccess& access, int cell);
+    // Accepts, busy or not.
+    bool TakesTyping(int position) const;
     // The values read again after a write, the marks kept.
     void ReadBack(RegisterAccess& access);
+    void RefreshNow(RegisterAccess& access, bool mark);
+    void RebuildNow();
 
+    int transfers_ = 0;
+    bool rebuildDue_ = false;
     bool offline_ = true;
     int charsPerRow_ = 80;
     int cellsPerLine_ = 1;
@@ -130,6 +148,7 @@ private:
     std::vector<bool> changed_;
     std::map<int, std::string> previous_;   // by table row: the value of the last online read
     std::map<int, std::string> shownByRow_;  // by table row: the value shown
+    std::map<int, std::string> heldByRow_;   // by table row: the value the target holds, as last read or written
     std::set<int> changedRows_;              // rows marked red
     GridPicture picture_;
 };

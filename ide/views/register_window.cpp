@@ -14,7 +14,16 @@ void RegisterWindow::SetOffline(bool offline) {
     ShowModel();
 }
 
+bool RegisterWindow::Busy() const {
+    for (int m = 0; m < model_.MaskCount(); ++m)
+        if (model_.Mask(m).Busy()) return true;
+    return false;
+}
+
 void RegisterWindow::Refresh() {
+    // Inside the wait of the window's own transfer nothing else is read: it shows what that
+    // transfer leaves.
+    if (Busy()) return;
     model_.Refresh(access_);
     ShowModel();
 }
@@ -48,6 +57,11 @@ bool RegisterWindow::WriteShownText(int mask, const std::u32string& text) {
 
 void RegisterWindow::SelectTab(int index) {
     if (!model_.IsBanked()) return;
+    if (Busy()) {
+        // Refused until the window's transfer has returned: the tab in view stays.
+        ShowModel();
+        return;
+    }
     model_.Tabs().SetActiveIndex(index);
     // Another bank in view: read it, without marks against the bank shown before.
     if (RegisterMask* mask = model_.CurrentMask()) mask->Refresh(access_, false);
@@ -55,12 +69,18 @@ void RegisterWindow::SelectTab(int index) {
 }
 
 void RegisterWindow::Resize(int chars) {
+    if (Busy()) {
+        // The new width is taken; the banks are read again at the next refresh.
+        if (chars > 0) model_.SetCharsPerRow(chars);
+        ShowModel();
+        return;
+    }
     model_.Resize(access_, chars);
     ShowModel();
 }
 
 void RegisterWindow::FocusMask(int mask) {
-    if (model_.FocusMask(access_, mask)) ShowModel();
+    if (!Busy() && model_.FocusMask(access_, mask)) ShowModel();
 }
 
 void LoadMaskModel(MaskModel& model, const RegisterMask& mask) {

@@ -29,6 +29,10 @@ public:
     void SetShowInDebug(bool show) override { model_.SetShowInDebug(show); }
     bool GetShowInDebug() const override { return model_.GetShowInDebug(); }
 
+    // A transfer of one of the window's masks is under way (its wait for the target lets the
+    // user's input in): typing, a tab, a resize or a refresh then reads and writes nothing.
+    bool Busy() const;
+
     void Configure(const RegisterWindowConfig& config);
     void RebuildBankTabs();
     void SaveActiveTab() { model_.SaveActiveTab(); }

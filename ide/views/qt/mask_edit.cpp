@@ -125,15 +125,45 @@ void MaskEdit::AfterInput() {
     if (model_.Edited() && edited_) edited_();
 }
 
+MaskEdit::InputScope::InputScope(MaskEdit& edit) : edit_(edit) { ++edit_.inputDepth_; }
+
+MaskEdit::InputScope::~InputScope() {
+    if (--edit_.inputDepth_ > 0 || edit_.replaying_) return;
+    edit_.replaying_ = true;
+    while (!edit_.deferred_.empty()) {
+        std::unique_ptr<QEvent> e = std::move(edit_.deferred_.front());
+        edit_.deferred_.pop_front();
+        edit_.Replay(e.get());
+    }
+    edit_.replaying_ = false;
+}
+
+bool MaskEdit::DeferInput(const QEvent* e) {
+    if (inputDepth_ == 0) return false;
+    deferred_.emplace_back(e->clone());
+    return true;
+}
+
+void MaskEdit::Replay(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::KeyPress: keyPressEvent(static_cast<QKeyEvent*>(e)); break;
+        case QEvent::InputMethod: inputMethodEvent(static_cast<QInputMethodEvent*>(e)); break;
+        case QEvent::MouseButtonPress: mousePressEvent(static_cast<QMouseEvent*>(e)); break;
+        default: break;
+    }
+}
+
 void MaskEdit::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab) {
         e->ignore();
         return;
     }
+    if (DeferInput(e)) return;
     // The platform's clipboard keys go to the model, as the menus' commands do.
     if (e->matches(QKeySequence::Cut)) return MaskCut();
     if (e->matches(QKeySequence::Copy)) return MaskCopy();
     if (e->matches(QKeySequence::Paste)) return MaskPaste();
+    InputScope scope(*this);
     TakeSelection();
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
     switch (model_.KeyDown(KeyOf(e->key()), shift)) {
@@ -159,11 +189,15 @@ void MaskEdit::TypeText(const QString& text) {
 }
 
 void MaskEdit::inputMethodEvent(QInputMethodEvent* e) {
-    TypeText(e->commitString());
     e->accept();
+    if (DeferInput(e)) return;
+    InputScope scope(*this);
+    TypeText(e->commitString());
 }
 
 void MaskEdit::mousePressEvent(QMouseEvent* e) {
+    if (DeferInput(e)) return;
+    InputScope scope(*this);
     QPlainTextEdit::mousePressEvent(e);
     if (e->button() != Qt::LeftButton) return;
     TakeSelection();
@@ -173,18 +207,20 @@ void MaskEdit::mousePressEvent(QMouseEvent* e) {
 
 void MaskEdit::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
-    menu.addAction(tr("Cu&t"), this, [this] { MaskCut(); })->setEnabled(model_.HasSelection());
+    // A read-only control (an offline window) offers no edit of its cells.
+    const bool edits = !isReadOnly() && inputDepth_ == 0;
+    menu.addAction(tr("Cu&t"), this, [this] { MaskCut(); })->setEnabled(model_.HasSelection() && edits);
     menu.addAction(tr("&Copy"), this, [this] { MaskCopy(); })->setEnabled(model_.HasSelection());
-    menu.addAction(tr("&Paste"), this, [this] { MaskPaste(); });
-    menu.addAction(tr("&Delete"), this, [this] { MaskClear(); });
+    menu.addAction(tr("&Paste"), this, [this] { MaskPaste(); })->setEnabled(edits);
+    menu.addAction(tr("&Delete"), this, [this] { MaskClear(); })->setEnabled(edits);
     menu.exec(e->globalPos());
 }
 
 std::optional<bool> MaskEdit::EditCommandEnabled(unsigned id) const {
     switch (id) {
-        case res::ID_EDIT_CUT: return textCursor().hasSelection() && !isReadOnly();
+        case res::ID_EDIT_CUT: return textCursor().hasSelection() && !isReadOnly() && inputDepth_ == 0;
         case res::ID_EDIT_COPY: return textCursor().hasSelection();
-        case res::ID_EDIT_PASTE: return !isReadOnly();
+        case res::ID_EDIT_PASTE: return !isReadOnly() && inputDepth_ == 0;
         default: return std::nullopt;
     }
 }
@@ -204,18 +240,30 @@ void MaskEdit::MaskCopy() {
 }
 
 void MaskEdit::MaskCut() {
+    // Not on a read-only control, nor inside the wait of an input of its own: refused, as the
+    // Edit menu shows it.
+    if (isReadOnly() || inputDepth_ > 0) return;
+    InputScope scope(*this);
     TakeSelection();
     model_.Cut();
     AfterInput();
 }
 
 void MaskEdit::MaskPaste() {
+    // Not on a read-only control, nor inside the wait of an input of its own: refused, as the
+    // Edit menu shows it.
+    if (isReadOnly() || inputDepth_ > 0) return;
+    InputScope scope(*this);
     TakeSelection();
     model_.Paste();
     AfterInput();
 }
 
 void MaskEdit::MaskClear() {
+    // Not on a read-only control, nor inside the wait of an input of its own: refused, as the
+    // Edit menu shows it.
+    if (isReadOnly() || inputDepth_ > 0) return;
+    InputScope scope(*this);
     TakeSelection();
     model_.ClearSelection();
     AfterInput();

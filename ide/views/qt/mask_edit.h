@@ -1,13 +1,19 @@
 // The mask-driven edit control: a plain-text edit whose every key, typed
 // character, click and clipboard action goes to its MaskModel, which decides
 // what the text becomes; the control only shows the model's text, cell
-// styles (as character formats) and selection. Qt's own undo is off.
+// styles (as character formats) and selection. Qt's own undo is off. Input
+// that arrives while an earlier input of the control is still being handled
+// (a write it made waits for the target, and that wait lets the user's
+// input in) is kept and handled in order once that input has returned, so a
+// value typed is never split by the wait.
 #pragma once
 
 #include <QPlainTextEdit>
 #include <QTextCharFormat>
+#include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "ide/views/mask_model.h"
@@ -72,7 +78,25 @@ protected:
     // Typed characters go to the model; the edited handler runs when a cell changed.
     void TypeText(const QString& text);
 
+    // Every input handler opens one: while one is open, DeferInput keeps the input for later.
+    class InputScope {
+    public:
+        explicit InputScope(MaskEdit& edit);
+        ~InputScope();
+        InputScope(const InputScope&) = delete;
+        InputScope& operator=(const InputScope&) = delete;
+
+    private:
+        MaskEdit& edit_;
+    };
+    // True when an input handler is under way: the event (copied) is handled again once the
+    // last scope has closed, and the caller does nothing with it now.
+    bool DeferInput(const QEvent* e);
+
 private:
+    // Handles an event kept by DeferInput as it would have been handled.
+    void Replay(QEvent* e);
+
     QTextCharFormat FormatOf(uint8_t style) const;
     void AfterInput();
 
@@ -81,6 +105,9 @@ private:
     std::function<void()> beep_;
     std::function<void()> edited_;
     bool wide_ = false;  // the text holds characters beyond 16 bits
+    int inputDepth_ = 0;
+    bool replaying_ = false;
+    std::deque<std::unique_ptr<QEvent>> deferred_;
 };
 
 }  // namespace nwb::qt

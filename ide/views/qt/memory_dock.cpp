@@ -90,10 +90,13 @@ void DumpEdit::keyPressEvent(QKeyEvent* e) {
         e->ignore();
         return;
     }
+    // A key that comes while the dump's own write waits is taken after it: a unit is written whole.
+    if (DeferInput(e)) return;
     if (e->key() == Qt::Key_Menu || (e->key() == Qt::Key_F10 && (e->modifiers() & Qt::ShiftModifier))) {
         ShowContextMenu(viewport()->mapToGlobal(cursorRect().bottomLeft()));
         return;
     }
+    InputScope scope(*this);
     TakeSelection();
     const bool shift = (e->modifiers() & Qt::ShiftModifier) != 0;
     switch (mask_->HandleKeyDown(KeyOf(e->key()), shift)) {
@@ -117,13 +120,16 @@ void DumpEdit::Type(const QString& text) {
 }
 
 void DumpEdit::inputMethodEvent(QInputMethodEvent* e) {
-    if (mask_) Type(e->commitString());
     e->accept();
+    if (!mask_ || DeferInput(e)) return;
+    InputScope scope(*this);
+    Type(e->commitString());
 }
 
 void DumpEdit::mousePressEvent(QMouseEvent* e) {
     setFocus(Qt::MouseFocusReason);
-    if (!mask_ || e->button() != Qt::LeftButton) return;
+    if (!mask_ || e->button() != Qt::LeftButton || DeferInput(e)) return;
+    InputScope scope(*this);
     const int margin = static_cast<int>(document()->documentMargin());
     const QTextBlock first = firstVisibleBlock();
     const int top =

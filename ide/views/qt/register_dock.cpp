@@ -108,6 +108,12 @@ void RegisterDock::SyncTabs() {
 void RegisterDock::ShowMask(int m) {
     MaskEdit& edit = *edits_[static_cast<size_t>(m)];
     const RegisterMask& mask = Model().Mask(m);
+    // Offline the cells hold no values: nothing to cut or paste, as in the memory windows. The
+    // caret stays for moving about.
+    if (edit.isReadOnly() != mask.IsOffline()) {
+        edit.setReadOnly(mask.IsOffline());
+        if (mask.IsOffline()) edit.setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    }
     MaskModel& model = edit.Model();
     LoadMaskModel(model, mask);
     model.ClearStyles();

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -25,6 +27,7 @@ public:
         for (uint32_t i = 0; i < size; ++i) units[i] = static_cast<uint16_t>(i);
     }
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
+        if (refuseReads) return false;
         ++reads;
         lastReadCode = code;
         if (static_cast<uint64_t>(address) + count > units.size()) return false;
@@ -32,8 +35,15 @@ public:
         return true;
     }
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
+        if (duringWrite) {
+            const std::function<void()> during = std::move(duringWrite);
+            duringWrite = nullptr;
+            during();
+        }
+        if (refuseWrites) return false;
         writes.push_back({address, in[0], code});
-        std::copy_n(in, count, units.begin() + address);
+        // A ROM unit keeps what it holds.
+        if (!rom.count(address)) std::copy_n(in, count, units.begin() + address);
         return true;
     }
     bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int code) override {
@@ -69,6 +79,10 @@ public:
     std::vector<nwb::UploadRequest> hexUploads, binaryUploads;
     int refreshes = 0;
     std::function<void()> onRefresh;  // what the frame's refresh does to the window
+    bool refuseWrites = false;          // the target refuses every write (a command of its own waits)
+    bool refuseReads = false;           // and every read
+    std::set<uint32_t> rom;             // units that keep their value whatever is written
+    std::function<void()> duringWrite;  // runs once, inside the next write's wait
     std::vector<std::string> warnings;
 };
 
@@ -163,6 +177,10 @@ protected:
         return text.substr(static_cast<size_t>(line) * length, length - 1);
     }
     std::string FirstShown() const { return Line(host_.first); }
+    static std::string Lower(std::string text) {
+        for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
 
     DumpHost host_;
     FakeMemoryDialogs dialogs_;
@@ -448,6 +466,63 @@ TEST_F(Dump, ARefusedRangeIsSaidAndNothingIsWritten) {
     EXPECT_TRUE(services_->warnings.empty());
     for (uint32_t a = 0x20F0; a < 0x2130; ++a)
         EXPECT_EQ(services_->units[a], a >= 0x2100 && a <= 0x2120 ? 0xAA : before[a]) << std::hex << a;
+}
+
+// A typed unit is written whole or not at all, and its cell then shows what the target holds: the
+// unit read back after a write the target took (a ROM unit keeps its own), the unit as before after
+// one it refused (a command of its own waits), from the cache or, the cache dropped, as the window
+// read it. A digit typed inside the write's own wait is not taken: nothing is written in between.
+TEST_F(Dump, ATypedUnitShowsWhatTheTargetHoldsAfterItsWrite) {
+    const struct Row {
+        const char* name;
+        bool refuse, rom, dropped;
+        const char* shown;
+        uint16_t held;
+    } rows[] = {
+        {"taken", false, false, false, "cd", 0xCD},
+        {"refused", true, false, false, "3f", 0x3F},
+        {"refused, the cache dropped", true, false, true, "3f", 0x3F},
+        {"kept by a ROM unit", false, true, false, "3f", 0x3F},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Make(0x100);
+        mask_->SetDisplayWidth(2);
+        mask_->SetUnitWidth(1);
+        services_->units[1] = 0x3F;
+        services_->refuseWrites = row.refuse;
+        if (row.rom) services_->rom.insert(1);
+        mask_->InvalidateCache();
+        mask_->Refresh();
+        if (row.dropped) {
+            mask_->InvalidateCache();
+            services_->refuseReads = true;
+        }
+        model_->SetCaret(mask_->AddressWidth() + 1 + 3);
+        mask_->HandleChar(U'c');
+        mask_->HandleChar(U'd');
+        // A typed digit shows in its case until the text is next shown whole.
+        EXPECT_EQ(Lower(Line(0).substr(8, 6)), std::string("00 ") + row.shown + " ");
+        EXPECT_EQ(services_->units[1], row.held);
+        if (row.dropped) continue;
+        // The cache keeps what the target holds: a redisplay from it shows the same.
+        mask_->ReloadView();
+        EXPECT_EQ(Lower(Line(0).substr(8, 6)), std::string("00 ") + row.shown + " ");
+    }
+
+    Make(0x100);
+    mask_->SetDisplayWidth(2);
+    mask_->SetUnitWidth(1);
+    mask_->Refresh();
+    model_->SetCaret(mask_->AddressWidth() + 1 + 3);
+    services_->duringWrite = [&] {
+        EXPECT_TRUE(mask_->Busy());
+        mask_->HandleChar(U'9');
+    };
+    mask_->HandleChar(U'c');
+    EXPECT_EQ(services_->writes, (std::vector<DumpServices::Write>{{1, 0xC1, 71}}));
+    EXPECT_EQ(Lower(Line(0).substr(8, 6)), "00 c1 ");
+    EXPECT_FALSE(mask_->Busy());
 }
 
 // Backspace clears no digit the target does not hold: the caret moves back, nothing is written.

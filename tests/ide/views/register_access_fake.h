@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -63,7 +64,19 @@ public:
         std::fill(out.begin(), out.end(), 0);
         return 0;
     }
+    // A write as a target answers it: what happens while it waits (the user's input taken by the
+    // wait), then refused once the writes the target takes are spent.
     bool Write(const nwb::RegisterTransfer& t, std::span<const uint32_t> units) override {
+        if (duringWrite) {
+            const std::function<void()> during = std::move(duringWrite);
+            duringWrite = nullptr;
+            during();
+        }
+        if (writesTaken == 0) return !Log("refused");
+        if (writesTaken > 0) --writesTaken;
+        return Take(t, units);
+    }
+    bool Take(const nwb::RegisterTransfer& t, std::span<const uint32_t> units) {
         using nwb::RegisterSet;
         const uint32_t value = units.empty() ? 0 : units[0];
         switch (t.set) {
@@ -126,6 +139,8 @@ public:
     }
 
     bool ok = true;
+    int writesTaken = -1;  // the writes taken before every other is refused; -1 every one
+    std::function<void()> duringWrite;  // runs once, inside the next write
     bool simulator = true;
     int emulatorType = 9;
     targetconn::REGORVONCANON orvoN, orvoNWritten;

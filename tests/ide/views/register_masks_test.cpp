@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ide/views/register_masks.h"
+#include "ide/views/register_window.h"
 #include "ide/views/register_windows.h"
 #include "register_access_fake.h"
 
@@ -463,6 +464,78 @@ TEST(RegisterWrites, MemoryMappedPairsWriteOnlyWhatTheyShow) {
                                                     "file 4f=6b bank 0"}));
 }
 
+// A typed value is written whole or not at all. A write the target refuses (a command of its own
+// waits for it, the session ended) leaves the cell showing what the target holds, reads nothing
+// (that read would be refused too) and sends no further transfer of the value (a byte pair's
+// other byte). Input taken by the write's own wait (typing, a refresh, a new width) changes
+// nothing under it and writes nothing in between.
+TEST(RegisterWrites, AValueIsWrittenWholeOrNotAtAll) {
+    {
+        SCOPED_TRACE("refused: OrvoN's A typed and as the control's text");
+        FakeAccess access;
+        access.orvoN.reg[0] = 0x1234;
+        nwb::OrvoNStandardMask mask;
+        mask.SetOffline(false);
+        mask.Refresh(access, false);
+        const std::string before = mask.Picture().shown;
+        access.writesTaken = 0;
+        access.log.clear();
+        EXPECT_FALSE(mask.TypeCharacter(access, mask.ValuePosFromRow(0), '5'));
+        EXPECT_EQ(mask.Values()[0], "12");
+        std::string shown = before;
+        shown.replace(static_cast<size_t>(mask.ValuePosFromRow(0)), 2, "5a");
+        EXPECT_FALSE(mask.WriteShownCells(access, shown));
+        EXPECT_EQ(mask.Picture().shown, before);
+        EXPECT_EQ(access.log, (std::vector<std::string>{"refused", "refused"}));
+    }
+    {
+        SCOPED_TRACE("refused: a byte pair's first byte");
+        FakeAccess access;
+        nwb::MemMapMask mask(2);
+        mask.SetRows(Rows({Row("pl", 0x41, 2, 1), Row("ph", 0x42, 1, 2)}));
+        mask.SetRegisterMask(0x6);
+        access.file[0x41] = 0x11;
+        access.file[0x42] = 0x22;
+        mask.SetOffline(false);
+        mask.Refresh(access, false);
+        const std::string before = mask.Values()[0];
+        access.writesTaken = 0;
+        access.log.clear();
+        EXPECT_FALSE(mask.TypeCharacter(access, mask.ValuePosFromRow(0), 'a'));
+        EXPECT_EQ(access.log, (std::vector<std::string>{"refused"}));
+        EXPECT_EQ(mask.Values()[0], before);
+    }
+    {
+        SCOPED_TRACE("input inside the write's wait");
+        FakeAccess access;
+        access.orvoN.reg[1] = 0x123456;
+        nwb::OrvoNStandardMask mask;
+        mask.SetOffline(false);
+        mask.Refresh(access, false);
+        constexpr int kBcRow = 2, kNarrow = 20;
+        bool nestedTyped = true;
+        access.duringWrite = [&] {
+            EXPECT_TRUE(mask.Busy());
+            EXPECT_FALSE(mask.Accepts(mask.ValuePosFromRow(kBcRow) + 7));
+            nestedTyped = mask.TypeCharacter(access, mask.ValuePosFromRow(kBcRow) + 7, '9');
+            access.orvoN.reg[1] = 0x777777;
+            mask.Refresh(access, false);
+            mask.SetCharsPerRow(kNarrow);
+        };
+        access.log.clear();
+        EXPECT_TRUE(mask.TypeCharacter(access, mask.ValuePosFromRow(kBcRow), '5'));
+        EXPECT_FALSE(nestedTyped);
+        EXPECT_FALSE(mask.Busy());
+        EXPECT_EQ(access.log, (std::vector<std::string>{"orvon mask=2"}));
+        EXPECT_EQ(access.orvoNWritten.reg[1], 0x50123456u);
+        EXPECT_EQ(mask.Values()[kBcRow], "50123456");
+        // The width given meanwhile is taken once the write has returned.
+        nwb::OrvoNStandardMask narrow;
+        narrow.SetCharsPerRow(kNarrow);
+        EXPECT_EQ(mask.GetCellsPerLine(), narrow.GetCellsPerLine());
+    }
+}
+
 TEST(RegisterWrites, ExternalRegistersSelectTheirBankBeforeEveryAccess) {
     FakeAccess access;
     access.emulatorType = 2;  // DalenA: units by row
@@ -663,6 +736,46 @@ TEST(RegisterWindowResize, ReadsEveryShownBankAndFocusReadsWhereTheKindSays) {
         EXPECT_EQ(window.FocusMask(access, c.focused), !c.focus.empty());
         EXPECT_EQ(access.log, c.focus);
     }
+}
+
+// A register window that counts the times it is shown.
+class CountedWindow final : public nwb::RegisterWindow {
+public:
+    using RegisterWindow::RegisterWindow;
+    int shows = 0;
+
+protected:
+    void ShowModel() override { ++shows; }
+};
+
+// Inside the wait of the window's own write, the user's choice of another tab, a resize, a focus
+// and a refresh read nothing (those reads would be refused and show zeros) and leave the tab in
+// view: the write ends as it began, and the window is shown anew.
+TEST(RegisterWindowBusy, NothingIsReadInsideTheWaitOfTheWindowsOwnWrite) {
+    FakeAccess access;
+    access.emulatorType = 2;  // DalenA: units by row
+    access.external[5 * 512 + 3] = 0x1234;
+    CountedWindow window(nwb::RegisterWindowKind::DalenAExternal, access);
+    window.SetOffline(false);
+    window.Model().Tabs().SetActiveIndex(5);
+    window.Refresh();
+    const int active = window.Model().Tabs().ActiveIndex();
+    std::vector<std::string> during{"not run"};
+    access.duringWrite = [&] {
+        EXPECT_TRUE(window.Busy());
+        window.SelectTab(2);
+        window.Resize(60);
+        window.FocusMask(5);
+        window.Refresh();
+        during = access.log;
+    };
+    access.log.clear();
+    EXPECT_TRUE(window.TypeCharacter(window.Model().CurrentMask()->ValuePosFromRow(3), '9'));
+    EXPECT_TRUE(during.empty()) << testing::PrintToString(during);
+    EXPECT_EQ(access.log, (std::vector<std::string>{"bank 5", "ext write 3=9234 mask=8000"}));
+    EXPECT_EQ(window.Model().Tabs().ActiveIndex(), active);
+    EXPECT_EQ(window.Model().CurrentMask()->Values()[3], "9234");
+    EXPECT_FALSE(window.Busy());
 }
 
 TEST(RegisterWindowResize, ShowsWhatTheTargetHoldsNowInBanksNotInView) {

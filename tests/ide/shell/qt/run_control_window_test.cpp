@@ -1201,3 +1201,242 @@ TEST_F(StallEndedByTheUserTest, StopDebuggingAndExitAreTakenWhileTheSimulatorIsH
         EXPECT_EQ(DebugPane().find(nwb::res::LoadString(nwb::res::IDS_LINK_LOST)), std::string::npos) << DebugPane();
     }
 }
+
+// ---- a value typed while the simulator is held ----
+
+// "5A" typed into a register or a memory byte while the simulator stands held (stopped before the
+// first digit; the second typed once the window's write request sits unread in the simulator's
+// socket, or once the first digit is taken without one; the hold released once a write request
+// waits): the value is written whole, the target and the window end with 5A, and no box is shown.
+// Typed into a register while a Step Into waits for the held simulator, it is refused whole and
+// silently: the register keeps its value.
+class HeldWriteWindowTest : public TargetStallWindowTest {
+protected:
+    nwb::qt::RegisterDock* OpenOrvoNRegisters() {
+        rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+        nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+        EXPECT_NE(registers, nullptr);
+        if (registers) {
+            EXPECT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+        }
+        return registers;
+    }
+    // "5", then "A" once the first digit is taken, into the control (the held simulator released
+    // as the script says); waits until no command is under way any more.
+    void TypeWhileHeld(QWidget& edit, bool releaseOnRequest) {
+        rig.ui.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(Hold());
+        const pid_t simulator = pid;
+        bool firstReturned = false;
+        Script script(
+            {
+                {"the first digit taken",
+                 [&] { return RequestHeld() || (firstReturned && !Group().Session().IsLinkWaiting()); },
+                 [&] { QTest::keyClick(&edit, Qt::Key_A, Qt::NoModifier); }},
+                {"a write request held", [&] { return !releaseOnRequest || RequestHeld(); },
+                 [&] { simtest::ContinueProcess(simulator); }},
+            },
+            [&] { simtest::ContinueProcess(simulator); });
+        QTimer::singleShot(0, &edit, [&] {
+            QTest::keyClick(&edit, Qt::Key_5, Qt::NoModifier);
+            firstReturned = true;
+        });
+        ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
+            << DebugPane();
+        EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+        EXPECT_EQ(Sim()->SimulatorPid(), simulator) << "a second simulator";
+        EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    }
+    void TypeIntoAWhileHeld(unsigned view, nwb::RegisterWindowKind kind, const std::function<uint32_t()>& heldA);
+};
+
+// "5A" into register A of a stopped session's register window, the simulator held: A ends 5A in
+// the target (`heldA` reads it) and in the window, no box.
+void HeldWriteWindowTest::TypeIntoAWhileHeld(unsigned view, nwb::RegisterWindowKind kind,
+                                             const std::function<uint32_t()>& heldA) {
+    constexpr int kARow = 0;
+    rig.Trigger(view);
+    nwb::qt::RegisterDock* registers = RegisterDockOf(kind);
+    ASSERT_NE(registers, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+    const uint32_t before = heldA();
+    ASSERT_NE(before, 0x5Au) << "A holds another value first";
+    nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kARow, 0);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
+    ASSERT_NO_FATAL_FAILURE(TypeWhileHeld(edit, true));
+
+    EXPECT_EQ(heldA(), 0x5Au) << "was " << before;
+    nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+    EXPECT_EQ(mask.Values()[kARow], "5a");
+    EXPECT_EQ(edit.toPlainText().mid(edit.ToDocument(mask.ValuePosFromRow(kARow)), 2).toLower(), "5a")
+        << edit.toPlainText().toStdString();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+}
+
+TEST_F(HeldWriteWindowTest, ARegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
+    constexpr int kAf = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    const uint32_t f = OrvoNRegisters()[kAf] & 0xFF;
+    // On the simulator A is the high byte of the pair, F the low one, which keeps its value.
+    ASSERT_NO_FATAL_FAILURE(TypeIntoAWhileHeld(id::ID_VIEW_ORVON_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoNStandard,
+                                               [&] { return (OrvoNRegisters()[kAf] >> 8) & 0xFF; }));
+    EXPECT_EQ(OrvoNRegisters()[kAf] & 0xFF, f);
+    SaveScreenshot(&Window(), "register_typed_while_held");
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
+// The same on OrvoB: the counter sample (its 24-bit lines left out) built, connected and stopped
+// by Reset.
+TEST_F(HeldWriteWindowTest, AnOrvoBRegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
+    std::ifstream in(std::string(NV_SAMPLES_DIR) + "/counter.s");
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.find("ld.lil") == std::string::npos && line.find(".assume") == std::string::npos) text += line + "\n";
+    source = rig.folder + "counter.s";
+    std::ofstream(source) << text;
+    const std::string workspace = shelltest::WriteTestWorkspace(
+        rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator",
+        [&](nwb::NrProject& p) {
+            std::string file = source;
+            p.AddFile(file);
+        });
+    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
+    ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+    ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+    rig.Trigger(id::ID_CONNECT);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    rig.Trigger(id::ID_DEBUG_RESET);
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && Halted(); })) << DebugPane();
+    const auto orvoB = [&] {
+        std::vector<uint32_t> units(nwb::kOrvoBRecordUnits);
+        EXPECT_EQ(Window().Frame().Debug().Registers().Read({nwb::RegisterSet::OrvoBRecord}, units),
+                  nwb::kOrvoBRecordUnits);
+        return units;
+    };
+    const std::vector<uint32_t> before = orvoB();
+    ASSERT_NO_FATAL_FAILURE(TypeIntoAWhileHeld(id::ID_VIEW_ORVOB_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoBStandard,
+                                               [&] { return orvoB()[0] & 0xFF; }));
+    const std::vector<uint32_t> after = orvoB();
+    for (size_t r = 1; r < after.size(); ++r) EXPECT_EQ(after[r], before[r]) << "register " << r;
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
+TEST_F(HeldWriteWindowTest, AMemoryByteTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
+    constexpr uint32_t kByte = 31;
+    constexpr int kCodeRead = 65;
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    rig.Trigger(id::ID_VIEW_CODE_MEMORY);
+    auto* code = Window().findChild<nwb::qt::MemoryDock*>("0");
+    ASSERT_NE(code, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return code->isVisible(); }));
+    code->Refresh();
+    nwb::NrMemMask& mask = code->Mask();
+    ASSERT_EQ(mask.DisplayWidth(), 2) << "byte cells";
+    ASSERT_EQ(mask.WindowStart(), 0u);
+    ASSERT_GT(static_cast<uint32_t>(mask.LoadedRows() * mask.UnitsPerRow()), kByte);
+    const auto cellOf = [&](uint32_t offset) {
+        const auto cell = static_cast<int>(offset) % mask.UnitsPerRow();
+        return static_cast<int>(offset) / mask.UnitsPerRow() * mask.RowLength() + mask.AddressWidth() + 1 + cell * 3;
+    };
+    uint16_t before = 0, after = 0;
+    ASSERT_TRUE(Group().ReadTargetMemory(&before, kByte, 1u, kCodeRead));
+    ASSERT_NE(before, 0x5A) << "the byte holds another value first";
+    nwb::qt::DumpEdit& dump = code->Dump();
+    dump.setFocus();
+    QTextCursor at(dump.document());
+    at.setPosition(dump.ToDocument(cellOf(kByte)));
+    dump.setTextCursor(at);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &dump; }, 10));
+    ASSERT_NO_FATAL_FAILURE(TypeWhileHeld(dump, true));
+
+    ASSERT_TRUE(Group().ReadTargetMemory(&after, kByte, 1u, kCodeRead));
+    EXPECT_EQ(after, 0x5A) << std::hex << after << " was " << before;
+    EXPECT_EQ(dump.toPlainText().mid(dump.ToDocument(cellOf(kByte)), 2).toLower(), "5a")
+        << dump.toPlainText().toStdString();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
+TEST_F(HeldWriteWindowTest, ARegisterTypedInsideAStepsWaitIsRefusedSilently) {
+    constexpr int kAf = 0, kARow = 0;
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    nwb::qt::RegisterDock* registers = OpenOrvoNRegisters();
+    ASSERT_NE(registers, nullptr);
+    const std::vector<uint32_t> before = OrvoNRegisters();
+    nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kARow, 0);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
+    rig.ui.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(Hold());
+    const pid_t simulator = pid;
+    Script script(
+        {
+            {"the step's request held", [&] { return RequestHeld(); },
+             [&] {
+                 QTest::keyClick(&edit, Qt::Key_5, Qt::NoModifier);
+                 QTest::keyClick(&edit, Qt::Key_A, Qt::NoModifier);
+                 simtest::ContinueProcess(simulator);
+             }},
+        },
+        [&] { simtest::ContinueProcess(simulator); });
+    KeyByUser(Handle(), Qt::Key_F11);
+    ASSERT_TRUE(PumpUntil([&] {
+        return script.Done() && Halted() && !Group().Session().IsCommandUnderWay() &&
+               (LineState(kForeverLine0) & nwb::kLineCurrentStatement);
+    }, 120)) << DebugPane();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    // A is as it was (the call's step moves SP and PC, not A), in the target and the window.
+    const std::vector<uint32_t> after = OrvoNRegisters();
+    EXPECT_EQ(after[kAf] >> 8, before[kAf] >> 8) << std::hex << after[kAf] << " was " << before[kAf];
+    nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+    char held[8];
+    std::snprintf(held, sizeof held, "%02x", (before[kAf] >> 8) & 0xFF);
+    EXPECT_EQ(mask.Values()[kARow], held);
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
+// Offline (the program running) the register window's cells hold no values: Edit > Cut and Paste
+// are not offered over its digits, as over a memory window's, and Ctrl+X puts nothing on the
+// clipboard. Stopped again they are offered.
+TEST_F(RunControlWindowTest, AnOfflineRegisterWindowOffersNoCutOrPaste) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+    nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+    ASSERT_NE(registers, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+    nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+    // Into the routine that never returns.
+    KeyByUser(Handle(), Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return TargetRuns() && mask.IsOffline(); })) << DebugPane();
+    nwb::qt::MaskEdit& edit = *registers->CurrentEdit();
+    const int digits = mask.ValuePosFromRow(2);
+    const auto selectDigits = [&] {
+        QTextCursor selection(edit.document());
+        selection.setPosition(edit.ToDocument(digits));
+        selection.setPosition(edit.ToDocument(digits + 2), QTextCursor::KeepAnchor);
+        edit.setFocus();
+        edit.setTextCursor(selection);
+        return PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10);
+    };
+    ASSERT_TRUE(selectDigits());
+    EXPECT_FALSE(Enabled(id::ID_EDIT_CUT));
+    EXPECT_FALSE(Enabled(id::ID_EDIT_PASTE));
+    EXPECT_TRUE(Enabled(id::ID_EDIT_COPY));
+    QApplication::clipboard()->setText("-");
+    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "-");
+    EXPECT_TRUE(edit.toPlainText().contains("????????")) << edit.toPlainText().toStdString();
+    SaveScreenshot(&Window(), "register_window_offline");
+
+    Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger();
+    ASSERT_TRUE(PumpUntil([&] { return Halted() && !mask.IsOffline(); })) << DebugPane();
+    ASSERT_TRUE(selectDigits());
+    EXPECT_TRUE(Enabled(id::ID_EDIT_CUT));
+    EXPECT_TRUE(Enabled(id::ID_EDIT_PASTE));
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}

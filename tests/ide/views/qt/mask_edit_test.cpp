@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <string>
+#include <vector>
 
 #include "common/screenshot.h"
 #include "ide/res/commands.h"
@@ -140,6 +143,35 @@ TEST_F(MaskEditTest, EditCommandsFollowTheSelectionAndReadOnly) {
         EXPECT_EQ(edit_.EditCommandEnabled(res::ID_EDIT_PASTE), row.paste);
     }
     EXPECT_EQ(edit_.EditCommandEnabled(res::ID_EDIT_FIND), std::nullopt) << "not the control's";
+}
+
+// A key, a typed text or a click that comes while the control still handles an earlier input (its
+// write waits for the target, and the wait lets the user's input in) is handled after that input
+// has returned, in order; the Edit menu's Cut and Paste are refused meanwhile.
+TEST_F(MaskEditTest, InputDuringAnInputsWaitIsTakenAfterIt) {
+    std::vector<std::string> seen;
+    int depth = 0;
+    edit_.SetEditedHandler([&] {
+        ++depth;
+        seen.push_back("begin " + QString::fromStdString(edit_.Model().TextUtf8().substr(2, 4)).toUpper().toStdString());
+        if (seen.size() == 1) {
+            // The first digit's write waits: the second digit, a pasted text and a click arrive.
+            QTest::keyClick(&edit_, Qt::Key_A, Qt::NoModifier);
+            QInputMethodEvent commit;
+            commit.setCommitString("b");
+            QApplication::sendEvent(&edit_, &commit);
+            EXPECT_EQ(edit_.EditCommandEnabled(nwb::res::ID_EDIT_PASTE), false);
+            EXPECT_EQ(QString::fromStdString(edit_.Model().TextUtf8().substr(2, 4)).toUpper(), "5234")
+                << "nothing taken inside the wait";
+        }
+        seen.push_back("end depth " + std::to_string(depth));
+        --depth;
+        edit_.Model().ClearEdited();
+    });
+    QTest::keyClicks(&edit_, "5");
+    EXPECT_EQ(seen, (std::vector<std::string>{"begin 5234", "end depth 1", "begin 5A34", "end depth 1", "begin 5AB4",
+                                              "end depth 1"}));
+    EXPECT_EQ(edit_.EditCommandEnabled(nwb::res::ID_EDIT_PASTE), true);
 }
 
 TEST_F(MaskEditTest, StylesShowAsCharacterFormats) {
