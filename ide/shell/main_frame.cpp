@@ -186,10 +186,13 @@ void CMainFrame::GetCurrentFilePath(std::string& path) const {
     if (!path.empty()) MakeAbsolutePath(path);
 }
 
-bool CMainFrame::SaveModifiedDocuments() {
+std::vector<std::string> CMainFrame::SaveModifiedDocuments() {
+    // An untitled document left unsaved names no file a build would take in its place.
+    std::vector<std::string> unsaved;
     for (int i = 0; i < documents_->Count(); ++i)
-        if (documents_->IsModified(i)) documents_->Save(i);
-    return true;
+        if (documents_->IsModified(i) && !documents_->Save(i) && !documents_->PathAt(i).empty())
+            unsaved.push_back(documents_->PathAt(i));
+    return unsaved;
 }
 
 bool CMainFrame::CloseAllDocuments() {
@@ -216,7 +219,10 @@ void CMainFrame::CheckDocumentsOnDisk() {
             ++i;
             continue;
         }
-        const std::string text = path + "\n\n" + res::LoadString(res::IDS_FILE_CHANGED_OUTSIDE);
+        // Yes drops the unsaved edits and their Undo: the question says so.
+        const unsigned question =
+            documents_->IsModified(i) ? res::IDS_FILE_CHANGED_OUTSIDE_UNSAVED : res::IDS_FILE_CHANGED_OUTSIDE;
+        const std::string text = path + "\n\n" + res::LoadString(question);
         if (ui_.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
             ++i;
             continue;
