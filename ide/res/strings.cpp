@@ -180,9 +180,7 @@ constexpr Entry kStrings[] = {
      "Reload: keep that file and show it here (your unsaved changes to it will be lost).\n"
      "Write Over: replace it with the text shown here.\n"
      "Save As: save the text shown here under another name.\n"},
-    {IDS_BUILD_STOPPED_NOT_SAVED,
-     "%s: the changes in the editor were not saved. The build was stopped so that the file on disk is not built "
-     "in their place.\n"},
+    {IDS_BUILD_STOPPED_NOT_SAVED, "%s: the editor's changes were not saved; build stopped.\n"},
     {IDS_ORVOBT_REGISTERS_INITIALIZED, "ROMBR Initialized\nRAMUBR Initialized\nRAMLBR Initialized\nSCR Initialized\n"},
     {IDS_COMPILER_NOT_FOUND, "; Compiler for selected target not found. Please contact Norvane Tech Support."},
     {IDS_EMULATOR_NOT_READY, "Emulator Not Ready!"},
