@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
+#include <utility>
 #include <unistd.h>
 
 #include "ide/project/ui_services.h"
@@ -156,6 +157,9 @@ bool CNwbDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CNwbDoc::IsChangedOnDisk() {
+    // The document's own save asks about its file; a check run from inside
+    // one of its boxes leaves it alone and finds the change afterwards.
+    if (saving_) return false;
     // A file that cannot be examined counts as unchanged; one that comes back is a change.
     const std::optional<DocumentStamp> now = StampDocumentFile(path_);
     const bool changed = now && now != seen_;
@@ -227,6 +231,12 @@ bool CNwbDoc::DoSave(const std::string& path, bool replace) {
         if (!PromptFileName(newName)) return false;
         if (ExtensionOf(newName).empty()) newName += kDefaultExtension;
     }
+    const bool saving = std::exchange(saving_, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{saving_, saving};
     if (!path_.empty() && IsSameFile(newName, path_)) {
         switch (CheckBeforeWriteOver()) {
         case WriteOverChoice::Write:

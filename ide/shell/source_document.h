@@ -134,6 +134,7 @@ private:
     std::vector<uint8_t> lineStates_;
     bool modified_ = false;
     bool addToRecentFlag_ = false;  // set while Save As runs
+    bool saving_ = false;           // set while a save asks and writes
 };
 
 }  // namespace nwb

@@ -223,6 +223,61 @@ TEST_F(OutsideChangeTest, ASaveOverAnOutsideChangeAsksAndKeepsTheirTextUnlessTol
     }
 }
 
+// The focus coming back while a save's box is open runs the document check
+// inside the box's loop: it leaves the documents alone (none is closed and
+// opened again under the walk of Save All, none is asked about while its own
+// save asks), so every save still happens as answered.
+TEST_F(OutsideChangeTest, TheDocumentCheckWaitsWhileASaveAsks) {
+    const std::string other = folder + "other.s";
+    Spill(other, "; other\n");
+    Spill(source, original);
+    OpenAndEdit("; ours");
+    ASSERT_TRUE(window->Documents().Open(other));
+    View()->setFocus();
+    QTest::keyClicks(View(), "x");
+    for (const std::string& path : {source, other}) {
+        Spill(path, "; theirs\n");
+        SetMtime(path, {1, 0});
+    }
+    ui.boxes.clear();
+    ui.answers = {MsgAnswer::WriteOver, MsgAnswer::WriteOver};
+    int checks = 0;
+    ui.onBox = [&](const std::string&) {
+        // Written once more while its box is open, then the focus comes back.
+        if (checks++ == 0) Spill(source, "; theirs again\n");
+        window->Frame().CheckDocumentsOnDisk();
+    };
+    Command(res::ID_FILE_SAVE_ALL);
+    ui.onBox = nullptr;
+    EXPECT_EQ(checks, 2);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    for (const auto& box : ui.boxes) EXPECT_EQ(box.buttons, nwb::MsgButtons::ReloadWriteOverSaveAsCancel);
+    EXPECT_EQ(window->Documents().Count(), 2);
+    EXPECT_EQ(Slurp(source), "; ours\n" + original);
+    EXPECT_EQ(Slurp(other), "x; other\n");
+    EXPECT_FALSE(window->Documents().IsModified(0));
+    EXPECT_FALSE(window->Documents().IsModified(1));
+    CloseAll();
+
+    // Ctrl+S of one document: the check in its box leaves that document to its save.
+    Spill(source, original);
+    OpenAndEdit("; ours");
+    Spill(source, "; theirs\n");
+    SetMtime(source, {1, 0});
+    ui.boxes.clear();
+    ui.answers = {MsgAnswer::WriteOver};
+    ui.onBox = [&](const std::string&) {
+        Spill(source, "; theirs again\n");
+        window->Frame().CheckDocumentsOnDisk();
+    };
+    CtrlS();
+    ui.onBox = nullptr;
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(Slurp(source), "; ours\n" + original);
+    EXPECT_EQ(window->Documents().Count(), 1);
+    CloseAll();
+}
+
 TEST_F(OutsideChangeTest, F7AfterARefusedSaveStopsAndSaysWhichFileWasNotSaved) {
     // The edit does not assemble: were the build to run on the file on disk it would end without an error.
     enum class Refusal { ReadOnlyCancelled, OutsideChangeCancelled };
