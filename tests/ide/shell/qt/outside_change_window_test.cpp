@@ -316,6 +316,25 @@ TEST_F(OutsideChangeTest, F7AfterARefusedSaveStopsAndSaysWhichFileWasNotSaved) {
     }
 }
 
+// Go brings the project up to date first: a refused save stops it there, before
+// a build, a connection or a run of the program built from the old file.
+TEST_F(OutsideChangeTest, GoAfterARefusedSaveNeitherBuildsNorRuns) {
+    Spill(source, original);
+    OpenAndEdit("        bogus   a");
+    fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ui.boxes.clear();
+    ui.answers = {MsgAnswer::Cancel};
+    Command(res::ID_DEBUG_GO_F5);
+    WaitForBuild();
+    fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(ui.boxes.size(), 1u) << ui.boxes.back().text;
+    EXPECT_EQ(ui.boxes[0].text, source + nwb::kReadOnlySaveText);
+    EXPECT_FALSE(window->Frame().IsConnected());
+    EXPECT_FALSE(fs::exists(folder + "demo.ld"));
+    EXPECT_TRUE(Doc().IsModified());
+    CloseAll();
+}
+
 TEST_F(OutsideChangeTest, TheReloadQuestionSaysWhenUnsavedEditsGoAndATimeSetBackIsAChange) {
     struct Case {
         const char* name;
