@@ -34,6 +34,9 @@ TEST(MessageBox, TheWriteOverQuestionAnswersByEachButtonsKey) {
         QStringList names;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
             for (QAbstractButton* b : box->buttons()) names << b->text().remove('&');
+            // The keys go to the active window, which the box becomes once shown.
+            box->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
             if (first) SaveScreenshot(box, "message_box_write_over");
             first = false;
             QTest::keyClick(box, c.key, c.mods);
