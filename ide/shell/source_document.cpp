@@ -168,21 +168,26 @@ bool CNwbDoc::IsChangedOnDisk() {
 }
 
 CNwbDoc::WriteOverChoice CNwbDoc::CheckBeforeWriteOver() {
-    const std::optional<DocumentStamp> now = StampDocumentFile(path_);
-    // Nothing there to write over, or the very file read or last written.
-    if (!now || now == written_) return WriteOverChoice::Write;
-    // The user hears of this change here; the change check does not ask about it again.
-    seen_ = now;
-    switch (ui_.MessageBox(path_ + "\n\n" + res::LoadString(res::IDS_FILE_CHANGED_BEFORE_SAVE), MsgIcon::Warning,
-                           MsgButtons::ReloadWriteOverSaveAsCancel)) {
-    case MsgAnswer::WriteOver:
-        return WriteOverChoice::Write;
-    case MsgAnswer::Reload:
-        return reloadFromDisk && reloadFromDisk() ? WriteOverChoice::Reloaded : WriteOverChoice::Cancel;
-    case MsgAnswer::SaveAs:
-        return WriteOverChoice::SaveAs;
-    default:
-        return WriteOverChoice::Cancel;
+    // The user may write over only the file the question was about: one
+    // written again while the box was open is asked about again.
+    for (std::optional<DocumentStamp> accepted = written_;;) {
+        const std::optional<DocumentStamp> now = StampDocumentFile(path_);
+        // Nothing there to write over, or the very file read, last written or just accepted.
+        if (!now || now == accepted) return WriteOverChoice::Write;
+        // The user hears of this change here; the change check does not ask about it again.
+        seen_ = now;
+        switch (ui_.MessageBox(path_ + "\n\n" + res::LoadString(res::IDS_FILE_CHANGED_BEFORE_SAVE), MsgIcon::Warning,
+                               MsgButtons::ReloadWriteOverSaveAsCancel)) {
+        case MsgAnswer::WriteOver:
+            accepted = now;
+            break;
+        case MsgAnswer::Reload:
+            return reloadFromDisk && reloadFromDisk() ? WriteOverChoice::Reloaded : WriteOverChoice::Cancel;
+        case MsgAnswer::SaveAs:
+            return WriteOverChoice::SaveAs;
+        default:
+            return WriteOverChoice::Cancel;
+        }
     }
 }
 

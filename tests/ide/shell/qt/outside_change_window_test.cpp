@@ -226,7 +226,8 @@ TEST_F(OutsideChangeTest, ASaveOverAnOutsideChangeAsksAndKeepsTheirTextUnlessTol
 // The focus coming back while a save's box is open runs the document check
 // inside the box's loop: it leaves the documents alone (none is closed and
 // opened again under the walk of Save All, none is asked about while its own
-// save asks), so every save still happens as answered.
+// save asks), so every save still happens as answered. A file written again
+// while its box was open is asked about again.
 TEST_F(OutsideChangeTest, TheDocumentCheckWaitsWhileASaveAsks) {
     const std::string other = folder + "other.s";
     Spill(other, "; other\n");
@@ -240,7 +241,7 @@ TEST_F(OutsideChangeTest, TheDocumentCheckWaitsWhileASaveAsks) {
         SetMtime(path, {1, 0});
     }
     ui.boxes.clear();
-    ui.answers = {MsgAnswer::WriteOver, MsgAnswer::WriteOver};
+    ui.answers = {MsgAnswer::WriteOver, MsgAnswer::WriteOver, MsgAnswer::WriteOver};
     int checks = 0;
     ui.onBox = [&](const std::string&) {
         // Written once more while its box is open, then the focus comes back.
@@ -249,8 +250,9 @@ TEST_F(OutsideChangeTest, TheDocumentCheckWaitsWhileASaveAsks) {
     };
     Command(res::ID_FILE_SAVE_ALL);
     ui.onBox = nullptr;
-    EXPECT_EQ(checks, 2);
-    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(checks, 3);
+    ASSERT_EQ(ui.boxes.size(), 3u);
+    EXPECT_EQ(ui.boxes[0].text, ui.boxes[1].text);
     for (const auto& box : ui.boxes) EXPECT_EQ(box.buttons, nwb::MsgButtons::ReloadWriteOverSaveAsCancel);
     EXPECT_EQ(window->Documents().Count(), 2);
     EXPECT_EQ(Slurp(source), "; ours\n" + original);
@@ -265,14 +267,15 @@ TEST_F(OutsideChangeTest, TheDocumentCheckWaitsWhileASaveAsks) {
     Spill(source, "; theirs\n");
     SetMtime(source, {1, 0});
     ui.boxes.clear();
-    ui.answers = {MsgAnswer::WriteOver};
+    ui.answers = {MsgAnswer::WriteOver, MsgAnswer::WriteOver};
     ui.onBox = [&](const std::string&) {
-        Spill(source, "; theirs again\n");
+        if (ui.boxes.size() == 1) Spill(source, "; theirs again\n");
         window->Frame().CheckDocumentsOnDisk();
     };
     CtrlS();
     ui.onBox = nullptr;
-    ASSERT_EQ(ui.boxes.size(), 1u);
+    ASSERT_EQ(ui.boxes.size(), 2u);
+    EXPECT_EQ(ui.boxes[1].buttons, nwb::MsgButtons::ReloadWriteOverSaveAsCancel);
     EXPECT_EQ(Slurp(source), "; ours\n" + original);
     EXPECT_EQ(window->Documents().Count(), 1);
     CloseAll();
