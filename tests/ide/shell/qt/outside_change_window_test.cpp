@@ -284,38 +284,48 @@ TEST_F(OutsideChangeTest, TheDocumentCheckWaitsWhileASaveAsks) {
 TEST_F(OutsideChangeTest, F7AfterARefusedSaveStopsAndSaysWhichFileWasNotSaved) {
     // The edit does not assemble: were the build to run on the file on disk it would end without an error.
     enum class Refusal { ReadOnlyCancelled, OutsideChangeCancelled };
-    for (const Refusal refusal : {Refusal::ReadOnlyCancelled, Refusal::OutsideChangeCancelled}) {
-        SCOPED_TRACE(refusal == Refusal::ReadOnlyCancelled ? "read-only" : "changed outside");
-        Spill(source, original);
-        fs::remove(folder + "demo.ld");
-        OpenAndEdit("        bogus   a");
-        std::string onDisk = original;
-        if (refusal == Refusal::ReadOnlyCancelled) {
-            // The editor takes a file without write bits as read-only whoever runs it.
-            fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-        } else {
-            onDisk = "; theirs\n" + original;
-            Spill(source, onDisk);
-            SetMtime(source, {1, 0});
+    struct Run {
+        const char* name;
+        unsigned command;
+    } runs[] = {{"F7", res::ID_BUILD_BUILD}, {"Rebuild All", res::ID_BUILD_REBUILD_ALL}, {"Compile", res::ID_BUILD_COMPILE}};
+    for (const Run& run : runs) {
+        for (const Refusal refusal : {Refusal::ReadOnlyCancelled, Refusal::OutsideChangeCancelled}) {
+            SCOPED_TRACE(std::string(run.name) + (refusal == Refusal::ReadOnlyCancelled ? ", read-only" : ", changed outside"));
+            Spill(source, original);
+            fs::remove(folder + "demo.ld");
+            fs::remove(folder + "counter.o");
+            OpenAndEdit("        bogus   a");
+            std::string onDisk = original;
+            if (refusal == Refusal::ReadOnlyCancelled) {
+                // The editor takes a file without write bits as read-only whoever runs it.
+                fs::permissions(source, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            } else {
+                onDisk = "; theirs\n" + original;
+                Spill(source, onDisk);
+                SetMtime(source, {1, 0});
+            }
+            ui.boxes.clear();
+            ui.answers = {MsgAnswer::Cancel};
+            View()->setFocus();
+            Command(run.command);
+            WaitForBuild();
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            const QString pane = BuildPane();
+            std::string said = res::LoadString(res::IDS_BUILD_STOPPED_NOT_SAVED);
+            said.replace(said.find("%s"), 2, source);
+            EXPECT_TRUE(pane.contains(QString::fromStdString(said))) << pane.toStdString();
+            EXPECT_TRUE(pane.contains(QString::fromStdString(res::LoadString(res::IDS_TOOL_CANCELLED))));
+            EXPECT_FALSE(pane.contains("error(s)")) << pane.toStdString();
+            EXPECT_FALSE(fs::exists(folder + "demo.ld"));
+            EXPECT_FALSE(fs::exists(folder + "counter.o"));
+            EXPECT_TRUE(Doc().IsModified());
+            EXPECT_EQ(window->Documents().ActiveFrame()->windowTitle(), "counter.s *");
+            EXPECT_EQ(Slurp(source), onDisk);
+            if (run.command == res::ID_BUILD_BUILD && refusal == Refusal::ReadOnlyCancelled)
+                SaveScreenshot(window.get(), "build_stopped_not_saved");
+            fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
+            CloseAll();
         }
-        ui.boxes.clear();
-        ui.answers = {MsgAnswer::Cancel};
-        Command(res::ID_BUILD_BUILD);
-        WaitForBuild();
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        const QString pane = BuildPane();
-        std::string said = res::LoadString(res::IDS_BUILD_STOPPED_NOT_SAVED);
-        said.replace(said.find("%s"), 2, source);
-        EXPECT_TRUE(pane.contains(QString::fromStdString(said))) << pane.toStdString();
-        EXPECT_TRUE(pane.contains(QString::fromStdString(res::LoadString(res::IDS_TOOL_CANCELLED))));
-        EXPECT_FALSE(pane.contains("error(s)")) << pane.toStdString();
-        EXPECT_FALSE(fs::exists(folder + "demo.ld"));
-        EXPECT_TRUE(Doc().IsModified());
-        EXPECT_EQ(window->Documents().ActiveFrame()->windowTitle(), "counter.s *");
-        EXPECT_EQ(Slurp(source), onDisk);
-        if (refusal == Refusal::ReadOnlyCancelled) SaveScreenshot(window.get(), "build_stopped_not_saved");
-        fs::permissions(source, fs::perms::owner_read | fs::perms::owner_write);
-        CloseAll();
     }
 }
 
