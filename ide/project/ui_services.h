@@ -12,8 +12,11 @@
 namespace nwb {
 
 enum class MsgIcon { None, Error, Warning, Information, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class MsgAnswer { Ok, Cancel, Yes, No };
+// ReloadWriteOverSaveAsCancel: the question before a save over a file that
+// another program changed (keep theirs and reload, write over, save under
+// another name, or cancel).
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, ReloadWriteOverSaveAsCancel };
+enum class MsgAnswer { Ok, Cancel, Yes, No, Reload, WriteOver, SaveAs };
 
 // A save-file dialog: title, starting folder, filters as (description, pattern)
 // pairs, default extension; hide read-only, path must exist, overwrite prompt.

@@ -173,6 +173,15 @@ constexpr Entry kStrings[] = {
     {IDS_APPLICATION_DOWNLOADED, "Application downloaded.\n"},
     {IDS_CHIP_REGISTERS, "Chip Registers"},
     {IDS_FILE_CHANGED_OUTSIDE, "This file has been modified outside of NWB.\nDo you want to reload it?\n"},
+    {IDS_FILE_CHANGED_OUTSIDE_UNSAVED,
+     "This file has been modified outside of NWB.\nDo you want to reload it? Your unsaved changes to it will be "
+     "lost.\n"},
+    {IDS_FILE_CHANGED_BEFORE_SAVE,
+     "This file has been modified outside of NWB since it was opened or last saved.\n\n"
+     "Reload: keep that file and show it here (your unsaved changes to it will be lost).\n"
+     "Write Over: replace it with the text shown here.\n"
+     "Save As: save the text shown here under another name.\n"},
+    {IDS_BUILD_STOPPED_NOT_SAVED, "%s: the editor's changes were not saved; build stopped.\n"},
     {IDS_ORVOBT_REGISTERS_INITIALIZED, "ROMBR Initialized\nRAMUBR Initialized\nRAMLBR Initialized\nSCR Initialized\n"},
     {IDS_COMPILER_NOT_FOUND, "; Compiler for selected target not found. Please contact Norvane Tech Support."},
     {IDS_EMULATOR_NOT_READY, "Emulator Not Ready!"},

@@ -195,6 +195,12 @@ enum StringId : unsigned {
     IDS_OUT_OF_MEMORY = 22579,
     IDS_LINES_WRAPPED = 22610,
     IDS_FILE_CHANGED_OUTSIDE = 61347,
+    // The reload question of a document that holds unsaved edits: it says they go.
+    IDS_FILE_CHANGED_OUTSIDE_UNSAVED = 61348,
+    // Asked before a save would write over a file another program changed.
+    IDS_FILE_CHANGED_BEFORE_SAVE = 61349,
+    // The Build pane's line for a source whose edits were not saved: the build stops.
+    IDS_BUILD_STOPPED_NOT_SAVED = 61350,
     // A breakpoint's state as a Debug-pane line, beside the editor's gutter mark.
     IDS_BREAKPOINT_SET_LINE = 62001,
     IDS_BREAKPOINT_REMOVED_LINE = 62002,

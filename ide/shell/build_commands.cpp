@@ -212,6 +212,19 @@ void FrameBuild::DownloadAfterBuild() {
     download_();
 }
 
+bool FrameBuild::SaveDocumentsOrStop() {
+    const std::vector<std::string> unsaved = frame_.SaveModifiedDocuments();
+    if (unsaved.empty()) return true;
+    const std::string format = res::LoadString(res::IDS_BUILD_STOPPED_NOT_SAVED);
+    for (const std::string& path : unsaved) {
+        std::string line = format;
+        line.replace(line.find("%s"), 2, path);
+        frame_.OutputBuild(line);
+    }
+    frame_.OutputBuild(res::LoadString(res::IDS_TOOL_CANCELLED));
+    return false;
+}
+
 // ---- Build ----
 
 int FrameBuild::StartBuild(int priority) {
@@ -231,7 +244,7 @@ int FrameBuild::StartBuild(int priority) {
     step_.Reset();
     std::string summary;
     frame_.ClearBuildOutput();
-    frame_.SaveModifiedDocuments();
+    if (!SaveDocumentsOrStop()) return 0;
 
     const bool outOfDate = RunOutOfDateTest();
     NrCommonCompiler* compiler = tools_.Compiler();
@@ -291,7 +304,7 @@ void FrameBuild::OnRebuildAll() {
     ClearSourceMarkers();
     frame_.ClearBuildOutput();
     DeleteOutputs();
-    frame_.SaveModifiedDocuments();
+    if (!SaveDocumentsOrStop()) return;
     ResetCompileTotals();
     RunOutOfDateTest();
     StartCompileProjectThread(true, kPriorityLowest);
@@ -353,7 +366,7 @@ void FrameBuild::OnCompile() {
     frame_.ClearBuildOutput();
     frame_.OutputBuild(res::LoadString(res::IDS_COMPILING));
     frame_.OutputBuild(fileName + "\n");
-    frame_.SaveModifiedDocuments();
+    if (!SaveDocumentsOrStop()) return;
     ClearSourceMarkers();
     RunOutOfDateTest();
     assembler->ResetCounters();

@@ -103,6 +103,10 @@ private:
     void ResetCompileTotals();
     void ClearSettingsChanged();
     void DownloadAfterBuild();
+    // Saves the modified documents; when one stays unsaved the file on disk
+    // is not what the user sees, so the Build pane says so per file with the
+    // cancelled line, and the answer is false: nothing is built.
+    bool SaveDocumentsOrStop();
     void Box(unsigned id) const;
     bool IsOtpOnly() const;
 

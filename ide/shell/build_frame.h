@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "ide/project/frame_dispatcher.h"
 #include "ide/project/ui_services.h"
@@ -41,7 +42,9 @@ public:
     virtual void WaitForWorkers(std::initializer_list<Worker> which) = 0;
 
     // ---- documents ----
-    virtual bool SaveModifiedDocuments() = 0;
+    // Saves every modified document; answers the paths of those whose edits
+    // stay unsaved (the user cancelled, or the write failed).
+    virtual std::vector<std::string> SaveModifiedDocuments() = 0;
     virtual bool OpenSourceFile(std::string& path) = 0;
     virtual void GetCurrentFilePath(std::string& path) const = 0;
 

@@ -2,7 +2,7 @@
 
 namespace nwb {
 
-void DocumentMarks::SaveModifiedDocuments() { frame_.SaveModifiedDocuments(); }
+bool DocumentMarks::SaveModifiedDocuments() { return frame_.SaveModifiedDocuments().empty(); }
 
 std::optional<std::string> DocumentMarks::ActiveDocumentPath() {
     std::string path;

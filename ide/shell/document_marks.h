@@ -13,7 +13,7 @@ namespace nwb {
 class DocumentMarks final : public EditorMarks {
 public:
     explicit DocumentMarks(FrameDocuments& frame) : frame_(frame) {}
-    void SaveModifiedDocuments() override;
+    bool SaveModifiedDocuments() override;
     std::optional<std::string> ActiveDocumentPath() override;
     int CaretLine() override { return 0; }
     std::vector<std::string> OpenDocumentPaths() override;

@@ -4,6 +4,7 @@
 // implements it; they see nothing else of the frame.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ide/project/ui_services.h"
 #include "ide/shell/frame_window.h"
@@ -14,7 +15,9 @@ class FrameDocuments {
 public:
     virtual ~FrameDocuments() = default;
     virtual DocumentList& Documents() = 0;
-    virtual bool SaveModifiedDocuments() = 0;
+    // Saves every modified document; answers the paths of those whose edits
+    // stay unsaved (the user cancelled, or the write failed).
+    virtual std::vector<std::string> SaveModifiedDocuments() = 0;
     // Opens a source file; `path` comes back as opened.
     virtual bool OpenSourceFile(std::string& path) = 0;
     virtual void GetActiveDocumentPath(std::string& path) const = 0;

@@ -55,7 +55,8 @@ public:
     // Opens a document; false when it could not be opened (reported by the opener).
     virtual bool Open(const std::string& path) = 0;
     // Whether another program changed the document's file since the last
-    // open, save or check (the times are recorded again).
+    // open, save or check: its size, its time (later or earlier) or its
+    // identity (the file as found now is recorded again).
     virtual bool IsChangedOnDisk(int index) = 0;
     // Whether the document's text buffer reports itself read-only.
     virtual bool IsReadOnly(int index) const = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "ide/project/error.h"
 #include "ide/res/commands.h"
@@ -186,10 +187,18 @@ void CMainFrame::GetCurrentFilePath(std::string& path) const {
     if (!path.empty()) MakeAbsolutePath(path);
 }
 
-bool CMainFrame::SaveModifiedDocuments() {
+std::vector<std::string> CMainFrame::SaveModifiedDocuments() {
+    // A box of a save runs a loop of its own, where the focus coming back
+    // would run the document check: it waits, so that no document is closed
+    // and opened again under this walk (the changes stay to be found later).
+    const bool checking = std::exchange(bCheckingDocuments_, true);
+    // An untitled document left unsaved names no file a build would take in its place.
+    std::vector<std::string> unsaved;
     for (int i = 0; i < documents_->Count(); ++i)
-        if (documents_->IsModified(i)) documents_->Save(i);
-    return true;
+        if (documents_->IsModified(i) && !documents_->Save(i) && !documents_->PathAt(i).empty())
+            unsaved.push_back(documents_->PathAt(i));
+    bCheckingDocuments_ = checking;
+    return unsaved;
 }
 
 bool CMainFrame::CloseAllDocuments() {
@@ -216,7 +225,10 @@ void CMainFrame::CheckDocumentsOnDisk() {
             ++i;
             continue;
         }
-        const std::string text = path + "\n\n" + res::LoadString(res::IDS_FILE_CHANGED_OUTSIDE);
+        // Yes drops the unsaved edits and their Undo: the question says so.
+        const unsigned question =
+            documents_->IsModified(i) ? res::IDS_FILE_CHANGED_OUTSIDE_UNSAVED : res::IDS_FILE_CHANGED_OUTSIDE;
+        const std::string text = path + "\n\n" + res::LoadString(question);
         if (ui_.MessageBox(text, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes) {
             ++i;
             continue;

@@ -4,6 +4,7 @@
 // the commands see nothing else of the frame.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
@@ -46,7 +47,9 @@ public:
 
     // ---- documents and focus ----
     virtual DocumentList& Documents() = 0;
-    virtual bool SaveModifiedDocuments() = 0;
+    // Saves every modified document; answers the paths of those whose edits
+    // stay unsaved (the user cancelled, or the write failed).
+    virtual std::vector<std::string> SaveModifiedDocuments() = 0;
     virtual bool CloseAllDocuments() = 0;
     virtual bool OpenSourceFile(std::string& path) = 0;
     // Which pane holds the keyboard focus (none without a window).

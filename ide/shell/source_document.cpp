@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
-#include <sys/stat.h>
+#include <utility>
 #include <unistd.h>
 
 #include "ide/project/ui_services.h"
@@ -89,15 +89,9 @@ void CNwbDoc::SelectLanguage(const std::string& path) {
     edit_.ApplySettings(ReadEditorSettings(profile_, section_), programFolder_);
 }
 
-void CNwbDoc::RecordTimes(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) {
-        modifiedTime_ = st.st_mtim;
-        accessTime_ = st.st_atim;
-    } else {
-        ::clock_gettime(CLOCK_REALTIME, &modifiedTime_);
-        accessTime_ = modifiedTime_;
-    }
+void CNwbDoc::RecordStamp(const std::string& path) {
+    written_ = StampDocumentFile(path);
+    seen_ = written_;
 }
 
 std::string CNwbDoc::ErrorText(int code) const {
@@ -124,7 +118,10 @@ bool CNwbDoc::OnNewDocument() {
 }
 
 bool CNwbDoc::OnOpenDocument(const std::string& path) {
-    RecordTimes(path);
+    // Taken before the read: a file written while it is read is then not the
+    // one recorded. Kept only when the read succeeds: a reload that fails
+    // leaves the stamp of the file the text came from.
+    const std::optional<DocumentStamp> stamp = StampDocumentFile(path);
     SelectLanguage(path);
     fileName_ = path.substr(path.find_last_of('/') + 1);
     const int result = edit_.ReadFile(path);
@@ -132,6 +129,8 @@ bool CNwbDoc::OnOpenDocument(const std::string& path) {
         ui_.MessageBox(path + "\n" + ErrorText(result), MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
+    written_ = stamp;
+    seen_ = stamp;
     SetModifiedFlag(false);
     return true;
 }
@@ -145,7 +144,7 @@ bool CNwbDoc::OnSaveDocument(const std::string& path) {
     }
     std::string reason;
     const int result = edit_.WriteFile(path, &reason);
-    RecordTimes(path);
+    RecordStamp(path);
     SelectLanguage(path);
     fileName_ = path.substr(path.find_last_of('/') + 1);
     if (updateAllViews) updateAllViews();
@@ -158,19 +157,38 @@ bool CNwbDoc::OnSaveDocument(const std::string& path) {
 }
 
 bool CNwbDoc::IsChangedOnDisk() {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0) {
-        ::clock_gettime(CLOCK_REALTIME, &modifiedTime_);
-        accessTime_ = modifiedTime_;
-        return false;
-    }
-    auto later = [](const timespec& a, const timespec& b) {
-        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
-    };
-    const bool changed = later(st.st_mtim, modifiedTime_) && later(st.st_mtim, accessTime_);
-    modifiedTime_ = st.st_mtim;
-    accessTime_ = st.st_atim;
+    // The document's own save asks about its file; a check run from inside
+    // one of its boxes leaves it alone and finds the change afterwards.
+    if (saving_) return false;
+    // A file that cannot be examined counts as unchanged; one that comes back is a change.
+    const std::optional<DocumentStamp> now = StampDocumentFile(path_);
+    const bool changed = now && now != seen_;
+    seen_ = now;
     return changed;
+}
+
+CNwbDoc::WriteOverChoice CNwbDoc::CheckBeforeWriteOver() {
+    // The user may write over only the file the question was about: one
+    // written again while the box was open is asked about again.
+    for (std::optional<DocumentStamp> accepted = written_;;) {
+        const std::optional<DocumentStamp> now = StampDocumentFile(path_);
+        // Nothing there to write over, or the very file read, last written or just accepted.
+        if (!now || now == accepted) return WriteOverChoice::Write;
+        // The user hears of this change here; the change check does not ask about it again.
+        seen_ = now;
+        switch (ui_.MessageBox(path_ + "\n\n" + res::LoadString(res::IDS_FILE_CHANGED_BEFORE_SAVE), MsgIcon::Warning,
+                               MsgButtons::ReloadWriteOverSaveAsCancel)) {
+        case MsgAnswer::WriteOver:
+            accepted = now;
+            break;
+        case MsgAnswer::Reload:
+            return reloadFromDisk && reloadFromDisk() ? WriteOverChoice::Reloaded : WriteOverChoice::Cancel;
+        case MsgAnswer::SaveAs:
+            return WriteOverChoice::SaveAs;
+        default:
+            return WriteOverChoice::Cancel;
+        }
+    }
 }
 
 bool CNwbDoc::SaveModified() {
@@ -217,6 +235,24 @@ bool CNwbDoc::DoSave(const std::string& path, bool replace) {
     if (path.empty()) {
         if (!PromptFileName(newName)) return false;
         if (ExtensionOf(newName).empty()) newName += kDefaultExtension;
+    }
+    const bool saving = std::exchange(saving_, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{saving_, saving};
+    if (!path_.empty() && IsSameFile(newName, path_)) {
+        switch (CheckBeforeWriteOver()) {
+        case WriteOverChoice::Write:
+            break;
+        case WriteOverChoice::Reloaded:
+            return true;
+        case WriteOverChoice::SaveAs:
+            return DoSave("", replace);
+        case WriteOverChoice::Cancel:
+            return false;
+        }
     }
     ui_.BeginWaitCursor();
     // A failed write leaves only its temporary behind, which the writer removes.

@@ -1,16 +1,18 @@
 // CNwbDoc: one open source file. It owns the text buffer and the line marks
 // every view of the file shares, chooses the editor profile section from the
-// file's extension, records the file's times for the change check, and saves
-// with its own rules: the read-only check, the Save As prompt with the C and
-// assembly filters, and the default extension. Free of any window: the
+// file's extension, records the file's stamp for the change check, and saves
+// with its own rules: a file another program changed since it was read or
+// last written is not written over without asking, the read-only check, the
+// Save As prompt with the C and assembly filters, and the default extension. Free of any window: the
 // views and the prompts reach it through hooks and UiServices.
 #pragma once
 #include <cstdint>
-#include <ctime>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ide/shell/document_stamp.h"
 #include "ide/shell/source_buffer.h"
 
 namespace platform {
@@ -79,8 +81,12 @@ public:
     bool OnSaveDocument(const std::string& path);
     // The save-modified question: false when the user cancelled (or a save failed).
     bool SaveModified();
+    // True when the text was written, or when the user chose to keep the
+    // file another program changed and the document now shows it.
     bool DoSave(const std::string& path, bool replace);
     bool PromptFileName(std::string& name);
+    // Whether the file differs from the one seen at the last open, save or
+    // check (size, time later or earlier, or identity); the new one is seen.
     bool IsChangedOnDisk();
     void OnFileSave();
     void OnFileSaveAs();
@@ -98,21 +104,28 @@ public:
     std::function<void(bool)> modifiedChanged;
     // A Save As adds the new name to the recent files.
     std::function<void(const std::string&)> addToRecent;
+    // Reads the file again into the document and its views (the user kept
+    // the file another program wrote); false when it could not be read.
+    std::function<bool()> reloadFromDisk;
 
-    // The times recorded at the last open, save or check.
-    const timespec& RecordedModified() const { return modifiedTime_; }
-    const timespec& RecordedAccessed() const { return accessTime_; }
+    // The file as it was read or last written (none when it could not be examined).
+    const std::optional<DocumentStamp>& WrittenStamp() const { return written_; }
 
 private:
-    void RecordTimes(const std::string& path);
+    // What the user chose before a save over a file that is not the one read or last written.
+    enum class WriteOverChoice { Write, Reloaded, SaveAs, Cancel };
+    WriteOverChoice CheckBeforeWriteOver();
+    void RecordStamp(const std::string& path);
     std::string ErrorText(int code) const;
 
     platform::ProfileStore& profile_;
     UiServices& ui_;
     ShellDialogs& dialogs_;
     std::string programFolder_;
-    timespec modifiedTime_{};
-    timespec accessTime_{};
+    // The file as read or last written, which a save may write over; and as
+    // last seen by the change check, which asks once per change.
+    std::optional<DocumentStamp> written_;
+    std::optional<DocumentStamp> seen_;
     NrISECEdit edit_;
     std::string fileName_;
     std::string path_;
@@ -121,6 +134,7 @@ private:
     std::vector<uint8_t> lineStates_;
     bool modified_ = false;
     bool addToRecentFlag_ = false;  // set while Save As runs
+    bool saving_ = false;           // set while a save asks and writes
 };
 
 }  // namespace nwb

@@ -19,7 +19,7 @@ class SourceEditorMarks final : public EditorMarks {
 public:
     SourceEditorMarks(FrameDocuments& frame, Editor& editor) : documents_(frame), editor_(editor) {}
 
-    void SaveModifiedDocuments() override { documents_.SaveModifiedDocuments(); }
+    bool SaveModifiedDocuments() override { return documents_.SaveModifiedDocuments(); }
     std::optional<std::string> ActiveDocumentPath() override { return editor_.ActiveDocumentPath(); }
     int CaretLine() override { return editor_.CaretLine(); }
     std::vector<std::string> OpenDocumentPaths() override { return editor_.OpenDocumentPaths(); }

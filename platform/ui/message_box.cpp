@@ -1,6 +1,7 @@
 #include "platform/ui/message_box.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace platform::ui {
@@ -23,7 +24,16 @@ BoxAnswer ShowMessageBox(QWidget* parent, const QString& text, BoxIcon icon, Box
     case BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
     case BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
     }
+    // The named buttons answer by the object they are, the standard ones by their code.
+    QAbstractButton* named[3] = {};
     switch (buttons) {
+    case BoxButtons::ReloadWriteOverSaveAsCancel:
+        named[0] = box.addButton(QString::fromLatin1(kReloadButton), QMessageBox::AcceptRole);
+        named[1] = box.addButton(QString::fromLatin1(kWriteOverButton), QMessageBox::DestructiveRole);
+        named[2] = box.addButton(QString::fromLatin1(kSaveAsButton), QMessageBox::ActionRole);
+        box.setEscapeButton(box.addButton(QMessageBox::Cancel));
+        box.setDefaultButton(QMessageBox::Cancel);
+        break;
     case BoxButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
     case BoxButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case BoxButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
@@ -31,7 +41,11 @@ BoxAnswer ShowMessageBox(QWidget* parent, const QString& text, BoxIcon icon, Box
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    const int code = box.exec();
+    constexpr BoxAnswer kNamedAnswers[3] = {BoxAnswer::Reload, BoxAnswer::WriteOver, BoxAnswer::SaveAs};
+    for (int i = 0; i < 3; ++i)
+        if (named[i] && box.clickedButton() == named[i]) return kNamedAnswers[i];
+    switch (code) {
     case QMessageBox::Cancel: return BoxAnswer::Cancel;
     case QMessageBox::Yes: return BoxAnswer::Yes;
     case QMessageBox::No: return BoxAnswer::No;

@@ -7,8 +7,14 @@ class QWidget;
 namespace platform::ui {
 
 enum class BoxIcon { None, Error, Warning, Information, Question };
-enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel };
-enum class BoxAnswer { Ok, Cancel, Yes, No };
+// In the order of the IDE's answers (MsgButtons, MsgAnswer), which are cast to these.
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, ReloadWriteOverSaveAsCancel };
+enum class BoxAnswer { Ok, Cancel, Yes, No, Reload, WriteOver, SaveAs };
+
+// The labels of the buttons that are not the standard ones.
+inline constexpr const char* kReloadButton = "&Reload";
+inline constexpr const char* kWriteOverButton = "&Write Over";
+inline constexpr const char* kSaveAsButton = "Save &As...";
 
 // Every message box of the program is titled so, wherever it comes from.
 inline constexpr const char* kBoxCaption = "nwb";

@@ -14,7 +14,8 @@ namespace nwb {
 class EditorMarks {
 public:
     virtual ~EditorMarks() = default;
-    virtual void SaveModifiedDocuments() = 0;
+    // False when a modified document's edits stay unsaved (then no build runs).
+    virtual bool SaveModifiedDocuments() = 0;
     // The active document's path, none without one (or without a path).
     virtual std::optional<std::string> ActiveDocumentPath() = 0;
     // 1-based caret line of the active editor view (0 without one).
@@ -38,7 +39,7 @@ public:
 
 class NullEditorMarks : public virtual EditorMarks {
 public:
-    void SaveModifiedDocuments() override {}
+    bool SaveModifiedDocuments() override { return true; }
     std::optional<std::string> ActiveDocumentPath() override { return std::nullopt; }
     int CaretLine() override { return 0; }
     std::vector<std::string> OpenDocumentPaths() override { return {}; }

@@ -107,7 +107,8 @@ bool NrDebugCommands::BuildHadErrors() const {
 int NrDebugCommands::BuildIfOutOfDate() {
     int answer = 0;
     if (checkBeforeRun_ && project_ && build_) {
-        faces_.editor->SaveModifiedDocuments();
+        // Edits left unsaved would have the old file built in their place.
+        if (!faces_.editor->SaveModifiedDocuments()) return -1;
         bool hex = false, absolute = false, both = false;
         build_->GetOutOfDateValues(hex, absolute, both);
         const bool outOfDate = project_->IsOutOfDate(hex, absolute, both) || build_->IsCompilerSettingsModified() ||

@@ -27,8 +27,10 @@ public:
     std::string end;
 };
 
+// Every unit as it is: the conversion that reads a byte order mark would drop
+// a U+FEFF at the start of the text, and the file would lose its mark.
 QString ToQString(const std::u16string& text) {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
 std::u16string_view Utf16Of(const QString& text) {
@@ -73,6 +75,7 @@ void CChildFrame::Load() {
     // The text came in before their carets: they start at its top.
     for (CNrREditView* v : views_) v->setTextCursor(QTextCursor(text_));
     doc_->beforeWrite = [this] { return StoreText(); };
+    doc_->reloadFromDisk = [this] { return ReloadFromDisk(); };
     doc_->updateAllViews = [this] {
         highlighter_->rehighlight();
         RepaintViews();
@@ -100,6 +103,7 @@ CChildFrame::~CChildFrame() {
     views_.clear();
     // The text goes with the frame; the colouring must not outlive the buffer.
     doc_->beforeWrite = nullptr;
+    doc_->reloadFromDisk = nullptr;
     doc_->updateAllViews = nullptr;
     doc_->modifiedChanged = nullptr;
 }
@@ -143,6 +147,28 @@ int CChildFrame::StoreText() {
     // The last line has no end: the file ends with the end before it.
     edit.SetLines(std::move(lines));
     return 0;
+}
+
+bool CChildFrame::ReloadFromDisk() {
+    // The breakpoints stay in the frame's list and come back on the lines they name.
+    views_.front()->Logic().OnDestroy();
+    std::vector<int> lines;
+    for (CNrREditView* v : views_) lines.push_back(v->textCursor().blockNumber());
+    if (!doc_->OnOpenDocument(doc_->GetPathName())) {
+        // The buffer is refilled from the text at the next write.
+        return false;
+    }
+    doc_->LineStates().clear();
+    LoadText();
+    for (size_t i = 0; i < views_.size(); ++i) {
+        QTextBlock block = text_->findBlockByNumber(std::min(lines[i], text_->blockCount() - 1));
+        views_[i]->setTextCursor(QTextCursor(block));
+        views_[i]->Logic().OnInitialUpdate();
+    }
+    highlighter_->rehighlight();
+    RepaintViews();
+    UpdateTitle();
+    return true;
 }
 
 void CChildFrame::ApplyFont() {

@@ -72,6 +72,10 @@ public:
     // character the file cannot hold (0: none), leaving the buffer as it was.
     void LoadText();
     int StoreText();
+    // The file read again in place of the text (its Undo goes with it); each
+    // view keeps its caret's line where the new text has it. False when the
+    // file could not be read: the text stays.
+    bool ReloadFromDisk();
     void RepaintViews();
     // The document's settings again: font, tabs and colours in every view
     // (each keeps its caret), the colouring redone.

@@ -53,7 +53,7 @@ std::vector<std::string> ChildProcesses() {
 // The editor: breakpoint marks in the gutter and the files it opened.
 class Editor final : public nwb::EditorMarks {
 public:
-    void SaveModifiedDocuments() override {}
+    bool SaveModifiedDocuments() override { return true; }
     std::optional<std::string> ActiveDocumentPath() override { return std::nullopt; }
     int CaretLine() override { return 0; }
     std::vector<std::string> OpenDocumentPaths() override {

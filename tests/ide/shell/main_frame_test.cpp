@@ -384,7 +384,7 @@ TEST_F(MainFrameTest, PathsAgainstTheProjectFolder) {
 
 TEST_F(MainFrameTest, SaveModifiedDocumentsSavesOnlyModifiedOnes) {
     docs.docs = {{"/a.c", true}, {"/b.c", false}, {"/c.c", true}};
-    EXPECT_TRUE(frame.SaveModifiedDocuments());
+    EXPECT_TRUE(frame.SaveModifiedDocuments().empty());
     EXPECT_EQ(docs.saved, (std::vector<std::string>{"/a.c", "/c.c"}));
 }
 

@@ -18,7 +18,7 @@ namespace shelltest {
 // files opened, the line gone to and the lines shown with their markers.
 class ScriptedEditor : public nwb::EditorMarks {
 public:
-    void SaveModifiedDocuments() override {}
+    bool SaveModifiedDocuments() override { return true; }
     std::optional<std::string> ActiveDocumentPath() override { return active; }
     int CaretLine() override { return caret; }
     std::vector<std::string> OpenDocumentPaths() override {

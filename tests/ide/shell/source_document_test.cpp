@@ -213,7 +213,7 @@ TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysItsRealCaus
     }
 }
 
-TEST_F(SourceDocumentTest, TheChangeCheckFindsAChangeOnceEvenWithinTheSameSecond) {
+TEST_F(SourceDocumentTest, TheChangeCheckFindsAChangeOnceEvenWithinTheSameSecondOrBackInTime) {
     const fs::path file = scratch.path() / "c.s";
     Spill(file, "x\n");
     auto setTimes = [&](long sec, long nsec) {
@@ -232,9 +232,109 @@ TEST_F(SourceDocumentTest, TheChangeCheckFindsAChangeOnceEvenWithinTheSameSecond
     ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), t, 0), 0);
     EXPECT_TRUE(doc->IsChangedOnDisk());
     EXPECT_FALSE(doc->IsChangedOnDisk());
-    // A file that is gone counts as unchanged.
+    // A time set back is a change.
+    setTimes(900, 0);
+    EXPECT_TRUE(doc->IsChangedOnDisk());
+    EXPECT_FALSE(doc->IsChangedOnDisk());
+    // Another file of the same size and time renamed over it.
+    const fs::path renamed = scratch.path() / "c.s.new";
+    Spill(renamed, "y\n");
+    timespec same[2] = {{900, 0}, {900, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, renamed.c_str(), same, 0), 0);
+    fs::rename(renamed, file);
+    EXPECT_TRUE(doc->IsChangedOnDisk());
+    EXPECT_FALSE(doc->IsChangedOnDisk());
+    // A file that is gone counts as unchanged; one that comes back is a change.
     fs::remove(file);
     EXPECT_FALSE(doc->IsChangedOnDisk());
+    Spill(file, "x\n");
+    EXPECT_TRUE(doc->IsChangedOnDisk());
+}
+
+// Another program wrote the file after it was read: every save asks, also
+// after the change check saw the change (the reload question answered No)
+// and on the close path; the answer decides what is written.
+TEST_F(SourceDocumentTest, ASaveOverAFileChangedOutsideAsksAndTheAnswerDecides) {
+    enum class Path { Save, SaveAfterTheCheckSawIt, SaveModifiedAtClose };
+    struct Case {
+        const char* name;
+        Path path;
+        nwb::MsgAnswer answer;
+        bool saved;
+        const char* file;   // then in c.s
+        const char* other;  // in other.s ("" none)
+    } cases[] = {
+        {"cancel", Path::Save, nwb::MsgAnswer::Cancel, false, "theirs\n", ""},
+        {"closing the box", Path::Save, nwb::MsgAnswer::Ok, false, "theirs\n", ""},
+        {"write over", Path::Save, nwb::MsgAnswer::WriteOver, true, "ours\n", ""},
+        {"save as", Path::Save, nwb::MsgAnswer::SaveAs, true, "theirs\n", "ours\n"},
+        {"reload", Path::Save, nwb::MsgAnswer::Reload, true, "theirs\n", ""},
+        {"seen by the check, then cancel", Path::SaveAfterTheCheckSawIt, nwb::MsgAnswer::Cancel, false, "theirs\n", ""},
+        {"at close, cancel", Path::SaveModifiedAtClose, nwb::MsgAnswer::Cancel, false, "theirs\n", ""},
+        {"at close, write over", Path::SaveModifiedAtClose, nwb::MsgAnswer::WriteOver, true, "ours\n", ""},
+    };
+    const fs::path file = scratch.path() / "c.s";
+    const fs::path other = scratch.path() / "other.s";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(other);
+        Spill(file, "mine\n");
+        auto doc = Doc();
+        ASSERT_TRUE(doc->OnOpenDocument(file.string()));
+        doc->SetPathName(file.string(), false);
+        int reloads = 0;
+        doc->reloadFromDisk = [&] {
+            ++reloads;
+            return doc->OnOpenDocument(doc->GetPathName());
+        };
+        doc->GetEdit().SetLines({{"ours", "\n"}});
+        doc->SetModifiedFlag(true);
+        Spill(file, "theirs\n");
+        timespec t[2] = {{1, 0}, {1, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), t, 0), 0);
+        ui.boxes.clear();
+        ui.answers = {c.answer};
+        dialogs.answers = {Pick("other.s", 0)};
+        bool saved = false;
+        switch (c.path) {
+        case Path::Save:
+            saved = doc->DoSave(doc->GetPathName(), true);
+            break;
+        case Path::SaveAfterTheCheckSawIt:
+            EXPECT_TRUE(doc->IsChangedOnDisk());
+            saved = doc->DoSave(doc->GetPathName(), true);
+            break;
+        case Path::SaveModifiedAtClose:
+            ui.answers.push_front(nwb::MsgAnswer::Yes);
+            saved = doc->SaveModified();
+            break;
+        }
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(Slurp(file), c.file);
+        EXPECT_EQ(fs::exists(other) ? Slurp(other) : std::string(), c.other);
+        ASSERT_FALSE(ui.boxes.empty());
+        EXPECT_EQ(ui.boxes.back().buttons, nwb::MsgButtons::ReloadWriteOverSaveAsCancel);
+        EXPECT_EQ(ui.boxes.back().text, file.string() + "\n\n" + nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_BEFORE_SAVE));
+        EXPECT_EQ(reloads, c.answer == nwb::MsgAnswer::Reload ? 1 : 0);
+        EXPECT_EQ(doc->IsModified(), !c.saved);
+        if (c.answer == nwb::MsgAnswer::Reload) {
+            EXPECT_EQ(doc->GetEdit().Lines().front().text, "theirs");
+        }
+        // What was written or kept is the file the document knows now: the next save asks nothing.
+        if (c.saved) {
+            ui.boxes.clear();
+            EXPECT_TRUE(doc->DoSave(doc->GetPathName(), true));
+            EXPECT_TRUE(ui.boxes.empty());
+        }
+        // Nothing at the path any more: nothing to write over, the save writes.
+        if (!c.saved) {
+            fs::remove(file);
+            ui.boxes.clear();
+            EXPECT_TRUE(doc->DoSave(doc->GetPathName(), true));
+            EXPECT_TRUE(ui.boxes.empty());
+            EXPECT_EQ(Slurp(file), "ours\n");
+        }
+    }
 }
 
 TEST_F(SourceDocumentTest, SaveModifiedAsksYesNoCancel) {
