@@ -13,10 +13,13 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "sim/common/hold_point.h"
 
 namespace simtest {
 
@@ -67,19 +70,30 @@ inline bool StopProcess(pid_t pid) {
 // Lets a stopped process go on.
 inline bool ContinueProcess(pid_t pid) { return kill(pid, SIGCONT) == 0; }
 
-// Holds a process that serves a transfer once the transfer has passed a mark: stopped, it goes on
-// in bursts (let go and stopped again at once) until `passed()`, and stands stopped on return. A
-// burst lasts from one signal to the next, so the transfer moves on by a few requests at a time
-// and cannot run to its end unseen (stop it before the transfer begins: one that ran whole before
-// this was called cannot be held). False, the process let go on, when it could not be stopped, or
-// the transfer ended (`ended()`) before the mark.
-template <typename Passed, typename Ended>
-inline bool HoldPast(pid_t pid, Passed passed, Ended ended) {
-  bool held = StopProcess(pid);
-  while (held && !passed()) held = !ended() && ContinueProcess(pid) && StopProcess(pid);
-  if (held && !ended()) return true;
-  ContinueProcess(pid);
-  return false;
+// The simulators started while one lives stop themselves at their nth memory write, before
+// answering it (sim/common/hold_point.h): a transfer held at a fixed point, whatever the load.
+class HoldAtWrite {
+ public:
+  explicit HoldAtWrite(int n) { setenv(sim::kHoldAtWriteVariable, std::to_string(n).c_str(), 1); }
+  ~HoldAtWrite() { End(); }
+  HoldAtWrite(const HoldAtWrite&) = delete;
+  HoldAtWrite& operator=(const HoldAtWrite&) = delete;
+  // Simulators started from now on are not held.
+  void End() { unsetenv(sim::kHoldAtWriteVariable); }
+};
+
+// Waits until the process (a child of this one) stands stopped, as one that stopped itself at its
+// hold point does. False when it did not within the time (a bound far past any wait that matters,
+// never a measure).
+inline bool WaitUntilStopped(pid_t pid, int withinMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) return false;
+    if (info.si_pid == pid) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // A held (stopped) process stalled past a client's time-out while the client goes on sending: the
