@@ -20,6 +20,10 @@ constexpr auto kWatchPoll = std::chrono::milliseconds(100);
 constexpr int kPumpSliceMs = 5;
 // The pump slice of the wait for a report at a session start (each report ends the slice early).
 constexpr int kResetReportSliceMs = 10;
+// While a link waits: how long the pump waits for the next turn of what the user's side asks once
+// one has come, and how long it serves such turns before the link is looked at again.
+constexpr int kNextTurnMs = 2;
+constexpr auto kLongestTurns = std::chrono::milliseconds(20);
 
 // A new connection of its kind in `slot`, its programs looked up in the program folder.
 template <class Comm>
@@ -413,7 +417,15 @@ void TargetSession::PumpWhileLinkWaits() {
         int& waits;
         ~Over() { --waits; }
     } over{linkWaits_};
-    dispatcher_.PumpTakingInput(0);
+    // Nothing waiting: back to the link at once.
+    if (!dispatcher_.PumpTakingInput(0)) return;
+    // What the user's side asks comes in turns, each after the answer to the one before (a
+    // screen reader walks the window question by question): the turns are served as they come,
+    // not one each time the link's wait comes round, which made a screen reader's read take a
+    // slice of the wait per question.
+    const auto until = std::chrono::steady_clock::now() + kLongestTurns;
+    while (std::chrono::steady_clock::now() < until && dispatcher_.PumpTakingInput(kNextTurnMs)) {
+    }
 }
 
 void TargetSession::DrainStops() {
