@@ -23,9 +23,10 @@
 
 namespace simtest {
 
-// Bytes received and not yet read on the established loopback connections whose local port is
-// the one given (the server's side of its clients' connections).
-inline size_t UnreadBytesAtPort(uint16_t port) {
+// Bytes received and not yet read on the established loopback connections whose local port (or,
+// with `remote`, whose remote port) is the one given: the server's side of its clients'
+// connections, or the clients' side of their connections to it.
+inline size_t UnreadBytesAtPort(uint16_t port, bool remote = false) {
   constexpr const char* kEstablished = "01";
   std::ifstream table("/proc/net/tcp");
   std::string line;
@@ -34,15 +35,28 @@ inline size_t UnreadBytesAtPort(uint16_t port) {
   while (std::getline(table, line)) {
     // "sl local_address rem_address st tx_queue:rx_queue ..."
     std::istringstream fields(line);
-    std::string slot, local, remote, state, queues;
-    if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
-    const size_t colon = local.find(':');
+    std::string slot, local, remoteAddress, state, queues;
+    if (!(fields >> slot >> local >> remoteAddress >> state >> queues)) continue;
+    const std::string& address = remote ? remoteAddress : local;
+    const size_t colon = address.find(':');
     const size_t queueColon = queues.find(':');
     if (colon == std::string::npos || queueColon == std::string::npos || state != kEstablished) continue;
-    if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+    if (std::stoul(address.substr(colon + 1), nullptr, 16) != port) continue;
     unread += std::stoul(queues.substr(queueColon + 1), nullptr, 16);
   }
   return unread;
+}
+
+// Waits until a client of the peer listening on the port holds bytes from it it has not read (the
+// peer's answer has come). False when none came within the time (a bound far past any wait that
+// matters, never a measure).
+inline bool WaitForUnreadAnswer(uint16_t port, int withinMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  while (UnreadBytesAtPort(port, true) == 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // Waits until the peer listening on the port holds more unread bytes than `before` (taken once it
