@@ -3,6 +3,7 @@
 #include "ide/debug/commands/target_session.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "ide/debug/common_debugger.h"
@@ -21,9 +22,11 @@ constexpr int kPumpSliceMs = 5;
 // The pump slice of the wait for a report at a session start (each report ends the slice early).
 constexpr int kResetReportSliceMs = 10;
 // While a link waits: how long the pump waits for the next turn of what the user's side asks once
-// one has come, and how long it serves such turns before the link is looked at again.
-constexpr int kNextTurnMs = 2;
-constexpr auto kLongestTurns = std::chrono::milliseconds(20);
+// one has come, how often it looks meanwhile, and how long it serves such turns before the link is
+// looked at again.
+constexpr auto kNextTurn = std::chrono::milliseconds(2);
+constexpr auto kTurnLook = std::chrono::microseconds(100);
+constexpr auto kLongestTurns = std::chrono::milliseconds(30);
 
 // A new connection of its kind in `slot`, its programs looked up in the program folder.
 template <class Comm>
@@ -423,8 +426,13 @@ void TargetSession::PumpWhileLinkWaits() {
     // screen reader walks the window question by question): the turns are served as they come,
     // not one each time the link's wait comes round, which made a screen reader's read take a
     // slice of the wait per question.
-    const auto until = std::chrono::steady_clock::now() + kLongestTurns;
-    while (std::chrono::steady_clock::now() < until && dispatcher_.PumpTakingInput(kNextTurnMs)) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + kLongestTurns;
+    for (Clock::time_point last = Clock::now(); Clock::now() < until && Clock::now() - last < kNextTurn;) {
+        if (dispatcher_.PumpTakingInput(0))
+            last = Clock::now();
+        else
+            std::this_thread::sleep_for(kTurnLook);
     }
 }
 
