@@ -73,9 +73,12 @@ LinkError Client::SendBytes(const uint8_t* data, size_t n) {
   return connection_.Send(data, n) ? LinkError::None : LinkError::Closed;
 }
 
-LinkError Client::ReadByte(uint8_t& b, int timeoutMs) { return ReadByte(b, DeadlineIn(timeoutMs)); }
+LinkError Client::ReadByte(uint8_t& b, int timeoutMs) {
+  Deadline deadline = DeadlineIn(timeoutMs);
+  return ReadByte(b, deadline);
+}
 
-LinkError Client::ReadByte(uint8_t& b, const Deadline& deadline) {
+LinkError Client::ReadByte(uint8_t& b, Deadline& deadline) {
   if (!connection_.Valid()) return LinkError::NotConnected;
   size_t got = 0;
   switch (ReceiveBy(connection_, &b, 1, got, deadline, hook_)) {
@@ -96,7 +99,7 @@ LinkError Client::ReadByte(uint8_t& b, const Deadline& deadline) {
   return LinkError::Closed;
 }
 
-LinkError Client::Expect(uint8_t wanted, const Deadline& deadline) {
+LinkError Client::Expect(uint8_t wanted, Deadline& deadline) {
   uint8_t b = 0;
   if (const LinkError e = ReadByte(b, deadline); e != LinkError::None) return e;
   return b == wanted ? LinkError::None : LinkError::Unexpected;
@@ -107,7 +110,7 @@ LinkError Client::Handshake(const std::string& greeting, Bytes* answer) {
   if (const LinkError e = SendBytes(reinterpret_cast<const uint8_t*>(line.data()), line.size()); e != LinkError::None) {
     return e;
   }
-  const Deadline deadline = DeadlineIn();
+  Deadline deadline = DeadlineIn();
   uint8_t first = 0, end = 0;
   if (const LinkError e = ReadByte(first, deadline); e != LinkError::None) return e;
   if (const LinkError e = ReadByte(end, deadline); e != LinkError::None) return e;
@@ -115,16 +118,22 @@ LinkError Client::Handshake(const std::string& greeting, Bytes* answer) {
   return first == kHandshakeAnswer && end == kCr ? LinkError::None : LinkError::BadHandshake;
 }
 
-LinkError Client::Announce() { return Announce(DeadlineIn()); }
+LinkError Client::Announce() {
+  Deadline deadline = DeadlineIn();
+  return Announce(deadline);
+}
 
-LinkError Client::Announce(const Deadline& deadline) {
+LinkError Client::Announce(Deadline& deadline) {
   if (const LinkError e = SendByte(kEnq); e != LinkError::None) return e;
   return Expect(kAck, deadline);
 }
 
-LinkError Client::ReadFrameAnswer(int timeoutMs) { return ReadFrameAnswer(DeadlineIn(timeoutMs)); }
+LinkError Client::ReadFrameAnswer(int timeoutMs) {
+  Deadline deadline = DeadlineIn(timeoutMs);
+  return ReadFrameAnswer(deadline);
+}
 
-LinkError Client::ReadFrameAnswer(const Deadline& deadline) {
+LinkError Client::ReadFrameAnswer(Deadline& deadline) {
   uint8_t b = 0;
   if (const LinkError e = ReadByte(b, deadline); e != LinkError::None) return e;
   if (b == kAck) return LinkError::None;
@@ -132,10 +141,11 @@ LinkError Client::ReadFrameAnswer(const Deadline& deadline) {
 }
 
 LinkError Client::SendRequestFrame(const Bytes& frame, int answerTimeoutMs) {
-  return SendRequestFrame(frame, DeadlineIn(answerTimeoutMs));
+  Deadline deadline = DeadlineIn(answerTimeoutMs);
+  return SendRequestFrame(frame, deadline);
 }
 
-LinkError Client::SendRequestFrame(const Bytes& frame, const Deadline& deadline) {
+LinkError Client::SendRequestFrame(const Bytes& frame, Deadline& deadline) {
   // A server answers ENQ with ACK whatever follows, so the frame goes with the ENQ: the server
   // finds it when it looks, and the two answers come back in one turn instead of two.
   const uint8_t enq = kEnq;
@@ -148,12 +158,12 @@ LinkError Client::SendRequest(uint8_t cls, uint8_t command, const Bytes& data) {
   return SendRequestFrame(RequestFrame(cls, command, data));
 }
 
-LinkError Client::ReceiveReplyFrame(Bytes& body, const Deadline& deadline) {
+LinkError Client::ReceiveReplyFrame(Bytes& body, Deadline& deadline) {
   if (const LinkError e = SendByte(kAck); e != LinkError::None) return e;
   return TakeReplyFrame(body, deadline);
 }
 
-LinkError Client::TakeReplyFrame(Bytes& body, const Deadline& deadline) {
+LinkError Client::TakeReplyFrame(Bytes& body, Deadline& deadline) {
   const FrameRead got = ReadFrame(connection_, deadline, kLargestBody, body, hook_);
   if (got == FrameRead::Cut) return LinkError::TimedOut;
   if (got == FrameRead::Abandoned) return LinkError::Abandoned;
@@ -166,9 +176,12 @@ LinkError Client::TakeReplyFrame(Bytes& body, const Deadline& deadline) {
   return sound ? LinkError::None : LinkError::BadFrame;
 }
 
-LinkError Client::Execute(Bytes& body, int timeoutMs) { return Execute(body, DeadlineIn(timeoutMs)); }
+LinkError Client::Execute(Bytes& body, int timeoutMs) {
+  Deadline deadline = DeadlineIn(timeoutMs);
+  return Execute(body, deadline);
+}
 
-LinkError Client::Execute(Bytes& body, const Deadline& deadline) {
+LinkError Client::Execute(Bytes& body, Deadline& deadline) {
   body.clear();
   // DC1 is always answered with ENQ and a reply frame, and the server lets its frame go on any
   // byte after its ENQ: the ACK goes with DC1.
@@ -181,7 +194,7 @@ LinkError Client::Execute(Bytes& body, const Deadline& deadline) {
 LinkError Client::Poll(Bytes& body, bool& reported, int timeoutMs) {
   body.clear();
   reported = false;
-  const Deadline deadline = DeadlineIn(timeoutMs);
+  Deadline deadline = DeadlineIn(timeoutMs);
   if (const LinkError e = SendByte(kSyn); e != LinkError::None) return e;
   uint8_t b = 0;
   if (const LinkError e = ReadByte(b, deadline); e != LinkError::None) return e;
@@ -193,14 +206,14 @@ LinkError Client::Poll(Bytes& body, bool& reported, int timeoutMs) {
 
 LinkError Client::Cancel(Bytes& body, int timeoutMs) {
   body.clear();
-  const Deadline deadline = DeadlineIn(timeoutMs);
+  Deadline deadline = DeadlineIn(timeoutMs);
   if (const LinkError e = SendByte(kCan); e != LinkError::None) return e;
   if (const LinkError e = Expect(kEnq, deadline); e != LinkError::None) return e;
   return ReceiveReplyFrame(body, deadline);
 }
 
 LinkError Client::Call(uint8_t cls, uint8_t command, const Bytes& data, Reply& reply, int timeoutMs) {
-  const Deadline deadline = DeadlineIn(timeoutMs);
+  Deadline deadline = DeadlineIn(timeoutMs);
   if (const LinkError e = SendRequestFrame(RequestFrame(cls, command, data), deadline); e != LinkError::None) return e;
   Bytes body;
   if (const LinkError e = Execute(body, deadline); e != LinkError::None) return e;

@@ -92,23 +92,25 @@ class Client {
   // need longer than the default).
   LinkError Call(uint8_t cls, uint8_t command, const Bytes& data, Reply& reply, int timeoutMs = -1);
 
-  // The steps of an exchange, for callers that drive the protocol themselves.
+  // The steps of an exchange, for callers that drive the protocol themselves. A deadline given
+  // is the exchange's: its steps share it, and the time a wait hook held the thread while the
+  // server answered is given back to it (ReceiveBy).
   // ENQ with the frame of class, command and data, then the server's ACK to each (Refused on
   // NAK).
   LinkError SendRequest(uint8_t cls, uint8_t command, const Bytes& data);
   // The same with a frame as given, whether sound or not; both answers by the deadline.
   LinkError SendRequestFrame(const Bytes& frame, int answerTimeoutMs = -1);
-  LinkError SendRequestFrame(const Bytes& frame, const Deadline& deadline);
+  LinkError SendRequestFrame(const Bytes& frame, Deadline& deadline);
   // ENQ and the server's ACK: a request frame may follow.
   LinkError Announce();
-  LinkError Announce(const Deadline& deadline);
+  LinkError Announce(Deadline& deadline);
   // The server's answer to a request frame: ACK gives None, NAK Refused.
   LinkError ReadFrameAnswer(int timeoutMs = -1);
-  LinkError ReadFrameAnswer(const Deadline& deadline);
+  LinkError ReadFrameAnswer(Deadline& deadline);
   // DC1 with the ACK of the server's coming ENQ: the server runs the request and sends its reply
   // body, the whole reply by the deadline.
   LinkError Execute(Bytes& body, int timeoutMs = -1);
-  LinkError Execute(Bytes& body, const Deadline& deadline);
+  LinkError Execute(Bytes& body, Deadline& deadline);
   // SYN during a run: reported false when the server answered SYN (nothing yet), else the body
   // holds the stop report that came.
   LinkError Poll(Bytes& body, bool& reported, int timeoutMs = -1);
@@ -119,7 +121,7 @@ class Client {
   LinkError SendByte(uint8_t b);
   LinkError SendBytes(const uint8_t* data, size_t n);
   LinkError ReadByte(uint8_t& b, int timeoutMs = -1);
-  LinkError ReadByte(uint8_t& b, const Deadline& deadline);
+  LinkError ReadByte(uint8_t& b, Deadline& deadline);
   // The last byte received outside a frame.
   uint8_t LastByte() const { return lastByte_; }
 
@@ -132,11 +134,11 @@ class Client {
   int Wait(int timeoutMs) const { return timeoutMs < 0 ? timeoutMs_ : timeoutMs; }
   // After the server's ENQ: ACK, the reply frame by the deadline, and ACK (NAK for a frame that
   // does not check); TakeReplyFrame when the ACK went before.
-  LinkError ReceiveReplyFrame(Bytes& body, const Deadline& deadline);
-  LinkError TakeReplyFrame(Bytes& body, const Deadline& deadline);
+  LinkError ReceiveReplyFrame(Bytes& body, Deadline& deadline);
+  LinkError TakeReplyFrame(Bytes& body, Deadline& deadline);
   // Two pieces in one send, each shown to the tap as its own.
   LinkError SendTogether(const uint8_t* first, size_t n, const uint8_t* second, size_t m);
-  LinkError Expect(uint8_t wanted, const Deadline& deadline);
+  LinkError Expect(uint8_t wanted, Deadline& deadline);
 
   platform::TcpConnection connection_;
   int timeoutMs_ = kDefaultTimeoutMs;

@@ -29,6 +29,10 @@ Deadline Deadline::Within(int timeoutMs) const {
   return d;
 }
 
+void Deadline::Defer(std::chrono::steady_clock::duration by) {
+  if (bounded_ && by.count() > 0) at_ += by;
+}
+
 int Deadline::LeftMs() const {
   if (!bounded_) return -1;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(at_ - clock_->Now()).count();

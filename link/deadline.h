@@ -27,6 +27,10 @@ class Deadline {
   // Milliseconds left, rounded up: -1 without a deadline, 0 once it has passed.
   int LeftMs() const;
   bool Passed() const { return LeftMs() == 0; }
+  // Now on the deadline's clock.
+  TimePoint Now() const { return clock_->Now(); }
+  // Moves the deadline later by a time that is not to count against the exchange.
+  void Defer(std::chrono::steady_clock::duration by);
 
  private:
   const Clock* clock_;

@@ -37,7 +37,7 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
   return sound ? FrameRead::Valid : FrameRead::BadSum;
 }
 
-Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, const Deadline& deadline,
+Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, Deadline& deadline,
                    const WaitHook& hook) {
   got = 0;
   // Bytes an earlier read left over came with it, in time.
@@ -45,26 +45,28 @@ Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, 
     connection.Receive(out, n, got, 0);
     return Received::Bytes;
   }
-  // Set when the hook, entered before the deadline, has just returned: what came while it ran
-  // (it may have held a dialog open past the deadline) is taken as in time.
-  bool afterHook = false;
   for (;;) {
     const int left = deadline.LeftMs();
-    if (left == 0 && !afterHook) return Received::TimedOut;
-    const int wait = afterHook ? 0 : hook && (left < 0 || left > kWaitSliceMs) ? kWaitSliceMs : left;
+    if (left == 0) return Received::TimedOut;
+    const int wait = hook && (left < 0 || left > kWaitSliceMs) ? kWaitSliceMs : left;
     switch (connection.Receive(out, n, got, wait)) {
       case platform::ReceiveResult::Byte:
         // A byte that comes after the deadline is too late, whenever the wait for it began.
-        return afterHook || !deadline.Passed() ? Received::Bytes : Received::TimedOut;
+        return deadline.Passed() ? Received::TimedOut : Received::Bytes;
       case platform::ReceiveResult::TimedOut: {
-        if (afterHook) {
-          afterHook = false;
-          break;
-        }
-        if (!hook) return Received::TimedOut;
-        const bool inTime = !deadline.Passed();
+        if (!hook || deadline.Passed()) return Received::TimedOut;
+        const TimePoint entered = deadline.Now();
         if (!hook()) return Received::Abandoned;
-        afterHook = inTime;
+        // The peer answered while the hook held this thread: the hook's time was not its
+        // silence, and the rest of the exchange has what was left when the hook began.
+        switch (connection.Receive(out, n, got, 0)) {
+          case platform::ReceiveResult::Byte:
+            deadline.Defer(deadline.Now() - entered);
+            return Received::Bytes;
+          case platform::ReceiveResult::TimedOut: break;
+          case platform::ReceiveResult::Closed:
+          case platform::ReceiveResult::Failed: return Received::Closed;
+        }
         break;
       }
       case platform::ReceiveResult::Closed:
@@ -75,7 +77,7 @@ Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, 
 
 namespace {
 // Takes n bytes into out by the deadline: Bytes when all came in time.
-Received Take(platform::TcpConnection& connection, uint8_t* out, size_t n, const Deadline& deadline,
+Received Take(platform::TcpConnection& connection, uint8_t* out, size_t n, Deadline& deadline,
               const WaitHook& hook) {
   while (n > 0) {
     size_t got = 0;
@@ -90,10 +92,11 @@ FrameRead Cut(Received r) { return r == Received::Abandoned ? FrameRead::Abandon
 }  // namespace
 
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body) {
-  return ReadFrame(connection, Deadline(SteadyClock(), timeoutMs), maxBody, body);
+  Deadline deadline(SteadyClock(), timeoutMs);
+  return ReadFrame(connection, deadline, maxBody, body);
 }
 
-FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body,
+FrameRead ReadFrame(platform::TcpConnection& connection, Deadline& deadline, size_t maxBody, Bytes& body,
                     const WaitHook& hook) {
   body.clear();
   // The start byte alone first: anything else is refused with nothing more taken.

@@ -37,9 +37,13 @@ inline constexpr int kWaitSliceMs = 10;
 enum class Received { Bytes, TimedOut, Closed, Abandoned };
 // Takes what the connection gives (at least one byte, up to n) by the deadline; with a hook, the
 // wait goes in slices with the hook between them. `got` is how many came. Bytes that come after
-// the deadline are too late (TimedOut); those an earlier read left over came in time with it, and
-// so did those found at once after a hook that was entered before the deadline.
-Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, const Deadline& deadline,
+// the deadline are too late (TimedOut); those an earlier read left over came in time with it.
+// The deadline counts the peer's silence, not the waiting thread's own work: when bytes are found
+// to have come while a hook entered before the deadline ran (a box the user read, a dialog left
+// open past the deadline), the time the hook ran is given back to the deadline, so that they and
+// every later read of the exchange are judged as if the hook had taken no time. A peer that said
+// nothing while the hook ran gets nothing back.
+Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, Deadline& deadline,
                    const WaitHook& hook);
 
 // Checks a whole frame held in memory; the body is copied out when it is Valid or BadSum.
@@ -48,8 +52,9 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
 // Reads one frame whole however the peer's bytes are split or glued to the next: STX, the length,
 // then length + 2 bytes, taken as the connection's reads give them, so a frame's bytes are never
 // taken for control bytes and bytes behind it stay for the next read. The whole frame must be in
-// by the deadline: a byte that comes later is too late, however soon after the one before it.
-FrameRead ReadFrame(platform::TcpConnection& connection, const Deadline& deadline, size_t maxBody, Bytes& body,
+// by the deadline: a byte that comes later is too late, however soon after the one before it
+// (the deadline moved on by a hook's time as ReceiveBy says).
+FrameRead ReadFrame(platform::TcpConnection& connection, Deadline& deadline, size_t maxBody, Bytes& body,
                     const WaitHook& hook = {});
 // The same with a deadline of timeoutMs from now on the machine's clock.
 FrameRead ReadFrame(platform::TcpConnection& connection, int timeoutMs, size_t maxBody, Bytes& body);

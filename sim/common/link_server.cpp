@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <chrono>
 #include <iterator>
 #include <cstdio>
 #include <thread>
 #include <vector>
+
+#include "sim/common/hold_point.h"
 
 namespace sim {
 
@@ -301,6 +305,7 @@ int LinkServer::Run(uint16_t port) {
   const uint8_t answer[] = {simlink::kHandshakeAnswer, simlink::kCr};
   if (!connection_.Send(answer, sizeof answer)) return EPIPE;
   running_ = 0;
+  if (const char* hold = std::getenv(kHoldAtWriteVariable)) holdAtWrite_ = std::atoi(hold);
   for (;;) {
     uint8_t control = 0;
     const platform::ReceiveResult got = connection_.ReceiveByte(control, -1);
@@ -358,6 +363,8 @@ void LinkServer::ReceiveFrame() {
     request_.dataLength = static_cast<uint16_t>(payload.size() - 2);
     std::copy(payload.begin() + 2, payload.end(), request_.data);
   }
+  if (got == simlink::FrameRead::Valid && request_.cls == simlink::kClassWriteMemory && ++writesTaken_ == holdAtWrite_)
+    std::raise(SIGSTOP);
   const uint8_t answers[] = {simlink::kAck, got == simlink::FrameRead::Valid ? simlink::kAck : simlink::kNak};
   connection_.Send(ahead ? answers : answers + 1, ahead ? 2 : 1);
 }

@@ -160,6 +160,9 @@ class LinkServer {
   ReplyRecord stopReport_;
   bool replyPending_ = false;
   int running_ = 0;
+  // The memory writes taken, and the one the process stops itself at (hold_point.h; 0: none).
+  int writesTaken_ = 0;
+  int holdAtWrite_ = 0;
 };
 
 }  // namespace sim

@@ -13,16 +13,20 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "sim/common/hold_point.h"
+
 namespace simtest {
 
-// Bytes received and not yet read on the established loopback connections whose local port is
-// the one given (the server's side of its clients' connections).
-inline size_t UnreadBytesAtPort(uint16_t port) {
+// Bytes received and not yet read on the established loopback connections whose local port (or,
+// with `remote`, whose remote port) is the one given: the server's side of its clients'
+// connections, or the clients' side of their connections to it.
+inline size_t UnreadBytesAtPort(uint16_t port, bool remote = false) {
   constexpr const char* kEstablished = "01";
   std::ifstream table("/proc/net/tcp");
   std::string line;
@@ -31,15 +35,28 @@ inline size_t UnreadBytesAtPort(uint16_t port) {
   while (std::getline(table, line)) {
     // "sl local_address rem_address st tx_queue:rx_queue ..."
     std::istringstream fields(line);
-    std::string slot, local, remote, state, queues;
-    if (!(fields >> slot >> local >> remote >> state >> queues)) continue;
-    const size_t colon = local.find(':');
+    std::string slot, local, remoteAddress, state, queues;
+    if (!(fields >> slot >> local >> remoteAddress >> state >> queues)) continue;
+    const std::string& address = remote ? remoteAddress : local;
+    const size_t colon = address.find(':');
     const size_t queueColon = queues.find(':');
     if (colon == std::string::npos || queueColon == std::string::npos || state != kEstablished) continue;
-    if (std::stoul(local.substr(colon + 1), nullptr, 16) != port) continue;
+    if (std::stoul(address.substr(colon + 1), nullptr, 16) != port) continue;
     unread += std::stoul(queues.substr(queueColon + 1), nullptr, 16);
   }
   return unread;
+}
+
+// Waits until a client of the peer listening on the port holds bytes from it it has not read (the
+// peer's answer has come). False when none came within the time (a bound far past any wait that
+// matters, never a measure).
+inline bool WaitForUnreadAnswer(uint16_t port, int withinMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  while (UnreadBytesAtPort(port, true) == 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // Waits until the peer listening on the port holds more unread bytes than `before` (taken once it
@@ -67,19 +84,30 @@ inline bool StopProcess(pid_t pid) {
 // Lets a stopped process go on.
 inline bool ContinueProcess(pid_t pid) { return kill(pid, SIGCONT) == 0; }
 
-// Holds a process that serves a transfer once the transfer has passed a mark: stopped, it goes on
-// in bursts (let go and stopped again at once) until `passed()`, and stands stopped on return. A
-// burst lasts from one signal to the next, so the transfer moves on by a few requests at a time
-// and cannot run to its end unseen (stop it before the transfer begins: one that ran whole before
-// this was called cannot be held). False, the process let go on, when it could not be stopped, or
-// the transfer ended (`ended()`) before the mark.
-template <typename Passed, typename Ended>
-inline bool HoldPast(pid_t pid, Passed passed, Ended ended) {
-  bool held = StopProcess(pid);
-  while (held && !passed()) held = !ended() && ContinueProcess(pid) && StopProcess(pid);
-  if (held && !ended()) return true;
-  ContinueProcess(pid);
-  return false;
+// The simulators started while one lives stop themselves at their nth memory write, before
+// answering it (sim/common/hold_point.h): a transfer held at a fixed point, whatever the load.
+class HoldAtWrite {
+ public:
+  explicit HoldAtWrite(int n) { setenv(sim::kHoldAtWriteVariable, std::to_string(n).c_str(), 1); }
+  ~HoldAtWrite() { End(); }
+  HoldAtWrite(const HoldAtWrite&) = delete;
+  HoldAtWrite& operator=(const HoldAtWrite&) = delete;
+  // Simulators started from now on are not held.
+  void End() { unsetenv(sim::kHoldAtWriteVariable); }
+};
+
+// Waits until the process (a child of this one) stands stopped, as one that stopped itself at its
+// hold point does. False when it did not within the time (a bound far past any wait that matters,
+// never a measure).
+inline bool WaitUntilStopped(pid_t pid, int withinMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0) return false;
+    if (info.si_pid == pid) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // A held (stopped) process stalled past a client's time-out while the client goes on sending: the

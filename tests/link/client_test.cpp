@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -242,64 +243,108 @@ namespace {
 
 // A lone answer byte that comes after the exchange's deadline is too late, whether the wait is one
 // read or goes in slices with a hook between them (the user-interface thread's waits): the ACK
-// comes 50 ms after the ENQ, the deadline is 20 ms. And the hook runs while a wait goes on: a
-// late answer within the deadline is taken.
+// comes 50 ms after the ENQ, the deadline is 20 ms. And a long wait within the deadline runs the
+// hook at every slice: the server answers only once the hook has run a number of times, so a wait
+// that ran it once and then read on blocked would see the answer with the hook run once.
 TEST(LinkClient, ALoneAnswerByteAfterTheDeadlineIsTooLateWithOrWithoutAWaitHook) {
+  constexpr int kSlicesSeen = 8;
   for (const bool hooked : {false, true}) {
     SCOPED_TRACE(hooked ? "waits in slices with a hook" : "one read");
+    std::atomic<int> hookRuns{0};
     ScriptedServer server([&](platform::TcpConnection& c) {
       EXPECT_EQ(Take(c, 1), Bytes{kEnq});
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
       Give(c, {kAck});
       EXPECT_EQ(Take(c, 1), Bytes{kEnq});
-      // Past the slice of a hooked wait, well within the deadline.
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      const int runsBefore = hookRuns;
+      // Past several slices of a hooked wait, well within the deadline (the bound only keeps a
+      // wait that does not run its hook from hanging the test).
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      if (hooked) {
+        while (hookRuns - runsBefore < kSlicesSeen && std::chrono::steady_clock::now() < bound)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
       Give(c, {kAck});
     });
     Client client;
-    int hookRuns = 0;
     if (hooked) client.SetWaitHook([&] {
         ++hookRuns;
         return true;
       });
     ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
-    EXPECT_EQ(client.Announce(client.DeadlineIn(20)), LinkError::TimedOut);
-    EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::None);
+    Deadline soon = client.DeadlineIn(20);
+    EXPECT_EQ(client.Announce(soon), LinkError::TimedOut);
+    // The late ACK, out of the way of the next exchange.
+    uint8_t late = 0;
+    EXPECT_EQ(client.ReadByte(late, 5000), LinkError::None);
+    EXPECT_EQ(late, kAck);
+    const int runsBefore = hookRuns;
+    Deadline later = client.DeadlineIn(20000);
+    EXPECT_EQ(client.Announce(later), LinkError::None);
     if (hooked) {
-      EXPECT_GT(hookRuns, 0);
+      EXPECT_GE(hookRuns - runsBefore, kSlicesSeen);
     }
     client.Close();
   }
 }
 
-// An answer that came while the hook held the waiting thread (a dialog left open past the deadline)
-// came in time, and is taken: the hook, entered before the deadline, moves the test's clock past it
-// once the server has answered. A hook entered after the deadline takes nothing more.
-TEST(LinkClient, AnAnswerThatCameWhileTheHookRanIsInTime) {
-  simtest::ManualClock clock;
-  std::atomic<bool> answered{false};
-  ScriptedServer server([&](platform::TcpConnection& c) {
-    EXPECT_EQ(Take(c, 1), Bytes{kEnq});
-    // Past the first slice of the wait, so that the hook runs.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3 * kWaitSliceMs));
-    Give(c, {kAck});
-    answered = true;
-    Take(c, 1);
-  });
-  Client client;
-  client.SetClock(clock);
-  int hookRuns = 0;
-  client.SetWaitHook([&] {
-    if (hookRuns++ == 0) {
-      while (!answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      clock.Advance(std::chrono::milliseconds(30000));
+// The exchange's time-out counts the server's silence, not the time the waiting thread spent in its
+// hook (a box the user reads while a command waits): a whole call whose answer came while the hook
+// held the thread past the deadline (the test's clock moved 30 s of a 20 s time-out) is taken, its
+// every later read included (the frame's ACKs, then DC1's ENQ and the reply frame in pieces); a
+// server silent while the hook held the thread past the deadline has timed out.
+TEST(LinkClient, TheTimeOutCountsTheServersSilenceNotTheHooksHold) {
+  const Bytes replyBody = {kStatusOk, 0, 0x12, 0x34, 0x56, 0x78};
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers ? "answered while the hook held the thread" : "silent while the hook held the thread");
+    simtest::ManualClock clock;
+    std::atomic<bool> holding{false}, answered{false};
+    ScriptedServer server([&](platform::TcpConnection& c) {
+      const Bytes request = EncodeFrame(Bytes{kClassReadMemory, memory::kMemory, 0, 0, 0x10, 0});
+      EXPECT_EQ(Take(c, 1 + request.size()).size(), 1 + request.size());
+      if (!answers) {
+        Take(c, 1);  // nothing more: the client ends the connection
+        return;
+      }
+      while (!holding) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      Give(c, {kAck});
+      Give(c, {kAck});
+      answered = true;
+      EXPECT_EQ(Take(c, 2), (Bytes{kDc1, kAck}));
+      const Bytes frame = EncodeFrame(replyBody);
+      Give(c, {kEnq});
+      // The reply in pieces, each likely a read of its own.
+      for (size_t at = 0; at < frame.size(); at += 3) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Give(c, Bytes(frame.begin() + static_cast<long>(at), frame.begin() + static_cast<long>(std::min(at + 3, frame.size()))));
+      }
+      EXPECT_EQ(Take(c, 1), Bytes{kAck});
+    });
+    Client client;
+    client.SetClock(clock);
+    int hookRuns = 0;
+    client.SetWaitHook([&] {
+      if (hookRuns++ == 0) {
+        holding = true;
+        while (answers && !answered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        clock.Advance(std::chrono::milliseconds(30000));
+      }
+      return true;
+    });
+    ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
+    Reply reply;
+    const LinkError got = client.Call(kClassReadMemory, memory::kMemory, {0, 0, 0x10, 0}, reply, 20000);
+    if (answers) {
+      EXPECT_EQ(got, LinkError::None);
+      EXPECT_EQ(reply.data, (Bytes{0x12, 0x34, 0x56, 0x78}));
+    } else {
+      EXPECT_EQ(got, LinkError::TimedOut);
+      EXPECT_EQ(hookRuns, 1);
     }
-    return true;
-  });
-  ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
-  EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::None);
-  EXPECT_EQ(client.LastByte(), kAck);
-  client.Close();
+    client.Close();
+  }
 }
 
 // A hook that gives the wait up ends it at once with its own error, the peer still silent.
@@ -312,7 +357,8 @@ TEST(LinkClient, AWaitHookGivesTheWaitUp) {
   int hookRuns = 0;
   client.SetWaitHook([&] { return ++hookRuns < 3; });
   ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
-  EXPECT_EQ(client.Announce(client.DeadlineIn(20000)), LinkError::Abandoned);
+  Deadline deadline = client.DeadlineIn(20000);
+  EXPECT_EQ(client.Announce(deadline), LinkError::Abandoned);
   EXPECT_EQ(hookRuns, 3);
   client.Close();
 }

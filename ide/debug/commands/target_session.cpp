@@ -3,6 +3,7 @@
 #include "ide/debug/commands/target_session.h"
 
 #include <chrono>
+#include <thread>
 #include <utility>
 
 #include "ide/debug/common_debugger.h"
@@ -20,6 +21,12 @@ constexpr auto kWatchPoll = std::chrono::milliseconds(100);
 constexpr int kPumpSliceMs = 5;
 // The pump slice of the wait for a report at a session start (each report ends the slice early).
 constexpr int kResetReportSliceMs = 10;
+// While a link waits: how long the pump waits for the next turn of what the user's side asks once
+// one has come, how often it looks meanwhile, and how long it serves such turns before the link is
+// looked at again.
+constexpr auto kNextTurn = std::chrono::milliseconds(2);
+constexpr auto kTurnLook = std::chrono::microseconds(100);
+constexpr auto kLongestTurns = std::chrono::milliseconds(30);
 
 // A new connection of its kind in `slot`, its programs looked up in the program folder.
 template <class Comm>
@@ -413,7 +420,20 @@ void TargetSession::PumpWhileLinkWaits() {
         int& waits;
         ~Over() { --waits; }
     } over{linkWaits_};
-    dispatcher_.PumpTakingInput(0);
+    // Nothing waiting: back to the link at once.
+    if (!dispatcher_.PumpTakingInput(0)) return;
+    // What the user's side asks comes in turns, each after the answer to the one before (a
+    // screen reader walks the window question by question): the turns are served as they come,
+    // not one each time the link's wait comes round, which made a screen reader's read take a
+    // slice of the wait per question.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + kLongestTurns;
+    for (Clock::time_point last = Clock::now(); Clock::now() < until && Clock::now() - last < kNextTurn;) {
+        if (dispatcher_.PumpTakingInput(0))
+            last = Clock::now();
+        else
+            std::this_thread::sleep_for(kTurnLook);
+    }
 }
 
 void TargetSession::DrainStops() {

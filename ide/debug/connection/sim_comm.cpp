@@ -341,8 +341,9 @@ void NrPandexComm::SetAppPadOptions(int mode, uint16_t value, uint32_t programLe
 NrPandexComm::Outcome NrPandexComm::ExchangeBody(const Bytes& request, Bytes& replyBody, int timeoutMs) {
     if (!linkUp_) return Outcome::Lost;
     // One deadline for the whole exchange, a refused frame's next try and the reply's every byte
-    // included: a peer that answers slowly, a byte at a time, is as lost as a silent one.
-    const simlink::Deadline deadline = client_.DeadlineIn(timeoutMs > 0 ? timeoutMs : kAnswerWaitMs);
+    // included: a peer that answers slowly, a byte at a time, is as lost as a silent one. Time
+    // the wait hook held this thread while the simulator answered (a box left open) is given back.
+    simlink::Deadline deadline = client_.DeadlineIn(timeoutMs > 0 ? timeoutMs : kAnswerWaitMs);
     const Bytes frame = simlink::EncodeFrame(request);
     LinkError sent = LinkError::TimedOut;
     for (int attempt = 0; attempt < kRequestTries && !deadline.Passed(); ++attempt) {

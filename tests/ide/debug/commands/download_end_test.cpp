@@ -1,9 +1,9 @@
 // A program download that did not reach the target whole is never reported or run as if it had:
 // the simulator killed, or stalled past the time-out (on the test's clock), half way through a
-// session start's download, and a Connect made before the download has ended (a new link whose
-// own state is good, as a Connect pressed while the loss is told would make): the download ends
-// as lost, told once, and nothing resets or runs on the new simulator, which was sent no program.
-// Go then downloads every byte and runs.
+// session start's download (held at a fixed write of it), and a Connect made before the download
+// has ended (a new link whose own state is good, as a Connect pressed while the loss is told would
+// make): the download ends as lost, told once, and nothing resets or runs on the new simulator,
+// which was sent no program. Go then downloads every byte and runs.
 #include <signal.h>
 
 #include <algorithm>
@@ -21,8 +21,10 @@ namespace {
 namespace res = nwb::res;
 using targetconn::LinkLoss;
 
-// Near the 64 KB the chip's ROM holds: the download takes many requests.
+// Near the 64 KB the chip's ROM holds: the download takes many requests (over a hundred writes).
 constexpr uint32_t kLostFillBytes = 60 * 1024;
+// The write the simulator stops itself at: half way through the download.
+constexpr int kHoldAtWrite = 60;
 // Far past the link's time-outs, never a measure of speed.
 constexpr int kLossWaitMs = 60000;
 
@@ -45,16 +47,22 @@ protected:
         LinkWithFill(kLostFillBytes);
     }
     void TearDown() override {
-        if (Sim()) Sim()->SetClock(simlink::SteadyClock());
+        // A test that failed half way may leave the transfer's worker waiting on the test's clock:
+        // the connection ends before the clock goes.
+        if (Sim()) {
+            Sim()->StopComm();
+            Sim()->SetClock(simlink::SteadyClock());
+        }
     }
-    // On the thread that follows the download: the simulator, stopped as the download began, held
-    // once the transfer is half way, then killed or left stalled with the link's clock moved past the time-out, until the
-    // link is found lost.
+    // On the thread that follows the download: the simulator, which stopped itself at a write half
+    // way through the transfer, is killed or left stalled with the link's clock moved past the
+    // time-out, until the link is found lost.
     bool LoseTheLinkHalfWay(targetconn::NrPandexComm& sim, pid_t pid) {
-        const bool held = simtest::HoldPast(
-            pid, [&] { return sim.GetProgressStatus() >= sim.GetProgressSize() / 2; },
-            [&] { return sim.GetTaskStatus() != 0; });
-        if (!held) return false;
+        if (!simtest::WaitUntilStopped(pid)) return false;
+        // The simulator a Connect starts afterwards runs free.
+        hold_.End();
+        const uint32_t at = sim.GetProgressStatus();
+        if (sim.GetTaskStatus() != 0 || at == 0 || at >= sim.GetProgressSize()) return false;
         const auto lost = [this] { return !group_.Session().IsConnected(); };
         if (GetParam().signal == SIGSTOP)
             return simtest::StallPastTheTimeOut(
@@ -65,6 +73,7 @@ protected:
         return lost();
     }
     simtest::ManualClock clock_;
+    simtest::HoldAtWrite hold_{kHoldAtWrite};
 };
 
 TEST_P(DownloadEnd, ALinkLostHalfWayIsNotDownloadedThoughAConnectCameBeforeItsEnd) {
@@ -74,9 +83,6 @@ TEST_P(DownloadEnd, ALinkLostHalfWayIsNotDownloadedThoughAConnectCameBeforeItsEn
     ASSERT_NE(sim, nullptr);
     const pid_t pid = sim->SimulatorPid();
     if (GetParam().signal == SIGSTOP) sim->SetClock(clock_);
-    // Stopped before the download starts, so that it is surely under way at its first position.
-    DownloadHook stopped(transfers_, [&] { simtest::StopProcess(pid); });
-    group_.SetTransfers(&stopped);
     bool lost = false, reconnected = false;
     ui_.onProgressPosition = [&] {
         ui_.onProgressPosition = nullptr;
@@ -87,7 +93,6 @@ TEST_P(DownloadEnd, ALinkLostHalfWayIsNotDownloadedThoughAConnectCameBeforeItsEn
     };
     MarkLine(kLoopCallLine);
     group_.Run(res::ID_DEBUG_GO);
-    group_.SetTransfers(&transfers_);
     ASSERT_TRUE(lost) << "the link was not lost half way";
     ASSERT_TRUE(reconnected);
     ASSERT_TRUE(PumpUntil([&] { return !ui_.boxes.empty(); }, kLossWaitMs));

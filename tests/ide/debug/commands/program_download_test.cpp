@@ -2,6 +2,8 @@
 // the progress of a transfer, a program sent to OrvoNSim through its debug target (padding,
 // cancel), the start address per emulator type, and the firmware images on a scripted emulator
 // connection (folder, modes, status-bar progress, failures, the update rules).
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -207,6 +209,27 @@ TEST_F(ProgramOnSimulatorTest, ACoffProgramGoesThroughItsDebugTarget) {
     EXPECT_TRUE(host_.ui.boxes.empty());
     EXPECT_EQ(host_.functionTreeFills, 2);
     EXPECT_EQ(sim_.Config().GetStartAddress(), 0x0123u);
+}
+
+// A download refused because its link was found lost already (the simulator ended, a command met
+// the loss) ends as the loss, which tells itself: no "cannot download" box after the loss's own,
+// and no progress box for a transfer that never began.
+TEST_F(ProgramOnSimulatorTest, ADownloadRefusedOnALinkFoundLostAlreadyIsTheLoss) {
+    host_.loadFile = HexFile("refused.hex", 0x0100, {1, 2, 3});
+    ASSERT_EQ(kill(sim_.SimulatorPid(), SIGKILL), 0);
+    // The next command meets the loss (the ended simulator's link closes or says nothing).
+    for (int tries = 0; tries < 1000 && sim_.SendCommand(targetconn::code::kHello, conntest::kWait) != 0; ++tries) {
+    }
+    ASSERT_NE(sim_.GetLinkLoss(), targetconn::LinkLoss::kNone);
+    try {
+        download_.DownloadProgram();
+        ADD_FAILURE() << "no exception";
+    } catch (const nwb::NrErrorHandling& e) {
+        EXPECT_TRUE(nwb::IsToldError(e)) << e.GetErrorText();
+    }
+    EXPECT_TRUE(host_.ui.boxes.empty());
+    EXPECT_TRUE(host_.ui.dialogs.empty());
+    EXPECT_EQ(host_.debugText, "");
 }
 
 // The same program sent to a peer that holds its answer to the first write until the test lets

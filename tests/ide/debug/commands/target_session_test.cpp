@@ -33,6 +33,14 @@ public:
     }
     // The link found lost, as the real connection finds it on whichever thread meets it.
     void Lose(targetconn::LinkLoss why) { ReportLinkLost(why); }
+    // A command's wait for a target that says nothing until `answered`: the wait hook between
+    // the rounds of the wait, as the link runs it; the rounds it took (bounded far past any
+    // that matter).
+    int HoldWait(const std::function<bool()>& answered) {
+        int rounds = 0;
+        for (; !answered() && rounds < 1000; ++rounds) PumpWhileWaiting();
+        return rounds;
+    }
     bool HasStoppedInBreakPoint() const override { return breakpoint_; }
     bool HasPcChanged() const override { return pcChanged_; }
     void ClearStopFlags() override { breakpoint_ = pcChanged_ = stagedBreakpoint_ = stagedPcChanged_ = false; }
@@ -85,6 +93,23 @@ protected:
     StopComm comm_;
     nwb::TargetSession session_{dispatcher_, listener_};
 };
+
+// A command's wait for the target answers what the user's side asks as it asks it: a screen
+// reader's questions come in turns, each after the answer to the one before, and the wait serves
+// them at their own pace, not one turn each time the link's wait comes round. The target is held
+// until a chain of turns (each posted by the one before, so each runs a pump after it) has run:
+// it runs within a round or two of the wait, not a round a turn.
+TEST_F(TargetSessionTest, AWaitForTheTargetServesTheUsersTurnsAsTheyCome) {
+    constexpr int kTurns = 20;
+    int turns = 0;
+    std::function<void()> turn = [&] {
+        if (++turns < kTurns) dispatcher_.Post(turn);
+    };
+    dispatcher_.Post(turn);
+    const int rounds = comm_.HoldWait([&] { return turns == kTurns; });
+    EXPECT_EQ(turns, kTurns);
+    EXPECT_LE(rounds, kTurns / 4);
+}
 
 // Each stop is heard once, on the UI thread, with its PC, counted once and with the target
 // halted; a stop the connection raised carries its PC, the reset's PC change is read with 56;

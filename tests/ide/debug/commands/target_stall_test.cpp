@@ -7,6 +7,7 @@
 // offline, and nothing connects, downloads or resets on its own.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "commands_fixture.h"
@@ -177,6 +178,38 @@ INSTANTIATE_TEST_SUITE_P(Simulator, StallWithinTheTimeOut, testing::ValuesIn(Wit
                              return std::string(NameOf(info.param.command)) + "HeldFor" +
                                     std::to_string(info.param.holdMs) + "ms";
                          });
+
+// ---- a box read while a command waits ----
+
+// A box the user reads while Step Into waits for the stalled simulator (opened from the pump of the
+// step's wait for the link, closed once the simulator's answer has come, with the link's clock moved
+// far past the time-out meanwhile): the time the box was open was not the target's silence, at any
+// read of the exchange. The step ends on its line, the session stands, no message.
+TEST_F(StalledTarget, ABoxReadPastTheTimeOutWhileTheTargetAnsweredKeepsTheSession) {
+    Sim()->SetClock(clock_);
+    ASSERT_TRUE(simtest::StopProcess(pid_));
+    const size_t before = simtest::UnreadBytesAtPort(port_);
+    bool answeredUnderTheBox = false;
+    std::function<void()> box = [&] {
+        if (!group_.Session().IsLinkWaiting()) {
+            dispatcher_.Post(box);
+            return;
+        }
+        const bool held = simtest::WaitForHeldRequest(port_, before);
+        simtest::ContinueProcess(pid_);
+        answeredUnderTheBox = held && simtest::WaitForUnreadAnswer(port_);
+        clock_.Advance(milliseconds(nwb::kCommandTimeoutMs + 10000));
+    };
+    dispatcher_.Post(box);
+    group_.Run(res::ID_DEBUG_STEP_INTO);
+    dispatcher_.Pump(0);
+    EXPECT_TRUE(answeredUnderTheBox);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    EXPECT_TRUE(group_.Session().IsHalted());
+    EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    EXPECT_EQ(Sim()->SimulatorPid(), pid_) << "a second simulator";
+    EXPECT_EQ(LineOfPc(), kWorkFirstLine);
+}
 
 // ---- past the time-out ----
 

@@ -336,6 +336,49 @@ TEST_F(ScriptedTest, ARunIsPolledUntilTheStopReport) {
   EXPECT_EQ(polls, 6);
 }
 
+// Stop Running on the thread that set the wait hook (the user-interface thread) while the run's
+// watcher holds the link in a poll the target does not answer: that thread pumps at every turn of
+// its wait for the watcher. The server answers the poll only once the hook has run a number of
+// times (the bound only keeps a wait that does not pump from hanging the test), then takes the stop,
+// its poll and the PC read.
+TEST_F(ScriptedTest, StopWhileARunsPollIsHeldPumpsTheWaitingThreadMeanwhile) {
+  constexpr int kPumpsSeen = 8;
+  std::atomic<int> pumped{0}, pumpedWhileHeld{0};
+  std::atomic<bool> pollHeld{false};
+  ScriptedServer server([&](TcpConnection& c) {
+    Greet(c);
+    TakeRequest(c);  // go
+    c.SendByte(simlink::kAck);
+    Reply(c, ReplyFrame({0, 0}));
+    EXPECT_EQ(Next(c), simlink::kSyn);
+    const int before = pumped;
+    pollHeld = true;
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (pumped - before < kPumpsSeen && std::chrono::steady_clock::now() < bound)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pumpedWhileHeld = pumped - before;
+    c.SendByte(simlink::kSyn);
+    EXPECT_EQ(TakeRequest(c), (Bytes{simlink::kClassStop, simlink::stop::kStop}));
+    c.SendByte(simlink::kAck);
+    Reply(c, ReplyFrame({0, 0}));
+    EXPECT_EQ(Next(c), simlink::kSyn);
+    c.SendByte(simlink::kSyn);
+    TakeRequest(c);  // the PC
+    c.SendByte(simlink::kAck);
+    Reply(c, ReplyFrame({0, 0, 0x00, 0x00, 0x12, 0x34}));
+  });
+  comm_.SetWaitHook([&] { ++pumped; });
+  Attach(server);
+  ASSERT_EQ(comm_.SendCommand(code::kGo, kWait), 1);
+  for (int waited = 0; waited < kServerWaitMs && !pollHeld; ++waited) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(pollHeld);
+  ASSERT_EQ(comm_.SendCommand(code::kStop, kWait), 1);
+  EXPECT_GE(pumpedWhileHeld, kPumpsSeen);
+  EXPECT_EQ(comm_.GetPCAddress(), 0x1234u);
+  EXPECT_EQ(comm_.GetLinkLoss(), targetconn::LinkLoss::kNone);
+  comm_.StopComm();
+}
+
 // One deadline for the whole exchange: a reply whose bytes each come well within the command's
 // time-out, but whose whole takes longer, fails the command and drops the link, as for a server
 // that says nothing; so does a reply that comes in time after an acknowledgement that took most

@@ -1198,10 +1198,13 @@ size_t OccurrencesIn(const std::string& text, const std::string& part) {
 }
 
 // F5 with a breakpoint on the counter's call, a big program downloaded; `onProgress` runs at the
-// download's first position, with the Download box up.
+// download's first position, with the Download box up. The first simulator stops itself at a write
+// half way through the download.
 class BigDownloadWindowTest : public DebugWindowTest {
 protected:
     static constexpr int kCallLine0 = 19;  // "call accumulate"
+    // Of the download's hundred-odd writes.
+    static constexpr int kHoldAtWrite = 60;
     void SetUp() override {
         DebugWindowTest::SetUp();
         ASSERT_NO_FATAL_FAILURE(OpenAndBuild(kBigFillBytes));
@@ -1210,25 +1213,26 @@ protected:
         Key(Qt::Key_F9);
         sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
         ASSERT_NE(sim, nullptr);
-        // The simulator stopped as the download is named, before it starts, so that it is surely
-        // under way when the Download box first shows its progress.
-        rig.ui.onStatusText = [this](const std::string& text) {
-            if (text.rfind("Downloading", 0) == 0 && sim->SimulatorPid() > 0 && std::exchange(holdAtStart, false))
-                simtest::StopProcess(sim->SimulatorPid());
-        };
     }
     void TearDown() override {
         if (letGo.joinable()) letGo.join();
-        if (sim) sim->SetClock(simlink::SteadyClock());
+        // A test that failed half way may leave the transfer's worker waiting on the test's clock:
+        // the connection ends before the clock goes.
+        if (sim) {
+            sim->StopComm();
+            sim->SetClock(simlink::SteadyClock());
+        }
     }
     bool HaltedOnTheCall() {
         return Group().Session().IsHalted() && View() && (LineState(kCallLine0) & nwb::kLineCurrentStatement);
     }
-    // The simulator, stopped as the download began, stands stopped once the download is half way.
+    // The simulator stands stopped at its hold point, the download under way; a simulator started
+    // afterwards runs free.
     bool HoldHalfWay(pid_t pid) {
-        return simtest::HoldPast(
-            pid, [this] { return sim->GetProgressStatus() >= sim->GetProgressSize() / 2; },
-            [this] { return sim->GetTaskStatus() != 0; });
+        if (!simtest::WaitUntilStopped(pid)) return false;
+        hold.End();
+        const uint32_t at = sim->GetProgressStatus();
+        return sim->GetTaskStatus() == 0 && at > 0 && at < sim->GetProgressSize();
     }
     // F5 again: the program downloaded whole (the Debug pane says so once, the simulator's memory
     // holds every byte) and run to the breakpoint.
@@ -1240,7 +1244,7 @@ protected:
     }
 
     targetconn::NrPandexComm* sim = nullptr;
-    bool holdAtStart = true;
+    simtest::HoldAtWrite hold{kHoldAtWrite};
     simtest::ManualClock clock;
     std::thread letGo;
 };

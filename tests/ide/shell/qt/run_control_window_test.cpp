@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
@@ -36,6 +37,7 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/held_request.h"
+#include "common/manual_clock.h"
 #include "common/screenshot.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/project/project.h"
@@ -1438,5 +1440,71 @@ TEST_F(RunControlWindowTest, AnOfflineRegisterWindowOffersNoCutOrPaste) {
     ASSERT_TRUE(selectDigits());
     EXPECT_TRUE(Enabled(id::ID_EDIT_CUT));
     EXPECT_TRUE(Enabled(id::ID_EDIT_PASTE));
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
+// A box the user keeps open over a held Step Into: opened from the step's wait while its request is
+// held, the simulator let go on under it, and closed once its answer has come with the link's clock
+// moved far past the time-out. The box's time was not the target's silence: the step ends on its
+// line on the same simulator, the session stands, nothing tells of the link.
+class BoxOverAHeldStepTest : public TargetStallWindowTest {
+protected:
+    void TearDown() override {
+        // The connection's threads keep deadlines on the test's clock: ended before it goes.
+        if (Sim()) {
+            Sim()->StopComm();
+            Sim()->SetClock(simlink::SteadyClock());
+        }
+    }
+    simtest::ManualClock clock;
+};
+
+TEST_F(BoxOverAHeldStepTest, ABoxClosedPastTheTimeOutAfterTheSimulatorAnsweredKeepsTheSession) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    rig.ui.boxes.clear();
+    Sim()->SetClock(clock);
+    ASSERT_NO_FATAL_FAILURE(Hold());
+    const pid_t simulator = pid;
+    bool boxInTheWait = false, answeredUnderTheBox = false;
+    Script script(
+        {
+            {"a request held", [&] { return RequestHeld(); },
+             [&] {
+                 QMessageBox box(QMessageBox::Information, "Held", "The target is held.", QMessageBox::Ok, &Window());
+                 QTimer under;
+                 QObject::connect(&under, &QTimer::timeout, [&] {
+                     if (!boxInTheWait) {
+                         boxInTheWait = Group().Session().IsLinkWaiting();
+                         simtest::ContinueProcess(simulator);
+                     } else if (simtest::UnreadBytesAtPort(port, true) > 0) {
+                         answeredUnderTheBox = true;
+                         clock.Advance(std::chrono::milliseconds(nwb::kCommandTimeoutMs + 10000));
+                         box.accept();
+                     }
+                 });
+                 under.start(5);
+                 box.exec();
+             }},
+        },
+        [&] { simtest::ContinueProcess(simulator); });
+    KeyByUser(Handle(), Qt::Key_F11);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return script.Done() && (HasLinkBox() || (Halted() && !Group().Session().IsCommandUnderWay() &&
+                                                      (LineState(kForeverLine0) & nwb::kLineCurrentStatement)));
+        },
+        120))
+        << DebugPane();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(boxInTheWait);
+    EXPECT_TRUE(answeredUnderTheBox);
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_TRUE(Group().Session().IsSessionOpen());
+    ASSERT_NE(Sim(), nullptr);
+    EXPECT_EQ(Sim()->SimulatorPid(), simulator) << "a second simulator";
+    EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    SaveScreenshot(&Window(), "run_control_step_ended_after_a_box");
+    Sim()->SetClock(simlink::SteadyClock());
     ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
