@@ -59,26 +59,12 @@ TARGETINFO TargetOf(NrMcuDatabase& db, const std::string& chip) {
     return target;
 }
 
-class ChipNames : public ComboBox {
-public:
-    void ResetContent() override { items.clear(); }
-    int AddString(const std::string& text) override {
-        items.push_back(text);
-        return static_cast<int>(items.size()) - 1;
-    }
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    std::string GetText(int index) const override { return items.at(static_cast<std::size_t>(index)); }
-    void SetCurSel(int) override {}
-    int GetCurSel() const override { return kNone; }
-    std::vector<std::string> items;
-};
-
 TEST(EchoedAssemblerCommand, RunsAsShownForEveryChipOfTheShippedDatabaseAndMakesTheSameObject) {
     test::RecordingUi dbUi;
     NrMcuDatabase db(dbUi);
     db.SetPath(std::string(NV_BIN_DIR) + "/" + kDeviceDatabaseFile);
     std::string column;
-    ChipNames chips;
+    nwbtest::RecordingCombo chips;
     ASSERT_TRUE(db.OpenAllChips(column));
     ASSERT_TRUE(db.FillComboFromRecordset(chips, column, false));
     int assembled = 0;

@@ -7,10 +7,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
 #include <filesystem>
@@ -32,6 +35,26 @@ namespace windowtest {
 
 inline void Settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Runs `act` on the next modal dialog titled `title` once it is shown; a
+// dialog that never comes is a failure, and whatever modal stands instead is closed.
+inline void WhenTitled(const QString& title, std::function<void(QDialog*)> act) {
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(20);
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        const bool found = d && d->isVisible() && d->windowTitle() == title;
+        if (!found && clock->elapsed() < 60000) return;
+        timer->stop();
+        timer->deleteLater();
+        if (found) return act(d);
+        ADD_FAILURE() << "the dialog " << title.toStdString() << " was not shown";
+        if (d) d->reject();
+    });
+    timer->start();
 }
 
 // The sheet's "Linker" tab, and a linker category chosen there as the user chooses it.

@@ -228,6 +228,16 @@ protected:
         }
         return nullptr;
     }
+    // A register window opened from its View menu entry and shown; null (a failure) when none came.
+    nwb::qt::RegisterDock* OpenRegisters(unsigned view, nwb::RegisterWindowKind kind) {
+        rig.Trigger(view);
+        nwb::qt::RegisterDock* registers = RegisterDockOf(kind);
+        EXPECT_NE(registers, nullptr);
+        if (registers) {
+            EXPECT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+        }
+        return registers;
+    }
     // Stop Debugging, then Disconnect, each waited for.
     void EndSessionAndDisconnect() {
         rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
@@ -530,10 +540,9 @@ TEST_F(RunControlWindowTest, WindowsAreOfflineWhileAnyStepOrRunIsUnderWay) {
 TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadBack) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
-    nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+    nwb::qt::RegisterDock* registers =
+        OpenRegisters(id::ID_VIEW_ORVON_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoNStandard);
     ASSERT_NE(registers, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
     constexpr int kBc = 1, kDe = 2, kBcRow = 2;
     std::vector<uint32_t> set(nwb::kOrvoNRecordUnits);
     set[kBc] = 0x123456;
@@ -1054,10 +1063,8 @@ TEST_P(TargetStallWindowTest, TheWindowAnswersWhileTheSimulatorIsHeldAndTheComma
     nwb::qt::RegisterDock* registers = nullptr;
     std::vector<uint32_t> registersBefore;
     if (row.waiting == stall::Waiting::kRegisterWrite) {
-        rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
-        registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+        registers = OpenRegisters(id::ID_VIEW_ORVON_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoNStandard);
         ASSERT_NE(registers, nullptr);
-        ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
         registersBefore = OrvoNRegisters();
         nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kBcRow, 2);
         ASSERT_TRUE(PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
@@ -1214,15 +1221,6 @@ TEST_F(StallEndedByTheUserTest, StopDebuggingAndExitAreTakenWhileTheSimulatorIsH
 // silently: the register keeps its value.
 class HeldWriteWindowTest : public TargetStallWindowTest {
 protected:
-    nwb::qt::RegisterDock* OpenOrvoNRegisters() {
-        rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
-        nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
-        EXPECT_NE(registers, nullptr);
-        if (registers) {
-            EXPECT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
-        }
-        return registers;
-    }
     // "5", then "A" once the first digit is taken, into the control (the held simulator released
     // as the script says); waits until no command is under way any more.
     void TypeWhileHeld(QWidget& edit, bool releaseOnRequest) {
@@ -1257,10 +1255,8 @@ protected:
 void HeldWriteWindowTest::TypeIntoAWhileHeld(unsigned view, nwb::RegisterWindowKind kind,
                                              const std::function<uint32_t()>& heldA) {
     constexpr int kARow = 0;
-    rig.Trigger(view);
-    nwb::qt::RegisterDock* registers = RegisterDockOf(kind);
+    nwb::qt::RegisterDock* registers = OpenRegisters(view, kind);
     ASSERT_NE(registers, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
     const uint32_t before = heldA();
     ASSERT_NE(before, 0x5Au) << "A holds another value first";
     nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kARow, 0);
@@ -1366,7 +1362,7 @@ TEST_F(HeldWriteWindowTest, ARegisterTypedInsideAStepsWaitIsRefusedSilently) {
     constexpr int kAf = 0, kARow = 0;
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    nwb::qt::RegisterDock* registers = OpenOrvoNRegisters();
+    nwb::qt::RegisterDock* registers = OpenRegisters(id::ID_VIEW_ORVON_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoNStandard);
     ASSERT_NE(registers, nullptr);
     const std::vector<uint32_t> before = OrvoNRegisters();
     nwb::qt::MaskEdit& edit = CaretOnRegisterDigit(*registers, kARow, 0);
@@ -1407,10 +1403,9 @@ TEST_F(HeldWriteWindowTest, ARegisterTypedInsideAStepsWaitIsRefusedSilently) {
 TEST_F(RunControlWindowTest, AnOfflineRegisterWindowOffersNoCutOrPaste) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
-    nwb::qt::RegisterDock* registers = RegisterDockOf(nwb::RegisterWindowKind::OrvoNStandard);
+    nwb::qt::RegisterDock* registers =
+        OpenRegisters(id::ID_VIEW_ORVON_STANDARD_REGISTERS, nwb::RegisterWindowKind::OrvoNStandard);
     ASSERT_NE(registers, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
     nwb::RegisterMask& mask = *registers->Model().CurrentMask();
     // Into the routine that never returns.
     KeyByUser(Handle(), Qt::Key_F5);

@@ -46,30 +46,11 @@ namespace res = nwb::res;
 using nwb::qt::SettingsSheetWindow;
 
 using windowtest::Settle;
+using windowtest::WhenTitled;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// Runs `act` on the next modal dialog titled `title` once it is shown; a
-// dialog that never comes is a failure, and whatever modal stands instead is closed.
-void WhenTitled(const QString& title, std::function<void(QDialog*)> act) {
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(20);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        const bool found = d && d->isVisible() && d->windowTitle() == title;
-        if (!found && clock->elapsed() < 60000) return;
-        timer->stop();
-        timer->deleteLater();
-        if (found) return act(d);
-        ADD_FAILURE() << "the dialog " << title.toStdString() << " was not shown";
-        if (d) d->reject();
-    });
-    timer->start();
 }
 
 class ToolChainWindowTest : public windowtest::MainWindowTest {
