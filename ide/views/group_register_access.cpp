@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ide/debug/commands/link_lost.h"
 #include "ide/project/error.h"
 #include "ide/project/ui_services.h"
 
@@ -9,14 +10,15 @@ namespace nwb {
 namespace {
 
 // A failed transfer reports on the command path and throws; a window's key, focus or resize
-// event must never carry that throw into the event loop: its message is shown here and the
+// event must never carry that throw into the event loop: its message is shown here (unless the
+// link's loss or end told it already, or the transfer was refused inside another's wait) and the
 // transfer answers failure.
 template <class F>
 bool Guarded(NrDebugCommands& group, F&& transfer) {
     try {
         return transfer();
     } catch (const NrErrorHandling& e) {
-        group.Ui().MessageBox(e.GetErrorText(), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(group.Ui(), e);
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace platform::ui {
 
@@ -13,32 +14,39 @@ QWidget* DialogOwner() {
 }
 
 BoxAnswer ShowMessageBox(QWidget* parent, const QString& text, BoxIcon icon, BoxButtons buttons) {
-    QMessageBox box(parent);
-    box.setWindowTitle(QString::fromLatin1(kBoxCaption));
-    box.setText(text);
+    // On the heap and guarded: should its owner go while the box's loop runs, the owner takes
+    // the box with it, and the answer is the escape button's.
+    QPointer<QMessageBox> box = new QMessageBox(parent);
+    box->setWindowTitle(QString::fromLatin1(kBoxCaption));
+    box->setText(text);
     switch (icon) {
-    case BoxIcon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case BoxIcon::Error: box.setIcon(QMessageBox::Critical); break;
-    case BoxIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case BoxIcon::Information: box.setIcon(QMessageBox::Information); break;
-    case BoxIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case BoxIcon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case BoxIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case BoxIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case BoxIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case BoxIcon::Question: box->setIcon(QMessageBox::Question); break;
     }
     switch (buttons) {
-    case BoxButtons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
-    case BoxButtons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
-    case BoxButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case BoxButtons::Ok: box->setStandardButtons(QMessageBox::Ok); break;
+    case BoxButtons::OkCancel: box->setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case BoxButtons::YesNo: box->setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     case BoxButtons::YesNoCancel:
-        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box->setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
-    switch (box.exec()) {
+    const int answer = box->exec();
+    const bool gone = box.isNull();
+    delete box.data();
+    // Closing the box without a button answers as its escape button would.
+    const BoxAnswer escape =
+        buttons == BoxButtons::Ok ? BoxAnswer::Ok : buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Cancel;
+    if (gone) return escape;
+    switch (answer) {
     case QMessageBox::Cancel: return BoxAnswer::Cancel;
     case QMessageBox::Yes: return BoxAnswer::Yes;
     case QMessageBox::No: return BoxAnswer::No;
     case QMessageBox::Ok: return BoxAnswer::Ok;
-    default:
-        // Closing the box without a button answers as its escape button would.
-        return buttons == BoxButtons::Ok ? BoxAnswer::Ok : buttons == BoxButtons::YesNo ? BoxAnswer::No : BoxAnswer::Cancel;
+    default: return escape;
     }
 }
 

@@ -145,6 +145,8 @@ void MainWindow::CreateFrame() {
     binder_ = std::make_unique<platform::ui::CommandBinder>(
         this,
         [this](unsigned id) {
+            // Refused inside a nested loop: shown disabled, so that no way in reaches it.
+            if (frame_->AnswerInLoops(id) == LoopAnswer::kRefuse) return platform::ui::UiCommandState{};
             if (id == res::ID_APP_ABOUT) return platform::ui::UiCommandState{true, false, {}};
             // The recent entries exist only while their lists hold them.
             if (id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST)
@@ -163,22 +165,63 @@ void MainWindow::CreateFrame() {
             CommandState s = frame_->QueryCommand(id);
             return platform::ui::UiCommandState{s.enabled, s.checked, s.text};
         },
-        [this](unsigned id) {
-            if (id == res::ID_APP_ABOUT) return ShowAbout();
-            if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
-                app_->OnOpenRecentFile(id, frame_->Documents());
-                return UpdateRecentMenus();
-            }
-            if (app_ && id >= res::ID_RECENT_PROJECT_FIRST && id <= res::ID_RECENT_PROJECT_LAST) {
-                app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
-                return UpdateRecentMenus();
-            }
-            if (MaskEdit* mask = FocusedMaskEdit(); mask && mask->RunEditCommand(id)) return;
-            if (documents_ && documents_->OnCommand(id)) return;
-            frame_->OnCommand(id);
-        });
+        [this](unsigned id) { RunInLoops(id, [this, id] { RunCommand(id); }); });
     binder_->BuildActions(CommandRows(), &CommandIconWhenDrawn);
     CreatePaneKeys();
+}
+
+void MainWindow::RunCommand(unsigned id) {
+    if (id == res::ID_APP_ABOUT) return ShowAbout();
+    if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
+        app_->OnOpenRecentFile(id, frame_->Documents());
+        return UpdateRecentMenus();
+    }
+    if (app_ && id >= res::ID_RECENT_PROJECT_FIRST && id <= res::ID_RECENT_PROJECT_LAST) {
+        app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
+        return UpdateRecentMenus();
+    }
+    // As commands route: a mask control with the keys (Cut, Copy, Paste), the active editor, then
+    // the frame.
+    if (MaskEdit* mask = FocusedMaskEdit(); mask && mask->RunEditCommand(id)) return;
+    if (documents_ && documents_->OnCommand(id)) return;
+    frame_->OnCommand(id);
+}
+
+void MainWindow::RunInLoops(unsigned id, std::function<void()> run) {
+    switch (frame_->AnswerInLoops(id)) {
+        case LoopAnswer::kRun: run(); return;
+        case LoopAnswer::kRefuse: return;
+        case LoopAnswer::kEndWaitsThenDefer:
+            if (!frame_->EndWaitsForClose()) return;
+            // Asked again once the waits have unwound: nothing is closed under them.
+            RunAfterLoops([this, id, run = std::move(run)] { RunInLoops(id, run); });
+            return;
+    }
+}
+
+bool MainWindow::InModalLoop() const { return QApplication::activeModalWidget() != nullptr; }
+
+bool MainWindow::InAnyLoop() const {
+    return pumpDepth_ > 0 || !isEnabled() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+           (frame_ && frame_->Loops().targetWait);
+}
+
+void MainWindow::RunAfterLoops(std::function<void()> task) {
+    afterLoops_.push_back(std::move(task));
+    if (!afterLoopsCheck_) {
+        afterLoopsCheck_ = new QTimer(this);
+        afterLoopsCheck_->setInterval(kAfterLoopsCheckMs);
+        connect(afterLoopsCheck_, &QTimer::timeout, this, [this] {
+            // A timer also fires inside a nested loop's own event processing: only the outermost
+            // level runs the tasks.
+            if (InAnyLoop()) return;
+            afterLoopsCheck_->stop();
+            std::vector<std::function<void()>> tasks = std::move(afterLoops_);
+            afterLoops_.clear();
+            for (auto& t : tasks) t();
+        });
+    }
+    if (!afterLoopsCheck_->isActive()) afterLoopsCheck_->start();
 }
 
 void MainWindow::CreatePaneKeys() {
@@ -523,13 +566,10 @@ void MainWindow::UpdateRecentMenus() {
             a->setData(id);
             a->setObjectName(QString("recent%1").arg(id));
             a->setEnabled(isEnabled());
+            // The same rule as the table's commands: refused, or run after the loops.
             connect(a, &QAction::triggered, this, [this, id] {
-                if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
-                    app_->OnOpenRecentFile(id, frame_->Documents());
-                } else if (app_) {
-                    app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
-                }
-                UpdateRecentMenus();
+                if (!isEnabled()) return;
+                RunInLoops(id, [this, id] { RunCommand(id); });
             });
             file->insertAction(placeholder, a);
             recentActions_.push_back(a);
@@ -763,6 +803,12 @@ bool MainWindow::PumpTakingInput(int waitMs) { return PumpEvents(waitMs, QEventL
 
 bool MainWindow::PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags) {
     QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    // A wait pumping: what waits for the loops to return does not run in here.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(pumpDepth_);
     const unsigned before = tasksRun_;
     bool ran = events->processEvents(flags);
     QElapsedTimer waited;
@@ -792,6 +838,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         if (QAction* exit = binder_->Action(res::ID_FILE_EXIT)) exit->trigger();
         return;
+    }
+    // The window's close is Exit: refused under a dialog's loop; inside a wait for the target the
+    // waits end first and the close comes once they have unwound.
+    switch (frame_->AnswerInLoops(res::ID_FILE_EXIT)) {
+        case LoopAnswer::kRun: break;
+        case LoopAnswer::kRefuse: e->ignore(); return;
+        case LoopAnswer::kEndWaitsThenDefer:
+            e->ignore();
+            RunInLoops(res::ID_FILE_EXIT, [this] { close(); });
+            return;
     }
     if (frame_->OnClose())
         e->accept();
