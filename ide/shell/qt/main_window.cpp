@@ -429,13 +429,20 @@ void MainWindow::CreateDocks() {
 void MainWindow::CreateProjectWorkspace() {
     FileTreeWidget::Handlers handlers;
     handlers.doubleClick = [this](TreeHit where) { viewer_.OnFileViewDoubleClick(*frame_, where); };
-    handlers.deleteKey = [this] { OnFileViewDelete(); };
+    // The file view's own commands stand under the nested-loop rule as the table's do.
+    handlers.deleteKey = [this] { RunInLoops(NrProjectViewerBar::ID_VIEWER_REMOVE_FILES, [this] { OnFileViewDelete(); }); };
     // The bar's context commands reach the frame as posted messages would.
     handlers.contextCommand = [this](unsigned id) {
         switch (id) {
-            case NrProjectViewerBar::ID_VIEWER_REMOVE_FILES: Post([this] { OnFileViewDelete(); }); break;
-            case NrProjectViewerBar::ID_VIEWER_ADD_FILES: Post([this] { frame_->OnCommand(res::ID_PROJECT_ADD_FILES); }); break;
-            case NrProjectViewerBar::ID_VIEWER_ADD_NEW_FILE: Post([this] { frame_->OnCommand(res::ID_PROJECT_ADD_NEW); }); break;
+            case NrProjectViewerBar::ID_VIEWER_REMOVE_FILES:
+                Post([this, id] { RunInLoops(id, [this] { OnFileViewDelete(); }); });
+                break;
+            case NrProjectViewerBar::ID_VIEWER_ADD_FILES:
+                Post([this] { RunInLoops(res::ID_PROJECT_ADD_FILES, [this] { frame_->OnCommand(res::ID_PROJECT_ADD_FILES); }); });
+                break;
+            case NrProjectViewerBar::ID_VIEWER_ADD_NEW_FILE:
+                Post([this] { RunInLoops(res::ID_PROJECT_ADD_NEW, [this] { frame_->OnCommand(res::ID_PROJECT_ADD_NEW); }); });
+                break;
             default: break;
         }
     };
