@@ -213,6 +213,8 @@ TEST_P(DialogLoopTest, EveryCommandIsRefusedAndTheViewOutlivesItsDialog) {
     const auto check = [&](QWidget* shown) {
         SaveScreenshot(shown->window(), (std::string("nested_loop_") + row.name).c_str());
         EveryCommandRefused(false);
+        // The main window behind it, every toolbar button shown disabled.
+        SaveScreenshot(&Window(), (std::string("nested_loop_") + row.name + "_main_window").c_str());
         checked = true;
     };
     switch (row.dialog) {
