@@ -208,6 +208,8 @@ TEST_P(DialogLoopTest, EveryCommandIsRefusedAndTheViewOutlivesItsDialog) {
     QPointer<nwb::qt::CNrREditView> view(View());
     ASSERT_FALSE(view.isNull());
     view->setFocus();
+    // No idle update of the states meanwhile: they follow the loops by themselves.
+    Window().Commands().SetIdleInterval(3600 * 1000);
     const Workspace before = Now();
     bool checked = false;
     const auto check = [&](QWidget* shown) {
@@ -259,8 +261,8 @@ TEST_P(DialogLoopTest, EveryCommandIsRefusedAndTheViewOutlivesItsDialog) {
     EXPECT_TRUE(checked);
     EXPECT_FALSE(view.isNull());
     EXPECT_TRUE(Now() == before);
-    // Outside the loop the commands are there again.
-    Window().Commands().UpdateAll();
+    // Outside the loop the commands are there again at once, not at the next idle update: a key
+    // or a press right after the dialog's end is heard.
     EXPECT_TRUE(Window().Commands().Action(id::ID_FILE_EXIT)->isEnabled());
     EXPECT_TRUE(Window().Commands().Action(id::ID_FILE_CLOSE_PROJECT)->isEnabled());
 }
