@@ -312,7 +312,7 @@ namespace loops {
 
 enum class Waiting { kRegisterWrite, kMemoryWrite, kStepInto };
 // What ends the wait, given inside it after every other command was refused.
-enum class EndBy { kCloseProject, kDisconnect, kWindowClose };
+enum class EndBy { kCloseProject, kDisconnect, kWindowClose, kStopDebugging };
 struct Row {
     Waiting waiting;
     EndBy by;
@@ -394,6 +394,7 @@ TEST_P(TargetWaitLoopTest, EveryCommandIsRefusedAndACloseActsAfterTheWait) {
             case loops::EndBy::kCloseProject: rig.Trigger(id::ID_FILE_CLOSE_PROJECT); break;
             case loops::EndBy::kDisconnect: rig.Trigger(id::ID_TOGGLE_CONNECTION); break;
             case loops::EndBy::kWindowClose: Window().close(); break;
+            case loops::EndBy::kStopDebugging: rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING); break;
         }
     });
     watch.start(5);
@@ -402,7 +403,8 @@ TEST_P(TargetWaitLoopTest, EveryCommandIsRefusedAndACloseActsAfterTheWait) {
         if (!inside || Window().Frame().Loops().targetWait || Window().Frame().IsConnected()) return false;
         switch (row.by) {
             case loops::EndBy::kCloseProject: return !Window().Frame().IsProjectOpen();
-            case loops::EndBy::kDisconnect: return true;
+            case loops::EndBy::kDisconnect:
+            case loops::EndBy::kStopDebugging: return true;
             case loops::EndBy::kWindowClose: return !Window().isVisible();
         }
         return false;
@@ -423,8 +425,9 @@ TEST_P(TargetWaitLoopTest, EveryCommandIsRefusedAndACloseActsAfterTheWait) {
         EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const std::string& a) { return box.text.rfind(a, 0) == 0; }))
             << box.text;
     }
-    EXPECT_EQ(sessionAsked, row.by == loops::EndBy::kDisconnect ? 0 : 1);
-    if (row.by == loops::EndBy::kDisconnect) {
+    const bool closes = row.by == loops::EndBy::kCloseProject || row.by == loops::EndBy::kWindowClose;
+    EXPECT_EQ(sessionAsked, closes ? 1 : 0);
+    if (!closes) {
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     }
     EXPECT_EQ(Count(nwb::res::LoadString(nwb::res::IDS_EMULATOR_DISCONNECTED)), disconnectedBefore + 1) << DebugPane();
@@ -437,7 +440,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(loops::Row{loops::Waiting::kRegisterWrite, loops::EndBy::kCloseProject, "CloseProjectInARegisterWrite"},
                       loops::Row{loops::Waiting::kMemoryWrite, loops::EndBy::kCloseProject, "CloseProjectInAMemoryWrite"},
                       loops::Row{loops::Waiting::kStepInto, loops::EndBy::kDisconnect, "DisconnectInAStepInto"},
-                      loops::Row{loops::Waiting::kRegisterWrite, loops::EndBy::kWindowClose, "WindowCloseInARegisterWrite"}),
+                      loops::Row{loops::Waiting::kRegisterWrite, loops::EndBy::kWindowClose, "WindowCloseInARegisterWrite"},
+                      loops::Row{loops::Waiting::kRegisterWrite, loops::EndBy::kStopDebugging, "StopDebuggingInARegisterWrite"},
+                      loops::Row{loops::Waiting::kMemoryWrite, loops::EndBy::kDisconnect, "DisconnectInAMemoryWrite"}),
     [](const ::testing::TestParamInfo<loops::Row>& info) { return std::string(info.param.name); });
 
 // Download Code under its box: every command refused, File > Exit pressed through the
