@@ -108,8 +108,10 @@ MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const st
 }
 
 MainWindow::~MainWindow() {
-    // No focus or state news reaches a window half destroyed.
+    // No focus or state news reaches a window half destroyed, nor a task that waited for the loops.
     disconnect(qApp, nullptr, this, nullptr);
+    if (afterLoopsCheck_) afterLoopsCheck_->stop();
+    afterLoops_.clear();
     // The documents close before the frame that lists them.
     if (frame_) {
         // The debugger windows go while the frame can still clear its pointers to them.
