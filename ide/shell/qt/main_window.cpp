@@ -574,7 +574,7 @@ void MainWindow::UpdateRecentMenus() {
             auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])), file);
             a->setData(id);
             a->setObjectName(QString("recent%1").arg(id));
-            a->setEnabled(isEnabled());
+            a->setEnabled(isEnabled() && frame_->AnswerInLoops(id) != LoopAnswer::kRefuse);
             // The same rule as the table's commands: refused, or run after the loops.
             connect(a, &QAction::triggered, this, [this, id] {
                 if (!isEnabled()) return;
@@ -829,10 +829,21 @@ bool MainWindow::PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags) {
     return ran || tasksRun_ != before;
 }
 
+void MainWindow::UpdateRecentEnabled() {
+    for (QAction* a : recentActions_)
+        a->setEnabled(isEnabled() && frame_->AnswerInLoops(a->data().toUInt()) != LoopAnswer::kRefuse);
+}
+
 void MainWindow::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::EnabledChange)
-        for (QAction* a : recentActions_) a->setEnabled(isEnabled());
+    if (e->type() == QEvent::EnabledChange) UpdateRecentEnabled();
     QMainWindow::changeEvent(e);
+}
+
+bool MainWindow::event(QEvent* e) {
+    // A modal dialog or box blocking the window, or letting it go: the recent entries follow the
+    // nested-loop rule as the table's commands do.
+    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) UpdateRecentEnabled();
+    return QMainWindow::event(e);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {

@@ -126,6 +126,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     // Disabled under a progress box, the recent entries are off with the commands.
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     // A click on the connection pane runs the emulator configuration.
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -159,6 +160,8 @@ private:
     void RunCommand(unsigned id);
     // `run` for command `id` as the nested-loop rule says: now, never, or after the loops.
     void RunInLoops(unsigned id, std::function<void()> run);
+    // The recent entries on or off: off with the window, and where the nested-loop rule refuses them.
+    void UpdateRecentEnabled();
     // Pump's loop over the event flags given.
     bool PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags);
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "../child_processes.h"
@@ -34,6 +36,7 @@
 #include "ide/res/strings.h"
 #include "ide/shell/frame_debug_side.h"
 #include "ide/shell/nested_loops.h"
+#include "ide/shell/nwb_app.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/editor_dialogs.h"
@@ -167,6 +170,18 @@ protected:
             ++refused;
         }
         EXPECT_GT(refused, 100);
+        // The File menu's recent entries as well.
+        int recents = 0;
+        if (QMenu* file = Window().Commands().Menu("&File"); file && !wait)
+            for (QAction* recent : file->findChildren<QAction*>())
+                if (recent->objectName().startsWith("recent")) {
+                    EXPECT_FALSE(recent->isEnabled()) << recent->text().toStdString();
+                    recent->trigger();
+                    ++recents;
+                }
+        if (!wait && app) {
+            EXPECT_GT(recents, 0);
+        }
         if (!wait) {
             QAccessibleInterface* exit = AccessibleMenuItem(bar, Window().Commands().Action(id::ID_FILE_EXIT));
             ASSERT_NE(exit, nullptr);
@@ -181,6 +196,7 @@ protected:
 
     WindowRig rig;
     std::string source;
+    std::unique_ptr<nwb::CNwbApp> app;  // the recent lists, where a test offers them
 };
 
 // ---- a dialog's loop ----
@@ -191,7 +207,20 @@ struct DialogRow {
     const char* name;
 };
 
-class DialogLoopTest : public NestedLoopsWindowTest, public ::testing::WithParamInterface<DialogRow> {};
+class DialogLoopTest : public NestedLoopsWindowTest, public ::testing::WithParamInterface<DialogRow> {
+protected:
+    void TearDown() override {
+        if (app) Window().SetApplication(nullptr);
+    }
+    // Another project in the File menu's recent entries.
+    void OfferARecentProject() {
+        app = std::make_unique<nwb::CNwbApp>(*rig.profile);
+        app->InitProfile();
+        Window().SetApplication(app.get());
+        app->AddToRecentProjectList(shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "other", {}));
+        Window().UpdateRecentMenus();
+    }
+};
 
 TEST_P(DialogLoopTest, EveryCommandIsRefusedAndTheViewOutlivesItsDialog) {
     const DialogRow& row = GetParam();
@@ -204,6 +233,7 @@ TEST_P(DialogLoopTest, EveryCommandIsRefusedAndTheViewOutlivesItsDialog) {
                                           p.AddFile(file);
                                       });
     ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    ASSERT_NO_FATAL_FAILURE(OfferARecentProject());
     ASSERT_TRUE(Docs().Open(source));
     QPointer<nwb::qt::CNrREditView> view(View());
     ASSERT_FALSE(view.isNull());
