@@ -147,6 +147,9 @@ void FrameDebugSide::Disconnect() { group_->OnDisconnect(); }
 void FrameDebugSide::ResetOtpState() { group_->ResetOtpState(); }
 bool FrameDebugSide::HasDebugTarget() const { return group_->GetDebugger() != nullptr; }
 bool FrameDebugSide::IsWaitingOnTarget() const { return group_->Session().IsLinkWaiting(); }
+bool FrameDebugSide::IsInTargetWait() const {
+    return group_->Session().IsLinkWaiting() || group_->Session().IsCommandUnderWay();
+}
 
 // ---- FrameConnection ----
 

@@ -88,6 +88,8 @@ public:
     void ResetOtpState() override;
     bool HasDebugTarget() const override;
     bool IsWaitingOnTarget() const override;
+    // A command waits for the target: a step's run or a link exchange pumping the window.
+    bool IsInTargetWait() const;
 
     // ---- FrameConnection ----
     bool IsConnected() const override;

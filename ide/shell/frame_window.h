@@ -4,6 +4,7 @@
 // (the debug commands). Each is the narrowest view the frame needs today.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,11 @@ public:
     // Asks the frame for the states of a toolbar's buttons now instead of at
     // the next idle moment.
     virtual void UpdateToolbar(unsigned toolbarId) { (void)toolbarId; }
+    // Whether a dialog's or box's own loop runs over the window now (nested_loops.h).
+    virtual bool InModalLoop() const = 0;
+    // Runs `task` once no nested loop runs any more: no dialog, box or menu open, no wait for
+    // the target or the workers pumping the window, no progress box over it.
+    virtual void RunAfterLoops(std::function<void()> task) = 0;
 };
 
 // The documents of the one document template, in the order the editor keeps them.

@@ -217,6 +217,18 @@ bool CMainFrame::OpenSourceFile(std::string& path) {
 
 void CMainFrame::CheckDocumentsOnDisk() {
     if (bCheckingDocuments_) return;
+    // A reload closes a document: never under a loop whose call may belong to its view (a Go
+    // To's or Find's box) or inside a wait. Asked once the loops have returned.
+    if (const NestedLoops loops = Loops(); loops.modal || loops.targetWait) {
+        if (!bCheckDeferred_ && window_) {
+            bCheckDeferred_ = true;
+            window_->RunAfterLoops([this] {
+                bCheckDeferred_ = false;
+                CheckDocumentsOnDisk();
+            });
+        }
+        return;
+    }
     bCheckingDocuments_ = true;
     std::vector<std::string> reload;
     for (int i = 0; i < documents_->Count();) {
@@ -283,6 +295,22 @@ void CMainFrame::SetProgress(int pos) {
 }
 void CMainFrame::EndProgress() {
     if (window_) window_->EndProgress();
+}
+
+// ---- the nested-loop rule ----
+
+NestedLoops CMainFrame::Loops() const {
+    return {window_ && window_->InModalLoop(), debug_->IsInTargetWait()};
+}
+
+LoopAnswer CMainFrame::AnswerInLoops(unsigned id) const { return nwb::AnswerInLoops(id, Loops()); }
+
+bool CMainFrame::EndWaitsForClose() {
+    if (!CanCloseWorkspace()) return false;
+    // A link exchange outside any session (or one the session's end left) is given up as
+    // Disconnect gives it up: the waiting command unwinds touching nothing more.
+    if (debug_->IsWaitingOnTarget()) debug_->Disconnect();
+    return true;
 }
 
 // ---- close path ----

@@ -29,6 +29,7 @@
 #include "ide/shell/editor_frame.h"
 #include "ide/shell/frame_documents.h"
 #include "ide/shell/frame_window.h"
+#include "ide/shell/nested_loops.h"
 #include "ide/shell/frame_worker.h"
 #include "ide/shell/kernel_command_frame.h"
 #include "ide/shell/output_bar.h"
@@ -101,6 +102,15 @@ public:
     SettingsWriteFailures& SettingsFailures() { return settingsFailures_; }
     bool CanExit();
     void OnExit();
+
+    // ---- the nested-loop rule (nested_loops.h) ----
+    // The loops the user-interface thread stands in now, and what becomes of command `id` there.
+    NestedLoops Loops() const;
+    LoopAnswer AnswerInLoops(unsigned id) const;
+    // A close given inside a wait for the target: the build's and the session's questions asked
+    // and, on yes, the session and any link exchange ended, so that every wait unwinds; false
+    // when the user kept them. The close itself runs once the loops have returned.
+    bool EndWaitsForClose();
 
     // ---- accessors ----
     NrMcuDatabase& GetMcuDatabase() override { return database_; }
@@ -256,6 +266,8 @@ private:
     bool bExiting_ = false;
     bool bSuppressFocusCheck_ = false;
     bool bCheckingDocuments_ = false;
+    // A document check waiting for the nested loops to return.
+    bool bCheckDeferred_ = false;
     std::function<bool(const std::string&)> openDocument_;
     std::array<int, 2> watchWidths_{80, 80};
     std::array<WorkerSlot, kWorkerCount> workers_;

@@ -24,7 +24,8 @@ QKeySequence KeySequenceOf(const std::string& accel) {
     return QKeySequence(text, QKeySequence::PortableText);
 }
 
-// Asks the binder's states again as soon as its window is disabled or enabled again.
+// Asks the binder's states again as soon as its window is disabled or enabled again, and as soon
+// as a modal dialog or box blocks it or lets it go (a state may depend on the dialog's loop).
 class CommandBinder::EnabledWatch final : public QObject {
 public:
     EnabledWatch(QMainWindow* window, CommandBinder& binder) : QObject(window), binder_(binder) {
@@ -33,7 +34,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::EnabledChange) binder_.UpdateAll();
+        const QEvent::Type type = event->type();
+        if (type == QEvent::EnabledChange || type == QEvent::WindowBlocked || type == QEvent::WindowUnblocked)
+            binder_.UpdateAll();
         return QObject::eventFilter(watched, event);
     }
 

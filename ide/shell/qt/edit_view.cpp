@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPrinter>
 #include <QTextBlock>
 
@@ -289,11 +290,18 @@ void CNrREditView::contextMenuEvent(QContextMenuEvent* e) {
 
 void CNrREditView::OnGoTo() {
     EditorContext& ctx = frame_.Context();
-    NrGoToDlg dialog(ctx.goToLine, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    ctx.goToLine = dialog.Line();
+    // On the heap and guarded: a view that goes while the dialog's loop runs takes the dialog
+    // with it, and this call then touches neither.
+    QPointer<CNrREditView> self(this);
+    QPointer<NrGoToDlg> dialog = new NrGoToDlg(ctx.goToLine, this);
+    const int answer = dialog->exec();
+    if (!self || !dialog) return;
+    const int chosen = dialog->Line();
+    delete dialog.data();
+    if (answer != QDialog::Accepted) return;
+    ctx.goToLine = chosen;
     const int count = document()->blockCount();
-    const int line = std::clamp(dialog.Line(), 1, count);
+    const int line = std::clamp(chosen, 1, count);
     // A line the user goes to gets the position marker: the current-statement arrow is the
     // program counter's alone, never a line typed here.
     logic_.SetMarkMode(kMarkPosition);

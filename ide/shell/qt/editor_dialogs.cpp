@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -56,8 +57,11 @@ void NrGoToDlg::accept() {
     platform::ui::DataExchange save(this, true);
     save.Int(id.c_str(), value);
     if (save.Failed()) {
+        QPointer<NrGoToDlg> self(this);
         platform::ui::ShowMessageBox(this, tr(kEnterInteger), platform::ui::BoxIcon::Warning,
                                      platform::ui::BoxButtons::Ok);
+        // Gone with its owner while the box was up: nothing of it is left to touch.
+        if (!self) return;
         edit_->setFocus();
         edit_->selectAll();
         return;

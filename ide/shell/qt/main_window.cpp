@@ -108,8 +108,10 @@ MainWindow::MainWindow(UiServices& ui, platform::ProfileStore& profile, const st
 }
 
 MainWindow::~MainWindow() {
-    // No focus or state news reaches a window half destroyed.
+    // No focus or state news reaches a window half destroyed, nor a task that waited for the loops.
     disconnect(qApp, nullptr, this, nullptr);
+    if (afterLoopsCheck_) afterLoopsCheck_->stop();
+    afterLoops_.clear();
     // The documents close before the frame that lists them.
     if (frame_) {
         // The debugger windows go while the frame can still clear its pointers to them.
@@ -145,6 +147,8 @@ void MainWindow::CreateFrame() {
     binder_ = std::make_unique<platform::ui::CommandBinder>(
         this,
         [this](unsigned id) {
+            // Refused inside a nested loop: shown disabled, so that no way in reaches it.
+            if (frame_->AnswerInLoops(id) == LoopAnswer::kRefuse) return platform::ui::UiCommandState{};
             if (id == res::ID_APP_ABOUT) return platform::ui::UiCommandState{true, false, {}};
             // The recent entries exist only while their lists hold them.
             if (id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST)
@@ -163,22 +167,63 @@ void MainWindow::CreateFrame() {
             CommandState s = frame_->QueryCommand(id);
             return platform::ui::UiCommandState{s.enabled, s.checked, s.text};
         },
-        [this](unsigned id) {
-            if (id == res::ID_APP_ABOUT) return ShowAbout();
-            if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
-                app_->OnOpenRecentFile(id, frame_->Documents());
-                return UpdateRecentMenus();
-            }
-            if (app_ && id >= res::ID_RECENT_PROJECT_FIRST && id <= res::ID_RECENT_PROJECT_LAST) {
-                app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
-                return UpdateRecentMenus();
-            }
-            if (MaskEdit* mask = FocusedMaskEdit(); mask && mask->RunEditCommand(id)) return;
-            if (documents_ && documents_->OnCommand(id)) return;
-            frame_->OnCommand(id);
-        });
+        [this](unsigned id) { RunInLoops(id, [this, id] { RunCommand(id); }); });
     binder_->BuildActions(CommandRows(), &CommandIconWhenDrawn);
     CreatePaneKeys();
+}
+
+void MainWindow::RunCommand(unsigned id) {
+    if (id == res::ID_APP_ABOUT) return ShowAbout();
+    if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
+        app_->OnOpenRecentFile(id, frame_->Documents());
+        return UpdateRecentMenus();
+    }
+    if (app_ && id >= res::ID_RECENT_PROJECT_FIRST && id <= res::ID_RECENT_PROJECT_LAST) {
+        app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
+        return UpdateRecentMenus();
+    }
+    // As commands route: a mask control with the keys (Cut, Copy, Paste), the active editor, then
+    // the frame.
+    if (MaskEdit* mask = FocusedMaskEdit(); mask && mask->RunEditCommand(id)) return;
+    if (documents_ && documents_->OnCommand(id)) return;
+    frame_->OnCommand(id);
+}
+
+void MainWindow::RunInLoops(unsigned id, std::function<void()> run) {
+    switch (frame_->AnswerInLoops(id)) {
+        case LoopAnswer::kRun: run(); return;
+        case LoopAnswer::kRefuse: return;
+        case LoopAnswer::kEndWaitsThenDefer:
+            if (!frame_->EndWaitsForClose()) return;
+            // Asked again once the waits have unwound: nothing is closed under them.
+            RunAfterLoops([this, id, run = std::move(run)] { RunInLoops(id, run); });
+            return;
+    }
+}
+
+bool MainWindow::InModalLoop() const { return QApplication::activeModalWidget() != nullptr; }
+
+bool MainWindow::InAnyLoop() const {
+    return pumpDepth_ > 0 || !isEnabled() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+           (frame_ && frame_->Loops().targetWait);
+}
+
+void MainWindow::RunAfterLoops(std::function<void()> task) {
+    afterLoops_.push_back(std::move(task));
+    if (!afterLoopsCheck_) {
+        afterLoopsCheck_ = new QTimer(this);
+        afterLoopsCheck_->setInterval(kAfterLoopsCheckMs);
+        connect(afterLoopsCheck_, &QTimer::timeout, this, [this] {
+            // A timer also fires inside a nested loop's own event processing: only the outermost
+            // level runs the tasks.
+            if (InAnyLoop()) return;
+            afterLoopsCheck_->stop();
+            std::vector<std::function<void()>> tasks = std::move(afterLoops_);
+            afterLoops_.clear();
+            for (auto& t : tasks) t();
+        });
+    }
+    if (!afterLoopsCheck_->isActive()) afterLoopsCheck_->start();
 }
 
 void MainWindow::CreatePaneKeys() {
@@ -386,13 +431,20 @@ void MainWindow::CreateDocks() {
 void MainWindow::CreateProjectWorkspace() {
     FileTreeWidget::Handlers handlers;
     handlers.doubleClick = [this](TreeHit where) { viewer_.OnFileViewDoubleClick(*frame_, where); };
-    handlers.deleteKey = [this] { OnFileViewDelete(); };
+    // The file view's own commands stand under the nested-loop rule as the table's do.
+    handlers.deleteKey = [this] { RunInLoops(NrProjectViewerBar::ID_VIEWER_REMOVE_FILES, [this] { OnFileViewDelete(); }); };
     // The bar's context commands reach the frame as posted messages would.
     handlers.contextCommand = [this](unsigned id) {
         switch (id) {
-            case NrProjectViewerBar::ID_VIEWER_REMOVE_FILES: Post([this] { OnFileViewDelete(); }); break;
-            case NrProjectViewerBar::ID_VIEWER_ADD_FILES: Post([this] { frame_->OnCommand(res::ID_PROJECT_ADD_FILES); }); break;
-            case NrProjectViewerBar::ID_VIEWER_ADD_NEW_FILE: Post([this] { frame_->OnCommand(res::ID_PROJECT_ADD_NEW); }); break;
+            case NrProjectViewerBar::ID_VIEWER_REMOVE_FILES:
+                Post([this, id] { RunInLoops(id, [this] { OnFileViewDelete(); }); });
+                break;
+            case NrProjectViewerBar::ID_VIEWER_ADD_FILES:
+                Post([this] { RunInLoops(res::ID_PROJECT_ADD_FILES, [this] { frame_->OnCommand(res::ID_PROJECT_ADD_FILES); }); });
+                break;
+            case NrProjectViewerBar::ID_VIEWER_ADD_NEW_FILE:
+                Post([this] { RunInLoops(res::ID_PROJECT_ADD_NEW, [this] { frame_->OnCommand(res::ID_PROJECT_ADD_NEW); }); });
+                break;
             default: break;
         }
     };
@@ -522,14 +574,11 @@ void MainWindow::UpdateRecentMenus() {
             auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(QString::fromStdString(entries[i])), file);
             a->setData(id);
             a->setObjectName(QString("recent%1").arg(id));
-            a->setEnabled(isEnabled());
+            a->setEnabled(isEnabled() && frame_->AnswerInLoops(id) != LoopAnswer::kRefuse);
+            // The same rule as the table's commands: refused, or run after the loops.
             connect(a, &QAction::triggered, this, [this, id] {
-                if (app_ && id >= res::ID_FILE_MRU_FILE1 && id <= res::ID_FILE_MRU_LAST) {
-                    app_->OnOpenRecentFile(id, frame_->Documents());
-                } else if (app_) {
-                    app_->OnOpenRecentProject(id, [this](const std::string& p) { return frame_->OpenProject(p); });
-                }
-                UpdateRecentMenus();
+                if (!isEnabled()) return;
+                RunInLoops(id, [this, id] { RunCommand(id); });
             });
             file->insertAction(placeholder, a);
             recentActions_.push_back(a);
@@ -763,6 +812,12 @@ bool MainWindow::PumpTakingInput(int waitMs) { return PumpEvents(waitMs, QEventL
 
 bool MainWindow::PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags) {
     QAbstractEventDispatcher* events = QAbstractEventDispatcher::instance();
+    // A wait pumping: what waits for the loops to return does not run in here.
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(pumpDepth_);
     const unsigned before = tasksRun_;
     bool ran = events->processEvents(flags);
     QElapsedTimer waited;
@@ -774,10 +829,21 @@ bool MainWindow::PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags) {
     return ran || tasksRun_ != before;
 }
 
+void MainWindow::UpdateRecentEnabled() {
+    for (QAction* a : recentActions_)
+        a->setEnabled(isEnabled() && frame_->AnswerInLoops(a->data().toUInt()) != LoopAnswer::kRefuse);
+}
+
 void MainWindow::changeEvent(QEvent* e) {
-    if (e->type() == QEvent::EnabledChange)
-        for (QAction* a : recentActions_) a->setEnabled(isEnabled());
+    if (e->type() == QEvent::EnabledChange) UpdateRecentEnabled();
     QMainWindow::changeEvent(e);
+}
+
+bool MainWindow::event(QEvent* e) {
+    // A modal dialog or box blocking the window, or letting it go: the recent entries follow the
+    // nested-loop rule as the table's commands do.
+    if (e->type() == QEvent::WindowBlocked || e->type() == QEvent::WindowUnblocked) UpdateRecentEnabled();
+    return QMainWindow::event(e);
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -792,6 +858,16 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         e->ignore();
         if (QAction* exit = binder_->Action(res::ID_FILE_EXIT)) exit->trigger();
         return;
+    }
+    // The window's close is Exit: refused under a dialog's loop; inside a wait for the target the
+    // waits end first and the close comes once they have unwound.
+    switch (frame_->AnswerInLoops(res::ID_FILE_EXIT)) {
+        case LoopAnswer::kRun: break;
+        case LoopAnswer::kRefuse: e->ignore(); return;
+        case LoopAnswer::kEndWaitsThenDefer:
+            e->ignore();
+            RunInLoops(res::ID_FILE_EXIT, [this] { close(); });
+            return;
     }
     if (frame_->OnClose())
         e->accept();

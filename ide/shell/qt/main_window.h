@@ -19,6 +19,7 @@ class QLabel;
 class QMenu;
 class QMdiArea;
 class QProgressBar;
+class QTimer;
 
 namespace platform::ui {
 class DockBar;
@@ -110,6 +111,11 @@ public:
     void InsertBuildMenu() override;
     void InsertDebugMenu() override;
     void SetViewMenu(int resource, const std::vector<unsigned>& ids) override;
+    bool InModalLoop() const override;
+    void RunAfterLoops(std::function<void()> task) override;
+    // Whether any nested loop runs now: a dialog, box or menu, a pump of a wait, a progress box.
+    bool InAnyLoop() const;
+    static constexpr int kAfterLoopsCheckMs = 20;
 
     // FrameDispatcher
     void Post(std::function<void()> task) override;
@@ -120,6 +126,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     // Disabled under a progress box, the recent entries are off with the commands.
     void changeEvent(QEvent* e) override;
+    bool event(QEvent* e) override;
     // A click on the connection pane runs the emulator configuration.
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -148,6 +155,13 @@ private:
     platform::ui::DockBar* Bar(unsigned id) const;
     // Puts a popup of the commands `ids` named `title` at the menu bar's position 4.
     void InsertModeMenu(unsigned menuId, const QString& title, const std::vector<unsigned>& ids);
+    // A command of the table (or a recent entry) as it routes: a mask control with the keys, the
+    // active editor, then the frame.
+    void RunCommand(unsigned id);
+    // `run` for command `id` as the nested-loop rule says: now, never, or after the loops.
+    void RunInLoops(unsigned id, std::function<void()> run);
+    // The recent entries on or off: off with the window, and where the nested-loop rule refuses them.
+    void UpdateRecentEnabled();
     // Pump's loop over the event flags given.
     bool PumpEvents(int waitMs, QEventLoop::ProcessEventsFlags flags);
 
@@ -185,6 +199,10 @@ private:
     std::unique_ptr<ViewerFunctionView> functionView_;
     std::unique_ptr<ShellFilePicker> filePicker_;
     std::unique_ptr<QtDebugDialogs> debugDialogs_;
+    // What waits for the nested loops to return, asked at the outermost level (RunAfterLoops).
+    std::vector<std::function<void()>> afterLoops_;
+    QTimer* afterLoopsCheck_ = nullptr;
+    int pumpDepth_ = 0;
 };
 
 }  // namespace nwb::qt

@@ -212,6 +212,33 @@ TEST(DocumentCheckTest, ChangedDocumentsAreAskedAboutAndReopenedOnYes) {
     frame.SetDocuments(nullptr);
 }
 
+// Under a dialog's loop (a Go To of the view the reload would close) the check asks nothing; it
+// is asked once the loops have returned, once however often it came meanwhile.
+TEST(DocumentCheckTest, UnderADialogsLoopTheCheckWaitsForItsEnd) {
+    ScratchFolder scratch("nwb-checkloop-");
+    platform::ProfileStore profile((scratch.path() / "p.ini").string());
+    shelltest::ScriptedUi ui;
+    nwb::QueueDispatcher dispatcher;
+    shelltest::FakeWindow window;
+    nwb::CMainFrame frame(ui, dispatcher, profile, scratch.path().string() + "/");
+    frame.AttachWindow(&window);
+    shelltest::FakeDocuments docs;
+    docs.docs = {{"/a.s"}};
+    docs.openable = {{"/a.s", true}};
+    docs.changed = {"/a.s"};
+    frame.SetDocuments(&docs);
+    window.modal = true;
+    frame.CheckDocumentsOnDisk();
+    frame.OnSetFocus();
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_EQ(docs.docs.size(), 1u);
+    window.modal = false;
+    window.LoopsReturned();
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].text.rfind("/a.s\n", 0), 0u);
+    frame.SetDocuments(nullptr);
+}
+
 }  // namespace
 
 #include "ide/debug/commands/null_debug_views.h"

@@ -91,6 +91,14 @@ public:
         toolbarUpdates.push_back(id);
         if (onToolbarUpdate) onToolbarUpdate(id);
     }
+    bool InModalLoop() const override { return modal; }
+    // Held until the test says the loops have returned (LoopsReturned).
+    void RunAfterLoops(std::function<void()> task) override { afterLoops.push_back(std::move(task)); }
+    void LoopsReturned() {
+        std::vector<std::function<void()>> tasks = std::move(afterLoops);
+        afterLoops.clear();
+        for (auto& task : tasks) task();
+    }
 
     struct Progress {
         std::string caption;
@@ -108,6 +116,8 @@ public:
     std::string fileViewSelection;
     int closes = 0;
     std::vector<unsigned> toolbarUpdates;
+    bool modal = false;  // a dialog's loop runs over the window
+    std::vector<std::function<void()>> afterLoops;
     std::function<void(unsigned)> onToolbarUpdate;
 };
 

@@ -947,15 +947,21 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseRow{CloseBy::kStopDebugging, While::kReportInFlight, "StopDebuggingWithAStopInFlight"}),
     [](const ::testing::TestParamInfo<CloseRow>& info) { return std::string(info.param.name); });
 
-// New Project ends no session: its dialog's OK waits for the disconnect, so during Go and during a
-// step that waits it can only be cancelled, and the program runs on untouched.
+// New Project ends no session: its dialog's OK waits for the disconnect, so during Go it can only
+// be cancelled, and the program runs on untouched; during a step that waits it is refused (shown
+// disabled) as every command of the window but the wait's own breakers and the closes.
 TEST_F(RunControlWindowTest, NewProjectLeavesTheRunningSessionAlone) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
     rig.ui.boxes.clear();
     const size_t paneBefore = DebugPane().size();
     int offered = 0;
+    int refused = 0;
     const auto newProject = [&] {
+        if (!Enabled(id::ID_FILE_NEW_PROJECT)) {
+            ++refused;
+            return;
+        }
         WhenShown<QDialog>([&](QDialog* d) {
             auto* ok = d->findChild<QAbstractButton*>("1");
             if (ok && !ok->isEnabled()) ++offered;
@@ -987,7 +993,8 @@ TEST_F(RunControlWindowTest, NewProjectLeavesTheRunningSessionAlone) {
         EXPECT_TRUE(askedMeanwhile);
         EXPECT_TRUE(Window().Frame().IsDebugSession());
     }
-    EXPECT_EQ(offered, 2);
+    EXPECT_EQ(offered, 1);
+    EXPECT_EQ(refused, 1);
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     EXPECT_EQ(DebugPane().find("Stopped debug session.", paneBefore), std::string::npos) << DebugPane();
     rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
@@ -1200,7 +1207,8 @@ TEST_F(StallEndedByTheUserTest, StopDebuggingAndExitAreTakenWhileTheSimulatorIsH
         EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
         EXPECT_TRUE(endedWhileHeld);
         if (exit) {
-            EXPECT_FALSE(Window().isVisible());
+            // The close itself comes once the step's wait has unwound.
+            EXPECT_TRUE(PumpUntil([&] { return !Window().isVisible(); }, 30));
         }
         EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
         // Past the time-out the wait would have ended: nothing tells of the link meanwhile.

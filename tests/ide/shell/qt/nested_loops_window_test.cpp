@@ -1,0 +1,508 @@
+// The one rule for nested loops through the real main window, offscreen, on the OrvoN simulator:
+// inside a dialog's loop (Go To with its box, Find with its box, the project's Target dialog) and
+// inside a held wait for the target (a register write, a memory write, Step Into, a download under
+// its box) every command of the main window is refused, shown disabled to the accessibility
+// interface too, but for those that end or break the wait; what closes the project or the program
+// ends the waits and acts once they have unwound, and nothing is destroyed under a call of its own.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include "../child_processes.h"
+#include "../fakes.h"
+#include "common/held_request.h"
+#include "common/screenshot.h"
+#include "ide/debug/connection/sim_comm.h"
+#include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/frame_debug_side.h"
+#include "ide/shell/nested_loops.h"
+#include "ide/shell/nwb_app.h"
+#include "ide/shell/qt/child_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/editor_dialogs.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/source_documents.h"
+#include "ide/shell/source_document.h"
+#include "ide/views/qt/mask_edit.h"
+#include "ide/views/qt/memory_dock.h"
+#include "ide/views/qt/register_dock.h"
+#include "modal_helper.h"
+#include "platform/named_event.h"
+#include "window_rig.h"
+
+// Named, not anonymous: the test sources are compiled in batches.
+namespace loopstest {
+
+namespace fs = std::filesystem;
+namespace id = nwb::res;
+using nwb::qt::MainWindow;
+using windowtest::PumpUntil;
+using windowtest::WindowRig;
+
+// A program that calls a routine which never returns (lines 1-based).
+constexpr const char* kSource =
+    "        .assume adl=1\n"
+    "        .global start\n"
+    "        .text\n"
+    "start:\n"
+    "        ld      sp,stack_top\n"
+    "        call    forever\n"  // line 6
+    "        jr      start\n"
+    "forever:\n"
+    "        jr      forever\n"  // line 9
+    "        .data\n"
+    "        .space  2048\n"
+    "stack_top:\n";
+constexpr int kCallLine0 = 5;
+constexpr int kForeverLine0 = 8;
+constexpr int kBcRow = 2;
+
+QAccessibleInterface* AccessibleMenuItem(QAccessibleInterface* iface, const QAction* action, int depth = 0) {
+    if (!iface || !iface->isValid() || depth > 8) return nullptr;
+    if (iface->role() == QAccessible::MenuItem && iface->object() == action) return iface;
+    for (int i = 0; i < iface->childCount(); ++i)
+        if (QAccessibleInterface* found = AccessibleMenuItem(iface->child(i), action, depth + 1)) return found;
+    return nullptr;
+}
+
+// What stands of the workspace: nothing of it may change while a refused command is given.
+struct Workspace {
+    bool projectOpen;
+    int documents;
+    bool visible;
+    bool connected;
+    bool session;
+    bool operator==(const Workspace&) const = default;
+};
+
+class NestedLoopsWindowTest : public ::testing::Test {
+protected:
+    NestedLoopsWindowTest() : rig("nwb-loops-") {}
+    void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
+    }
+    MainWindow& Window() { return *rig.window; }
+    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
+    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
+    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+    targetconn::NrPandexComm* Sim() { return dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm()); }
+    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
+    int Count(const std::string& text) {
+        const std::string pane = DebugPane();
+        int n = 0;
+        for (size_t at = pane.find(text); at != std::string::npos; at = pane.find(text, at + 1)) ++n;
+        return n;
+    }
+    Workspace Now() {
+        return {Window().Frame().IsProjectOpen(), Docs().Count(), Window().isVisible(), Window().Frame().IsConnected(),
+                Window().Frame().IsDebugSession()};
+    }
+    bool Halted() {
+        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() &&
+               !Group().Session().IsCommandUnderWay() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
+    }
+    uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
+
+    void OpenAndBuild() {
+        source = rig.folder + "loops.s";
+        std::ofstream(source) << kSource;
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("loops", source));
+        ASSERT_TRUE(Docs().Open(source));
+        ASSERT_NE(View(), nullptr);
+    }
+    // A breakpoint on the call, F5: the session stands at the call.
+    void StopAtTheCall() {
+        View()->setFocus();
+        View()->GoToLine0(kCallLine0);
+        Window().Commands().UpdateAll();
+        QTest::keyClick(View(), Qt::Key_F9);
+        ASSERT_TRUE(LineState(kCallLine0) & nwb::kLineBreakpoint);
+        rig.Trigger(id::ID_DEBUG_GO_F5);
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+            << DebugPane();
+    }
+
+    // Every command of the table inside the loop that runs now: each one refused but those the
+    // rule lets through in a wait (`wait`) is shown disabled to the accessibility interface and
+    // does nothing when triggered or pressed; File > Exit pressed through the accessibility
+    // interface and the window's close do nothing either. The workspace stays as it was.
+    void EveryCommandRefused(bool wait) {
+        const Workspace before = Now();
+        QWidget* modal = QApplication::activeModalWidget();
+        Window().Commands().UpdateAll();
+        QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(Window().menuBar());
+        int refused = 0;
+        for (const auto& row : id::CommandTable()) {
+            QAction* a = Window().Commands().Action(row.id);
+            if (!a) continue;
+            const nwb::WaitRole role = nwb::WaitRoleOf(row.id);
+            const bool letThrough = wait && role != nwb::WaitRole::kOther;
+            if (a->isEnabled()) {
+                EXPECT_TRUE(letThrough) << "enabled inside the loop: " << row.id << " " << row.text;
+                continue;
+            }
+            if (QAccessibleInterface* item = AccessibleMenuItem(bar, a)) {
+                EXPECT_TRUE(item->state().disabled) << row.id << " " << row.text;
+            }
+            a->trigger();
+            ++refused;
+        }
+        EXPECT_GT(refused, 100);
+        // The File menu's recent entries as well.
+        int recents = 0;
+        if (QMenu* file = Window().Commands().Menu("&File"); file && !wait)
+            for (QAction* recent : file->findChildren<QAction*>())
+                if (recent->objectName().startsWith("recent")) {
+                    EXPECT_FALSE(recent->isEnabled()) << recent->text().toStdString();
+                    recent->trigger();
+                    ++recents;
+                }
+        if (!wait && app) {
+            EXPECT_GT(recents, 0);
+        }
+        if (!wait) {
+            QAccessibleInterface* exit = AccessibleMenuItem(bar, Window().Commands().Action(id::ID_FILE_EXIT));
+            ASSERT_NE(exit, nullptr);
+            ASSERT_NE(exit->actionInterface(), nullptr);
+            exit->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            Window().close();
+        }
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_TRUE(Now() == before) << "the workspace changed inside the loop";
+        EXPECT_EQ(QApplication::activeModalWidget(), modal);
+    }
+
+    WindowRig rig;
+    std::string source;
+    std::unique_ptr<nwb::CNwbApp> app;  // the recent lists, where a test offers them
+};
+
+// ---- a dialog's loop ----
+
+enum class Dialog { kGoToBox, kFindBox, kTarget };
+struct DialogRow {
+    Dialog dialog;
+    const char* name;
+};
+
+class DialogLoopTest : public NestedLoopsWindowTest, public ::testing::WithParamInterface<DialogRow> {
+protected:
+    void TearDown() override {
+        if (app) Window().SetApplication(nullptr);
+    }
+    // Another project in the File menu's recent entries.
+    void OfferARecentProject() {
+        app = std::make_unique<nwb::CNwbApp>(*rig.profile);
+        app->InitProfile();
+        Window().SetApplication(app.get());
+        app->AddToRecentProjectList(shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "other", {}));
+        Window().UpdateRecentMenus();
+    }
+};
+
+TEST_P(DialogLoopTest, EveryCommandIsRefusedAndTheViewOutlivesItsDialog) {
+    const DialogRow& row = GetParam();
+    source = rig.folder + "loops.s";
+    std::ofstream(source) << kSource;
+    const std::string workspace =
+        shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "loops", {}, nwb::kProjectApp, "OrvoNB",
+                                      "OrvoN Simulator", [&](nwb::NrProject& p) {
+                                          std::string file = source;
+                                          p.AddFile(file);
+                                      });
+    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+    ASSERT_NO_FATAL_FAILURE(OfferARecentProject());
+    ASSERT_TRUE(Docs().Open(source));
+    QPointer<nwb::qt::CNrREditView> view(View());
+    ASSERT_FALSE(view.isNull());
+    view->setFocus();
+    // No idle update of the states meanwhile: they follow the loops by themselves.
+    Window().Commands().SetIdleInterval(3600 * 1000);
+    const Workspace before = Now();
+    bool checked = false;
+    const auto check = [&](QWidget* shown) {
+        SaveScreenshot(shown->window(), (std::string("nested_loop_") + row.name).c_str());
+        EveryCommandRefused(false);
+        // The main window behind it, every toolbar button shown disabled.
+        SaveScreenshot(&Window(), (std::string("nested_loop_") + row.name + "_main_window").c_str());
+        checked = true;
+    };
+    switch (row.dialog) {
+        case Dialog::kGoToBox:
+            // "abc", Enter: the integer box over the Go To dialog.
+            // (The dialog declares no meta-object of its own.)
+            WhenShown<QDialog>([&](QDialog* shown) {
+                auto* go = dynamic_cast<nwb::qt::NrGoToDlg*>(shown);
+                ASSERT_NE(go, nullptr);
+                go->LineEdit()->setText("abc");
+                WhenShown<QMessageBox>([&](QMessageBox* box) {
+                    check(box);
+                    box->accept();
+                });
+                go->accept();
+                if (go->isVisible()) go->reject();
+            });
+            rig.Trigger(id::ID_EDIT_GOTO);
+            break;
+        case Dialog::kFindBox: {
+            rig.Trigger(id::ID_EDIT_FIND);
+            auto* find = view->findChild<nwb::qt::FindReplaceDialog*>();
+            ASSERT_NE(find, nullptr);
+            find->FindEdit()->setText("no such text");
+            WhenShown<QMessageBox>([&](QMessageBox* box) {
+                check(box);
+                box->accept();
+            });
+            find->FindNextButton()->click();
+            find->reject();
+            break;
+        }
+        case Dialog::kTarget:
+            WhenShown<QDialog>([&](QDialog* d) {
+                check(d);
+                d->reject();
+            });
+            rig.Trigger(id::ID_PROJECT_TARGET);
+            break;
+    }
+    ASSERT_TRUE(PumpUntil([] { return QApplication::activeModalWidget() == nullptr; }));
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(view.isNull());
+    EXPECT_TRUE(Now() == before);
+    // Outside the loop the commands are there again at once, not at the next idle update: a key
+    // or a press right after the dialog's end is heard.
+    EXPECT_TRUE(Window().Commands().Action(id::ID_FILE_EXIT)->isEnabled());
+    EXPECT_TRUE(Window().Commands().Action(id::ID_FILE_CLOSE_PROJECT)->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Editor, DialogLoopTest,
+                         ::testing::Values(DialogRow{Dialog::kGoToBox, "GoToWithItsBox"},
+                                           DialogRow{Dialog::kFindBox, "FindWithItsBox"},
+                                           DialogRow{Dialog::kTarget, "ProjectTarget"}),
+                         [](const ::testing::TestParamInfo<DialogRow>& info) { return std::string(info.param.name); });
+
+// A source changed by another program while Go To is open: the check (as at a build's end) asks
+// about the reload only once the dialog has returned, and Yes then reloads it; the view that owned
+// the dialog was not destroyed under it.
+TEST_F(NestedLoopsWindowTest, AReloadAskedOverGoToWaitsForTheDialog) {
+    source = rig.folder + "changed.s";
+    std::ofstream(source) << kSource;
+    ASSERT_TRUE(Docs().Open(source));
+    QPointer<nwb::qt::CNrREditView> view(View());
+    ASSERT_FALSE(view.isNull());
+    view->setFocus();
+    const std::string reload = nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_OUTSIDE);
+    const auto asked = [&] {
+        int n = 0;
+        for (const auto& box : rig.ui.boxes)
+            if (box.text.find(reload) != std::string::npos) ++n;
+        return n;
+    };
+    int askedInside = -1;
+    WhenShown<QDialog>([&](QDialog* go) {
+        std::ofstream(source) << "; changed by another program\n" << kSource;
+        fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
+        Window().Frame().CheckDocumentsOnDisk();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        askedInside = asked();
+        go->reject();
+    });
+    rig.Trigger(id::ID_EDIT_GOTO);
+    EXPECT_EQ(askedInside, 0);
+    ASSERT_TRUE(PumpUntil([&] { return asked() == 1 && Docs().Count() == 1 && Docs().ActiveView(); }));
+    EXPECT_EQ(Docs().ActiveView()->document()->findBlockByNumber(0).text().toStdString(),
+              "; changed by another program");
+}
+
+// ---- a wait for the target ----
+
+namespace loops {
+
+enum class Waiting { kRegisterWrite, kMemoryWrite, kStepInto };
+// What ends the wait, given inside it after every other command was refused.
+enum class EndBy { kCloseProject, kDisconnect, kWindowClose, kStopDebugging };
+struct Row {
+    Waiting waiting;
+    EndBy by;
+    const char* name;
+};
+
+}  // namespace loops
+
+class TargetWaitLoopTest : public NestedLoopsWindowTest, public ::testing::WithParamInterface<loops::Row> {
+protected:
+    template <class Dock>
+    Dock* DockOf() {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
+            if (auto* d = dynamic_cast<Dock*>(dock)) return d;
+        return nullptr;
+    }
+};
+
+TEST_P(TargetWaitLoopTest, EveryCommandIsRefusedAndACloseActsAfterTheWait) {
+    const loops::Row& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    std::function<void()> start;
+    switch (row.waiting) {
+        case loops::Waiting::kRegisterWrite: {
+            rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+            nwb::qt::RegisterDock* registers = nullptr;
+            for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+                auto* r = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+                if (r && r->Model().Kind() == nwb::RegisterWindowKind::OrvoNStandard) registers = r;
+            }
+            ASSERT_NE(registers, nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+            nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+            nwb::qt::MaskEdit* edit = registers->CurrentEdit();
+            QTextCursor at(edit->document());
+            at.setPosition(edit->ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
+            edit->setFocus();
+            edit->setTextCursor(at);
+            start = [edit] { QTest::keyClicks(edit, "5"); };
+            break;
+        }
+        case loops::Waiting::kMemoryWrite: {
+            rig.Trigger(id::ID_VIEW_CODE_MEMORY);
+            auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");
+            ASSERT_NE(dock, nullptr);
+            ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
+            dock->Refresh();
+            dock->Dump().setFocus();
+            QTest::mouseClick(dock->Dump().viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+            nwb::qt::DumpEdit* dump = &dock->Dump();
+            start = [dump] { QTest::keyClicks(dump, "7"); };
+            break;
+        }
+        case loops::Waiting::kStepInto:
+            start = [this] { Window().Commands().Action(id::ID_DEBUG_STEP_INTO)->trigger(); };
+            break;
+    }
+    ASSERT_NE(Sim(), nullptr);
+    const pid_t simulator = Sim()->SimulatorPid();
+    const auto port = static_cast<uint16_t>(Sim()->Config().GetSimulatorPort());
+    ASSERT_GT(simulator, 0);
+    const int disconnectedBefore = Count(nwb::res::LoadString(nwb::res::IDS_EMULATOR_DISCONNECTED));
+    rig.ui.boxes.clear();
+    ASSERT_TRUE(simtest::StopProcess(simulator));
+    const size_t unreadBefore = simtest::UnreadBytesAtPort(port);
+
+    // Inside the wait (the request held in the stopped simulator's socket): every other command
+    // refused, then the row's end given.
+    bool inside = false, waitingThen = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (inside || simtest::UnreadBytesAtPort(port) <= unreadBefore) return;
+        inside = true;
+        watch.stop();
+        waitingThen = Window().Frame().Loops().targetWait;
+        EveryCommandRefused(true);
+        switch (row.by) {
+            case loops::EndBy::kCloseProject: rig.Trigger(id::ID_FILE_CLOSE_PROJECT); break;
+            case loops::EndBy::kDisconnect: rig.Trigger(id::ID_TOGGLE_CONNECTION); break;
+            case loops::EndBy::kWindowClose: Window().close(); break;
+            case loops::EndBy::kStopDebugging: rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING); break;
+        }
+    });
+    watch.start(5);
+    QTimer::singleShot(0, &Window(), start);
+    const auto ended = [&] {
+        if (!inside || Window().Frame().Loops().targetWait || Window().Frame().IsConnected()) return false;
+        switch (row.by) {
+            case loops::EndBy::kCloseProject: return !Window().Frame().IsProjectOpen();
+            case loops::EndBy::kDisconnect:
+            case loops::EndBy::kStopDebugging: return true;
+            case loops::EndBy::kWindowClose: return !Window().isVisible();
+        }
+        return false;
+    };
+    const bool done = PumpUntil(ended, 60);
+    if (!done) simtest::ContinueProcess(simulator);
+    ASSERT_TRUE(done) << DebugPane();
+    EXPECT_TRUE(waitingThen);
+    // A close's questions only (the session's, the documents', the save's); no error box, the
+    // loss of the link never told.
+    const std::vector<std::string> asked = {nwb::res::LoadString(nwb::res::IDS_DEBUG_IN_PROGRESS),
+                                            nwb::res::LoadString(nwb::res::IDS_CLOSE_ALL_DOCUMENTS),
+                                            nwb::res::LoadString(nwb::res::IDS_SAVE_CHANGES_PREFIX)};
+    int sessionAsked = 0;
+    for (const auto& box : rig.ui.boxes) {
+        if (box.text == asked.front()) ++sessionAsked;
+        EXPECT_NE(box.icon, nwb::MsgIcon::Error) << box.text << "\n" << DebugPane();
+        EXPECT_TRUE(std::any_of(asked.begin(), asked.end(), [&](const std::string& a) { return box.text.rfind(a, 0) == 0; }))
+            << box.text;
+    }
+    const bool closes = row.by == loops::EndBy::kCloseProject || row.by == loops::EndBy::kWindowClose;
+    EXPECT_EQ(sessionAsked, closes ? 1 : 0);
+    if (!closes) {
+        EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    }
+    EXPECT_EQ(Count(nwb::res::LoadString(nwb::res::IDS_EMULATOR_DISCONNECTED)), disconnectedBefore + 1) << DebugPane();
+    EXPECT_EQ(DebugPane().find(nwb::res::LoadString(nwb::res::IDS_LINK_LOST)), std::string::npos) << DebugPane();
+    EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Held, TargetWaitLoopTest,
+    ::testing::Values(loops::Row{loops::Waiting::kRegisterWrite, loops::EndBy::kCloseProject, "CloseProjectInARegisterWrite"},
+                      loops::Row{loops::Waiting::kMemoryWrite, loops::EndBy::kCloseProject, "CloseProjectInAMemoryWrite"},
+                      loops::Row{loops::Waiting::kStepInto, loops::EndBy::kDisconnect, "DisconnectInAStepInto"},
+                      loops::Row{loops::Waiting::kRegisterWrite, loops::EndBy::kWindowClose, "WindowCloseInARegisterWrite"},
+                      loops::Row{loops::Waiting::kRegisterWrite, loops::EndBy::kStopDebugging, "StopDebuggingInARegisterWrite"},
+                      loops::Row{loops::Waiting::kMemoryWrite, loops::EndBy::kDisconnect, "DisconnectInAMemoryWrite"}),
+    [](const ::testing::TestParamInfo<loops::Row>& info) { return std::string(info.param.name); });
+
+// Download Code under its box: every command refused, File > Exit pressed through the
+// accessibility interface and the window's close do nothing; the download ends whole, told once.
+TEST_F(NestedLoopsWindowTest, UnderTheDownloadBoxEveryCommandAndTheCloseAreRefused) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    ASSERT_NE(Sim(), nullptr);
+    const pid_t simulator = Sim()->SimulatorPid();
+    const std::string downloaded = nwb::res::LoadString(nwb::res::IDS_APPLICATION_DOWNLOADED);
+    const int before = Count(downloaded);
+    rig.ui.boxes.clear();
+    bool checked = false;
+    rig.ui.onProgress = [&] {
+        EXPECT_FALSE(Window().isEnabled());
+        EveryCommandRefused(false);
+        checked = true;
+    };
+    rig.Trigger(id::ID_DEBUG_DOWNLOAD_CODE);
+    ASSERT_TRUE(PumpUntil([&] { return Count(downloaded) > before && Halted() && Window().isEnabled(); })) << DebugPane();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Count(downloaded), before + 1) << DebugPane();
+    EXPECT_TRUE(Window().isVisible());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_TRUE(Group().Session().IsSessionOpen());
+    EXPECT_EQ(Sim()->SimulatorPid(), simulator);
+    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+    EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
+}
+
+}  // namespace loopstest
