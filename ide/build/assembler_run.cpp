@@ -70,10 +70,13 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
 }
 
 BuildJob NrAssembler::JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                            const std::string& baseName, int fromCompiler) const {
-    return BuildJob{{OutputPath(target, projectFolder, baseName)},
-                    {InFolder(source, projectFolder)},
-                    BuildArguments(target, projectFolder, source, baseName, fromCompiler)};
+                            const std::string& baseName, int fromCompiler,
+                            const std::vector<std::string>& includes) const {
+    BuildJob job{{OutputPath(target, projectFolder, baseName)},
+                 {InFolder(source, projectFolder)},
+                 BuildArguments(target, projectFolder, source, baseName, fromCompiler)};
+    job.inputs.insert(job.inputs.end(), includes.begin(), includes.end());
+    return job;
 }
 
 OutputRecord NrAssembler::OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
@@ -81,14 +84,15 @@ OutputRecord NrAssembler::OutputRecordOf(const TARGETINFO& target, const std::st
     if (!IsSourceExtension(NrProject::PathExtension(node.path))) return OutputRecord::NotKept;
     const SourceSteps steps = StepsOf(node.path, node.baseName, projectFolder, target.alwaysCallC != 0);
     if (!steps.assemble) return OutputRecord::NotKept;
-    const BuildJob now = JobOf(target, projectFolder, steps.assemblerInput, node.baseName, steps.fromCompiler ? 1 : 0);
+    const BuildJob now = JobOf(target, projectFolder, steps.assemblerInput, node.baseName, steps.fromCompiler ? 1 : 0,
+                               AssemblerIncludes(steps, node.includes));
     return CheckBuildRecord(now) == BuildRecordState::Current ? OutputRecord::Current : OutputRecord::Changed;
 }
 
 bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                               const std::string& baseName) {
+                               const std::string& baseName, const std::vector<std::string>& includes) {
     run_ = AssemblerRunCounts{};
-    const bool ok = RunAssembler(target, projectFolder, source, baseName, run_);
+    const bool ok = RunAssembler(target, projectFolder, source, baseName, includes, run_);
     statementTotal_ += run_.statements;
     errorTotal_ += run_.errors;
     warningTotal_ += run_.warnings;
@@ -96,11 +100,12 @@ bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& proj
 }
 
 bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                               const std::string& baseName, AssemblerRunCounts& counts) {
+                               const std::string& baseName, const std::vector<std::string>& includes,
+                               AssemblerRunCounts& counts) {
     // Stored relative paths are the project folder's: every run makes it current.
     if (::chdir(projectFolder.c_str()) != 0)
         context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
-    const BuildJob job = JobOf(target, projectFolder, source, baseName, compilerOutput_);
+    const BuildJob job = JobOf(target, projectFolder, source, baseName, compilerOutput_, includes);
     OutputToolCommandLine(job.command, context_.output);
 
     // The target's copies for the record: its address spaces, exclude and category texts.

@@ -15,7 +15,7 @@
 namespace nwb {
 namespace {
 
-constexpr std::string_view kHeader = "nwb build record 2\n";
+constexpr std::string_view kHeader = "nwb build record 3\n";
 // A command of the tools' own lengths fits many times over; a longer file is no record.
 constexpr std::uint64_t kMaxRecordBytes = 1u << 20;
 constexpr const char* kRecordTempPattern = "nvrXXXXXX";
@@ -33,8 +33,10 @@ void AppendFiles(std::string& text, const std::vector<std::string>& paths, const
     text += std::to_string(paths.size()) + "\n";
     for (std::size_t i = 0; i < paths.size(); ++i) {
         AppendSized(text, paths[i]);
-        text += std::to_string(stamps[i].size) + " " + std::to_string(stamps[i].seconds) + " " +
-                std::to_string(stamps[i].nanoseconds) + "\n";
+        const FileStamp& s = stamps[i];
+        text += std::to_string(s.size) + " " + std::to_string(s.seconds) + " " + std::to_string(s.nanoseconds) + " " +
+                std::to_string(s.changeSeconds) + " " + std::to_string(s.changeNanoseconds) + " " +
+                std::to_string(s.fileNumber) + "\n";
     }
 }
 
@@ -102,7 +104,10 @@ RecordedFiles ReadFiles(Reader& in) {
         FileStamp stamp;
         stamp.size = in.Number(' ');
         stamp.seconds = in.Number(' ');
-        stamp.nanoseconds = in.Number('\n');
+        stamp.nanoseconds = in.Number(' ');
+        stamp.changeSeconds = in.Number(' ');
+        stamp.changeNanoseconds = in.Number(' ');
+        stamp.fileNumber = in.Number('\n');
         files.stamps.push_back(stamp);
     }
     return files;
@@ -125,8 +130,9 @@ std::optional<std::vector<FileStamp>> StampsOf(const std::vector<std::string>& p
 std::optional<FileStamp> StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                     static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return FileStamp{static_cast<std::int64_t>(st.st_size),        static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec),  static_cast<std::int64_t>(st.st_ctim.tv_sec),
+                     static_cast<std::int64_t>(st.st_ctim.tv_nsec),  static_cast<std::int64_t>(st.st_ino)};
 }
 
 std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job) { return StampsOf(job.inputs); }

@@ -4,9 +4,11 @@
 // project in the same folder that wrote the file with its own settings), when
 // an input is not the file the run read (a source copied back with its old
 // time, the clock set back), or when an output is not the file the run left
-// (written since by anything else). Files are named by their size and
-// modification time to the nanosecond: the inputs' as they were before the
-// run started, the outputs' as the run left them.
+// (written since by anything else). Files are named by their size, their
+// modification time to the nanosecond, their change time and their file
+// number: the inputs' as they were before the run started, the outputs' as
+// the run left them. The change time, which no program sets at will, tells a
+// file rewritten and given its old time back (`touch -r`) from the one read.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -31,6 +33,9 @@ struct FileStamp {
     std::int64_t size = 0;
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
+    std::int64_t changeSeconds = 0;
+    std::int64_t changeNanoseconds = 0;
+    std::int64_t fileNumber = 0;
     bool operator==(const FileStamp&) const = default;
 };
 

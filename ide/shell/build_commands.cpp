@@ -322,6 +322,7 @@ void FrameBuild::OnCompile() {
             job.baseName = node.baseName;
             fileName = node.fileName;
             job.options = node.options;
+            job.includes = node.includes;
             found = true;
             break;
         }
@@ -338,6 +339,8 @@ void FrameBuild::OnCompile() {
         project_->SetModified(1);
         job.baseName = NrProject::PathBaseName(path);
         fileName = job.baseName + NrProject::PathExtension(path);
+        for (const NrSourceFileNode& node : project_->GetSourceFileNodes())
+            if (node.path == added) job.includes = node.includes;
         RefreshProjectView(project_->GetWorkspacePath());
     }
     frame_.ClearBuildOutput();
