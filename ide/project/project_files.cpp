@@ -1,6 +1,7 @@
 // The project's files: sources kept as file settings and as source nodes in
 // step, web files, the dependency list, and relocation of a moved project.
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "ide/project/project.h"
@@ -29,6 +30,15 @@ constexpr const char* kSameObjectPairsText =
     "These files of the project would each build the same object, and each would replace the other's; "
     "remove one of each pair or rename it:";
 constexpr const char* kObjectExtension = ".o";
+constexpr const char* kUnlinkableText = "This file cannot be added to the project: its name holds ";
+constexpr const char* kUnlinkableTail = ", which the link command file cannot carry.\n\n";
+constexpr const char* kUnlinkableBuildText = ": its name holds ";
+constexpr const char* kUnlinkableBuildTail =
+    ", which the link command file cannot carry; rename it or remove it from the project (counted as one error).\n";
+constexpr const char* kSameObjectBuildText = ": it and ";
+constexpr const char* kSameObjectBuildMiddle = " would both build ";
+constexpr const char* kSameObjectBuildTail =
+    ", each replacing the other's; remove one of them or rename it (counted as one error).\n";
 // Of a long path, a message shows this many characters.
 constexpr size_t kShownPathChars = 200;
 constexpr const char* kCutMark = "...";
@@ -46,7 +56,53 @@ std::string ConvertedSource(const std::string& folder, const std::string& baseNa
 
 }  // namespace
 
+// What a batch of added files is checked against: the sources' paths, and
+// the built sources by base name (each writes "<project folder><base>.o").
+struct NrProject::SourceIndex {
+    std::unordered_set<std::string> paths;
+    std::unordered_map<std::string, std::vector<const NrSourceFileNode*>> builtByBase;
+    void Add(const NrSourceFileNode& node) {
+        paths.insert(node.path);
+        if (ppath::IsBuiltSource(node.path)) builtByBase[node.baseName].push_back(&node);
+    }
+};
+
+NrProject::SourceIndex NrProject::IndexSources() const {
+    SourceIndex index;
+    for (const auto& node : sources_) index.Add(node);
+    return index;
+}
+
 int NrProject::AddFile(std::string& path) {
+    std::vector<std::string> paths{path};
+    const int result = AddFiles(paths).front();
+    path = paths.front();
+    return result;
+}
+
+std::vector<int> NrProject::AddFiles(std::vector<std::string>& paths) {
+    SourceIndex index = IndexSources();
+    std::vector<NrSourceFileNode*> added;
+    std::vector<int> results;
+    results.reserve(paths.size());
+    bool sources = false;
+    for (std::string& path : paths) {
+        const int result = AddOne(path, index, added);
+        results.push_back(result);
+        if (result != kFileRefused && !IsWebPath(path)) sources = true;
+    }
+    if (sources) {
+        RebuildFileSettings(false);
+        ScanAdded(added);
+    }
+    return results;
+}
+
+bool NrProject::IsWebPath(const std::string& path) const {
+    return frame_.HasWebSupport() && frame_.IsKnownFileType(path);
+}
+
+int NrProject::AddOne(std::string& path, SourceIndex& index, std::vector<NrSourceFileNode*>& added) {
     if (path.size() > platform::kMaxPathLength) {
         ui_.MessageBox(kTooLongText + Shown(path), MsgIcon::Error, MsgButtons::Ok);
         return kFileRefused;
@@ -55,7 +111,7 @@ int NrProject::AddFile(std::string& path) {
         ui_.MessageBox(kNotStorableText + path, MsgIcon::Error, MsgButtons::Ok);
         return kFileRefused;
     }
-    const bool web = frame_.HasWebSupport() && frame_.IsKnownFileType(path);
+    const bool web = IsWebPath(path);
     // The line the workspace keeps it in must be one its reader takes.
     const std::string absolute = ppath::Absolute(ppath::FromStored(path), projectFolder_);
     const std::string folder = ppath::Folder(absolute);
@@ -65,13 +121,40 @@ int NrProject::AddFile(std::string& path) {
         return kFileRefused;
     }
     if (web) return AddWebFile(absolute);
-    if (const NrSourceFileNode* other = SameObjectAs(absolute)) {
-        ui_.MessageBox(kSameObjectText + Shown(absolute) + "\n" + Shown(other->path) + "\n" +
-                           Shown(projectFolder_ + other->baseName + kObjectExtension),
-                       MsgIcon::Error, MsgButtons::Ok);
+    if (const std::optional<char> refused = ppath::UnlinkableIn(absolute)) {
+        ui_.MessageBox(UnlinkableText(absolute, *refused), MsgIcon::Error, MsgButtons::Ok);
         return kFileRefused;
     }
-    return AddSourceFile(path);
+    if (ppath::IsBuiltSource(absolute)) {
+        const auto same = index.builtByBase.find(ppath::BaseName(absolute));
+        if (same != index.builtByBase.end()) {
+            for (const NrSourceFileNode* other : same->second) {
+                if (other->path == absolute) continue;
+                ui_.MessageBox(kSameObjectText + Shown(absolute) + "\n" + Shown(other->path) + "\n" +
+                                   Shown(projectFolder_ + other->baseName + kObjectExtension),
+                               MsgIcon::Error, MsgButtons::Ok);
+                return kFileRefused;
+            }
+        }
+    }
+    path = absolute;
+    if (index.paths.count(absolute)) return 0;
+    sources_.push_back(NodeOf(absolute));
+    index.Add(sources_.back());
+    added.push_back(&sources_.back());
+    return 1;
+}
+
+NrSourceFileNode NrProject::NodeOf(const std::string& path) const {
+    NrSourceFileNode node;
+    node.path = path;
+    node.fileName = ppath::FileName(path);
+    node.baseName = ppath::BaseName(path);
+    node.folder = ppath::Folder(path);
+    node.relativeFolder =
+        ppath::LiesUnder(node.folder, projectFolder_) ? node.folder.substr(projectFolder_.size()) : node.folder;
+    node.buildNeeded = 1;
+    return node;
 }
 
 const NrSourceFileNode* NrProject::SameObjectAs(const std::string& path) const {
@@ -84,48 +167,60 @@ const NrSourceFileNode* NrProject::SameObjectAs(const std::string& path) const {
     return nullptr;
 }
 
+std::vector<std::pair<const NrSourceFileNode*, const NrSourceFileNode*>> NrProject::SameObjectPairs() const {
+    // Each pair once: the later file with the first one of its base name.
+    std::vector<std::pair<const NrSourceFileNode*, const NrSourceFileNode*>> pairs;
+    std::unordered_map<std::string, const NrSourceFileNode*> first;
+    for (const auto& node : sources_) {
+        if (!ppath::IsBuiltSource(node.path)) continue;
+        const auto [it, fresh] = first.try_emplace(node.baseName, &node);
+        if (!fresh) pairs.emplace_back(it->second, &node);
+    }
+    return pairs;
+}
+
 void NrProject::SaySameObjectPairs() {
     std::string said;
-    for (auto it = sources_.begin(); it != sources_.end(); ++it) {
-        if (!ppath::IsBuiltSource(it->path)) continue;
-        // Each pair once: the later file names the earlier one.
-        for (auto earlier = sources_.begin(); earlier != it; ++earlier) {
-            if (earlier->baseName != it->baseName || !ppath::IsBuiltSource(earlier->path)) continue;
-            said += '\n';
-            said += Shown(earlier->path);
-            said += '\n';
-            said += Shown(it->path);
-            said += "\n    -> ";
-            said += Shown(projectFolder_ + it->baseName + kObjectExtension);
-            said += '\n';
-            break;
-        }
+    for (const auto& [earlier, later] : SameObjectPairs()) {
+        said += '\n';
+        said += Shown(earlier->path);
+        said += '\n';
+        said += Shown(later->path);
+        said += "\n    -> ";
+        said += Shown(projectFolder_ + later->baseName + kObjectExtension);
+        said += '\n';
     }
     if (!said.empty()) ui_.MessageBox(kSameObjectPairsText + said, MsgIcon::Warning, MsgButtons::Ok);
 }
 
+std::string NrProject::UnlinkableText(const std::string& path, char refused) {
+    return kUnlinkableText + text::CharacterName(refused) + kUnlinkableTail + Shown(path);
+}
+
+std::vector<std::string> NrProject::BuildRefusals() const {
+    std::vector<std::string> said;
+    for (const auto& node : sources_)
+        if (const std::optional<char> refused = ppath::UnlinkableIn(node.path))
+            said.push_back(Shown(node.path) + kUnlinkableBuildText + text::CharacterName(refused.value()) +
+                           kUnlinkableBuildTail);
+    for (const auto& [earlier, later] : SameObjectPairs())
+        said.push_back(Shown(later->path) + kSameObjectBuildText + Shown(earlier->path) + kSameObjectBuildMiddle +
+                       Shown(projectFolder_ + later->baseName + kObjectExtension) + kSameObjectBuildTail);
+    return said;
+}
+
 int NrProject::AddSourceFile(std::string& path) {
     path = ppath::Absolute(ppath::FromStored(path), projectFolder_);
-    int result = 1;
-    for (const auto& node : sources_) {
-        if (ppath::Absolute(node.path, projectFolder_) == path) {
-            result = 0;
-            break;
-        }
-    }
-    if (result == 1) {
-        NrSourceFileNode node;
-        node.path = path;
-        node.fileName = ppath::FileName(path);
-        node.baseName = ppath::BaseName(path);
-        node.folder = ppath::Folder(path);
-        node.relativeFolder =
-            ppath::LiesUnder(node.folder, projectFolder_) ? node.folder.substr(projectFolder_.size()) : node.folder;
-        node.buildNeeded = 1;
-        sources_.push_back(std::move(node));
+    SourceIndex index = IndexSources();
+    std::vector<NrSourceFileNode*> added;
+    int result = 0;
+    if (!index.paths.count(path)) {
+        sources_.push_back(NodeOf(path));
+        added.push_back(&sources_.back());
+        result = 1;
     }
     RebuildFileSettings(false);
-    UpdateDependencies(true);
+    ScanAdded(added);
     return result;
 }
 
@@ -144,17 +239,36 @@ int NrProject::AddWebFile(const std::string& path) {
     return 1;
 }
 
-int NrProject::RemoveFile(const std::string& path) {
-    const std::string native = ppath::FromStored(path);
-    if (frame_.HasWebSupport() && frame_.IsKnownFileType(native)) {
-        // Web files are named by their project-relative path.
-        const std::string relative =
-            ppath::LiesUnder(native, projectFolder_) ? native.substr(projectFolder_.size()) : native;
-        return RemoveWebFile(relative);
+int NrProject::RemoveFile(const std::string& path) { return RemoveFiles({path}); }
+
+int NrProject::RemoveFiles(const std::vector<std::string>& paths) {
+    int removed = 0;
+    std::unordered_set<std::string> sources;
+    for (const std::string& path : paths) {
+        const std::string native = ppath::FromStored(path);
+        if (IsWebPath(native)) {
+            // Web files are named by their project-relative path.
+            const std::string relative =
+                ppath::LiesUnder(native, projectFolder_) ? native.substr(projectFolder_.size()) : native;
+            removed += RemoveWebFile(relative);
+        } else {
+            sources.insert(ppath::Absolute(native, projectFolder_));
+        }
     }
-    const int result = RemoveSourceFile(native);
-    UpdateDependencies(true);
-    return result;
+    if (sources.empty()) return removed;
+    // The first node of each path goes; the others' include lists stay as they are,
+    // so the dependency list is rebuilt from them without a scan.
+    for (auto it = sources_.begin(); it != sources_.end();) {
+        if (sources.erase(it->path)) {
+            it = sources_.erase(it);  // the option lists go with their last owner
+            ++removed;
+        } else {
+            ++it;
+        }
+    }
+    RebuildFileSettings(false);
+    RebuildDependencyList(false);
+    return removed;
 }
 
 int NrProject::RemoveSourceFile(const std::string& path) {
@@ -239,12 +353,54 @@ void NrProject::RebuildDependencyList(bool absolute) {
             if (seen.insert(entry).second) dependencies_.push_back(std::move(entry));
         }
     }
+    DropIncludedSources(seen, absolute);
+}
+
+void NrProject::DropIncludedSources(const std::unordered_set<std::string>& dependencies, bool absolute) {
     // A file that some source includes never stays a source.
+    bool dropped = false;
     for (auto it = sources_.begin(); it != sources_.end();) {
-        auto next = std::next(it);
-        if (seen.count(DependencyForm(it->path, absolute))) RemoveSourceFile(it->path);
-        it = next;
+        if (dependencies.count(DependencyForm(it->path, absolute))) {
+            it = sources_.erase(it);
+            dropped = true;
+        } else {
+            ++it;
+        }
     }
+    if (dropped) RebuildFileSettings(false);
+}
+
+void NrProject::ScanAdded(const std::vector<NrSourceFileNode*>& added) {
+    if (added.empty()) return;
+    std::vector<std::string> unreadable;
+    ScanContext context = BeginScan();
+    for (NrSourceFileNode* node : added) ScanNode(*node, context, unreadable);
+    // The other sources' include lists are as they were: the new includes join the list.
+    std::unordered_set<std::string> seen(dependencies_.begin(), dependencies_.end());
+    for (const NrSourceFileNode* node : added) {
+        for (const auto& include : node->includes) {
+            std::string entry = DependencyForm(include, false);
+            if (seen.insert(entry).second) dependencies_.push_back(std::move(entry));
+        }
+    }
+    DropIncludedSources(seen, false);
+}
+
+ScanContext NrProject::BeginScan() {
+    NrCommonAssembler* assembler = tools_.GetAssembler();
+    if (assembler)
+        SetIncludePaths(assembler->GetIncludePath());
+    else
+        includeFolders_.clear();
+    scanCache_.BeginPass();
+    return ScanContext{projectFolder_, assembler && assembler->IsCompatibilityMode(), &scanCache_};
+}
+
+void NrProject::ScanNode(NrSourceFileNode& node, const ScanContext& context, std::vector<std::string>& unreadable) {
+    node.CollectIncludeFolders(cOptions_);
+    std::vector<std::string> folders = includeFolders_;
+    folders.insert(folders.end(), node.includeFolders.begin(), node.includeFolders.end());
+    node.ScanDependencies(folders, unreadable, context);
 }
 
 bool NrProject::IsDependency(const std::string& name) const {
@@ -252,20 +408,9 @@ bool NrProject::IsDependency(const std::string& name) const {
 }
 
 void NrProject::UpdateDependencies(bool quiet) {
-    NrCommonAssembler* assembler = tools_.GetAssembler();
-    if (assembler)
-        SetIncludePaths(assembler->GetIncludePath());
-    else
-        includeFolders_.clear();
-    ScanCache cache;
-    ScanContext context{projectFolder_, assembler && assembler->IsCompatibilityMode(), &cache};
+    const ScanContext context = BeginScan();
     std::vector<std::string> unreadable;
-    for (auto& node : sources_) {
-        node.CollectIncludeFolders(cOptions_);
-        std::vector<std::string> folders = includeFolders_;
-        folders.insert(folders.end(), node.includeFolders.begin(), node.includeFolders.end());
-        node.ScanDependencies(folders, unreadable, context);
-    }
+    for (auto& node : sources_) ScanNode(node, context, unreadable);
     for (const auto& web : webFiles_)
         if (!ppath::FileExists(ppath::Absolute(web.path, projectFolder_))) unreadable.push_back(web.path);
     RebuildDependencyList(false);

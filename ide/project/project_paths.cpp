@@ -102,6 +102,22 @@ bool IsBuiltSource(std::string_view path) {
     return false;
 }
 
+bool LinkRefuses(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+std::optional<char> FirstUnlinkable(std::string_view name) {
+    for (const char c : name)
+        if (LinkRefuses(static_cast<unsigned char>(c)) || c == '"') return c;
+    return std::nullopt;
+}
+
+std::optional<char> UnlinkableIn(std::string_view path) {
+    if (IsBuiltSource(path)) return FirstUnlinkable(BaseName(path));
+    const std::string extension = Extension(path);
+    for (const char* linked : {".o", ".obj", ".lib"})
+        if (extension == linked) return FirstUnlinkable(path);
+    return std::nullopt;
+}
+
 std::optional<int64_t> ModificationTime(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;

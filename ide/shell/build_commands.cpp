@@ -188,6 +188,19 @@ void FrameBuild::GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, boo
     bothOutputs = linker && linker->IsBothOutputs();
 }
 
+bool FrameBuild::SayBuildRefusals() {
+    const std::vector<std::string> refused = project_->BuildRefusals();
+    refusedErrors_ = static_cast<int>(refused.size());
+    if (refused.empty()) return false;
+    for (const std::string& line : refused) frame_.OutputBuild(line);
+    // The summary names the output as a build's would.
+    RunOutOfDateTest();
+    const bool absolute = tools_.GetAssembler()->IsAbsoluteOutput();
+    frame_.OutputBuild(BuildSummary(project_->GetProjectName() + (absolute ? std::string() : project_->GetLoadFileExtension()),
+                                    refusedErrors_, 0));
+    return true;
+}
+
 void FrameBuild::ResetCompileTotals() {
     if (NrCommonCompiler* compiler = tools_.Compiler()) compiler->ResetTotals();
     if (BuildAssembler* assembler = tools_.AssemblerDriver()) assembler->ResetCounters();
@@ -225,6 +238,7 @@ int FrameBuild::StartBuild(int priority) {
     std::string summary;
     frame_.ClearBuildOutput();
     frame_.SaveModifiedDocuments();
+    if (SayBuildRefusals()) return 0;
 
     const bool outOfDate = RunOutOfDateTest();
     NrCommonCompiler* compiler = tools_.Compiler();
@@ -280,6 +294,7 @@ void FrameBuild::OnRebuildAll() {
     step_.Reset();
     ClearSourceMarkers();
     frame_.ClearBuildOutput();
+    if (SayBuildRefusals()) return;
     DeleteOutputs();
     frame_.SaveModifiedDocuments();
     ResetCompileTotals();
@@ -434,6 +449,7 @@ int FrameBuild::GetAssemblerErrorCount() const {
     return assembler ? assembler->ErrorTotal() : 0;
 }
 int FrameBuild::GetLinkerErrorCount() const {
+    if (refusedErrors_ != 0) return refusedErrors_;
     BuildLinker* linker = tools_.LinkerDriver();
     return linker ? linker->Errors() : 0;
 }
