@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -98,6 +99,8 @@ struct ScanCache {
         ++pass;
         exists.clear();
     }
+    // What a pass found of the files' existence goes with it.
+    void EndPass() { exists.clear(); }
     // The file's names, read again unless its stamp is the one they were read at.
     const Scan& ScanOf(const std::string& path, bool compatibilityMode);
 };
@@ -313,6 +316,9 @@ private:
     static std::string UnlinkableText(const std::string& path, char refused);
     // Removes every source that is among `dependencies` (in their list form).
     void DropIncludedSources(const std::unordered_set<std::string>& dependencies, bool absolute);
+    SRCFILEINFO FileSettingOf(const NrSourceFileNode& node, bool absolute) const;
+    // The entries of the new last nodes; every entry again when the list is not the others' already.
+    void AppendFileSettings(const std::vector<NrSourceFileNode*>& added);
     // Scans the new sources only and adds their includes to the dependency list.
     void ScanAdded(const std::vector<NrSourceFileNode*>& added);
     ScanContext BeginScan();

@@ -58,17 +58,21 @@ std::string ConvertedSource(const std::string& folder, const std::string& baseNa
 
 // What a batch of added files is checked against: the sources' paths, and
 // the built sources by base name (each writes "<project folder><base>.o").
+// It names the nodes' own strings, which stay in place while the nodes do.
 struct NrProject::SourceIndex {
-    std::unordered_set<std::string> paths;
-    std::unordered_map<std::string, std::vector<const NrSourceFileNode*>> builtByBase;
+    std::unordered_set<std::string_view> paths;
+    // With each node its place in the project's order.
+    std::unordered_multimap<std::string_view, std::pair<size_t, const NrSourceFileNode*>> builtByBase;
     void Add(const NrSourceFileNode& node) {
         paths.insert(node.path);
-        if (ppath::IsBuiltSource(node.path)) builtByBase[node.baseName].push_back(&node);
+        if (ppath::IsBuiltSource(node.path)) builtByBase.emplace(node.baseName, std::pair(paths.size(), &node));
     }
 };
 
 NrProject::SourceIndex NrProject::IndexSources() const {
     SourceIndex index;
+    index.paths.reserve(sources_.size());
+    index.builtByBase.reserve(sources_.size());
     for (const auto& node : sources_) index.Add(node);
     return index;
 }
@@ -92,7 +96,7 @@ std::vector<int> NrProject::AddFiles(std::vector<std::string>& paths) {
         if (result != kFileRefused && !IsWebPath(path)) sources = true;
     }
     if (sources) {
-        RebuildFileSettings(false);
+        AppendFileSettings(added);
         ScanAdded(added);
     }
     return results;
@@ -126,15 +130,18 @@ int NrProject::AddOne(std::string& path, SourceIndex& index, std::vector<NrSourc
         return kFileRefused;
     }
     if (ppath::IsBuiltSource(absolute)) {
-        const auto same = index.builtByBase.find(ppath::BaseName(absolute));
-        if (same != index.builtByBase.end()) {
-            for (const NrSourceFileNode* other : same->second) {
-                if (other->path == absolute) continue;
-                ui_.MessageBox(kSameObjectText + Shown(absolute) + "\n" + Shown(other->path) + "\n" +
-                                   Shown(projectFolder_ + other->baseName + kObjectExtension),
-                               MsgIcon::Error, MsgButtons::Ok);
-                return kFileRefused;
-            }
+        const std::string base = ppath::BaseName(absolute);
+        // The first one of that object in the project's order, as a user finds it.
+        std::pair<size_t, const NrSourceFileNode*> other{0, nullptr};
+        const auto [first, last] = index.builtByBase.equal_range(base);
+        for (auto it = first; it != last; ++it)
+            if (it->second.second->path != absolute && (!other.second || it->second.first < other.first))
+                other = it->second;
+        if (const NrSourceFileNode* node = other.second) {
+            ui_.MessageBox(kSameObjectText + Shown(absolute) + "\n" + Shown(node->path) + "\n" +
+                               Shown(projectFolder_ + node->baseName + kObjectExtension),
+                           MsgIcon::Error, MsgButtons::Ok);
+            return kFileRefused;
         }
     }
     path = absolute;
@@ -219,7 +226,7 @@ int NrProject::AddSourceFile(std::string& path) {
         added.push_back(&sources_.back());
         result = 1;
     }
-    RebuildFileSettings(false);
+    AppendFileSettings(added);
     ScanAdded(added);
     return result;
 }
@@ -325,17 +332,26 @@ void NrProject::BuildSourceNodes() {
     }
 }
 
+SRCFILEINFO NrProject::FileSettingOf(const NrSourceFileNode& node, bool absolute) const {
+    SRCFILEINFO entry;
+    entry.options = node.options;
+    if (absolute || !ppath::LiesUnder(node.folder, projectFolder_))
+        entry.path = node.path;
+    else
+        entry.path = node.folder.substr(projectFolder_.size()) + node.fileName;
+    return entry;
+}
+
 void NrProject::RebuildFileSettings(bool absolute) {
     fileSettings_.clear();
-    for (const auto& node : sources_) {
-        SRCFILEINFO entry;
-        entry.options = node.options;
-        if (absolute || !ppath::LiesUnder(node.folder, projectFolder_))
-            entry.path = node.path;
-        else
-            entry.path = node.folder.substr(projectFolder_.size()) + node.fileName;
-        fileSettings_.push_back(std::move(entry));
-    }
+    fileSettings_.reserve(sources_.size());
+    for (const auto& node : sources_) fileSettings_.push_back(FileSettingOf(node, absolute));
+}
+
+void NrProject::AppendFileSettings(const std::vector<NrSourceFileNode*>& added) {
+    // The new nodes are the last ones; the entries before them stand as they are.
+    if (fileSettings_.size() + added.size() != sources_.size()) return RebuildFileSettings(false);
+    for (const NrSourceFileNode* node : added) fileSettings_.push_back(FileSettingOf(*node, false));
 }
 
 std::string NrProject::DependencyForm(const std::string& path, bool absolute) const {
@@ -375,15 +391,26 @@ void NrProject::ScanAdded(const std::vector<NrSourceFileNode*>& added) {
     std::vector<std::string> unreadable;
     ScanContext context = BeginScan();
     for (NrSourceFileNode* node : added) ScanNode(*node, context, unreadable);
+    scanCache_.EndPass();
     // The other sources' include lists are as they were: the new includes join the list.
+    // A file's list form names it alone, so a source leaves when it is one of the
+    // files new to the list, or when it is new and its form is in the list.
     std::unordered_set<std::string> seen(dependencies_.begin(), dependencies_.end());
+    std::unordered_set<std::string> leaving;
     for (const NrSourceFileNode* node : added) {
         for (const auto& include : node->includes) {
             std::string entry = DependencyForm(include, false);
-            if (seen.insert(entry).second) dependencies_.push_back(std::move(entry));
+            if (!seen.insert(entry).second) continue;
+            dependencies_.push_back(std::move(entry));
+            leaving.insert(include);
         }
     }
-    DropIncludedSources(seen, false);
+    for (const NrSourceFileNode* node : added)
+        if (seen.count(DependencyForm(node->path, false))) leaving.insert(node->path);
+    if (leaving.empty()) return;
+    for (auto it = sources_.begin(); it != sources_.end();)
+        it = leaving.count(it->path) ? sources_.erase(it) : std::next(it);
+    RebuildFileSettings(false);
 }
 
 ScanContext NrProject::BeginScan() {
@@ -411,6 +438,7 @@ void NrProject::UpdateDependencies(bool quiet) {
     const ScanContext context = BeginScan();
     std::vector<std::string> unreadable;
     for (auto& node : sources_) ScanNode(node, context, unreadable);
+    scanCache_.EndPass();
     for (const auto& web : webFiles_)
         if (!ppath::FileExists(ppath::Absolute(web.path, projectFolder_))) unreadable.push_back(web.path);
     RebuildDependencyList(false);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "ide/project/text_lines.h"
@@ -96,9 +97,18 @@ bool IsRegularFile(const std::string& path) {
 }
 
 bool IsBuiltSource(std::string_view path) {
-    const std::string extension = Extension(path);
-    for (const char* built : {".s", ".asm", ".c", ".cpp", ".cxx"})
-        if (EqualNoCase(extension, built)) return true;
+    // Without a copy: the project-wide checks ask it of every source.
+    const size_t slash = path.rfind(kSeparator);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot);
+    for (const std::string_view built : {".s", ".asm", ".c", ".cpp", ".cxx"})
+        if (extension.size() == built.size() &&
+            std::equal(extension.begin(), extension.end(), built.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return true;
     return false;
 }
 
