@@ -70,6 +70,7 @@ void NrProject::SetDefaults() {
 
 void NrProject::Clear() {
     sources_.clear();
+    scanCache_ = ScanCache{};
     fileSettings_.clear();
     dependencies_.clear();
     webFiles_.clear();
