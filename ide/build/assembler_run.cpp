@@ -75,6 +75,7 @@ BuildJob NrAssembler::JobOf(const TARGETINFO& target, const std::string& project
     BuildJob job{{OutputPath(target, projectFolder, baseName)},
                  {InFolder(source, projectFolder)},
                  BuildArguments(target, projectFolder, source, baseName, fromCompiler)};
+    job.includesFrom = job.inputs.size();
     job.inputs.insert(job.inputs.end(), includes.begin(), includes.end());
     return job;
 }

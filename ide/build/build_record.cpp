@@ -135,7 +135,27 @@ std::optional<FileStamp> StampOf(const std::string& path) {
                      static_cast<std::int64_t>(st.st_ctim.tv_nsec),  static_cast<std::int64_t>(st.st_ino)};
 }
 
-std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job) { return StampsOf(job.inputs); }
+namespace {
+
+// The stamp of input `i` of `job` now; none when a required input has none.
+std::optional<FileStamp> InputStampOf(const BuildJob& job, std::size_t i) {
+    std::optional<FileStamp> stamp = StampOf(job.inputs[i]);
+    if (!stamp && i >= job.includesFrom) stamp = kAbsent;
+    return stamp;
+}
+
+}  // namespace
+
+std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job) {
+    std::vector<FileStamp> stamps;
+    stamps.reserve(job.inputs.size());
+    for (std::size_t i = 0; i < job.inputs.size(); ++i) {
+        const std::optional<FileStamp> stamp = InputStampOf(job, i);
+        if (!stamp) return std::nullopt;
+        stamps.push_back(*stamp);
+    }
+    return stamps;
+}
 
 std::string BuildRecordPath(const std::string& output) { return output + kBuildRecordExtension; }
 
@@ -163,7 +183,7 @@ BuildRecordState CheckBuildRecord(const BuildJob& job) {
     if (command != job.command || made.paths != job.outputs || read.paths != job.inputs)
         return BuildRecordState::OtherCommand;
     for (std::size_t i = 0; i < read.paths.size(); ++i) {
-        const std::optional<FileStamp> now = StampOf(read.paths[i]);
+        const std::optional<FileStamp> now = InputStampOf(job, i);
         if (!now || *now != read.stamps[i]) return BuildRecordState::OtherInput;
     }
     return made.stamps == *outputs ? BuildRecordState::Current : BuildRecordState::OtherOutput;

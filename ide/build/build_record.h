@@ -10,6 +10,7 @@
 // the run left them. The change time, which no program sets at will, tells a
 // file rewritten and given its old time back (`touch -r`) from the one read.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +28,11 @@ struct BuildJob {
     std::vector<std::string> outputs;
     std::vector<std::string> inputs;
     std::vector<std::string> command;
+    // Inputs from this one on are the source's includes as the project's scan
+    // found them: one that is gone is recorded as gone (kAbsent), so a scan that
+    // names a file no longer there builds once, not at every build.
+    std::size_t includesFrom = kNoIncludes;
+    static constexpr std::size_t kNoIncludes = static_cast<std::size_t>(-1);
 };
 
 struct FileStamp {
@@ -38,6 +44,8 @@ struct FileStamp {
     std::int64_t fileNumber = 0;
     bool operator==(const FileStamp&) const = default;
 };
+// The stamp of an include that is not there: no file has file number 0.
+inline constexpr FileStamp kAbsent{};
 
 // The stamp of a regular file; none when there is none at `path`.
 std::optional<FileStamp> StampOf(const std::string& path);

@@ -70,6 +70,7 @@ public:
         BuildJob Job(const std::string& projectFolder, const std::string& source,
                      const std::vector<std::string>& includes) const {
             BuildJob job{{output}, {InFolder(source, projectFolder)}, args};
+            job.includesFrom = job.inputs.size();
             job.inputs.insert(job.inputs.end(), includes.begin(), includes.end());
             return job;
         }

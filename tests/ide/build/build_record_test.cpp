@@ -3,6 +3,7 @@
 // read them and the file as that run left it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -149,6 +150,32 @@ TEST(BuildRecord, NoRecordWithoutItsOutputAndNoneLeftHalfWritten) {
     EXPECT_EQ(names, (std::vector<std::string>{"val.o", "val.o.made"}));
     RemoveBuildRecord(output);
     EXPECT_EQ(CheckBuildRecord(JobOf(output, {"qasm", "-d", "VAL=1"})), BuildRecordState::Missing);
+}
+
+// A source's includes are the project scan's: one that is gone is recorded as
+// gone, so the output is current until the file is there again (and the other
+// way round), and is not built at every build.
+TEST(BuildRecord, AnIncludeThatIsGoneIsRecordedAsGone) {
+    const fs::path folder = fs::temp_directory_path() / ("nwb-record-gone-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string output = (folder / "val.o").string(), source = (folder / "val.s").string();
+    const std::string include = (folder / "defs.inc").string();
+    Write(output, "object\n");
+    Write(source, "include \"defs.inc\"\n");
+    BuildJob job = JobOf(output, {"qasm", source}, {source, include});
+    job.includesFrom = 1;
+    ASSERT_TRUE(Record(job));
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::Current);
+    Write(include, "VAL equ 1\n");
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::OtherInput);
+    ASSERT_TRUE(Record(job));
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::Current);
+    fs::remove(include);
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::OtherInput);
+    // The source itself is no include: without it there is no record.
+    fs::remove(source);
+    EXPECT_FALSE(Record(job));
+    fs::remove_all(folder);
 }
 
 }  // namespace
