@@ -62,6 +62,19 @@ std::optional<ScanCache::Stamp> StampOf(const std::string& path) {
 
 }  // namespace
 
+bool ScanCache::Changed(const std::string& path) {
+    const auto it = scans.find(path);
+    if (it == scans.end()) return true;
+    Scan& scan = it->second;
+    if (scan.pass == pass) return false;  // looked at, and read again if it had to be, in this pass
+    if (scan.checkedPass != pass) {
+        scan.checkedPass = pass;
+        const std::optional<Stamp> now = StampOf(path);
+        scan.changed = !now || scan.stamp != now;
+    }
+    return scan.changed;
+}
+
 const ScanCache::Scan& ScanCache::ScanOf(const std::string& path, bool compatibilityMode) {
     auto [it, fresh] = scans.try_emplace(path);
     Scan& scan = it->second;

@@ -50,6 +50,8 @@ OutputRecord NrProject::SourceRecordOf(const NrSourceFileNode& node) {
 }
 
 bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs) {
+    // The include lists are the files' own before anything is compared with them.
+    RescanChangedSources();
     Times times;
     compileNeeded_ = 0;
     linkNeeded_ = 0;

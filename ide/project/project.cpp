@@ -71,6 +71,7 @@ void NrProject::SetDefaults() {
 void NrProject::Clear() {
     sources_.clear();
     scanCache_ = ScanCache{};
+    scannedWith_.clear();
     fileSettings_.clear();
     dependencies_.clear();
     webFiles_.clear();

@@ -89,6 +89,8 @@ struct ScanCache {
         std::optional<Stamp> stamp;      // none: not a regular file when read
         uint64_t pass = 0;               // the pass that last looked at the file
         bool compatibilityMode = false;  // the assembler's switch the names were found with
+        uint64_t checkedPass = 0;        // the pass that last asked Changed
+        bool changed = false;            // its answer then
     };
     std::unordered_map<std::string, Scan> scans;
     std::unordered_map<std::string, bool> exists;
@@ -103,6 +105,8 @@ struct ScanCache {
     void EndPass() { exists.clear(); }
     // The file's names, read again unless its stamp is the one they were read at.
     const Scan& ScanOf(const std::string& path, bool compatibilityMode);
+    // Whether the file is not the one its kept scan read (or has none); one look per pass.
+    bool Changed(const std::string& path);
 };
 
 // What a source's scan needs of its project.
@@ -241,6 +245,11 @@ public:
 
     // ---- out-of-date test ----
     bool IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs);
+    // Scans again every source whose file or one of whose includes is not the
+    // one last scanned (all of them when the search folders changed), so that
+    // the include lists the build records name are the files' own; the
+    // dependency list follows, no source leaves. The out-of-date test runs it first.
+    void RescanChangedSources();
 
     // ---- settings held for other parts ----
     void SetWindowStates(const WindowStates& states) { windows_ = states; }
@@ -322,6 +331,10 @@ private:
     // Scans the new sources only and adds their includes to the dependency list.
     void ScanAdded(const std::vector<NrSourceFileNode*>& added);
     ScanContext BeginScan();
+    // What the search folders of a scan come from, as one text.
+    std::string ScanSettings(const ScanContext& context) const;
+    // Fills the dependency list from the include lists; the entries, as a set.
+    std::unordered_set<std::string> ListDependencies(bool absolute);
     void ScanNode(NrSourceFileNode& node, const ScanContext& context, std::vector<std::string>& unreadable);
     // What the compiler's and the assembler's records of the node's outputs say together.
     OutputRecord SourceRecordOf(const NrSourceFileNode& node);
@@ -362,6 +375,7 @@ private:
     OptionList secondOptions_;
     std::vector<std::string> dependencies_;
     ScanCache scanCache_;
+    std::string scannedWith_;  // ScanSettings of the last scan of every source
     std::vector<APPSINFO> applications_;
     WindowStates windows_;
     OTPSETTINGS otp_;

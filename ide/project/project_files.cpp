@@ -360,7 +360,7 @@ std::string NrProject::DependencyForm(const std::string& path, bool absolute) co
     return folder.substr(projectFolder_.size()) + ppath::FileName(path);
 }
 
-void NrProject::RebuildDependencyList(bool absolute) {
+std::unordered_set<std::string> NrProject::ListDependencies(bool absolute) {
     dependencies_.clear();
     std::unordered_set<std::string> seen;
     for (const auto& node : sources_) {
@@ -369,7 +369,35 @@ void NrProject::RebuildDependencyList(bool absolute) {
             if (seen.insert(entry).second) dependencies_.push_back(std::move(entry));
         }
     }
-    DropIncludedSources(seen, absolute);
+    return seen;
+}
+
+void NrProject::RebuildDependencyList(bool absolute) { DropIncludedSources(ListDependencies(absolute), absolute); }
+
+std::string NrProject::ScanSettings(const ScanContext& context) const {
+    std::string text = context.compatibilityMode ? "compatible\n" : "plain\n";
+    for (const auto& folder : includeFolders_) text += folder + '\n';
+    text += '\n';
+    for (const auto& option : cOptions_) text += option + '\n';
+    return text;
+}
+
+void NrProject::RescanChangedSources() {
+    const ScanContext context = BeginScan();
+    const std::string settings = ScanSettings(context);
+    const bool all = settings != scannedWith_;
+    std::vector<std::string> unreadable;
+    bool rescanned = false;
+    for (auto& node : sources_) {
+        bool changed = all || scanCache_.Changed(node.path);
+        for (size_t i = 0; !changed && i < node.includes.size(); ++i) changed = scanCache_.Changed(node.includes[i]);
+        if (!changed) continue;
+        ScanNode(node, context, unreadable);
+        rescanned = true;
+    }
+    scanCache_.EndPass();
+    scannedWith_ = settings;
+    if (rescanned) ListDependencies(false);
 }
 
 void NrProject::DropIncludedSources(const std::unordered_set<std::string>& dependencies, bool absolute) {
@@ -438,6 +466,7 @@ void NrProject::UpdateDependencies(bool quiet) {
     const ScanContext context = BeginScan();
     std::vector<std::string> unreadable;
     for (auto& node : sources_) ScanNode(node, context, unreadable);
+    scannedWith_ = ScanSettings(context);
     scanCache_.EndPass();
     for (const auto& web : webFiles_)
         if (!ppath::FileExists(ppath::Absolute(web.path, projectFolder_))) unreadable.push_back(web.path);

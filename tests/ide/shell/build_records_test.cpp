@@ -208,6 +208,38 @@ TEST(BuildRecords, AnIncludeIsCurrentOnlyWhenItIsTheFileTheRunRead) {
     }
 }
 
+// The include lists the records name are the files' own at each F7, not the
+// scan of when the source was added: a source given an include line since is
+// built, and that include changed and set back in time builds it again.
+TEST(BuildRecords, AnIncludeASourceGainedSinceItWasAddedIsComparedToo) {
+    Rig rig;
+    rig.NewProject();
+    const std::string include = rig.projectFolder + "more.inc";
+    std::ofstream(include) << "VAL     equ     7\n";
+    rig.AddText("val.s", Source(1));
+    Build(rig);
+    ASSERT_TRUE(EndsWith(rig.BuildPane(), std::string("\n") + kSummary)) << rig.BuildPane();
+    std::string source = Source(1);
+    source.replace(source.find("ld a,1"), 6, "ld a,VAL");
+    std::ofstream(rig.projectFolder + "val.s") << "        include \"more.inc\"\n" + source;
+    Build(rig);
+    ASSERT_EQ(Count(rig.BuildPane(), "Building...\nval.s\n"), 1) << rig.BuildPane();
+    const auto time = fs::last_write_time(include);
+    std::ofstream(include) << "VAL     equ     8\n";
+    fs::last_write_time(include, time - std::chrono::hours(1));
+    Build(rig);
+    const std::string pane = rig.BuildPane();
+    EXPECT_EQ(Count(pane, "Building...\nval.s\n"), 1) << pane;
+    EXPECT_TRUE(EndsWith(pane, kSummary)) << pane;
+    EXPECT_NE(ReadFile(rig.projectFolder + "demo.ld").find(std::string{kLoadA, 8}), std::string::npos)
+        << "the load file does not hold the include's value";
+    Build(rig);
+    EXPECT_EQ(rig.BuildPane(), kSummary);
+    // The project's dependency list names it too.
+    EXPECT_EQ(rig.project->GetDependencies(), std::vector<std::string>{"more.inc"});
+    EXPECT_TRUE(rig.ui.boxes.empty());
+}
+
 // A C source goes through the compiler and then the assembler, which then
 // gets "-J" whatever the settings say: the check must ask about the very runs
 // the build made, so a build with the release defaults (transform jumps off)
