@@ -337,7 +337,6 @@ void FrameBuild::OnCompile() {
             job.baseName = node.baseName;
             fileName = node.fileName;
             job.options = node.options;
-            job.includes = node.includes;
             found = true;
             break;
         }
@@ -354,8 +353,6 @@ void FrameBuild::OnCompile() {
         project_->SetModified(1);
         job.baseName = NrProject::PathBaseName(path);
         fileName = job.baseName + NrProject::PathExtension(path);
-        for (const NrSourceFileNode& node : project_->GetSourceFileNodes())
-            if (node.path == added) job.includes = node.includes;
         RefreshProjectView(project_->GetWorkspacePath());
     }
     frame_.ClearBuildOutput();
@@ -364,6 +361,15 @@ void FrameBuild::OnCompile() {
     frame_.SaveModifiedDocuments();
     ClearSourceMarkers();
     RunOutOfDateTest();
+    // The include lists as the out-of-date test left them: the files' own.
+    for (const NrSourceFileNode& node : project_->GetSourceFileNodes()) {
+        std::string stored = node.path;
+        MakeAbsolutePath(stored, folder);
+        if (stored == path) {
+            job.includes = node.includes;
+            break;
+        }
+    }
     assembler->ResetCounters();
     frame_.StopBuildFlag() = 0;
     StartCompileFileThread(std::move(job));

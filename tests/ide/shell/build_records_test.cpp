@@ -240,6 +240,33 @@ TEST(BuildRecords, AnIncludeASourceGainedSinceItWasAddedIsComparedToo) {
     EXPECT_TRUE(rig.ui.boxes.empty());
 }
 
+// Compile (Ctrl+F7) of one source records its includes as F7 would: the F7
+// after it only links, and the include edited and set back in time is built.
+TEST(BuildRecords, CompileOneFileRecordsTheIncludesAsF7Does) {
+    Rig rig;
+    rig.NewProject();
+    const std::string include = rig.projectFolder + "defs.inc";
+    std::ofstream(include) << "VAL     equ     1\n";
+    std::string source = Source(1);
+    source.replace(source.find("ld a,1"), 6, "ld a,VAL");
+    const std::string path = rig.AddText("val.s", "        include \"defs.inc\"\n" + source);
+    rig.docs.docs.push_back({path});
+    rig.docs.active = 0;
+    rig.window.focus = nwb::FocusOwner::Other;
+    rig.Command(res::ID_BUILD_COMPILE);
+    rig.Pump();
+    ASSERT_EQ(rig.BuildPane(), "Compiling...\nval.s\nval.o - 0 error(s), 0 warning(s)\n");
+    Build(rig);
+    EXPECT_EQ(rig.BuildPane(), "Linking...\n\n" + std::string(kSummary));
+    const auto time = fs::last_write_time(include);
+    std::ofstream(include) << "VAL     equ     9\n";
+    fs::last_write_time(include, time - std::chrono::hours(1));
+    Build(rig);
+    EXPECT_EQ(Count(rig.BuildPane(), "Building...\nval.s\n"), 1) << rig.BuildPane();
+    EXPECT_NE(ReadFile(rig.projectFolder + "demo.ld").find(std::string{kLoadA, 9}), std::string::npos);
+    EXPECT_TRUE(rig.ui.boxes.empty());
+}
+
 // A C source goes through the compiler and then the assembler, which then
 // gets "-J" whatever the settings say: the check must ask about the very runs
 // the build made, so a build with the release defaults (transform jumps off)
