@@ -216,9 +216,8 @@ public:
     // other sources' include lists stay as they are. AddFile's answer per path.
     std::vector<int> AddFiles(std::vector<std::string>& paths);
     int AddSourceFile(std::string& path);
-    // The source already in the project that would build the same object as
-    // `path` (the same base name in another folder); none when there is none.
-    const NrSourceFileNode* SameObjectAs(const std::string& path) const;
+    // AddFile refuses a source that would build the object of one in the
+    // project (the same base name in another folder), naming both.
     // Every such pair of a stored project, once, naming both files.
     void SaySameObjectPairs();
     // What a build cannot take, one Build pane line each, each counted as an

@@ -164,16 +164,6 @@ NrSourceFileNode NrProject::NodeOf(const std::string& path) const {
     return node;
 }
 
-const NrSourceFileNode* NrProject::SameObjectAs(const std::string& path) const {
-    if (!ppath::IsBuiltSource(path)) return nullptr;
-    const std::string base = ppath::BaseName(path);
-    for (const auto& node : sources_)
-        if (node.baseName == base && ppath::IsBuiltSource(node.path) &&
-            ppath::Absolute(node.path, projectFolder_) != path)
-            return &node;
-    return nullptr;
-}
-
 std::vector<std::pair<const NrSourceFileNode*, const NrSourceFileNode*>> NrProject::SameObjectPairs() const {
     // Each pair once: the later file with the first one of its base name.
     std::vector<std::pair<const NrSourceFileNode*, const NrSourceFileNode*>> pairs;
