@@ -100,7 +100,7 @@ void assembleWarnings(benchmark::State& state) {
     target.familyName = "OrvoN";
     const fs::path previous = fs::current_path();
     for (auto _ : state) {
-        assembler.AssembleFile(target, project.folder.string() + "/", "warn.s", "warn");
+        assembler.AssembleFile(target, project.folder.string() + "/", "warn.s", "warn", {});
         if (assembler.LastRun().warnings == 0) state.SkipWithError("the source made no warnings");
     }
     state.counters["warnings"] = assembler.LastRun().warnings;

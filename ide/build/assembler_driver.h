@@ -66,7 +66,7 @@ public:
 
     // A run.
     bool AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                      const std::string& baseName) override;
+                      const std::string& baseName, const std::vector<std::string>& includes) override;
     // The argument vector of a run; element 0 is the console assembler beside the program.
     std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                             const std::string& source, const std::string& baseName) const {
@@ -76,9 +76,10 @@ public:
     std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                             const std::string& source, const std::string& baseName,
                                             int fromCompiler) const;
-    // What one assembly is: its output, its input (the source or the compiler's output) and its arguments.
+    // What one assembly is: its output, its inputs (the source or the compiler's output, then the
+    // files it includes) and its arguments.
     BuildJob JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                   const std::string& baseName, int fromCompiler) const;
+                   const std::string& baseName, int fromCompiler, const std::vector<std::string>& includes) const;
     OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
                                 const NrSourceFileNode& node) override;
     // The file a run writes: the object, or the load file with absolute output.
@@ -100,7 +101,8 @@ public:
 
 private:
     bool RunAssembler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                      const std::string& baseName, AssemblerRunCounts& counts);
+                      const std::string& baseName, const std::vector<std::string>& includes,
+                      AssemblerRunCounts& counts);
 
     const BuildContext& context_;
     OptionList options_;
@@ -131,7 +133,8 @@ public:
     OutputRecord OutputRecordOf(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
         return OutputRecord::NotKept;
     }
-    bool AssembleFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&) override {
+    bool AssembleFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&,
+                      const std::vector<std::string>&) override {
         return false;
     }
     std::string OutputPath(const TARGETINFO&, const std::string&, const std::string&) const override { return {}; }

@@ -72,13 +72,17 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
 }
 
 BuildJob NrAssembler::JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                            const std::string& baseName, int fromCompiler) const {
+                            const std::string& baseName, int fromCompiler,
+                            const std::vector<std::string>& includes) const {
     // The chip's description goes with the command: an object made for the chip as the
     // database described it before is not current once the description has changed.
-    return BuildJob{{OutputPath(target, projectFolder, baseName)},
-                    {InFolder(source, projectFolder)},
-                    BuildArguments(target, projectFolder, source, baseName, fromCompiler),
-                    {DerivativeSection(AssemblerTargetOf(target))}};
+    BuildJob job{{OutputPath(target, projectFolder, baseName)},
+                 {InFolder(source, projectFolder)},
+                 BuildArguments(target, projectFolder, source, baseName, fromCompiler),
+                 {DerivativeSection(AssemblerTargetOf(target))}};
+    job.includesFrom = job.inputs.size();
+    job.inputs.insert(job.inputs.end(), includes.begin(), includes.end());
+    return job;
 }
 
 OutputRecord NrAssembler::OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
@@ -86,14 +90,15 @@ OutputRecord NrAssembler::OutputRecordOf(const TARGETINFO& target, const std::st
     if (!IsSourceExtension(NrProject::PathExtension(node.path))) return OutputRecord::NotKept;
     const SourceSteps steps = StepsOf(node.path, node.baseName, projectFolder, target.alwaysCallC != 0);
     if (!steps.assemble) return OutputRecord::NotKept;
-    const BuildJob now = JobOf(target, projectFolder, steps.assemblerInput, node.baseName, steps.fromCompiler ? 1 : 0);
+    const BuildJob now = JobOf(target, projectFolder, steps.assemblerInput, node.baseName, steps.fromCompiler ? 1 : 0,
+                               AssemblerIncludes(steps, node.includes));
     return CheckBuildRecord(now) == BuildRecordState::Current ? OutputRecord::Current : OutputRecord::Changed;
 }
 
 bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                               const std::string& baseName) {
+                               const std::string& baseName, const std::vector<std::string>& includes) {
     run_ = AssemblerRunCounts{};
-    const bool ok = RunAssembler(target, projectFolder, source, baseName, run_);
+    const bool ok = RunAssembler(target, projectFolder, source, baseName, includes, run_);
     statementTotal_ += run_.statements;
     errorTotal_ += run_.errors;
     warningTotal_ += run_.warnings;
@@ -101,11 +106,12 @@ bool NrAssembler::AssembleFile(const TARGETINFO& target, const std::string& proj
 }
 
 bool NrAssembler::RunAssembler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                               const std::string& baseName, AssemblerRunCounts& counts) {
+                               const std::string& baseName, const std::vector<std::string>& includes,
+                               AssemblerRunCounts& counts) {
     // Stored relative paths are the project folder's: every run makes it current.
     if (::chdir(projectFolder.c_str()) != 0)
         context_.ui.MessageBox(res::LoadString(res::IDS_PROJECT_DIR_NOT_FOUND), MsgIcon::Error, MsgButtons::Ok);
-    const BuildJob job = JobOf(target, projectFolder, source, baseName, compilerOutput_);
+    const BuildJob job = JobOf(target, projectFolder, source, baseName, compilerOutput_, includes);
     OutputToolCommandLine(job.command, context_.output);
 
     // The chip's description for the record, as the derivative file beside the console

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ide/project/records.h"
 #include "ide/project/tool_drivers.h"
@@ -26,8 +27,10 @@ class BuildAssembler {
 public:
     virtual ~BuildAssembler() = default;
     // One file; true when it was assembled without a failure of the run.
+    // `includes` are the files the source pulls in as the project's scan found
+    // them (none for the compiler's output); the run's record names them with it.
     virtual bool AssembleFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
-                              const std::string& baseName) = 0;
+                              const std::string& baseName, const std::vector<std::string>& includes) = 0;
     // The file a run of `baseName` writes; empty when the driver writes none.
     virtual std::string OutputPath(const TARGETINFO& target, const std::string& projectFolder,
                                    const std::string& baseName) const = 0;

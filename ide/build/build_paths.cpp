@@ -61,4 +61,9 @@ SourceSteps StepsOf(const std::string& path, const std::string& baseName, const 
     return steps;
 }
 
+const std::vector<std::string>& AssemblerIncludes(const SourceSteps& steps, const std::vector<std::string>& includes) {
+    static const std::vector<std::string> kNone;
+    return steps.fromCompiler ? kNone : includes;
+}
+
 }  // namespace nwb

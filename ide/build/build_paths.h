@@ -37,5 +37,8 @@ struct SourceSteps {
 };
 SourceSteps StepsOf(const std::string& path, const std::string& baseName, const std::string& projectFolder,
                     bool alwaysCallC);
+// The files the assembly of a source reads besides its input: the source's
+// includes; none for the compiler's output, whose compile read them.
+const std::vector<std::string>& AssemblerIncludes(const SourceSteps& steps, const std::vector<std::string>& includes);
 
 }  // namespace nwb

@@ -15,7 +15,7 @@
 namespace nwb {
 namespace {
 
-constexpr std::string_view kHeader = "nwb build record 2\n";
+constexpr std::string_view kHeader = "nwb build record 3\n";
 // A command of the tools' own lengths fits many times over; a longer file is no record.
 constexpr std::uint64_t kMaxRecordBytes = 1u << 20;
 constexpr const char* kRecordTempPattern = "nvrXXXXXX";
@@ -33,8 +33,10 @@ void AppendFiles(std::string& text, const std::vector<std::string>& paths, const
     text += std::to_string(paths.size()) + "\n";
     for (std::size_t i = 0; i < paths.size(); ++i) {
         AppendSized(text, paths[i]);
-        text += std::to_string(stamps[i].size) + " " + std::to_string(stamps[i].seconds) + " " +
-                std::to_string(stamps[i].nanoseconds) + "\n";
+        const FileStamp& s = stamps[i];
+        text += std::to_string(s.size) + " " + std::to_string(s.seconds) + " " + std::to_string(s.nanoseconds) + " " +
+                std::to_string(s.changeSeconds) + " " + std::to_string(s.changeNanoseconds) + " " +
+                std::to_string(s.fileNumber) + "\n";
     }
 }
 
@@ -104,7 +106,10 @@ RecordedFiles ReadFiles(Reader& in) {
         FileStamp stamp;
         stamp.size = in.Number(' ');
         stamp.seconds = in.Number(' ');
-        stamp.nanoseconds = in.Number('\n');
+        stamp.nanoseconds = in.Number(' ');
+        stamp.changeSeconds = in.Number(' ');
+        stamp.changeNanoseconds = in.Number(' ');
+        stamp.fileNumber = in.Number('\n');
         files.stamps.push_back(stamp);
     }
     return files;
@@ -137,11 +142,32 @@ std::string unstampedOutputText(const std::vector<std::string>& outputs) {
 std::optional<FileStamp> StampOf(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return FileStamp{static_cast<std::int64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                     static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+    return FileStamp{static_cast<std::int64_t>(st.st_size),        static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec),  static_cast<std::int64_t>(st.st_ctim.tv_sec),
+                     static_cast<std::int64_t>(st.st_ctim.tv_nsec),  static_cast<std::int64_t>(st.st_ino)};
 }
 
-std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job) { return StampsOf(job.inputs); }
+namespace {
+
+// The stamp of input `i` of `job` now; none when a required input has none.
+std::optional<FileStamp> InputStampOf(const BuildJob& job, std::size_t i) {
+    std::optional<FileStamp> stamp = StampOf(job.inputs[i]);
+    if (!stamp && i >= job.includesFrom) stamp = kAbsent;
+    return stamp;
+}
+
+}  // namespace
+
+std::optional<std::vector<FileStamp>> StampInputs(const BuildJob& job) {
+    std::vector<FileStamp> stamps;
+    stamps.reserve(job.inputs.size());
+    for (std::size_t i = 0; i < job.inputs.size(); ++i) {
+        const std::optional<FileStamp> stamp = InputStampOf(job, i);
+        if (!stamp) return std::nullopt;
+        stamps.push_back(*stamp);
+    }
+    return stamps;
+}
 
 std::string BuildRecordPath(const std::string& output) { return output + kBuildRecordExtension; }
 
@@ -165,17 +191,14 @@ BuildRecordState CheckBuildRecord(const BuildJob& job) {
     const std::int64_t count = in.Number('\n');
     std::vector<std::string> command;
     for (std::int64_t i = 0; i < count && !in.failed(); ++i) command.push_back(in.Bytes(in.Number(' ')));
-    // A record written before the tools' given parts were kept ends with its command.
     std::vector<std::string> given;
-    if (!in.failed() && !in.atEnd()) {
-        const std::int64_t items = in.Number('\n');
-        for (std::int64_t i = 0; i < items && !in.failed(); ++i) given.push_back(in.Bytes(in.Number(' ')));
-    }
+    const std::int64_t items = in.failed() ? 0 : in.Number('\n');
+    for (std::int64_t i = 0; i < items && !in.failed(); ++i) given.push_back(in.Bytes(in.Number(' ')));
     if (in.failed() || !in.atEnd()) return BuildRecordState::Damaged;
     if (command != job.command || given != job.given || made.paths != job.outputs || read.paths != job.inputs)
         return BuildRecordState::OtherCommand;
     for (std::size_t i = 0; i < read.paths.size(); ++i) {
-        const std::optional<FileStamp> now = StampOf(read.paths[i]);
+        const std::optional<FileStamp> now = InputStampOf(job, i);
         if (!now || *now != read.stamps[i]) return BuildRecordState::OtherInput;
     }
     return made.stamps == *outputs ? BuildRecordState::Current : BuildRecordState::OtherOutput;

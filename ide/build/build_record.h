@@ -4,10 +4,13 @@
 // project in the same folder that wrote the file with its own settings), when
 // an input is not the file the run read (a source copied back with its old
 // time, the clock set back), or when an output is not the file the run left
-// (written since by anything else). Files are named by their size and
-// modification time to the nanosecond: the inputs' as they were before the
-// run started, the outputs' as the run left them.
+// (written since by anything else). Files are named by their size, their
+// modification time to the nanosecond, their change time and their file
+// number: the inputs' as they were before the run started, the outputs' as
+// the run left them. The change time, which no program sets at will, tells a
+// file rewritten and given its old time back (`touch -r`) from the one read.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,17 +29,26 @@ struct BuildJob {
     std::vector<std::string> inputs;
     std::vector<std::string> command;
     // What the tool is handed beside its command line and reads as part of it (the
-    // assembler's description of the chip): recorded with the command, not echoed. A
-    // record from before this was kept reads as having none.
+    // assembler's description of the chip): recorded with the command, not echoed.
     std::vector<std::string> given = {};
+    // Inputs from this one on are the source's includes as the project's scan
+    // found them: one that is gone is recorded as gone (kAbsent), so a scan that
+    // names a file no longer there builds once, not at every build.
+    std::size_t includesFrom = kNoIncludes;
+    static constexpr std::size_t kNoIncludes = static_cast<std::size_t>(-1);
 };
 
 struct FileStamp {
     std::int64_t size = 0;
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
+    std::int64_t changeSeconds = 0;
+    std::int64_t changeNanoseconds = 0;
+    std::int64_t fileNumber = 0;
     bool operator==(const FileStamp&) const = default;
 };
+// The stamp of an include that is not there: no file has file number 0.
+inline constexpr FileStamp kAbsent{};
 
 // The stamp of a regular file; none when there is none at `path`.
 std::optional<FileStamp> StampOf(const std::string& path);

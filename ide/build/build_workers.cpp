@@ -137,7 +137,7 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
         bool compiled = true;
         if (steps.compile) {
             compiled = 0 != compiler->CompileFile(target, folder, node.path, node.baseName, node.options,
-                                             project.GetApplications());
+                                             project.GetApplications(), node.includes);
             if (!compiled) {
                 succeeded = false;
                 RemoveEarlierObject(*assembler, target, folder, node.baseName);
@@ -145,7 +145,8 @@ bool BuildWorkers::CompileProjectSteps(bool rebuildAll) {
         }
         if (steps.assemble && compiled) {
             assembler->SetCompilerOutput(steps.fromCompiler ? 1 : 0);
-            assembler->AssembleFile(target, folder, steps.assemblerInput, node.baseName);
+            assembler->AssembleFile(target, folder, steps.assemblerInput, node.baseName,
+                                    AssemblerIncludes(steps, node.includes));
         }
         if (Stopped()) Output(res::LoadString(res::IDS_TOOL_CANCELLED));
     }
@@ -231,7 +232,7 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
             ended = true;
         } else {
             compiled = 0 != compiler->CompileFile(target, folder, job.path, job.baseName, job.options,
-                                             project.GetApplications());
+                                             project.GetApplications(), job.includes);
             if (!compiled)
                 if (const BuildAssembler* assembler = tools_.AssemblerDriver())
                     RemoveEarlierObject(*assembler, target, folder, job.baseName);
@@ -246,7 +247,8 @@ void BuildWorkers::CompileFile(const CompileFileJob& job) {
             ended = true;
         } else {
             assembler->SetCompilerOutput(isC ? 1 : 0);
-            assembler->AssembleFile(target, folder, steps.assemblerInput, job.baseName);
+            assembler->AssembleFile(target, folder, steps.assemblerInput, job.baseName,
+                                    AssemblerIncludes(steps, job.includes));
             const AssemblerRunCounts& run = assembler->LastRun();
             if (!isC || run.errors > 0 || run.warnings > 0)
                 Output(BuildSummary(job.baseName + project.GetObjectExtension(), run.errors, run.warnings));

@@ -35,6 +35,7 @@ struct CompileFileJob {
     std::string path;  // absolute
     std::string baseName;
     SourceOptions options;
+    std::vector<std::string> includes;  // as the project's scan found them
 };
 
 // The converter started for one web page: its program, its two arguments,

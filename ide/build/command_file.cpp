@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ide/build/build_paths.h"
+#include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
 #include "ide/settings/linker_page_rules.h"
 #include "platform/gcc12_warnings.h"
@@ -20,11 +21,11 @@ namespace {
 constexpr const char* kCommandTempPattern = "cmdXXXXXX";
 
 // What the linker reads in no line at all: control characters but the tab
-// (a line end or a NUL would break the line apart besides), and DEL.
-bool linkerRefuses(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
-// In a quoted file name besides: a double quote ends it early. The grave
-// accent and bytes from 80h up are the linker's there.
-bool breaksFileName(unsigned char c) { return linkerRefuses(c) || c == '"'; }
+// (a line end or a NUL would break the line apart besides), and DEL. The
+// project model refuses files whose names hold one, by the same rule.
+bool linkerRefuses(unsigned char c) { return ppath::LinkRefuses(c); }
+// In a quoted file name besides a double quote ends it early
+// (ppath::FirstUnlinkable); the grave accent and bytes from 80h up are the linker's there.
 // In a bare field besides: the grave accent, which only a quoted file name carries.
 bool breaksBareField(unsigned char c) { return linkerRefuses(c) || c == '`'; }
 
@@ -42,7 +43,7 @@ std::optional<char> firstOf(std::string_view text, std::string_view set) {
 
 // The field a file name under the project folder comes from.
 const char* fieldUnder(const std::string& folder, const char* restField) {
-    return firstOf(folder, breaksFileName) ? kFieldProjectFolder : restField;
+    return ppath::FirstUnlinkable(folder) ? kFieldProjectFolder : restField;
 }
 
 class Lines {
@@ -61,7 +62,7 @@ public:
     }
     // One quoted file name.
     void file(const char* field, const std::string& prefix, const std::string& name) {
-        out_.push_back({prefix + "\"" + name + "\"\n", field, firstOf(name, breaksFileName)});
+        out_.push_back({prefix + "\"" + name + "\"\n", field, ppath::FirstUnlinkable(name)});
     }
 
 private:

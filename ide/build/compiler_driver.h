@@ -30,14 +30,14 @@ public:
 
     int CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                     const std::string& baseName, const SourceOptions& options,
-                    const std::vector<APPSINFO>& applications) override;
+                    const std::vector<APPSINFO>& applications, const std::vector<std::string>& includes) override;
     // Appends one compile's switches to `args`, which holds the program name.
     virtual void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) = 0;
     // One run; the counters are the run's (fourth, errors, warnings, third).
     virtual int RunCompiler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                             const std::string& baseName, const SourceOptions& options, int32_t* fourth,
                             int32_t* errors, int32_t* warnings, int32_t* third,
-                            const std::vector<APPSINFO>& applications);
+                            const std::vector<APPSINFO>& applications, const std::vector<std::string>& includes);
 
     // Refills the supported-switch list from the "[SWITCHES]" sections of
     // the settings file named like `settingsPath`: the tool chain's
@@ -66,9 +66,13 @@ public:
         CompilerLocation where;
         OptionList args;
         std::string output;
-        // What the run makes from what, for its build record.
-        BuildJob Job(const std::string& projectFolder, const std::string& source) const {
-            return BuildJob{{output}, {InFolder(source, projectFolder)}, args};
+        // What the run makes from what, for its build record: the source and the files it includes.
+        BuildJob Job(const std::string& projectFolder, const std::string& source,
+                     const std::vector<std::string>& includes) const {
+            BuildJob job{{output}, {InFolder(source, projectFolder)}, args};
+            job.includesFrom = job.inputs.size();
+            job.inputs.insert(job.inputs.end(), includes.begin(), includes.end());
+            return job;
         }
     };
     CompileCommand CommandOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,

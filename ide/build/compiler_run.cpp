@@ -78,13 +78,14 @@ NrNorvaneCompiler::CompilerLocation NrNorvaneCompiler::LocateCompiler(const std:
 
 int NrNorvaneCompiler::CompileFile(const TARGETINFO& target, const std::string& projectFolder,
                                    const std::string& source, const std::string& baseName,
-                                   const SourceOptions& options, const std::vector<APPSINFO>& applications) {
+                                   const SourceOptions& options, const std::vector<APPSINFO>& applications,
+                                   const std::vector<std::string>& includes) {
     runErrors_ = 0;
     runWarnings_ = 0;
     runThird_ = 0;
     runFourth_ = 0;
     const int result = RunCompiler(target, projectFolder, source, baseName, options, &runFourth_, &runErrors_,
-                                   &runWarnings_, &runThird_, applications);
+                                   &runWarnings_, &runThird_, applications, includes);
     errorTotal_ += runErrors_;
     warningTotal_ += runWarnings_;
     thirdTotal_ += runThird_;
@@ -115,14 +116,15 @@ OutputRecord NrNorvaneCompiler::OutputRecordOf(const TARGETINFO& target, const s
     // Without a compiler library the compile cannot run: the build says so.
     if (target.compilerLibrary.empty()) return OutputRecord::Changed;
     const CompileCommand now = CommandOf(target, projectFolder, node.path, node.baseName, node.options);
-    return CheckBuildRecord(now.Job(projectFolder, node.path)) == BuildRecordState::Current ? OutputRecord::Current
+    return CheckBuildRecord(now.Job(projectFolder, node.path, node.includes)) == BuildRecordState::Current ? OutputRecord::Current
                                                                                             : OutputRecord::Changed;
 }
 
 int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& projectFolder,
                                    const std::string& source, const std::string& baseName,
                                    const SourceOptions& options, int32_t* fourth, int32_t* errors, int32_t* warnings,
-                                   int32_t* third, const std::vector<APPSINFO>&) {
+                                   int32_t* third, const std::vector<APPSINFO>&,
+                                   const std::vector<std::string>& includes) {
     if (target.compilerLibrary.empty()) {
         *errors = 1;
         context_.ui.MessageBox(res::LoadString(res::IDS_CANNOT_COMPILE_FILE) + " " + source +
@@ -146,7 +148,7 @@ int NrNorvaneCompiler::RunCompiler(const TARGETINFO& target, const std::string& 
     record.pass = fourth;
     const ToolCall call{ToolFamily::Compiler, command.where.folder, command.where.library,
                         baseNameOf(target.compilerLibrary) + kEntrySuffix, target.compilerLibrary};
-    return RunBuildTool(call, context_, command.Job(projectFolder, source), record) ? 1 : 0;
+    return RunBuildTool(call, context_, command.Job(projectFolder, source, includes), record) ? 1 : 0;
 }
 
 void NrNorvaneCompiler::ReadSwitchConfig(const std::string& settingsPath) {

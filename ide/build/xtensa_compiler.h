@@ -39,7 +39,7 @@ public:
     void AddPropertyPages(CompilerSettingsSheet& sheet) override { sheet.AddPage(page_); }
     // The link run compiles the sources; a build's compile step succeeds at once.
     int CompileFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&, const SourceOptions&,
-                    const std::vector<APPSINFO>&) override {
+                    const std::vector<APPSINFO>&, const std::vector<std::string>&) override {
         return 1;
     }
     // No object stands for an Xtensa source (the link run compiles it): the files' times decide.

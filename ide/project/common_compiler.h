@@ -41,9 +41,11 @@ public:
 
     virtual void AddPropertyPages(CompilerSettingsSheet& sheet) = 0;
     // One source: 1 when the compiler ran and reported success, else 0.
+    // `includes` are the files the source pulls in as the project's scan
+    // found them; the run's record names them with the source.
     virtual int CompileFile(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                             const std::string& baseName, const SourceOptions& options,
-                            const std::vector<APPSINFO>& applications) = 0;
+                            const std::vector<APPSINFO>& applications, const std::vector<std::string>& includes) = 0;
     // What the record of the file the compile of `node` writes says: Changed
     // (no record, a damaged one, another command, the source or the file
     // changed since) has the out-of-date test build the node; NotKept for a

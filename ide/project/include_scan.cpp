@@ -1,5 +1,7 @@
 // The include scanner: which files a source pulls in, through the assembler's
 // include directive and the C preprocessor's, found transitively.
+#include <sys/stat.h>
+
 #include <unordered_set>
 
 #include "ide/project/project.h"
@@ -47,6 +49,52 @@ bool ScanCache::Exists(const std::string& path) {
     auto [it, fresh] = exists.try_emplace(path, false);
     if (fresh) it->second = ppath::FileExists(path);
     return it->second;
+}
+
+namespace {
+
+std::optional<ScanCache::Stamp> StampOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return ScanCache::Stamp{static_cast<int64_t>(st.st_size),       st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
+                            st.st_ctim.tv_sec, st.st_ctim.tv_nsec, static_cast<int64_t>(st.st_ino)};
+}
+
+}  // namespace
+
+bool ScanCache::Changed(const std::string& path) {
+    const auto it = scans.find(path);
+    if (it == scans.end()) return true;
+    Scan& scan = it->second;
+    if (scan.pass == pass) return false;  // looked at, and read again if it had to be, in this pass
+    if (scan.checkedPass != pass) {
+        scan.checkedPass = pass;
+        const std::optional<Stamp> now = StampOf(path);
+        scan.changed = !now || scan.stamp != now;
+    }
+    return scan.changed;
+}
+
+const ScanCache::Scan& ScanCache::ScanOf(const std::string& path, bool compatibilityMode) {
+    auto [it, fresh] = scans.try_emplace(path);
+    Scan& scan = it->second;
+    if (!fresh && scan.pass == pass) return scan;
+    scan.pass = pass;
+    std::optional<Stamp> now = StampOf(path);
+    // A file that was no regular file is asked again: it may be one now.
+    if (!fresh && now && scan.stamp == now && scan.compatibilityMode == compatibilityMode) return scan;
+    scan.compatibilityMode = compatibilityMode;
+    scan.names.clear();
+    // Only regular files are read: a device or a pipe named as a source has no end.
+    platform::RegularFileStream in(path, kMaxSourceBytes);
+    scan.readable = in.is_open();
+    if (scan.readable) {
+        FindIncludeNames(in, compatibilityMode, scan.names);
+        if (in.bad()) scan.readable = false;
+    }
+    // Changed while it was read: its next scan reads it again.
+    scan.stamp = scan.readable && StampOf(path) == now ? now : std::nullopt;
+    return scan;
 }
 
 void FindIncludeNames(std::istream& in, bool compatibilityMode, std::vector<std::string>& names) {
@@ -110,19 +158,10 @@ int NrSourceFileNode::ScanIncludes(const std::string& fileIn, const std::vector<
     const std::string file = ppath::Absolute(fileIn, context.projectFolder);
     ScanCache local;
     ScanCache& cache = context.cache ? *context.cache : local;
-    auto [it, fresh] = cache.scans.try_emplace(file);
-    if (fresh) {
-        // Only regular files are read: a device or a pipe named as a source has no end.
-        platform::RegularFileStream in(file, kMaxSourceBytes);
-        it->second.readable = in.is_open();
-        if (it->second.readable) {
-            FindIncludeNames(in, context.compatibilityMode, it->second.names);
-            if (in.bad()) it->second.readable = false;
-        }
-    }
+    const ScanCache::Scan& scan = cache.ScanOf(file, context.compatibilityMode);
     // The entry may move when the cache grows; copy what is needed first.
-    const bool readable = it->second.readable;
-    const std::vector<std::string> names = it->second.names;
+    const bool readable = scan.readable;
+    const std::vector<std::string> names = scan.names;
     for (const auto& name : names) AddInclude(name, folders, context);
     return readable ? 0 : -1;
 }

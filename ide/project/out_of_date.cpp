@@ -50,6 +50,8 @@ OutputRecord NrProject::SourceRecordOf(const NrSourceFileNode& node) {
 }
 
 bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs) {
+    // The include lists are the files' own before anything is compared with them.
+    RescanChangedSources();
     Times times;
     compileNeeded_ = 0;
     linkNeeded_ = 0;
@@ -125,11 +127,12 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
             // settings in the same folder) or from another source (one copied back with its
             // old time) is not this build's, however new it is. One made from the very
             // source the record names is current whatever the source's time says: a time
-            // in the future is built once, not at every build.
+            // in the future is built once, not at every build. The record names the
+            // source's includes too, so they are compared by time only where none is kept.
             const OutputRecord record = linkCompiles ? OutputRecord::NotKept : SourceRecordOf(node);
             if (record == OutputRecord::Changed) build = true;
             if (record == OutputRecord::NotKept && Newer(times.Of(node.path), object)) build = true;
-            for (size_t i = 0; !build && i < node.includes.size(); ++i)
+            for (size_t i = 0; record == OutputRecord::NotKept && !build && i < node.includes.size(); ++i)
                 if (Newer(times.Of(node.includes[i]), object)) build = true;
         }
         if (build) {

@@ -70,6 +70,8 @@ void NrProject::SetDefaults() {
 
 void NrProject::Clear() {
     sources_.clear();
+    scanCache_ = ScanCache{};
+    scannedWith_.clear();
     fileSettings_.clear();
     dependencies_.clear();
     webFiles_.clear();

@@ -12,7 +12,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "ide/project/frame_services.h"
@@ -70,16 +73,40 @@ struct OTPSETTINGS {
 enum ProjectType : int32_t { kProjectApp = 0, kProjectLib = 1, kProjectOtpOnly = 2 };
 inline constexpr int kWatchTabs = 4;
 
-// What one dependency update knows of the files it has read and tested, so
-// that each file is read at most once per update.
+// What the scans know of the files they have read and tested. A file's
+// include names are kept with the file's stamp (size, modification and change
+// time, file number) across scans and read again only when the stamp
+// changed; each file is looked at once per pass. Whether a file exists is
+// kept for one pass only.
 struct ScanCache {
+    struct Stamp {
+        int64_t size = 0, seconds = 0, nanoseconds = 0, changeSeconds = 0, changeNanoseconds = 0, fileNumber = 0;
+        bool operator==(const Stamp&) const = default;
+    };
     struct Scan {
         bool readable = false;
         std::vector<std::string> names;  // include names in line order
+        std::optional<Stamp> stamp;      // none: not a regular file when read
+        uint64_t pass = 0;               // the pass that last looked at the file
+        bool compatibilityMode = false;  // the assembler's switch the names were found with
+        uint64_t checkedPass = 0;        // the pass that last asked Changed
+        bool changed = false;            // its answer then
     };
     std::unordered_map<std::string, Scan> scans;
     std::unordered_map<std::string, bool> exists;
+    uint64_t pass = 1;
     bool Exists(const std::string& path);
+    // A new pass: every file is looked at again, existence asked again.
+    void BeginPass() {
+        ++pass;
+        exists.clear();
+    }
+    // What a pass found of the files' existence goes with it.
+    void EndPass() { exists.clear(); }
+    // The file's names, read again unless its stamp is the one they were read at.
+    const Scan& ScanOf(const std::string& path, bool compatibilityMode);
+    // Whether the file is not the one its kept scan read (or has none); one look per pass.
+    bool Changed(const std::string& path);
 };
 
 // What a source's scan needs of its project.
@@ -184,14 +211,24 @@ public:
     // cannot hold its name (a box says so and nothing changes).
     static constexpr int kFileRefused = -1;
     int AddFile(std::string& path);
+    // AddFile of each path in turn (each refused one said in its own box), with
+    // the file settings rebuilt and the added sources scanned once for all: the
+    // other sources' include lists stay as they are. AddFile's answer per path.
+    std::vector<int> AddFiles(std::vector<std::string>& paths);
     int AddSourceFile(std::string& path);
-    // The source already in the project that would build the same object as
-    // `path` (the same base name in another folder); none when there is none.
-    const NrSourceFileNode* SameObjectAs(const std::string& path) const;
+    // AddFile refuses a source that would build the object of one in the
+    // project (the same base name in another folder), naming both.
     // Every such pair of a stored project, once, naming both files.
     void SaySameObjectPairs();
+    // What a build cannot take, one Build pane line each, each counted as an
+    // error: a source whose name the link command file cannot carry, a second
+    // source of one object (naming both). Empty when the build may run.
+    std::vector<std::string> BuildRefusals() const;
     int AddWebFile(const std::string& path);
     int RemoveFile(const std::string& path);
+    // RemoveFile of each; the dependency list is rebuilt once from the
+    // remaining sources' include lists. The number of files removed.
+    int RemoveFiles(const std::vector<std::string>& paths);
     int RemoveSourceFile(const std::string& path);
     int RemoveWebFile(const std::string& path);
     void UpdateDependencies(bool quiet);
@@ -207,6 +244,11 @@ public:
 
     // ---- out-of-date test ----
     bool IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutputs);
+    // Scans again every source whose file or one of whose includes is not the
+    // one last scanned (all of them when the search folders changed), so that
+    // the include lists the build records name are the files' own; the
+    // dependency list follows, no source leaves. The out-of-date test runs it first.
+    void RescanChangedSources();
 
     // ---- settings held for other parts ----
     void SetWindowStates(const WindowStates& states) { windows_ = states; }
@@ -272,6 +314,27 @@ private:
     friend class PmfImport;
 
     std::string HexExtension() const;
+    struct SourceIndex;
+    SourceIndex IndexSources() const;
+    bool IsWebPath(const std::string& path) const;
+    // One file of AddFiles; `added` gets the new source nodes.
+    int AddOne(std::string& path, SourceIndex& index, std::vector<NrSourceFileNode*>& added);
+    NrSourceFileNode NodeOf(const std::string& path) const;
+    std::vector<std::pair<const NrSourceFileNode*, const NrSourceFileNode*>> SameObjectPairs() const;
+    static std::string UnlinkableText(const std::string& path, char refused);
+    // Removes every source that is among `dependencies` (in their list form).
+    void DropIncludedSources(const std::unordered_set<std::string>& dependencies, bool absolute);
+    SRCFILEINFO FileSettingOf(const NrSourceFileNode& node, bool absolute) const;
+    // The entries of the new last nodes; every entry again when the list is not the others' already.
+    void AppendFileSettings(const std::vector<NrSourceFileNode*>& added);
+    // Scans the new sources only and adds their includes to the dependency list.
+    void ScanAdded(const std::vector<NrSourceFileNode*>& added);
+    ScanContext BeginScan();
+    // What the search folders of a scan come from, as one text.
+    std::string ScanSettings(const ScanContext& context) const;
+    // Fills the dependency list from the include lists; the entries, as a set.
+    std::unordered_set<std::string> ListDependencies(bool absolute);
+    void ScanNode(NrSourceFileNode& node, const ScanContext& context, std::vector<std::string>& unreadable);
     // What the compiler's and the assembler's records of the node's outputs say together.
     OutputRecord SourceRecordOf(const NrSourceFileNode& node);
     // The form a file takes in the dependency list.
@@ -310,6 +373,8 @@ private:
     OptionList cOptions_;
     OptionList secondOptions_;
     std::vector<std::string> dependencies_;
+    ScanCache scanCache_;
+    std::string scannedWith_;  // ScanSettings of the last scan of every source
     std::vector<APPSINFO> applications_;
     WindowStates windows_;
     OTPSETTINGS otp_;

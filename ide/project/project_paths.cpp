@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "ide/project/text_lines.h"
@@ -96,10 +97,35 @@ bool IsRegularFile(const std::string& path) {
 }
 
 bool IsBuiltSource(std::string_view path) {
-    const std::string extension = Extension(path);
-    for (const char* built : {".s", ".asm", ".c", ".cpp", ".cxx"})
-        if (EqualNoCase(extension, built)) return true;
+    // Without a copy: the project-wide checks ask it of every source.
+    const size_t slash = path.rfind(kSeparator);
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return false;
+    const std::string_view extension = name.substr(dot);
+    for (const std::string_view built : {".s", ".asm", ".c", ".cpp", ".cxx"})
+        if (extension.size() == built.size() &&
+            std::equal(extension.begin(), extension.end(), built.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) == b;
+            }))
+            return true;
     return false;
+}
+
+bool LinkRefuses(unsigned char c) { return (c < 0x20 && c != '\t') || c == 0x7F; }
+
+std::optional<char> FirstUnlinkable(std::string_view name) {
+    for (const char c : name)
+        if (LinkRefuses(static_cast<unsigned char>(c)) || c == '"') return c;
+    return std::nullopt;
+}
+
+std::optional<char> UnlinkableIn(std::string_view path) {
+    if (IsBuiltSource(path)) return FirstUnlinkable(BaseName(path));
+    const std::string extension = Extension(path);
+    for (const char* linked : {".o", ".obj", ".lib"})
+        if (extension == linked) return FirstUnlinkable(path);
+    return std::nullopt;
 }
 
 std::optional<int64_t> ModificationTime(const std::string& path) {

@@ -46,6 +46,14 @@ bool IsRegularFile(const std::string& path);
 // ".s", ".asm", ".c", ".cpp", ".cxx" in any case: a source the build compiles
 // or assembles into the project folder's "<base name>.o".
 bool IsBuiltSource(std::string_view path);
+// What the link command file cannot carry in a file name, which it writes
+// quoted: a control character but the tab, DEL, and a double quote.
+bool LinkRefuses(unsigned char c);
+std::optional<char> FirstUnlinkable(std::string_view name);
+// The first such character in the part of `path` the link names: the base
+// name of a built source (whose object lies in the project folder), the
+// whole path of an object or a library; none for a file the link does not name.
+std::optional<char> UnlinkableIn(std::string_view path);
 // Modification time in nanoseconds; none when the file cannot be queried.
 std::optional<int64_t> ModificationTime(const std::string& path);
 

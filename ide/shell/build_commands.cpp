@@ -195,6 +195,19 @@ void FrameBuild::GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, boo
     bothOutputs = linker && linker->IsBothOutputs();
 }
 
+bool FrameBuild::SayBuildRefusals() {
+    const std::vector<std::string> refused = project_->BuildRefusals();
+    refusedErrors_ = static_cast<int>(refused.size());
+    if (refused.empty()) return false;
+    for (const std::string& line : refused) frame_.OutputBuild(line);
+    // The summary names the output as a build's would.
+    RunOutOfDateTest();
+    const bool absolute = tools_.GetAssembler()->IsAbsoluteOutput();
+    frame_.OutputBuild(BuildSummary(project_->GetProjectName() + (absolute ? std::string() : project_->GetLoadFileExtension()),
+                                    refusedErrors_, 0));
+    return true;
+}
+
 void FrameBuild::ResetCompileTotals() {
     if (NrCommonCompiler* compiler = tools_.Compiler()) compiler->ResetTotals();
     if (BuildAssembler* assembler = tools_.AssemblerDriver()) assembler->ResetCounters();
@@ -245,6 +258,7 @@ int FrameBuild::StartBuild(int priority) {
     std::string summary;
     frame_.ClearBuildOutput();
     if (!SaveDocumentsOrStop()) return 0;
+    if (SayBuildRefusals()) return 0;
 
     const bool outOfDate = RunOutOfDateTest();
     NrCommonCompiler* compiler = tools_.Compiler();
@@ -303,6 +317,7 @@ void FrameBuild::OnRebuildAll() {
     step_.Reset();
     ClearSourceMarkers();
     frame_.ClearBuildOutput();
+    if (SayBuildRefusals()) return;
     DeleteOutputs();
     if (!SaveDocumentsOrStop()) return;
     ResetCompileTotals();
@@ -369,6 +384,15 @@ void FrameBuild::OnCompile() {
     if (!SaveDocumentsOrStop()) return;
     ClearSourceMarkers();
     RunOutOfDateTest();
+    // The include lists as the out-of-date test left them: the files' own.
+    for (const NrSourceFileNode& node : project_->GetSourceFileNodes()) {
+        std::string stored = node.path;
+        MakeAbsolutePath(stored, folder);
+        if (stored == path) {
+            job.includes = node.includes;
+            break;
+        }
+    }
     assembler->ResetCounters();
     frame_.StopBuildFlag() = 0;
     StartCompileFileThread(std::move(job));
@@ -454,6 +478,7 @@ int FrameBuild::GetAssemblerErrorCount() const {
     return assembler ? assembler->ErrorTotal() : 0;
 }
 int FrameBuild::GetLinkerErrorCount() const {
+    if (refusedErrors_ != 0) return refusedErrors_;
     BuildLinker* linker = tools_.LinkerDriver();
     return linker ? linker->Errors() : 0;
 }

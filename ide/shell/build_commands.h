@@ -100,6 +100,9 @@ private:
     void StartCompileFileThread(CompileFileJob job);
     // The project's out-of-date test with the drivers' values, as the run commands run it too.
     bool RunOutOfDateTest();
+    // What the project's build cannot take (NrProject::BuildRefusals) said in the
+    // Build pane with its count in the summary; true when the build must not run.
+    bool SayBuildRefusals();
     void ResetCompileTotals();
     void ClearSettingsChanged();
     void DownloadAfterBuild();
@@ -123,6 +126,9 @@ private:
     std::function<void()> documentCheck_;
     std::function<bool()> icspOnly_;
     std::function<void()> download_;
+    // The errors the last build start counted for what it could not take; they
+    // stand for the link that did not run.
+    int refusedErrors_ = 0;
 };
 
 // Applies a build thread's priority to the calling thread: the lowest raises

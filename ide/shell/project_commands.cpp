@@ -467,14 +467,19 @@ void NrProjectCommands::OnAddFiles() {
     // "&Add All" also picks sub-folders; only regular files join the project, and any other
     // entry picked is said.
     std::string skipped;
+    std::vector<std::string> files;
     for (size_t i = 1; i < result->picked.size(); ++i) {
-        const std::string path = JoinFolder(folder, result->picked[i]);
+        std::string path = JoinFolder(folder, result->picked[i]);
         if (IsRegularFile(path))
-            AddFileToProject(path, false);
+            files.push_back(std::move(path));
         else if (!fs::is_directory(path))
             skipped += "\n" + path;
     }
-    RefreshProjectView(frame_.GetProject().GetWorkspacePath());
+    // One batch: the project scans the new sources once, whatever it holds already.
+    NrProject& project = frame_.GetProject();
+    const std::vector<int> added = project.AddFiles(files);
+    if (std::find(added.begin(), added.end(), 1) != added.end()) project.SetModified(1);
+    RefreshProjectView(project.GetWorkspacePath());
     if (!skipped.empty()) frame_.GetUi().MessageBox(kNotRegularNotAdded + skipped, MsgIcon::Warning, MsgButtons::Ok);
     state = {result->filterIndex, folder};
 }
@@ -505,8 +510,8 @@ void NrProjectCommands::OnEditDelete() {
     NrProject& project = frame_.GetProject();
     std::vector<std::string> selected;
     view_->GetSelectedFiles(selected);
-    for (const auto& file : selected)
-        if (!file.empty() && project.RemoveFile(file)) project.SetModified(1);
+    selected.erase(std::remove(selected.begin(), selected.end(), std::string()), selected.end());
+    if (project.RemoveFiles(selected) > 0) project.SetModified(1);
     RefreshProjectView(project.GetWorkspacePath());
 }
 

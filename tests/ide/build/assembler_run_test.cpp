@@ -36,7 +36,7 @@ struct RealAssembler : test::BuildRig {
     }
     bool assembleOnWorker(const std::string& source, const std::string& base) {
         bool ok = false;
-        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), source, base); });
+        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), source, base, {}); });
         worker.join();
         return ok;
     }
@@ -176,7 +176,7 @@ TEST(AssemblerRun, AnUnreachableProjectFolderIsReportedAndTheRunGoesOn) {
     rig.assembler.SetDefaults();  // no listing: the only output is the object
     const std::string missing = rig.project.folder() + "gone/";
     bool ok = true;
-    std::thread worker([&] { ok = rig.assembler.AssembleFile(rig.target, missing, "counter.s", "counter"); });
+    std::thread worker([&] { ok = rig.assembler.AssembleFile(rig.target, missing, "counter.s", "counter", {}); });
     worker.join();
     ASSERT_FALSE(rig.ui.boxes.empty());
     EXPECT_EQ(rig.ui.boxes[0].text, "Unable to locate project directory.");

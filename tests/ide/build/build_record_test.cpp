@@ -3,6 +3,7 @@
 // read them and the file as that run left it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -135,7 +136,7 @@ TEST(BuildRecord, ArgumentsComeBackByteForByte) {
 // What the tool is handed beside its command line is part of what made the output; a record
 // from before it was kept names none, so an output of a run that is handed something is made
 // once more and is current from then on.
-TEST(BuildRecord, TheGivenPartGoesWithTheCommandAndAnOlderRecordNamesNone) {
+TEST(BuildRecord, TheGivenPartGoesWithTheCommandAndARecordWithoutItIsDamaged) {
     ScratchFolder scratch("nwbrec");
     const std::string output = (scratch.path() / "val.o").string();
     Write(output, "object\n");
@@ -152,7 +153,7 @@ TEST(BuildRecord, TheGivenPartGoesWithTheCommandAndAnOlderRecordNamesNone) {
               BuildRecordState::OtherCommand);
     EXPECT_EQ(CheckBuildRecord(given({})), BuildRecordState::OtherCommand);
 
-    // The record as it was written before: its command is its last part.
+    // A record that ends with its command lacks its given part: no record of this form.
     ASSERT_TRUE(Record(given({})));
     std::string text;
     {
@@ -162,8 +163,7 @@ TEST(BuildRecord, TheGivenPartGoesWithTheCommandAndAnOlderRecordNamesNone) {
     ASSERT_TRUE(text.ends_with("\n0\n")) << text;
     text.resize(text.size() - 2);
     Write(BuildRecordPath(output), text);
-    EXPECT_EQ(CheckBuildRecord(given({})), BuildRecordState::Current);
-    EXPECT_EQ(CheckBuildRecord(given({chip})), BuildRecordState::OtherCommand);
+    EXPECT_EQ(CheckBuildRecord(given({})), BuildRecordState::Damaged);
 }
 
 // A record is written whole or not at all, and never for an output that is not there.
@@ -184,6 +184,32 @@ TEST(BuildRecord, NoRecordWithoutItsOutputAndNoneLeftHalfWritten) {
     EXPECT_EQ(names, (std::vector<std::string>{"val.o", "val.o.made"}));
     RemoveBuildRecord(output);
     EXPECT_EQ(CheckBuildRecord(JobOf(output, {"qasm", "-d", "VAL=1"})), BuildRecordState::Missing);
+}
+
+// A source's includes are the project scan's: one that is gone is recorded as
+// gone, so the output is current until the file is there again (and the other
+// way round), and is not built at every build.
+TEST(BuildRecord, AnIncludeThatIsGoneIsRecordedAsGone) {
+    const fs::path folder = fs::temp_directory_path() / ("nwb-record-gone-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string output = (folder / "val.o").string(), source = (folder / "val.s").string();
+    const std::string include = (folder / "defs.inc").string();
+    Write(output, "object\n");
+    Write(source, "include \"defs.inc\"\n");
+    BuildJob job = JobOf(output, {"qasm", source}, {source, include});
+    job.includesFrom = 1;
+    ASSERT_TRUE(Record(job));
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::Current);
+    Write(include, "VAL equ 1\n");
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::OtherInput);
+    ASSERT_TRUE(Record(job));
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::Current);
+    fs::remove(include);
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::OtherInput);
+    // The source itself is no include: without it there is no record.
+    fs::remove(source);
+    EXPECT_FALSE(Record(job));
+    fs::remove_all(folder);
 }
 
 }  // namespace

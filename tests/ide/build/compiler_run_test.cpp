@@ -52,7 +52,7 @@ struct RunRig {
         options.ccAdd = std::make_shared<L>(L{"-V"});
     }
     int Compile(const std::string& source = "main.c") {
-        return rig.orvoD.CompileFile(target, project.folder(), source, "main", options, {});
+        return rig.orvoD.CompileFile(target, project.folder(), source, "main", options, {}, {});
     }
     void InToolchain() {
         fs::create_directories(toolchain.path() / "bin");
@@ -184,7 +184,7 @@ TEST(CompilerRun, FailuresOfARun) {
         RunRig r;
         c.setUp(r);
         std::ofstream(r.project.folder() + "main.s") << "; an earlier build's output\n";
-        EXPECT_EQ(r.rig.orvoD.CompileFile(r.target, r.projectFolder, c.source, "main", r.options, {}), 0);
+        EXPECT_EQ(r.rig.orvoD.CompileFile(r.target, r.projectFolder, c.source, "main", r.options, {}, {}), 0);
         if (c.box) {
             ASSERT_EQ(r.rig.ui.boxes.size(), 1u);
             EXPECT_EQ(r.rig.ui.boxes[0].text, c.box(r));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "build_fixture.h"
+#include "common/file_text.h"
 #include "ide/build/build_record.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/strings.h"
@@ -244,6 +245,45 @@ TEST(BuildToolRuns, AFailedRunCountsAnErrorAndNoEarlierOutputPassesForItsOwn) {
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.output);
         }
     }
+}
+
+// A tool whose input changes while it runs (the source saved during the
+// assembly) leaves no record that passes for current: the inputs' stamps are
+// taken before the run, so the next build makes the output again. The stand-in
+// sends its arguments as a line, then writes its output; the Build pane's
+// receiver rewrites the source as that line comes.
+TEST(BuildToolRuns, AnInputChangedDuringTheRunLeavesNoCurrentRecord) {
+    class SavingDuringTheRun : public test::RecordingOutput {
+    public:
+        explicit SavingDuringTheRun(std::string source) : source_(std::move(source)) {}
+        void OutputBuild(const std::string& text) override {
+            if (!saved_) std::ofstream(source_, std::ios::app) << "        ld a,2\n";
+            saved_ = true;
+            RecordingOutput::OutputBuild(text);
+        }
+
+    private:
+        std::string source_;
+        bool saved_ = false;
+    };
+    TempFolder program("nwbprog"), project("nwbproj");
+    program.link("qasm32.so", std::string(FAKE_TOOLS_DIR) + "/fake_writes.so");
+    const std::string source = project.folder() + "val.s";
+    const std::string output = project.folder() + "val.o";
+    std::ofstream(source) << "        ld a,1\n";
+    SavingDuringTheRun saving(source);
+    test::RecordingUi ui;
+    std::atomic<int32_t> stop{0};
+    const BuildContext context{program.path().string(), saving, ui, stop};
+    int32_t errors = 0, warnings = 0;
+    DllEntryArgs record{};
+    record.errors = &errors;
+    record.warnings = &warnings;
+    const ToolCall call{ToolFamily::Assembler, program.path().string(), "qasm32.so", "qasmdllentry", "qasm32.so"};
+    const BuildJob job{{output}, {source}, {"/opt/nwb/tool", "-o" + output, source}};
+    ASSERT_TRUE(RunBuildTool(call, context, job, record));
+    ASSERT_EQ(ReadAll(source), "        ld a,1\n        ld a,2\n");
+    EXPECT_EQ(CheckBuildRecord(job), BuildRecordState::OtherInput);
 }
 
 }  // namespace

@@ -338,7 +338,7 @@ TEST(XtensaCompilerRun, ACompileOfOneFileRunsTheEntryWithMinusCAndForwardSlashes
     EXPECT_FALSE(fs::exists(x.project.path() / "xt-entry-args.txt"));
 
     // A build's compile step runs nothing and succeeds.
-    EXPECT_EQ(compiler.CompileFile(target, x.project.folder(), "main.c", "main", {}, {}), 1);
+    EXPECT_EQ(compiler.CompileFile(target, x.project.folder(), "main.c", "main", {}, {}, {}), 1);
     EXPECT_EQ(compiler.GetRunErrors(), 0);
     EXPECT_FALSE(fs::exists(x.project.path() / "xt-entry-args.txt"));
 }

@@ -1,4 +1,5 @@
 // Sources and web files, include scanning and relocation, on real files.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -149,6 +150,55 @@ TEST_F(ProjectFilesTest, OneUpdateReadsEachFileOnce) {
     EXPECT_EQ(a.includes, (std::vector<std::string>{dir() + "x.inc", dir() + "y.inc"}));
     EXPECT_EQ(b.includes, (std::vector<std::string>{dir() + "x.inc", dir() + "y.inc"}));
     EXPECT_TRUE(unreadable.empty());
+}
+
+// Across updates a file's scan is kept while the file is the one read: a pass
+// takes what the cache holds for a file whose stamp is unchanged, and reads a
+// file again that was rewritten, even with its old size and time.
+TEST_F(ProjectFilesTest, AScanIsKeptWhileItsFileIsTheOneRead) {
+    for (const char* header : {"x.inc", "y.inc", "z.inc"}) WriteFile(dir() + header, "");
+    const std::string source = dir() + "a.s";
+    WriteFile(source, "include \"x.inc\"\n");
+    nwb::ScanCache cache;
+    const nwb::ScanContext context{dir(), false, &cache};
+    std::vector<std::string> unreadable;
+    nwb::NrSourceFileNode a;
+    a.path = source;
+    a.folder = dir();
+    a.ScanDependencies({}, unreadable, context);
+    EXPECT_EQ(a.includes, std::vector<std::string>{dir() + "x.inc"});
+    // What the cache holds stands for the unchanged file in the next pass.
+    cache.scans[source].names = {"y.inc"};
+    cache.BeginPass();
+    a.ScanDependencies({}, unreadable, context);
+    EXPECT_EQ(a.includes, std::vector<std::string>{dir() + "y.inc"});
+    const auto time = std::filesystem::last_write_time(source);
+    WriteFile(source, "include \"z.inc\"\n");
+    std::filesystem::last_write_time(source, time);
+    cache.BeginPass();
+    a.ScanDependencies({}, unreadable, context);
+    EXPECT_EQ(a.includes, std::vector<std::string>{dir() + "z.inc"});
+    EXPECT_TRUE(unreadable.empty());
+}
+
+// Files added and removed as one batch: the dependency list follows the sources
+// that remain, and a header added among sources that include it leaves them.
+TEST_F(ProjectFilesTest, FilesAddedAndRemovedAsOneBatch) {
+    WriteFile(dir() + "a.s", "include \"x.inc\"\n");
+    WriteFile(dir() + "b.s", "include \"y.inc\"\n");
+    WriteFile(dir() + "c.s", "include \"y.inc\"\n");
+    WriteFile(dir() + "x.inc", "");
+    WriteFile(dir() + "y.inc", "");
+    std::vector<std::string> paths{"a.s", "x.inc", "b.s", "c.s", "a.s"};
+    EXPECT_EQ(project_.AddFiles(paths), (std::vector<int>{1, 1, 1, 1, 0}));
+    EXPECT_EQ(Sources(), (std::vector<std::string>{dir() + "a.s", dir() + "b.s", dir() + "c.s"}));
+    EXPECT_EQ(project_.GetDependencies(), (std::vector<std::string>{"x.inc", "y.inc"}));
+    ASSERT_EQ(project_.GetFileSettings().size(), 3u);
+    EXPECT_EQ(project_.RemoveFiles({"a.s", dir() + "b.s", "gone.s"}), 2);
+    EXPECT_EQ(Sources(), std::vector<std::string>{dir() + "c.s"});
+    EXPECT_EQ(project_.GetDependencies(), std::vector<std::string>{"y.inc"});
+    ASSERT_EQ(project_.GetFileSettings().size(), 1u);
+    EXPECT_EQ(project_.GetFileSettings()[0].path, "c.s");
 }
 
 TEST_F(ProjectFilesTest, SearchFoldersFromOptionsAndTheAssembler) {

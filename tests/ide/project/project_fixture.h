@@ -75,7 +75,8 @@ public:
     // The rest of the driver plays no part in reading or writing a workspace.
     void AddPropertyPages(nwb::CompilerSettingsSheet&) override {}
     int CompileFile(const nwb::TARGETINFO&, const std::string&, const std::string&, const std::string&,
-                    const nwb::SourceOptions&, const std::vector<nwb::APPSINFO>&) override {
+                    const nwb::SourceOptions&, const std::vector<nwb::APPSINFO>&,
+                    const std::vector<std::string>&) override {
         return 0;
     }
     void BuildSwitchList(nwb::OptionList*) override {}

@@ -22,7 +22,7 @@ public:
 
     void AddPropertyPages(CompilerSettingsSheet&) override {}
     int CompileFile(const TARGETINFO&, const std::string&, const std::string&, const std::string&, const SourceOptions&,
-                    const std::vector<APPSINFO>&) override {
+                    const std::vector<APPSINFO>&, const std::vector<std::string>&) override {
         return 0;
     }
     OutputRecord OutputRecordOf(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {

@@ -25,6 +25,8 @@ namespace res = nwb::res;
 constexpr const char* kSummary = "demo.ld - 0 error(s), 0 warning(s)\n";
 // The object and load file keep the time they were made in this header field.
 constexpr std::size_t kTimeStampAt = 4, kTimeStampSize = 4;
+// The opcode of "ld a,<byte>" on the project's processor.
+constexpr char kLoadA = 0x3e;
 
 std::string Source(int value) {
     return "        .global start\n        .text\nstart:\n        ld a," + std::to_string(value) +
@@ -129,6 +131,140 @@ TEST(BuildRecords, WhatMadeAnOutputDecidesNotItsTime) {
         ASSERT_TRUE(EndsWith(rig.BuildPane(), kSummary)) << rig.BuildPane();
         EXPECT_EQ(built, WithoutTime(ReadFile(rig.projectFolder + "demo.ld")));
     }
+}
+
+// A source whose value comes from an include: the record names the include's
+// stamp as it was read, so an include changed and given an old time, or replaced
+// by a same-size file with the old file's time, builds its source again, and one
+// with a time in the future builds it once. The load file is then the one
+// Rebuild All makes from the include's value, and not the first build's.
+TEST(BuildRecords, AnIncludeIsCurrentOnlyWhenItIsTheFileTheRunRead) {
+    const auto defs = [](int value) { return "VAL     equ     " + std::to_string(value) + "\n"; };
+    const struct {
+        const char* name;
+        int value;  // the include's value after the change
+        // After a first good build with VAL 1; `first` is the include's time then.
+        std::function<void(const std::string& include, const std::string& text, fs::file_time_type first)> change;
+    } cases[] = {
+        {"edited and set back in time", 22,
+         [](const std::string& include, const std::string& text, fs::file_time_type first) {
+             std::ofstream(include) << text;
+             fs::last_write_time(include, first - std::chrono::hours(1));
+         }},
+        {"replaced by a same-size file with the old time", 3,
+         [](const std::string& include, const std::string& text, fs::file_time_type first) {
+             std::ofstream(include + ".new") << text;
+             fs::rename(include + ".new", include);
+             fs::last_write_time(include, first);
+         }},
+        {"rewritten in place, same size, the old time", 4,
+         [](const std::string& include, const std::string& text, fs::file_time_type first) {
+             std::ofstream(include) << text;
+             fs::last_write_time(include, first);
+         }},
+        {"a time in the future", 5,
+         [](const std::string& include, const std::string& text, fs::file_time_type) {
+             std::ofstream(include) << text;
+             SetTime(include, std::chrono::hours(2));
+         }},
+    };
+    // "ld a,<value>" as the load file holds it.
+    const auto loads = [](const std::string& bytes, int value) {
+        return bytes.find(std::string{kLoadA, static_cast<char>(value)}) != std::string::npos;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.NewProject();
+        const std::string include = rig.projectFolder + "defs.inc";
+        std::ofstream(include) << defs(1);
+        std::string source = Source(1);
+        source.replace(source.find("ld a,1"), 6, "ld a,VAL");
+        rig.AddText("val.s", "        include \"defs.inc\"\n" + source);
+        ASSERT_EQ(rig.project->GetSourceFileNodes().front().includes, std::vector<std::string>{include});
+        Build(rig);
+        ASSERT_TRUE(EndsWith(rig.BuildPane(), std::string("\n") + kSummary)) << rig.BuildPane();
+        ASSERT_TRUE(loads(ReadFile(rig.projectFolder + "demo.ld"), 1));
+        c.change(include, defs(c.value), fs::last_write_time(include));
+
+        Build(rig);
+        std::string pane = rig.BuildPane();
+        EXPECT_EQ(Count(pane, "Building...\nval.s\n"), 1) << pane;
+        EXPECT_EQ(Count(pane, "Linking...\n"), 1) << pane;
+        EXPECT_TRUE(EndsWith(pane, kSummary)) << pane;
+        // Built once: the second F7 finds it current.
+        Build(rig);
+        EXPECT_EQ(rig.BuildPane(), kSummary);
+        EXPECT_TRUE(rig.ui.boxes.empty());
+
+        const std::string built = ReadFile(rig.projectFolder + "demo.ld");
+        EXPECT_TRUE(loads(built, c.value)) << "the load file does not hold the include's value";
+        EXPECT_FALSE(loads(built, 1)) << "the load file holds the first build's value";
+        rig.Command(res::ID_BUILD_REBUILD_ALL);
+        rig.Pump();
+        ASSERT_TRUE(EndsWith(rig.BuildPane(), kSummary)) << rig.BuildPane();
+        EXPECT_TRUE(WithoutTime(built) == WithoutTime(ReadFile(rig.projectFolder + "demo.ld")))
+            << "the load file is not the one Rebuild All makes";
+    }
+}
+
+// The include lists the records name are the files' own at each F7, not the
+// scan of when the source was added: a source given an include line since is
+// built, and that include changed and set back in time builds it again.
+TEST(BuildRecords, AnIncludeASourceGainedSinceItWasAddedIsComparedToo) {
+    Rig rig;
+    rig.NewProject();
+    const std::string include = rig.projectFolder + "more.inc";
+    std::ofstream(include) << "VAL     equ     7\n";
+    rig.AddText("val.s", Source(1));
+    Build(rig);
+    ASSERT_TRUE(EndsWith(rig.BuildPane(), std::string("\n") + kSummary)) << rig.BuildPane();
+    std::string source = Source(1);
+    source.replace(source.find("ld a,1"), 6, "ld a,VAL");
+    std::ofstream(rig.projectFolder + "val.s") << "        include \"more.inc\"\n" + source;
+    Build(rig);
+    ASSERT_EQ(Count(rig.BuildPane(), "Building...\nval.s\n"), 1) << rig.BuildPane();
+    const auto time = fs::last_write_time(include);
+    std::ofstream(include) << "VAL     equ     8\n";
+    fs::last_write_time(include, time - std::chrono::hours(1));
+    Build(rig);
+    const std::string pane = rig.BuildPane();
+    EXPECT_EQ(Count(pane, "Building...\nval.s\n"), 1) << pane;
+    EXPECT_TRUE(EndsWith(pane, kSummary)) << pane;
+    EXPECT_NE(ReadFile(rig.projectFolder + "demo.ld").find(std::string{kLoadA, 8}), std::string::npos)
+        << "the load file does not hold the include's value";
+    Build(rig);
+    EXPECT_EQ(rig.BuildPane(), kSummary);
+    // The project's dependency list names it too.
+    EXPECT_EQ(rig.project->GetDependencies(), std::vector<std::string>{"more.inc"});
+    EXPECT_TRUE(rig.ui.boxes.empty());
+}
+
+// Compile (Ctrl+F7) of one source records its includes as F7 would: the F7
+// after it only links, and the include edited and set back in time is built.
+TEST(BuildRecords, CompileOneFileRecordsTheIncludesAsF7Does) {
+    Rig rig;
+    rig.NewProject();
+    const std::string include = rig.projectFolder + "defs.inc";
+    std::ofstream(include) << "VAL     equ     1\n";
+    std::string source = Source(1);
+    source.replace(source.find("ld a,1"), 6, "ld a,VAL");
+    const std::string path = rig.AddText("val.s", "        include \"defs.inc\"\n" + source);
+    rig.docs.docs.push_back({path});
+    rig.docs.active = 0;
+    rig.window.focus = nwb::FocusOwner::Other;
+    rig.Command(res::ID_BUILD_COMPILE);
+    rig.Pump();
+    ASSERT_EQ(rig.BuildPane(), "Compiling...\nval.s\nval.o - 0 error(s), 0 warning(s)\n");
+    Build(rig);
+    EXPECT_EQ(rig.BuildPane(), "Linking...\n\n" + std::string(kSummary));
+    const auto time = fs::last_write_time(include);
+    std::ofstream(include) << "VAL     equ     9\n";
+    fs::last_write_time(include, time - std::chrono::hours(1));
+    Build(rig);
+    EXPECT_EQ(Count(rig.BuildPane(), "Building...\nval.s\n"), 1) << rig.BuildPane();
+    EXPECT_NE(ReadFile(rig.projectFolder + "demo.ld").find(std::string{kLoadA, 9}), std::string::npos);
+    EXPECT_TRUE(rig.ui.boxes.empty());
 }
 
 // A C source goes through the compiler and then the assembler, which then

@@ -45,7 +45,8 @@ class ScriptedCompiler : public nwb::NrCommonCompiler {
 public:
     void AddPropertyPages(nwb::CompilerSettingsSheet&) override {}
     int CompileFile(const nwb::TARGETINFO&, const std::string& folder, const std::string& source,
-                    const std::string& base, const nwb::SourceOptions&, const std::vector<nwb::APPSINFO>&) override {
+                    const std::string& base, const nwb::SourceOptions&, const std::vector<nwb::APPSINFO>&,
+                    const std::vector<std::string>&) override {
         {
             std::lock_guard<std::mutex> lock(mutex);
             compiled.push_back(source);

@@ -338,6 +338,32 @@ TEST_F(FileCommands, AddFilesAddsThePickedRegularFilesAndRemembersTheFolder) {
     EXPECT_EQ(shellDialogs.requests.back().filterIndex, 1);
 }
 
+// A name the link command file cannot carry (DEL, a control byte but the tab) is refused with
+// a box naming the file and the byte; a tab, a grave accent, "été.s" and a 200-byte name are taken.
+TEST_F(FileCommands, AddFilesRefusesANameTheLinkCannotCarryNamingTheFileAndTheByte) {
+    Start();
+    ASSERT_TRUE(frame->OpenProject(MakeWorkspace("demo", {"main.s"})));
+    const std::vector<std::string> refused{"del\x7f.s", "one\x01.s", "unit\x1f.s"};
+    const std::vector<std::string> taken{"tab\there.s", "grave`.s", "\xc3\xa9t\xc3\xa9.s", std::string(198, 'n') + ".s"};
+    std::vector<std::string> picked{projects.substr(0, projects.size() - 1)};
+    for (const auto* list : {&refused, &taken})
+        for (const std::string& name : *list) {
+            std::ofstream(projects + name) << "; " << name << "\n";
+            picked.push_back(name);
+        }
+    shellDialogs.answers.push_back(nwb::FileDialogResult{picked, 0});
+    ui.boxes.clear();
+    commands().OnAddFiles();
+    std::vector<std::string> sources{"main.s"};
+    sources.insert(sources.end(), taken.begin(), taken.end());
+    EXPECT_EQ(view.sources, sources);
+    const std::vector<std::string> bytes{"0x7F", "0x01", "0x1F"};
+    ASSERT_EQ(ui.boxes.size(), refused.size());
+    for (size_t i = 0; i < refused.size(); ++i)
+        EXPECT_EQ(ui.boxes[i].text, "This file cannot be added to the project: its name holds the character " + bytes[i] +
+                                        ", which the link command file cannot carry.\n\n" + projects + refused[i]);
+}
+
 TEST_F(FileCommands, OtpOnlyProjectsTakeFilesOnlyWhileEmpty) {
     Start();
     using nwb::res::ID_PROJECT_ADD_FILES;
