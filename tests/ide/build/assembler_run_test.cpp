@@ -73,14 +73,14 @@ TEST(AssemblerRun, AnObjectOfTheChipAsDescribedBeforeIsNotCurrent) {
     rig.assembler.SetCompilerOutput(0);
     ASSERT_TRUE(rig.assembleOnWorker("counter.s", "counter")) << rig.output.BuildText();
     const auto state = [&] {
-        return CheckBuildRecord(rig.assembler.JobOf(rig.target, rig.project.folder(), "counter.s", "counter", 0));
+        return CheckBuildRecord(rig.assembler.JobOf(rig.target, rig.project.folder(), "counter.s", "counter", 0, {}));
     };
     EXPECT_EQ(state(), BuildRecordState::Current);
     rig.target.addressRanges->length = 0x40000;
     EXPECT_EQ(state(), BuildRecordState::OtherCommand);
     // The echo, which names the chip only, is the same.
     EXPECT_EQ(rig.assembler.BuildArguments(rig.target, rig.project.folder(), "counter.s", "counter"),
-              rig.assembler.JobOf(rig.target, rig.project.folder(), "counter.s", "counter", 0).command);
+              rig.assembler.JobOf(rig.target, rig.project.folder(), "counter.s", "counter", 0, {}).command);
 }
 
 // What the console assembler prints for the same options, line ends as the library's.

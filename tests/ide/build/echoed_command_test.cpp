@@ -84,7 +84,7 @@ TEST(EchoedAssemblerCommand, RunsAsShownForEveryChipOfTheShippedDatabaseAndMakes
         assembler.SetCompilerOutput(0);
         bool ok = false;
         const fs::path previous = fs::current_path();
-        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), name, base); });
+        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), name, base, {}); });
         worker.join();
         fs::current_path(previous);  // every run makes the project folder current
         ASSERT_TRUE(ok) << rig.output.BuildText();
@@ -146,7 +146,7 @@ TEST(EchoedAssemblerCommand, ExcludedInstructionsAndRangesReachTheConsoleAsTheyR
         assembler.SetCompilerOutput(0);
         bool ok = !c.assembles;
         const fs::path previous = fs::current_path();
-        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), c.source, base); });
+        std::thread worker([&] { ok = assembler.AssembleFile(target, project.folder(), c.source, base, {}); });
         worker.join();
         fs::current_path(previous);
         EXPECT_EQ(ok, c.assembles) << rig.output.BuildText();
