@@ -49,6 +49,7 @@
 #include "common/manual_clock.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
+#include "common/typed_text.h"
 #include "ide/debug/commands/link_lost.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -963,7 +964,7 @@ void TypeInto(QDialog* d, unsigned id, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    TypeText(edit, text);
 }
 
 // A button clicked near its left end, where a radio button's circle and text are.

@@ -13,6 +13,7 @@
 
 #include "../project_frame.h"
 #include "common/screenshot.h"
+#include "common/typed_text.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/res/commands.h"
 #include "ide/shell/qt/main_window.h"
@@ -405,7 +406,7 @@ TEST_F(WindowProjectTest, NewProjectWithKeysOnly) {
         ASSERT_NE(path, nullptr);
         focusAtOpen = path->objectName();
         QTest::keyClick(path, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(path, QString::fromStdString(workspace));
+        TypeText(path, QString::fromStdString(workspace));
         auto* ok = d->findChild<QPushButton*>("1");
         for (int i = 0; i < 40 && d->focusWidget() != ok; ++i) QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
         reachedOk = d->focusWidget() == ok;
