@@ -168,6 +168,10 @@ int main(int argc, char** argv) {
     // Settings and pictures of this run's own, as the window tests keep them.
     const std::string home = (std::filesystem::temp_directory_path() / ("nv-atspi-wait-" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(home);
+    struct Remove {
+        std::string folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } remove{home};
     ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     int status = 0;
@@ -205,6 +209,5 @@ int main(int argc, char** argv) {
         });
         status = app.exec();
     }
-    std::filesystem::remove_all(home);
     return status;
 }
