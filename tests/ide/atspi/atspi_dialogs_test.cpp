@@ -3,7 +3,8 @@
 // reads them (not through the toolkit's objects in the process). Every shown
 // list is heard with its label as its name and its chosen entry, given both as
 // its text and as the one selected item of its entries' list; a choice made by
-// the keys is heard too.
+// the keys is heard too. The main window is read whole while a command waits
+// for a simulator the test holds: the read is answered inside the wait.
 //
 // Runs under a virtual X server and a private session bus (the ctest entry
 // starts both); the accessibility bus and its registry are started on demand
@@ -13,12 +14,14 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -162,11 +165,11 @@ std::string Show(const std::map<std::string, std::vector<HeardList>>& windows) {
     return out;
 }
 
-// The dialogs' program, started on this display and session bus, its standard
-// input and output joined to the test.
+// A program read from the outside (the dialogs' program by default), started on this display and
+// session bus, its standard input and output joined to the test.
 class Subject {
 public:
-    Subject() {
+    explicit Subject(const char* program = NV_ATSPI_SUBJECT) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -176,13 +179,15 @@ public:
             ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");  // on because a screen reader asked for it
-            ::execl(NV_ATSPI_SUBJECT, NV_ATSPI_SUBJECT, static_cast<char*>(nullptr));
+            ::execl(program, program, static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(in[0]);
         ::close(out[1]);
         toSubject_ = ::fdopen(in[1], "w");
         fromSubject_ = ::fdopen(out[0], "r");
+        // Unbuffered: what the program said is in the pipe until read, so a wait for it can be bounded.
+        if (fromSubject_) std::setvbuf(fromSubject_, nullptr, _IONBF, 0);
     }
     ~Subject() {
         if (pid_ <= 0) return;
@@ -212,6 +217,17 @@ public:
         }
         ADD_FAILURE() << "the program ended before its account";
         return lines;
+    }
+    // The program's next line ("" when it ended, or said nothing within the bound, which only ends
+    // a hung test).
+    std::string Line(int boundMs = 120000) {
+        pollfd ready{::fileno(fromSubject_), POLLIN, 0};
+        if (::poll(&ready, 1, boundMs) != 1) return "";
+        char buffer[4096];
+        if (!std::fgets(buffer, sizeof buffer, fromSubject_)) return "";
+        std::string line(buffer);
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        return line;
     }
     void Send(const std::string& command) {
         std::fputs((command + "\n").c_str(), toSubject_);
@@ -265,7 +281,9 @@ protected:
         ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under a virtual X server (the ctest entry does)";
         ASSERT_NE(std::getenv("DBUS_SESSION_BUS_ADDRESS"), nullptr) << "run on a private session bus";
         ASSERT_TRUE(AnnounceScreenReader());
-        ASSERT_EQ(atspi_init(), 0);
+        // Once per program: a second suite finds the client started (1).
+        const int started = atspi_init();
+        ASSERT_TRUE(started == 0 || started == 1) << started;
         // A program under the address checker answers slowly on a loaded machine.
         atspi_set_timeout(20000, 60000);
     }
@@ -320,6 +338,138 @@ TEST_F(AtSpiDialogs, EveryListIsHeardWithItsLabelAndItsChosenEntry) {
     EXPECT_TRUE(HeardAsShown(subject, subject.Account()));
     const int status = subject.Quit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialogs' program ended with status " << status;
+}
+
+
+// ---- the main window read while a command waits for a held simulator ----
+
+// A screen reader's walk over the program's windows: each object's role, name and, where it has
+// one, its text. Ends at the first question that is not answered (the bus's time-out).
+struct WindowRead {
+    int questions = 0;
+    int texts = 0;
+    std::string error;
+    double seconds = 0;
+    double longest = 0;  // the longest wait for one answer
+};
+
+void ReadObject(AtspiAccessible* a, WindowRead& read, int depth) {
+    GError* error = nullptr;
+    const auto ask = [&](auto&& question) {
+        if (!read.error.empty()) return;
+        ++read.questions;
+        const auto asked = std::chrono::steady_clock::now();
+        question();
+        read.longest = std::max(read.longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
+        if (error) {
+            read.error = error->message;
+            g_clear_error(&error);
+        }
+    };
+    ask([&] { atspi_accessible_get_role(a, &error); });
+    ask([&] { g_free(atspi_accessible_get_name(a, &error)); });
+    if (AtspiText* text = atspi_accessible_get_text_iface(a)) {
+        ask([&] {
+            const gint n = atspi_text_get_character_count(text, &error);
+            if (!error && n > 0) g_free(atspi_text_get_text(text, 0, std::min(n, 200), &error));
+        });
+        ++read.texts;
+        g_object_unref(text);
+    }
+    gint n = 0;
+    ask([&] { n = atspi_accessible_get_child_count(a, &error); });
+    for (gint i = 0; i < n && read.error.empty() && depth < 12; ++i) {
+        AtspiAccessible* child = nullptr;
+        ask([&] { child = atspi_accessible_get_child_at_index(a, i, &error); });
+        if (!child) continue;
+        ReadObject(child, read, depth + 1);
+        g_object_unref(child);
+    }
+}
+
+// Every window of the program `pid`, read afresh (nothing from the client's cache).
+WindowRead ReadWindows(pid_t pid) {
+    WindowRead read;
+    const auto start = std::chrono::steady_clock::now();
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    std::vector<AtspiAccessible*> apps = Children(desktop);
+    bool found = false;
+    for (AtspiAccessible* app : apps) {
+        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
+        found = true;
+        atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+        atspi_accessible_clear_cache(app);
+        ReadObject(app, read, 0);
+    }
+    Release(apps);
+    g_object_unref(desktop);
+    if (!found) read.error = "the program is not on the desktop";
+    read.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return read;
+}
+
+// Whether the process stands stopped (its state in the process table).
+bool Stopped(pid_t pid) {
+    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!stat) return false;
+    char buffer[512] = {};
+    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat);
+    std::fclose(stat);
+    const std::string text(buffer, n);
+    const size_t paren = text.rfind(')');
+    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
+}
+
+class AtSpiMainWindow : public AtSpiDialogs {};
+
+// The main window over a session whose simulator is held (stopped) while a command waits for its
+// answer: a screen reader's read of the window's texts is answered while the hold lasts. The test
+// lets the simulator go on only after the read returned; the bus's time-out only ends a read that
+// would otherwise wait for the hold, which fails the row. The times are printed, not bounded.
+TEST_F(AtSpiMainWindow, TheWindowIsReadWhileACommandWaitsForAHeldSimulator) {
+    Subject subject(NV_ATSPI_WAIT_SUBJECT);
+    ASSERT_TRUE(subject.Started());
+    ASSERT_EQ(subject.Line(), "ready");
+    // The desktop shows the window once the program's bridge is up: read until it gives texts.
+    WindowRead idle;
+    for (const auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
+        idle = ReadWindows(subject.Pid());
+        if (idle.error.empty() && idle.texts > 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(idle.error.empty() && idle.texts > 0) << idle.error;
+    idle = ReadWindows(subject.Pid());
+    ASSERT_TRUE(idle.error.empty()) << idle.error;
+    std::printf("no command: %d questions, %d texts, %.3f s, longest answer %.1f ms\n", idle.questions, idle.texts,
+                idle.seconds, idle.longest * 1000);
+    for (const char* command : {"stepinto", "stepover", "stoprunning", "registerwrite"}) {
+        SCOPED_TRACE(command);
+        subject.Send(std::string("hold ") + command);
+        const std::string taken = subject.Line();
+        ASSERT_EQ(taken.rfind("taken ", 0), 0u) << taken;
+        const pid_t simulator = static_cast<pid_t>(std::stol(taken.substr(6)));
+        ASSERT_GT(simulator, 0);
+        const WindowRead read = ReadWindows(subject.Pid());
+        const bool stillHeld = Stopped(simulator);
+        // The command has not returned: the read was answered from inside its wait.
+        const std::string early = subject.Line(0);
+        ::kill(simulator, SIGCONT);
+        EXPECT_TRUE(read.error.empty()) << "a question of the read was not answered during the hold: " << read.error
+                                        << " (after " << read.questions << " questions)";
+        EXPECT_TRUE(stillHeld);
+        EXPECT_EQ(early, "") << "the command ended while the simulator was held";
+        EXPECT_GT(read.texts, 0);
+        std::printf("%s held: %d questions, %d texts, %.3f s, longest answer %.1f ms\n", command, read.questions,
+                    read.texts, read.seconds, read.longest * 1000);
+        if (early.empty()) {
+            EXPECT_EQ(subject.Line(), "returned");
+        }
+        EXPECT_EQ(subject.Line(60000), "done");
+        // A row that failed leaves the session as it left it: the next rows would only wait.
+        if (HasFailure()) return;
+    }
+    const int status = subject.Quit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+// The program the screen-reader wait test reads from the outside: the program's main window over a
+// project of OrvoNB on its simulator, built, its session stopped inside a routine that never
+// returns (on a line that a step ends on again). It takes commands on standard input:
+//   hold <command>   stops the simulator (SIGSTOP) and gives the command, which then waits for it:
+//                    stepinto, stepover, stoprunning (after F5 ran the program), registerwrite (a
+//                    digit typed into the register window)
+//   quit             ends the program
+// and says on standard output "ready" once the session stands, "taken <pid>" as the command starts
+// with the simulator <pid> stopped (the test lets it go on by SIGCONT), "returned" once the command
+// has returned, "done" once the session stands again on the routine's line, and "failed <what>"
+// when something did not go as a user would see it.
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+#include "common/held_request.h"
+#include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/target_session.h"
+#include "ide/debug/connection/sim_comm.h"
+#include "ide/res/commands.h"
+#include "ide/shell/qt/child_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/source_documents.h"
+#include "ide/shell/source_document.h"
+#include "ide/views/qt/register_dock.h"
+#include "platform/named_event.h"
+#include "platform/ui/combo_box_accessible.h"
+#include "window_rig.h"
+
+namespace {
+
+namespace id = nwb::res;
+
+// A routine that never returns; a step on its one line ends on that line again (lines 0-based).
+constexpr const char* kSource =
+    "        .assume adl=1\n"
+    "        .global start\n"
+    "        .text\n"
+    "start:\n"
+    "        ld      sp,stack_top\n"
+    "        call    forever\n"  // line 5
+    "        jr      start\n"
+    "forever:\n"
+    "        jr      forever\n"  // line 8
+    "        .data\n"
+    "        .space  2048\n"
+    "stack_top:\n";
+constexpr int kForeverLine0 = 8;
+
+// The test's channel: the standard output the program was given. What else writes there (the
+// toolkit's and the checks' messages) goes to standard error instead.
+FILE* toTest = nullptr;
+
+void Say(const std::string& line) {
+    std::fputs((line + "\n").c_str(), toTest);
+    std::fflush(toTest);
+}
+
+class Subject : public ::testing::Test {
+public:
+    Subject() : rig("nwb-atspi-wait-") {}
+    void TestBody() override {}
+
+    // The window shown, the project built, the session stopped on the routine's line.
+    void Start() {
+        ASSERT_TRUE(rig.portSet);
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
+        source = rig.folder + "forever.s";
+        std::ofstream(source) << kSource;
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("spin", source));
+        ASSERT_TRUE(Docs().Open(source));
+        ASSERT_NE(View(), nullptr);
+        // Step Into from offline starts the session at the program's start; further steps into
+        // the routine.
+        for (int step = 0; step < 8 && !(Halted() && At(kForeverLine0)); ++step) {
+            rig.Trigger(id::ID_DEBUG_STEP_INTO);
+            ASSERT_TRUE(windowtest::PumpUntil([&] { return Halted() && !Group().Session().IsCommandUnderWay(); }));
+        }
+        ASSERT_TRUE(Halted() && At(kForeverLine0));
+    }
+
+    // The simulator stopped, then the command given from the event loop, as a key is. Said:
+    // "taken <pid>" just before the command starts (it cannot end while the simulator stands),
+    // "returned" once it has.
+    void Hold(const std::string& command) {
+        auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+        if (!sim) return Say("failed no simulator");
+        if (command == "stoprunning") {
+            rig.Trigger(id::ID_DEBUG_GO_F5);
+            if (!windowtest::PumpUntil([sim] { return sim->IsRunning(); })) return Say("failed the program did not run");
+        }
+        if (command == "registerwrite" && !Registers()) return Say("failed no register window");
+        const pid_t pid = sim->SimulatorPid();
+        if (pid <= 0 || !simtest::StopProcess(pid)) return Say("failed the simulator did not stop");
+        QTimer::singleShot(0, &Window(), [this, command, pid] {
+            Say("taken " + std::to_string(pid));
+            if (command == "stepinto") rig.Trigger(id::ID_DEBUG_STEP_INTO);
+            if (command == "stepover") rig.Trigger(id::ID_DEBUG_STEP_OVER);
+            if (command == "stoprunning") rig.Trigger(id::ID_DEBUG_STOP_RUNNING);
+            if (command == "registerwrite") QTest::keyClicks(Registers()->CurrentEdit(), "5");
+            Say("returned");
+            WhenDone([] { Say("done"); });
+        });
+    }
+    // Once the command has ended and the target stands again on the routine's line.
+    void WhenDone(std::function<void()> done) {
+        watch_ = [this, done = std::move(done)] {
+            if (Halted() && !Group().Session().IsCommandUnderWay() && At(kForeverLine0)) {
+                watch_ = nullptr;
+                done();
+            }
+        };
+    }
+    void Watch() {
+        // A copy runs: the watch may put itself away.
+        if (const std::function<void()> watch = watch_) watch();
+    }
+
+    windowtest::WindowRig rig;
+
+private:
+    nwb::qt::MainWindow& Window() { return *rig.window; }
+    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
+    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
+    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+    bool At(int line0) { return (Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)] & nwb::kLineCurrentStatement) != 0; }
+    bool Halted() {
+        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() &&
+               !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
+    }
+    // The register window, opened once, the caret on a digit of BC.
+    nwb::qt::RegisterDock* Registers() {
+        if (!registers_) {
+            rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+            for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
+                if (auto* d = dynamic_cast<nwb::qt::RegisterDock*>(dock); d && d->Model().Kind() == nwb::RegisterWindowKind::OrvoNStandard)
+                    registers_ = d;
+            if (!registers_ || !windowtest::PumpUntil([&] { return registers_->isVisible(); })) return registers_ = nullptr;
+            constexpr int kBcRow = 2;
+            nwb::RegisterMask& mask = *registers_->Model().CurrentMask();
+            nwb::qt::MaskEdit& edit = *registers_->CurrentEdit();
+            QTextCursor at(edit.document());
+            at.setPosition(edit.ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
+            edit.setFocus();
+            edit.setTextCursor(at);
+        }
+        return registers_;
+    }
+
+    std::string source;
+    nwb::qt::RegisterDock* registers_ = nullptr;
+    std::function<void()> watch_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    toTest = ::fdopen(::dup(STDOUT_FILENO), "w");
+    ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    // Settings and pictures of this run's own, as the window tests keep them.
+    const std::string home = (std::filesystem::temp_directory_path() / ("nv-atspi-wait-" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(home);
+    struct Remove {
+        std::string folder;
+        ~Remove() { std::filesystem::remove_all(folder); }
+    } remove{home};
+    ::setenv("XDG_CONFIG_HOME", home.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    int status = 0;
+    {
+        QApplication app(argc, argv);
+        platform::ui::InstallComboBoxAccessibility();
+        ::testing::InitGoogleTest(&argc, argv);
+        Subject subject;
+        subject.Start();
+        if (::testing::Test::HasFailure()) {
+            Say("failed to start the session");
+            return 1;
+        }
+        Say("ready");
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] { subject.Watch(); });
+        watch.start(5);
+        QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+        std::string pending;
+        QObject::connect(&input, &QSocketNotifier::activated, [&] {
+            char buffer[512];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) return QApplication::exit(0);  // the test has gone
+            pending.append(buffer, static_cast<size_t>(n));
+            for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
+                const std::string command = pending.substr(0, end);
+                pending.erase(0, end + 1);
+                if (command == "quit") return QApplication::exit(0);
+                if (command.rfind("hold ", 0) != 0) {
+                    Say("failed unknown " + command);
+                    continue;
+                }
+                subject.Hold(command.substr(5));
+            }
+        });
+        status = app.exec();
+    }
+    return status;
+}
