@@ -378,8 +378,15 @@ void TargetSession::WatchTarget() {
             else if (comm->SendCommand(code::kReadPc, kCommandTimeoutMs))
                 pc = comm->GetPCAddress();
             const bool quiet = QuietReports();
-            dispatcher_.Send([this, pc, quiet] { listener_.OnTargetStop(pc, quiet); },
-                             [this] { return watchStop_.load(); });
+            // The event is reset as the stop has been told, on the UI thread: once the user sees
+            // the stop, F5 (which does nothing while the event is set) runs, however late this
+            // thread comes back from the send.
+            dispatcher_.Send(
+                [this, pc, quiet] {
+                    listener_.OnTargetStop(pc, quiet);
+                    inBreak_->Reset();
+                },
+                [this] { return watchStop_.load(); });
         }
         EndReport(report);
     }

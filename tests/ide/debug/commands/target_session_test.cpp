@@ -262,6 +262,44 @@ TEST_F(TargetSessionTest, AWaitEndsOnItsStopABreakOrTheSessionsEnd) {
     EXPECT_TRUE(listener_.heard.empty());
 }
 
+// F5 does nothing while a stop is being reported: the report ends, for the user, when the UI
+// thread has told the stop, not when the watch thread comes back from handing it over (it may
+// be slow to run, and F5 pressed at the shown stop was lost). Each task the UI thread runs is
+// watched: right after the one that told a stop the event is down.
+TEST(TargetSessionReport, AToldStopLeavesF5AliveTheMomentItIsShown) {
+    struct WatchingDispatcher : nwb::FrameDispatcher {
+        nwb::QueueDispatcher queue;
+        Listener* listener = nullptr;
+        std::vector<bool> setAfterTold;
+        void Post(std::function<void()> task) override {
+            queue.Post([this, task = std::move(task)] {
+                const size_t heard = listener->heard.size();
+                task();
+                if (listener->heard.size() != heard)
+                    setAfterTold.push_back(platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet());
+            });
+        }
+        bool Pump(int waitMs) override { return queue.Pump(waitMs); }
+        bool PumpTakingInput(int waitMs) override { return queue.Pump(waitMs); }
+    } dispatcher;
+    Listener listener;
+    dispatcher.listener = &listener;
+    StopComm comm;
+    nwb::TargetSession session{dispatcher, listener};
+    session.SetConnection(&comm);
+    session.LinkOpened();
+    session.StartWatch();
+    for (const uint32_t pc : {0x120u, 0x140u, 0x160u}) {
+        session.RunBegan();
+        comm.Raise(true, pc);
+        session.DrainStops();
+    }
+    session.StopWatch();
+    session.SetConnection(nullptr);
+    ASSERT_EQ(listener.heard.size(), 3u);
+    EXPECT_EQ(dispatcher.setAfterTold, std::vector<bool>(3, false));
+}
+
 // Stopping joins the watch thread: idle in its wait, and blocked handing a stop to a UI thread
 // that does not pump (the hand-over gives up when the thread is asked to end). Without a watch
 // thread the waits return at once.

@@ -31,6 +31,8 @@
 #include "../fakes.h"
 #include "common/held_request.h"
 #include "common/screenshot.h"
+#include "ide/debug/common_debugger.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
@@ -77,6 +79,8 @@ constexpr const char* kSource =
 constexpr int kCallLine0 = 5;
 constexpr int kForeverLine0 = 8;
 constexpr int kBcRow = 2;
+constexpr uint32_t kFillPerLine = 16;
+uint8_t FillByte(uint32_t i) { return static_cast<uint8_t>(i + (i >> 8)); }
 
 QAccessibleInterface* AccessibleMenuItem(QAccessibleInterface* iface, const QAction* action, int depth = 0) {
     if (!iface || !iface->isValid() || depth > 8) return nullptr;
@@ -103,6 +107,17 @@ protected:
         ASSERT_TRUE(rig.portSet);
         ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
     }
+    void TearDown() override {
+        if (app) Window().SetApplication(nullptr);
+    }
+    // Another project in the File menu's recent entries.
+    void OfferARecentProject() {
+        app = std::make_unique<nwb::CNwbApp>(*rig.profile);
+        app->InitProfile();
+        Window().SetApplication(app.get());
+        app->AddToRecentProjectList(shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "other", {}));
+        Window().UpdateRecentMenus();
+    }
     MainWindow& Window() { return *rig.window; }
     nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
     nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
@@ -123,11 +138,44 @@ protected:
         return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() &&
                !Group().Session().IsCommandUnderWay() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
     }
+    // Where the simulator's code memory differs from the fill ("" when it holds it whole), read
+    // back over the link.
+    std::string FillMismatch(uint32_t bytes) {
+        char type = 0, cls = 0;
+        int value = 0, section = 0, flags = 0;
+        std::string name;
+        nwb::NrCommonDebugger* target = Group().GetDebugger();
+        if (!target || !target->GetSymbolInfo("fill_bytes", &type, &cls, &value, &section, &name, &flags))
+            return "no fill_bytes in the program";
+        for (uint32_t at = 0; at < bytes; at += targetconn::kMemUnits) {
+            targetconn::MEMSTR request;
+            request.address = static_cast<uint32_t>(value) + at;
+            request.count = std::min<uint32_t>(targetconn::kMemUnits, bytes - at);
+            Sim()->SetMemoryParams(&request);
+            if (!Group().SendCommand(targetconn::code::kReadCode))
+                return "no read at " + std::to_string(at);
+            targetconn::MEMSTR answer;
+            Sim()->GetMemory(answer);
+            for (uint32_t i = 0; i < request.count; ++i)
+                if (answer.data[i] != FillByte(at + i)) return "byte " + std::to_string(at + i) + " of the fill differs";
+        }
+        return "";
+    }
     uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
 
-    void OpenAndBuild() {
+    // With `fillBytes`, the program carries that many constant bytes behind its code, from the
+    // global label fill_bytes on (byte i is FillByte(i)), so that its download takes many requests.
+    void OpenAndBuild(uint32_t fillBytes = 0) {
         source = rig.folder + "loops.s";
-        std::ofstream(source) << kSource;
+        std::string text = kSource;
+        if (fillBytes > 0) text += "        .global fill_bytes\n        .text\nfill_bytes:\n";
+        for (uint32_t at = 0; at < fillBytes; at += kFillPerLine) {
+            text += "        .byte   ";
+            for (uint32_t i = at; i < std::min(at + kFillPerLine, fillBytes); ++i)
+                text += (i > at ? ", " : "") + std::to_string(FillByte(i));
+            text += "\n";
+        }
+        std::ofstream(source) << text;
         ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("loops", source));
         ASSERT_TRUE(Docs().Open(source));
         ASSERT_NE(View(), nullptr);
@@ -207,20 +255,7 @@ struct DialogRow {
     const char* name;
 };
 
-class DialogLoopTest : public NestedLoopsWindowTest, public ::testing::WithParamInterface<DialogRow> {
-protected:
-    void TearDown() override {
-        if (app) Window().SetApplication(nullptr);
-    }
-    // Another project in the File menu's recent entries.
-    void OfferARecentProject() {
-        app = std::make_unique<nwb::CNwbApp>(*rig.profile);
-        app->InitProfile();
-        Window().SetApplication(app.get());
-        app->AddToRecentProjectList(shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "other", {}));
-        Window().UpdateRecentMenus();
-    }
-};
+class DialogLoopTest : public NestedLoopsWindowTest, public ::testing::WithParamInterface<DialogRow> {};
 
 TEST_P(DialogLoopTest, EveryCommandIsRefusedAndTheViewOutlivesItsDialog) {
     const DialogRow& row = GetParam();
@@ -475,31 +510,55 @@ INSTANTIATE_TEST_SUITE_P(
                       loops::Row{loops::Waiting::kMemoryWrite, loops::EndBy::kDisconnect, "DisconnectInAMemoryWrite"}),
     [](const ::testing::TestParamInfo<loops::Row>& info) { return std::string(info.param.name); });
 
-// Download Code under its box: every command refused, File > Exit pressed through the
-// accessibility interface and the window's close do nothing; the download ends whole, told once.
+// Download Code under its box, the simulator holding itself at a fixed write of the transfer (it
+// stops before answering it): while the transfer is truly half way and waits on the held target,
+// every command of the main window, the recent entries, File > Exit pressed through the
+// accessibility interface and the window's close are refused, and the transfer still stands where
+// it was held. Let go on, the download ends whole, told once, on the one simulator, the window open.
 TEST_F(NestedLoopsWindowTest, UnderTheDownloadBoxEveryCommandAndTheCloseAreRefused) {
-    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    constexpr uint32_t kFillBytes = 60 * 1024;
+    constexpr int kHoldAtWrite = 60;  // of the download's hundred-odd writes
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild(kFillBytes));
+    ASSERT_NO_FATAL_FAILURE(OfferARecentProject());
+    // Only the simulator Connect starts counts its writes from here: Download Code's are the first.
+    simtest::HoldAtWrite hold(kHoldAtWrite);
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    hold.End();
     ASSERT_NE(Sim(), nullptr);
     const pid_t simulator = Sim()->SimulatorPid();
+    ASSERT_GT(simulator, 0);
     const std::string downloaded = nwb::res::LoadString(nwb::res::IDS_APPLICATION_DOWNLOADED);
     const int before = Count(downloaded);
     rig.ui.boxes.clear();
-    bool checked = false;
+    bool checked = false, heldHalfWay = false, stillHeld = false;
     rig.ui.onProgress = [&] {
+        if (!simtest::WaitUntilStopped(simulator)) return;
+        const uint32_t at = Sim()->GetProgressStatus();
+        heldHalfWay = Sim()->GetTaskStatus() == 0 && at > 0 && at < Sim()->GetProgressSize();
         EXPECT_FALSE(Window().isEnabled());
         EveryCommandRefused(false);
+        // Nothing given meant the transfer was broken off or went on: it waits where it was held.
+        stillHeld = Sim()->GetProgressStatus() == at && Sim()->GetTaskStatus() == 0 && Window().isVisible();
         checked = true;
+        simtest::ContinueProcess(simulator);
     };
     rig.Trigger(id::ID_DEBUG_DOWNLOAD_CODE);
-    ASSERT_TRUE(PumpUntil([&] { return Count(downloaded) > before && Halted() && Window().isEnabled(); })) << DebugPane();
-    EXPECT_TRUE(checked);
+    const bool done = PumpUntil([&] { return Count(downloaded) > before && Window().isEnabled(); });
+    if (!done) simtest::ContinueProcess(simulator);
+    ASSERT_TRUE(done) << DebugPane();
+    ASSERT_TRUE(checked) << "the simulator did not hold itself at its write";
+    EXPECT_TRUE(heldHalfWay);
+    EXPECT_TRUE(stillHeld);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(Count(downloaded), before + 1) << DebugPane();
     EXPECT_TRUE(Window().isVisible());
+    EXPECT_TRUE(Window().Frame().IsProjectOpen());
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-    EXPECT_TRUE(Group().Session().IsSessionOpen());
+    EXPECT_TRUE(Window().Frame().IsConnected());
     EXPECT_EQ(Sim()->SimulatorPid(), simulator);
-    rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+    EXPECT_EQ(shelltest::ChildProcesses().size(), 1u) << testing::PrintToString(shelltest::ChildProcesses());
+    EXPECT_EQ(FillMismatch(kFillBytes), "");
     rig.Trigger(id::ID_TOGGLE_CONNECTION);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
     EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
