@@ -8,9 +8,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "ide/res/commands.h"
 
@@ -45,6 +47,11 @@ MaskEdit::MaskEdit(QWidget* parent) : QPlainTextEdit(parent), model_(*this) {
     setAcceptDrops(false);
     setFont(CellFont());
     beep_ = [] { QApplication::beep(); };
+    // Shown again once the outside change's own call has returned, not inside it.
+    connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (showing_ || (removed == 0 && added == 0)) return;
+        QMetaObject::invokeMethod(this, [this] { Render(); }, Qt::QueuedConnection);
+    });
 }
 
 QFont MaskEdit::CellFont() {
@@ -88,6 +95,7 @@ void MaskEdit::Render() {
     const int hscroll = horizontalScrollBar()->value();
     QTextDocument* document = this->document();
     QTextCursor cursor(document);
+    const QScopedValueRollback<bool> showing(showing_, true);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
@@ -297,6 +305,7 @@ void MaskEdit::CharReplaced(int position) {
     cursor.setPosition(at);
     cursor.setPosition(ToDocument(position + 1), QTextCursor::KeepAnchor);
     const uint8_t style = model_.Styles()[static_cast<size_t>(position)];
+    const QScopedValueRollback<bool> showing(showing_, true);
     cursor.insertText(QString::fromStdU32String(text.substr(static_cast<size_t>(position), 1)), FormatOf(style));
 }
 

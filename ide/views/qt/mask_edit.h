@@ -5,7 +5,10 @@
 // that arrives while an earlier input of the control is still being handled
 // (a write it made waits for the target, and that wait lets the user's
 // input in) is kept and handled in order once that input has returned, so a
-// value typed is never split by the wait.
+// value typed is never split by the wait. A change made to the text by any
+// other way (a screen reader's edit through the accessibility interface) is
+// refused: the control shows the model's text again, so it never shows a value
+// that was not written.
 #pragma once
 
 #include <QPlainTextEdit>
@@ -106,6 +109,7 @@ private:
     std::function<void()> edited_;
     bool wide_ = false;  // the text holds characters beyond 16 bits
     int inputDepth_ = 0;
+    bool showing_ = false;  // the control itself is changing its text
     bool replaying_ = false;
     std::deque<std::unique_ptr<QEvent>> deferred_;
 };

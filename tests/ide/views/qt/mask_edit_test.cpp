@@ -4,6 +4,7 @@
 // selection and read-only.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -172,6 +173,28 @@ TEST_F(MaskEditTest, InputDuringAnInputsWaitIsTakenAfterIt) {
     EXPECT_EQ(seen, (std::vector<std::string>{"begin 5234", "end depth 1", "begin 5A34", "end depth 1", "begin 5AB4",
                                               "end depth 1"}));
     EXPECT_EQ(edit_.EditCommandEnabled(nwb::res::ID_EDIT_PASTE), true);
+}
+
+// A screen reader's edit through the accessibility interface reaches neither the mask nor the
+// target: the control shows the model's text again and nothing counts as edited, so the window
+// never shows a value that was not written.
+TEST_F(MaskEditTest, AnEditThroughTheAccessibilityInterfaceIsRefused) {
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&edit_);
+    ASSERT_NE(face, nullptr);
+    QAccessibleEditableTextInterface* editable = face->editableTextInterface();
+    ASSERT_NE(editable, nullptr);
+    const QString before = Shown();
+    editable->insertText(2, "5");
+    editable->replaceText(15, 17, "77");
+    editable->deleteText(3, 5);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Shown().toStdString(), before.toStdString());
+    EXPECT_EQ(edits_, 0);
+    EXPECT_EQ(QString::fromStdU32String(edit_.Model().Text()).toStdString(), before.toStdString());
+    // Typing still goes through the mask afterwards.
+    QTest::keyClicks(&edit_, "f");
+    EXPECT_EQ(Shown(), "A=f234 5678 \n B=9ABC DEF0 \n");
 }
 
 TEST_F(MaskEditTest, StylesShowAsCharacterFormats) {
