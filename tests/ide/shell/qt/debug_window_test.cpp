@@ -50,6 +50,7 @@
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "common/typed_text.h"
+#include "fill_program.h"
 #include "ide/debug/commands/link_lost.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -133,13 +134,7 @@ protected:
         std::ifstream in(fs::path(NV_SAMPLES_DIR) / "counter.s");
         std::string text, line;
         while (std::getline(in, line)) text += (line.find("halt") != std::string::npos ? "" : line) + "\n";
-        if (fillBytes > 0) text += "        .global fill_bytes\n        .text\nfill_bytes:\n";
-        for (uint32_t at = 0; at < fillBytes; at += kFillPerLine) {
-            text += "        .byte   ";
-            for (uint32_t i = at; i < std::min(at + kFillPerLine, fillBytes); ++i)
-                text += (i > at ? ", " : "") + std::to_string(FillByte(i));
-            text += "\n";
-        }
+        text += windowtest::FillSource(fillBytes);
         std::ofstream(source) << text;
         // The sample is ADL code: the new project's own start-up settings run it.
         ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("demo", source));
@@ -175,26 +170,14 @@ protected:
         debug->hide();
     }
 
-    static constexpr uint32_t kFillPerLine = 16;
-    static uint8_t FillByte(uint32_t i) { return static_cast<uint8_t>(i + (i >> 8)); }
     // Where the simulator's code memory differs from the fill ("" when it holds it whole), read
     // back over the connection in a halted session.
     std::string FillMismatch(uint32_t bytes) {
-        char type = 0, cls = 0;
-        int value = 0, section = 0, flags = 0;
-        std::string name;
-        nwb::NrCommonDebugger* target = Group().GetDebugger();
-        if (!target || !target->GetSymbolInfo("fill_bytes", &type, &cls, &value, &section, &name, &flags))
-            return "no fill_bytes in the program";
-        for (uint32_t at = 0; at < bytes; at += targetconn::kMemUnits) {
-            const uint32_t n = std::min<uint32_t>(targetconn::kMemUnits, bytes - at);
-            uint16_t units[targetconn::kMemUnits] = {};
-            if (!Group().ReadTargetMemory(units, static_cast<uint32_t>(value) + at, n, targetconn::code::kReadCode))
-                return "no read at " + std::to_string(at);
-            for (uint32_t i = 0; i < n; ++i)
-                if (units[i] != FillByte(at + i)) return "byte " + std::to_string(at + i) + " of the fill differs";
-        }
-        return "";
+        return windowtest::FillMismatch(Group().GetDebugger(), bytes, targetconn::kMemUnits,
+                                        [&](uint16_t* units, uint32_t address, uint32_t count) {
+                                            return Group().ReadTargetMemory(units, address, count,
+                                                                            targetconn::code::kReadCode);
+                                        });
     }
 
     WindowRig rig;

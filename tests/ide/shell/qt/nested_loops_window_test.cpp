@@ -31,6 +31,7 @@
 #include "../fakes.h"
 #include "common/held_request.h"
 #include "common/screenshot.h"
+#include "fill_program.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -79,8 +80,6 @@ constexpr const char* kSource =
 constexpr int kCallLine0 = 5;
 constexpr int kForeverLine0 = 8;
 constexpr int kBcRow = 2;
-constexpr uint32_t kFillPerLine = 16;
-uint8_t FillByte(uint32_t i) { return static_cast<uint8_t>(i + (i >> 8)); }
 
 QAccessibleInterface* AccessibleMenuItem(QAccessibleInterface* iface, const QAction* action, int depth = 0) {
     if (!iface || !iface->isValid() || depth > 8) return nullptr;
@@ -141,25 +140,18 @@ protected:
     // Where the simulator's code memory differs from the fill ("" when it holds it whole), read
     // back over the link.
     std::string FillMismatch(uint32_t bytes) {
-        char type = 0, cls = 0;
-        int value = 0, section = 0, flags = 0;
-        std::string name;
-        nwb::NrCommonDebugger* target = Group().GetDebugger();
-        if (!target || !target->GetSymbolInfo("fill_bytes", &type, &cls, &value, &section, &name, &flags))
-            return "no fill_bytes in the program";
-        for (uint32_t at = 0; at < bytes; at += targetconn::kMemUnits) {
-            targetconn::MEMSTR request;
-            request.address = static_cast<uint32_t>(value) + at;
-            request.count = std::min<uint32_t>(targetconn::kMemUnits, bytes - at);
-            Sim()->SetMemoryParams(&request);
-            if (!Group().SendCommand(targetconn::code::kReadCode))
-                return "no read at " + std::to_string(at);
-            targetconn::MEMSTR answer;
-            Sim()->GetMemory(answer);
-            for (uint32_t i = 0; i < request.count; ++i)
-                if (answer.data[i] != FillByte(at + i)) return "byte " + std::to_string(at + i) + " of the fill differs";
-        }
-        return "";
+        return windowtest::FillMismatch(Group().GetDebugger(), bytes, targetconn::kMemUnits,
+                                        [&](uint16_t* units, uint32_t address, uint32_t count) {
+                                            targetconn::MEMSTR request;
+                                            request.address = address;
+                                            request.count = count;
+                                            Sim()->SetMemoryParams(&request);
+                                            if (!Group().SendCommand(targetconn::code::kReadCode)) return false;
+                                            targetconn::MEMSTR answer;
+                                            Sim()->GetMemory(answer);
+                                            std::copy(answer.data, answer.data + count, units);
+                                            return true;
+                                        });
     }
     uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
 
@@ -168,13 +160,7 @@ protected:
     void OpenAndBuild(uint32_t fillBytes = 0) {
         source = rig.folder + "loops.s";
         std::string text = kSource;
-        if (fillBytes > 0) text += "        .global fill_bytes\n        .text\nfill_bytes:\n";
-        for (uint32_t at = 0; at < fillBytes; at += kFillPerLine) {
-            text += "        .byte   ";
-            for (uint32_t i = at; i < std::min(at + kFillPerLine, fillBytes); ++i)
-                text += (i > at ? ", " : "") + std::to_string(FillByte(i));
-            text += "\n";
-        }
+        text += windowtest::FillSource(fillBytes);
         std::ofstream(source) << text;
         ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("loops", source));
         ASSERT_TRUE(Docs().Open(source));
