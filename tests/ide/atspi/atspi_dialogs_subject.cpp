@@ -7,6 +7,8 @@
 // the list, the text in it and the entry chosen in its list), and takes
 // commands on standard input:
 //   choose <window title>\t<list label>\t<entry>   the entry chosen by the keys
+//   box                                            the question before a save over a file
+//                                                  changed outside stands (its own loop)
 //   quit                                           ends the program
 // After the start and after each command it prints one line per window,
 // "<title>\t<label>=<text>=<entry>\t...", then "end".
@@ -14,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTest>
 #include <cstdio>
 #include <iostream>
@@ -26,13 +29,16 @@
 #include "dialog_fixture.h"
 #include "ide/project/qt/initial_settings_dialogs.h"
 #include "ide/project/qt/new_project_dialog.h"
+#include "ide/res/strings.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/qt/find_in_files_dialog.h"
 #include "ide/shell/qt/options_sheet.h"
 #include "ide/views/qt/emulator_config_qt.h"
 #include "platform/ui/combo_box_accessible.h"
+#include "platform/ui/message_box.h"
 
 namespace {
+
 
 // What names a list on the screen: the name its dialog gave it (a list under a
 // group's title), else the label beside it without its mnemonic mark.
@@ -151,6 +157,16 @@ int main(int argc, char** argv) {
                 if (a == std::string::npos || b == std::string::npos ||
                     !subject.Choose(rest.substr(0, a), rest.substr(a + 1, b - a - 1), rest.substr(b + 1)))
                     std::cout << "refused " << command << "\n";
+            } else if (command == "box") {
+                // After this turn: the box's loop runs until the program ends.
+                QTimer::singleShot(0, [] {
+                    platform::ui::ShowMessageBox(
+                        nullptr,
+                        QString::fromStdString("/tmp/counter.s\n\n" +
+                                               nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_BEFORE_SAVE)),
+                                                 platform::ui::BoxIcon::Warning,
+                                                 platform::ui::BoxButtons::ReloadWriteOverSaveAsCancel);
+                });
             } else {
                 std::cout << "unknown " << command << "\n";
             }

@@ -341,6 +341,76 @@ TEST_F(AtSpiDialogs, EveryListIsHeardWithItsLabelAndItsChosenEntry) {
 }
 
 
+// An object as a screen reader hears it: its role, its name (or the text it shows) and whether
+// Enter presses it.
+struct HeardObject {
+    AtspiRole role;
+    std::string said;
+    bool isDefault;
+};
+
+// Every object below `a`.
+void Objects(AtspiAccessible* a, std::vector<HeardObject>& out, int depth = 0) {
+    std::vector<AtspiAccessible*> children = Children(a);
+    for (AtspiAccessible* c : children) {
+        std::string said = Take(atspi_accessible_get_name(c, nullptr));
+        if (AtspiText* text = atspi_accessible_get_text_iface(c)) {
+            const std::string shown = Take(atspi_text_get_text(text, 0, -1, nullptr));
+            if (said.empty()) said = shown;
+            g_object_unref(text);
+        }
+        out.push_back({atspi_accessible_get_role(c, nullptr), said, Has(c, ATSPI_STATE_IS_DEFAULT)});
+        if (depth < 12) Objects(c, out, depth + 1);
+    }
+    Release(children);
+}
+
+// The question before a save over a file another program changed, as a screen reader hears it:
+// the box's text and each of its four buttons by name, the answer Enter gives (Cancel) among them.
+TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
+    Subject subject;
+    ASSERT_TRUE(subject.Started());
+    subject.Account();
+    subject.Send("box");
+    subject.Account();
+    std::vector<std::string> buttons;
+    std::string text, defaultButton;
+    // The box is shown from the program's loop after its account: read until it is heard.
+    for (int round = 0; round < 200 && buttons.size() < 4; ++round) {
+        buttons.clear();
+        text.clear();
+        AtspiAccessible* desktop = atspi_get_desktop(0);
+        std::vector<AtspiAccessible*> apps = Children(desktop);
+        for (AtspiAccessible* app : apps) {
+            if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != subject.Pid()) continue;
+            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+            atspi_accessible_clear_cache(app);
+            std::vector<AtspiAccessible*> tops = Children(app);
+            for (AtspiAccessible* top : tops) {
+                if (Take(atspi_accessible_get_name(top, nullptr)) != "nwb") continue;
+                std::vector<HeardObject> objects;
+                Objects(top, objects);
+                for (const HeardObject& o : objects) {
+                    if (o.role == ATSPI_ROLE_PUSH_BUTTON) buttons.push_back(o.said);
+                    if (o.role == ATSPI_ROLE_PUSH_BUTTON && o.isDefault) defaultButton = o.said;
+                    if (o.role == ATSPI_ROLE_LABEL && o.said.find("modified outside") != std::string::npos) text = o.said;
+                }
+            }
+            Release(tops);
+        }
+        Release(apps);
+        g_object_unref(desktop);
+        if (buttons.size() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Cancel", "Reload", "Save As...", "Write Over"}));
+    EXPECT_EQ(defaultButton, "Cancel");
+    EXPECT_NE(text.find("/tmp/counter.s"), std::string::npos) << text;
+    EXPECT_NE(text.find("Write Over: replace it with the text shown here."), std::string::npos) << text;
+    const int status = subject.Quit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialogs' program ended with status " << status;
+}
+
 // ---- the main window read while a command waits for a held simulator ----
 
 // A screen reader's walk over the program's windows: each object's role, name and, where it has
