@@ -21,6 +21,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "forever_program.h"
 #include "common/held_request.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/target_session.h"
@@ -39,21 +40,8 @@ namespace {
 
 namespace id = nwb::res;
 
-// A routine that never returns; a step on its one line ends on that line again (lines 0-based).
-constexpr const char* kSource =
-    "        .assume adl=1\n"
-    "        .global start\n"
-    "        .text\n"
-    "start:\n"
-    "        ld      sp,stack_top\n"
-    "        call    forever\n"  // line 5
-    "        jr      start\n"
-    "forever:\n"
-    "        jr      forever\n"  // line 8
-    "        .data\n"
-    "        .space  2048\n"
-    "stack_top:\n";
-constexpr int kForeverLine0 = 8;
+constexpr const char* kSource = windowtest::kForeverProgram;
+constexpr int kForeverLine0 = windowtest::kForeverLine0;
 
 // The test's channel: the standard output the program was given. What else writes there (the
 // toolkit's and the checks' messages) goes to standard error instead.

@@ -27,6 +27,7 @@
 #include <memory>
 #include <sstream>
 
+#include "forever_program.h"
 #include "../child_processes.h"
 #include "../fakes.h"
 #include "common/held_request.h"
@@ -63,22 +64,9 @@ using nwb::qt::MainWindow;
 using windowtest::PumpUntil;
 using windowtest::WindowRig;
 
-// A program that calls a routine which never returns (lines 1-based).
-constexpr const char* kSource =
-    "        .assume adl=1\n"
-    "        .global start\n"
-    "        .text\n"
-    "start:\n"
-    "        ld      sp,stack_top\n"
-    "        call    forever\n"  // line 6
-    "        jr      start\n"
-    "forever:\n"
-    "        jr      forever\n"  // line 9
-    "        .data\n"
-    "        .space  2048\n"
-    "stack_top:\n";
-constexpr int kCallLine0 = 5;
-constexpr int kForeverLine0 = 8;
+constexpr const char* kSource = windowtest::kForeverProgram;
+constexpr int kCallLine0 = windowtest::kForeverCallLine0;
+constexpr int kForeverLine0 = windowtest::kForeverLine0;
 constexpr int kBcRow = 2;
 
 QAccessibleInterface* AccessibleMenuItem(QAccessibleInterface* iface, const QAction* action, int depth = 0) {
