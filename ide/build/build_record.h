@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/file_stamp.h"
+
 namespace nwb {
 
 // "val.o" is recorded in "val.o.made".
@@ -38,20 +40,9 @@ struct BuildJob {
     static constexpr std::size_t kNoIncludes = static_cast<std::size_t>(-1);
 };
 
-struct FileStamp {
-    std::int64_t size = 0;
-    std::int64_t seconds = 0;
-    std::int64_t nanoseconds = 0;
-    std::int64_t changeSeconds = 0;
-    std::int64_t changeNanoseconds = 0;
-    std::int64_t fileNumber = 0;
-    bool operator==(const FileStamp&) const = default;
-};
 // The stamp of an include that is not there: no file has file number 0.
 inline constexpr FileStamp kAbsent{};
 
-// The stamp of a regular file; none when there is none at `path`.
-std::optional<FileStamp> StampOf(const std::string& path);
 
 // The inputs' stamps, taken before the run: a file changed while the tool
 // reads it is then no longer the recorded one. None when an input cannot be

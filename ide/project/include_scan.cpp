@@ -1,6 +1,5 @@
 // The include scanner: which files a source pulls in, through the assembler's
 // include directive and the C preprocessor's, found transitively.
-#include <sys/stat.h>
 
 #include <unordered_set>
 
@@ -50,17 +49,6 @@ bool ScanCache::Exists(const std::string& path) {
     if (fresh) it->second = ppath::FileExists(path);
     return it->second;
 }
-
-namespace {
-
-std::optional<ScanCache::Stamp> StampOf(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return ScanCache::Stamp{static_cast<int64_t>(st.st_size),       st.st_mtim.tv_sec, st.st_mtim.tv_nsec,
-                            st.st_ctim.tv_sec, st.st_ctim.tv_nsec, static_cast<int64_t>(st.st_ino)};
-}
-
-}  // namespace
 
 bool ScanCache::Changed(const std::string& path) {
     const auto it = scans.find(path);

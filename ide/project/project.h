@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "ide/project/file_stamp.h"
 #include "ide/project/frame_services.h"
 #include "ide/project/records.h"
 #include "ide/project/tool_drivers.h"
@@ -79,10 +80,7 @@ inline constexpr int kWatchTabs = 4;
 // changed; each file is looked at once per pass. Whether a file exists is
 // kept for one pass only.
 struct ScanCache {
-    struct Stamp {
-        int64_t size = 0, seconds = 0, nanoseconds = 0, changeSeconds = 0, changeNanoseconds = 0, fileNumber = 0;
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = FileStamp;
     struct Scan {
         bool readable = false;
         std::vector<std::string> names;  // include names in line order
