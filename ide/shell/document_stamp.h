@@ -3,7 +3,8 @@
 // A file written by another program differs in one of them even when it
 // has the old size and time (a new file renamed over the old one), and a
 // time set back (a copy that keeps its time, a restore) differs as much as
-// a later one.
+// a later one. Unlike the build's file stamp it leaves out the change time:
+// a mode changed by another program (the file made read-only) is no new text.
 #pragma once
 #include <cstdint>
 #include <optional>
