@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "build_fixture.h"
+#include "family_sources.h"
 #include "fixture.h"
 #include "ide/build/assembler_driver.h"
 #include "ide/build/assembler_target.h"
@@ -29,25 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A source of each processor family of the database.
-const std::map<std::string, fs::path> kFamilySources = {
-    {"Velk", fs::path(NV_SAMPLES_DIR) / "velk/bcdsum.s"},     {"VelkPlus", fs::path(NV_SAMPLES_DIR) / "velkplus.s"},
-    {"DalenA", fs::path(NV_SAMPLES_DIR) / "scale.s"},         {"OrvoB", fs::path(NV_FIXTURES_DIR) / "orvob_sum.s"},
-    {"OrvoD", fs::path(NV_SAMPLES_DIR) / "orvodsum.s"},       {"OrvoN", fs::path(NV_SAMPLES_DIR) / "counter.s"},
-};
-
-// The object keeps the time it was made in this header field.
-constexpr std::size_t kTimeStampAt = 4, kTimeStampSize = 4;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string WithoutTime(std::string bytes) {
-    if (bytes.size() >= kTimeStampAt + kTimeStampSize) bytes.replace(kTimeStampAt, kTimeStampSize, kTimeStampSize, '\0');
-    return bytes;
-}
+using test::kFamilySources;
+using test::ReadBytes;
+constexpr auto WithoutTime = test::ObjectWithoutTime;
 
 // The chip's record as a project of it holds it.
 TARGETINFO TargetOf(NrMcuDatabase& db, const std::string& chip) {
