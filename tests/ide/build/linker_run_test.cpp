@@ -71,6 +71,40 @@ TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), echoed);
 }
 
+// The linker's echo is its command file: those lines, saved as they were shown and given to the
+// console linker in the project folder, link the same load file the IDE's link wrote.
+TEST(LinkerRun, TheEchoedCommandFileLinksTheSameLoadFileThroughTheConsoleLinker) {
+    LinkRig rig;
+    fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", rig.file("counter.s"));
+    ASSERT_EQ(assemble(rig.project.path(), {"-q", "-g", "-pOrvoN", "-ocounter.o", "counter.s"}), 0);
+    rig.linker.SetDebugDefaults();
+    rig.job.files = {{rig.file("counter.s").string(), "counter.s", "counter"}};
+    ASSERT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
+    std::string echoed;
+    for (const auto& line : rig.output.tool) echoed += line;
+    auto read = [&](const char* name) {
+        std::ifstream in(rig.file(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ideHex = read("demo.hex");
+    ASSERT_FALSE(ideHex.empty());
+    for (const char* name : {"demo.hex", "demo.ld", "demo.map"}) fs::remove(rig.file(name));
+    std::ofstream(rig.file("echoed.cmd"), std::ios::binary) << echoed;
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(rig.project.path().c_str()) != 0) ::_exit(127);
+        const std::string program = std::string(NV_BIN_DIR) + "/qlink";
+        ::execl(program.c_str(), "qlink", "-q", "echoed.cmd", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read("demo.hex"), ideHex);
+}
+
 // An OrvoB program with a section for every directive of the command file.
 constexpr const char* kBankedSource =
     "        .global start, far, near\n"
