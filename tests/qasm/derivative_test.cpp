@@ -152,7 +152,7 @@ TEST_F(Derivative, AFileThatDescribesTheChipBadlyIsNamedWithItsLine) {
         {"[chip]\nCATEGORY = OrvoB\nEXCLUDES = nop\n", "line 0003: 'EXCLUDES = nop' is no section header, comment or CATEGORY, EMULATOR, EXCLUDE or RANGE line"},
         {"[a]\nCATEGORY = OrvoB\nxyz\n\n[chip]\nCATEGORY = OrvoB\n", "line 0003: 'xyz' is no section header, comment or CATEGORY, EMULATOR, EXCLUDE or RANGE line"},
         {"[chip]\nEXCLUDE = nop\n\n[next]\nCATEGORY = OrvoB\n", "line 0001: section [chip] has no CATEGORY line"},
-        {"# only\n[ chip ]\n", "line 0002: section [chip] has no CATEGORY line"},
+        {"# only\n[ Chip ]\n", "line 0002: section [Chip] has no CATEGORY line"},
         {"[chip]\nCATEGORY\n", "line 0002: 'CATEGORY' names no processor category"},
         {"[chip]\nCATEGORY = VELKPLUS", "line 0002: the line has no line end: the file is cut short"},
         {"[chip]\nCATEGORY = OrvoN\nEXCLUDE = ha", "line 0003: the line has no line end: the file is cut short"},

@@ -146,7 +146,7 @@ private:
         // Without its category the row would stay the processor it started as.
         if (!hasCategory_) {
             reader_.line = headerLine_;
-            return fault(kDerivFileNoCategory, {name_}, true);
+            return fault(kDerivFileNoCategory, {asmDerivativeRow()->name}, true);
         }
         return DerivativeLookup{true, {}};
     }
