@@ -53,13 +53,18 @@ int assemble(const fs::path& folder, std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
-    LinkRig rig;
+// The OrvoN sample assembled in the project folder and linked with a new project's settings.
+void linkCounterSample(LinkRig& rig) {
     fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", rig.file("counter.s"));
     ASSERT_EQ(assemble(rig.project.path(), {"-q", "-g", "-pOrvoN", "-ocounter.o", "counter.s"}), 0);
     rig.linker.SetDebugDefaults();
     rig.job.files = {{rig.file("counter.s").string(), "counter.s", "counter"}};
-    EXPECT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
+    ASSERT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
+}
+
+TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
+    LinkRig rig;
+    ASSERT_NO_FATAL_FAILURE(linkCounterSample(rig));
     EXPECT_EQ(rig.linker.Errors(), 0);
     for (const char* name : {"demo.ld", "demo.hex", "demo.map"}) EXPECT_TRUE(fs::exists(rig.file(name))) << name;
     EXPECT_FALSE(rig.output.tool.empty());
@@ -75,11 +80,7 @@ TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
 // console linker in the project folder, link the same load file the IDE's link wrote.
 TEST(LinkerRun, TheEchoedCommandFileLinksTheSameLoadFileThroughTheConsoleLinker) {
     LinkRig rig;
-    fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", rig.file("counter.s"));
-    ASSERT_EQ(assemble(rig.project.path(), {"-q", "-g", "-pOrvoN", "-ocounter.o", "counter.s"}), 0);
-    rig.linker.SetDebugDefaults();
-    rig.job.files = {{rig.file("counter.s").string(), "counter.s", "counter"}};
-    ASSERT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
+    ASSERT_NO_FATAL_FAILURE(linkCounterSample(rig));
     std::string echoed;
     for (const auto& line : rig.output.tool) echoed += line;
     auto read = [&](const char* name) {
