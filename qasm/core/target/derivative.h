@@ -46,8 +46,8 @@ struct DerivativeReader {
 // a key line, `cursor` is placed behind the "=".
 int asmReadDerivativeLine(DerivativeReader& reader, char* buffer, DerivativeCursor& cursor);
 
-// False when the value is no category keyword (or missing); the row is then
-// the default category's.
+// False when the value is missing (nothing changes) or no category keyword
+// (the row takes the default category, as a host's description has it).
 bool asmDerivativeCategory(TargetRow* row, DerivativeCursor& cursor);
 void asmDerivativeExclude(TargetRow* row, DerivativeCursor& cursor);
 enum class DerivativeRange {
