@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 extern "C" {
 
@@ -60,5 +61,24 @@ constexpr const char* kAssemblerLibrary = "qasm32.so";
 constexpr const char* kAssemblerEntry = "qasmdllentry";
 constexpr const char* kLinkerLibrary = "qlink32.so";
 constexpr const char* kLinkerEntry = "qlinkdllentry";
+constexpr const char* kLibrarianLibrary = "qlib32.so";
+
+// Each tool library and the console program beside it that takes the same
+// command line: a line a host echoes names the program, so that it runs as shown.
+struct ToolProgram {
+    const char* library;
+    const char* program;
+};
+constexpr ToolProgram kToolPrograms[] = {
+    {kAssemblerLibrary, "qasm"},
+    {kLinkerLibrary, "qlink"},
+    {kLibrarianLibrary, "qlib"},
+};
+// The console program of a tool library's file name; null for a library of none.
+constexpr const char* ConsoleProgramOf(std::string_view library) {
+    for (const ToolProgram& t : kToolPrograms)
+        if (library == t.library) return t.program;
+    return nullptr;
+}
 
 }  // namespace toolhost

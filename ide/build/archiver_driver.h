@@ -46,6 +46,9 @@ public:
     // The object files a library of these sources holds, in project order.
     static std::vector<std::string> ObjectFiles(const std::string& projectFolder,
                                                 const std::list<NrSourceFileNode>& sources);
+    // The program the build's line names: the console librarian beside the library, so that
+    // the echoed line runs as shown.
+    std::string ProgramPath(const TARGETINFO& target) const;
     // The build's argument vector (the program first, then the switches,
     // the library and the objects).
     std::vector<std::string> BuildArguments(const std::string& program, const std::string& library,

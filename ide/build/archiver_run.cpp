@@ -8,6 +8,7 @@
 #include "ide/build/build_record.h"
 #include "ide/build/tool_calls.h"
 #include "ide/res/strings.h"
+#include "toolhost/dllentryargs.h"
 
 namespace nwb {
 namespace {
@@ -71,6 +72,13 @@ std::vector<std::string> NrNorvaneArchiver::ObjectFiles(const std::string& proje
     return objects;
 }
 
+std::string NrNorvaneArchiver::ProgramPath(const TARGETINFO& target) const {
+    // A librarian we ship has a console program beside its library that takes the same line;
+    // another is named after its library.
+    const char* console = toolhost::ConsoleProgramOf(NrProject::PathFileName(target.archiverLibrary));
+    return context_.programFolder + (console ? console : NrProject::PathBaseName(target.archiverLibrary));
+}
+
 std::vector<std::string> NrNorvaneArchiver::BuildArguments(const std::string& program, const std::string& library,
                                                            const std::vector<std::string>& objects) const {
     std::vector<std::string> args{program, "-a"};
@@ -90,8 +98,7 @@ bool NrNorvaneArchiver::OutputCommandChanged(const TARGETINFO& target, const std
     const std::vector<std::string> objects = ObjectFiles(projectFolder, sources);
     const BuildJob now{{library},
                        objects,
-                       BuildArguments(context_.programFolder + NrProject::PathBaseName(target.archiverLibrary),
-                                      library, objects)};
+                       BuildArguments(ProgramPath(target), library, objects)};
     return CheckBuildRecord(now) != BuildRecordState::Current;
 }
 
@@ -121,10 +128,9 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
         return false;
     }
     const std::string base = NrProject::PathBaseName(target.archiverLibrary);
-    const std::string program = context_.programFolder + base;
     const std::string library = projectFolder + projectName + kLibraryExtension;
     const std::vector<std::string> objects = ObjectFiles(projectFolder, sources);
-    const BuildJob job{{library}, objects, BuildArguments(program, library, objects)};
+    const BuildJob job{{library}, objects, BuildArguments(ProgramPath(target), library, objects)};
     OutputToolCommandLine(job.command, context_.output);
 
     const ToolCall call{ToolFamily::Archiver, context_.programFolder, base + kSharedLibraryExtension,
@@ -138,7 +144,7 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
     const bool ok = RunBuildTool(call, context_, job, record);
     if (ok && options_.listContents) {
         // The listing's own result does not change the build's.
-        const std::vector<std::string> list{program, "-t", "-q", library};
+        const std::vector<std::string> list{job.command.front(), "-t", "-q", library};
         if (!CallToolLibrary(call, context_, list, record) && counts_.runErrors > 0) return false;
     }
     return ok;

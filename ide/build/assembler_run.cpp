@@ -8,6 +8,7 @@
 #include "ide/build/tool_calls.h"
 #include "ide/project/project.h"
 #include "ide/res/strings.h"
+#include "toolhost/dllentryargs.h"
 
 namespace nwb {
 
@@ -46,7 +47,7 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
     std::vector<std::string> args;
     // The console assembler's name: run as shown, it reads the chip's description from the
     // derivative file beside it.
-    args.push_back(JoinPath(context_.programFolder, "qasm"));
+    args.push_back(JoinPath(context_.programFolder, toolhost::ConsoleProgramOf(toolhost::kAssemblerLibrary)));
     args.push_back("-o" + OutputPath(target, projectFolder, baseName));
     args.push_back("-p" + target.chipId);
     if (s.absoluteOutput) args.push_back("-a");

@@ -9,6 +9,7 @@
 #include "ide/project/project.h"
 #include "ide/res/strings.h"
 #include "platform/regular_file.h"
+#include "toolhost/dllentryargs.h"
 
 namespace nwb {
 
@@ -51,7 +52,7 @@ bool NrLinker::LinkJobChanged(NrProject& project) const {
 }
 
 std::vector<std::string> NrLinker::LinkArguments(const std::string& commandFile) const {
-    std::vector<std::string> args{"qlink"};
+    std::vector<std::string> args{toolhost::ConsoleProgramOf(toolhost::kLinkerLibrary)};
     if (settings_.quiet) args.push_back("-q");
     args.push_back(commandFile);
     return args;

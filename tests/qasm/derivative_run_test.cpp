@@ -42,7 +42,11 @@ TEST_F(DerivativeRun, UnknownNameIsAUsageError) {
     write("s.s", "\tnop\n");
     const ConsoleRun r = console("-pNoSuchChip s.s");
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.out.rfind(kBanner + "Option 'p': invalid parameter 'NoSuchChip'.\n" + kUsage, 0), 0u) << r.out;
+    // The file was read to its end (line 6) for the name.
+    EXPECT_EQ(r.out.rfind(kBanner + "Option 'p': invalid parameter 'NoSuchChip'.\n"
+                                    "./norvane.mcu: line 0006: no section [NoSuchChip] up to the end of the file\n" + kUsage, 0),
+              0u)
+        << r.out;
 }
 
 }  // namespace

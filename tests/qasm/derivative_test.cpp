@@ -1,4 +1,8 @@
 // The derivative file beside the tool and the host's derivative description.
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "asmfixture.h"
 #include "names/arena.h"
 #include "toolhost/dllentryargs.h"
@@ -71,15 +75,22 @@ TEST_F(Derivative, RangeForms) {
         const char* range;
         std::uint32_t origin;  // 0: unchanged
     };
+    // Numbers that are not of the two forms would place the vectors elsewhere: the chip is refused.
+    constexpr std::uint32_t kRefused = 0xFFFFFFFF;
     const Case cases[] = {
-        {"rom 0 , %1000", 0xFFC}, {"rom 0 : %FFF", 0xFFC},  {"rom 0,4K", 0xFFC},    {"rom 0, 4k", 0xFFC},
-        {"rom 0 ,%1000", 0xFFC},  {"rom %100:%1FF", 0x1FC}, {"ROM 16 , 16", 28},    {"rom 0 , 3", 0},
-        {"rom 5 : 5", 0},         {"rom 0 %1000", 0},       {"rom 0 ,", 0},         {"bank0 0 , %1000", 0},
-        {"nospace 0 , %1000", 0}, {"rom x , 1", 0},
+        {"rom 0 , %1000", 0xFFC},   {"rom 0 : %FFF", 0xFFC},  {"rom 0,4K", 0xFFC},    {"rom 0, 4k", 0xFFC},
+        {"rom 0 ,%1000", 0xFFC},    {"rom %100:%1FF", 0x1FC}, {"ROM 16 , 16", 28},    {"rom 0 , 3", 0},
+        {"rom 5 : 5", 0},           {"rom 0 %1000", kRefused}, {"rom 0 ,", kRefused}, {"bank0 0 , %1000", 0},
+        {"nospace 0 , %1000", 0},   {"rom x , 1", kRefused},   {"", kRefused},
     };
     for (const Case& c : cases) {
         write("s.s", "\n");
         write("norvane.mcu", std::string("[chip]\nCATEGORY = DalenA\nRANGE = ") + c.range + "\n");
+        if (c.origin == kRefused) {
+            EXPECT_EQ(run({"-pchip", "s.s"}), 2) << c.range;
+            EXPECT_NE(output().find("\nnorvane.mcu: line 0003: '"), std::string::npos) << output();
+            continue;
+        }
         parse({"-pchip", "s.s"});
         EXPECT_EQ(asmSelectedTarget()->vectorOrigin, c.origin) << c.range;
         srcCloseAll();
@@ -96,9 +107,21 @@ TEST_F(Derivative, CategoryKeywordsAndUnknownOne) {
     for (const Case& c : cases) {
         write("s.s", "\n");
         write("norvane.mcu", std::string("[chip]\nCATEGORY = ") + c.category + "\r\n");
+        DllEntryArgs host{};
+        // The file's unknown keyword would make the chip another processor: it is refused there.
+        if (std::string(c.category) == "nonsense") {
+            EXPECT_EQ(run({"-pchip", "s.s"}), 2);
+            EXPECT_NE(output().find("\nnorvane.mcu: line 0002: 'CATEGORY = nonsense' names no processor category\n"),
+                      std::string::npos)
+                << output();
+            // A host's description is taken as given: the unknown keyword makes the row a Velk.
+            host.category = c.category;
+            g_asm.host = &host;
+        }
         parse({"-pchip", "s.s"});
         EXPECT_EQ(asmSelectedTarget()->targetType, c.targetType) << c.category;
         EXPECT_EQ(asmSelectedTarget()->moduleType, c.moduleType) << c.category;
+        g_asm.host = nullptr;
         srcCloseAll();
     }
 }
@@ -116,6 +139,41 @@ TEST_F(Derivative, MissingOrMalformedSectionIsAnInvalidParameter) {
         EXPECT_EQ(run({"-pchip", "s.s"}), 2);
     }
     EXPECT_NE(output().find("Option 'p': invalid parameter 'chip'."), std::string::npos);
+}
+
+// A file that describes the chip badly, or that the scan cannot read past, refuses the name with
+// the file's name, the line and what is wrong; the name never selects a processor.
+TEST_F(Derivative, AFileThatDescribesTheChipBadlyIsNamedWithItsLine) {
+    const struct {
+        const char* file;
+        const char* said;  // after "norvane.mcu: "
+    } cases[] = {
+        {"[chip]\n@@ garbage\nCATEGORY = OrvoB\n", "line 0002: '@@ garbage' is no section header, comment or CATEGORY, EMULATOR, EXCLUDE or RANGE line"},
+        {"[chip]\nCATEGORY = OrvoB\nEXCLUDES = nop\n", "line 0003: 'EXCLUDES = nop' is no section header, comment or CATEGORY, EMULATOR, EXCLUDE or RANGE line"},
+        {"[a]\nCATEGORY = OrvoB\nxyz\n\n[chip]\nCATEGORY = OrvoB\n", "line 0003: 'xyz' is no section header, comment or CATEGORY, EMULATOR, EXCLUDE or RANGE line"},
+        {"[chip]\nEXCLUDE = nop\n\n[next]\nCATEGORY = OrvoB\n", "line 0001: section [chip] has no CATEGORY line"},
+        {"# only\n[ Chip ]\n", "line 0002: section [Chip] has no CATEGORY line"},
+        {"[chip]\nCATEGORY\n", "line 0002: 'CATEGORY' names no processor category"},
+        {"[chip]\nCATEGORY = VELKPLUS", "line 0002: the line has no line end: the file is cut short"},
+        {"[chip]\nCATEGORY = OrvoN\nEXCLUDE = ha", "line 0003: the line has no line end: the file is cut short"},
+        {"CATEGORY = OrvoB\n[chip]\nCATEGORY = OrvoB\n", "line 0001: 'CATEGORY = OrvoB' stands before the first section"},
+        {"[]\n[chip]\nCATEGORY = OrvoB\n", "line 0001: '[]': a section name has 1 to 32 characters"},
+        {"[other]\nCATEGORY = OrvoB\n\n", "line 0003: no section [chip] up to the end of the file"},
+        {"", "line 0000: no section [chip] up to the end of the file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        write("s.s", "\tnop\n");
+        write("norvane.mcu", c.file);
+        EXPECT_EQ(run({"-pchip", "s.s"}), 2);
+        EXPECT_EQ(output(), kBanner + "Option 'p': invalid parameter 'chip'.\nnorvane.mcu: " + c.said + "\n" + kUsage);
+        srcCloseAll();
+    }
+    // Not a file at all.
+    std::remove("norvane.mcu");
+    ASSERT_EQ(mkdir("norvane.mcu", 0755), 0);
+    EXPECT_EQ(run({"-pchip", "s.s"}), 2);
+    EXPECT_NE(output().find("\nnorvane.mcu: cannot be read (Is a directory)\n"), std::string::npos) << output();
 }
 
 TEST_F(Derivative, BuiltinNamesWinOverTheFileButTheHostCategoryNamesTheRow) {

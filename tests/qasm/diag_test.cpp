@@ -138,6 +138,7 @@ TEST(DiagnosticsTables, EveryConversionIsOneTheFormatterKnows) {
     check(kErrorTexts, 135);
     check(kWarningTexts, 19);
     check(kFatalTexts, 16);
+    check(kDerivativeFileTexts, kDerivFileMessageCount);
 }
 
 }  // namespace

@@ -61,8 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{{"-dA=\"abc", "s.s"}, "Option 'd' missing closing quote."},
         UsageCase{{"s.s", "t.s"}, "Extra source file 't.s'"},
         UsageCase{{"missing.s"}, "Cannot open 'missing.s'"},
-        UsageCase{{"-pNoSuchChip", "s.s"}, "Option 'p': invalid parameter 'NoSuchChip'."},
-        UsageCase{{"-p", "NoSuchChip", "s.s"}, "Option 'p': invalid parameter 'NoSuchChip'."}),
+        // Argument 0 has no folder: the derivative file is looked for in the current one, where there is none.
+        UsageCase{{"-pNoSuchChip", "s.s"},
+                  "Option 'p': invalid parameter 'NoSuchChip'.\nnorvane.mcu: cannot be read (No such file or directory)"},
+        UsageCase{{"-p", "NoSuchChip", "s.s"},
+                  "Option 'p': invalid parameter 'NoSuchChip'.\nnorvane.mcu: cannot be read (No such file or directory)"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return "Case" + std::to_string(info.index); });
 
 // Parses options in-process and leaves the state for inspection.

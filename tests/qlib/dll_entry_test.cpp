@@ -18,7 +18,7 @@ using qlibtest::RunResult;
 using qlibtest::Workspace;
 
 constexpr const char* kEntry = "qlib32dllentry";
-constexpr const char* kProgram = "/opt/ide/qlib32";  // element 0, as the IDE names it
+constexpr const char* kProgram = "/opt/ide/qlib";  // element 0, as the IDE names it
 
 class Qlib32 : public ::testing::Test {
 protected:

@@ -13,6 +13,23 @@ extern const char* const kErrorTexts[kErrorCount];
 
 constexpr const char* kToolName = "QASM";
 
+// What is wrong with the derivative file beside the tool, said after the file's
+// name (and the line) when a -p name sent there is refused.
+enum DerivativeFileMessage : int {
+    kDerivFileCannotOpen = 0,
+    kDerivFileReadFailed = 1,
+    kDerivFileNoSection = 2,
+    kDerivFileUnknownLine = 3,
+    kDerivFileBadSectionName = 4,
+    kDerivFileKeyOutsideSection = 5,
+    kDerivFileUnknownCategory = 6,
+    kDerivFileNoCategory = 7,
+    kDerivFileBadRange = 8,
+    kDerivFileLineCut = 9,
+    kDerivFileMessageCount = 10,
+};
+extern const char* const kDerivativeFileTexts[kDerivFileMessageCount];
+
 // One argument of a report. Reports are formatted by the assembler itself so
 // that a table text never reads an argument that was not passed.
 struct DiagArg {

@@ -16,6 +16,7 @@
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/driver/driver.h"
 #include "qasm/core/source/source.h"
+#include "qasm/core/target/derivative.h"
 #include "qasm/core/target/target.h"
 
 namespace {
@@ -37,10 +38,17 @@ const char* optionParameter(char letter, int argc, char** argv, int& i) {
 
 void selectProcessor(char letter, const char* name) {
     TargetRow* row = nullptr;
+    DerivativeLookup lookup{false, {}};
     if (*name) {
         row = asmFindTarget(name);
-        if (!row && asmReadDerivativeFile(g_asm.toolPath, name)) row = asmFindTarget(name);
+        if (!row) {
+            lookup = asmReadDerivativeFile(g_asm.toolPath, name);
+            if (lookup.found) row = asmFindTarget(name);
+        }
     }
+    // A name the file was asked for is refused with what the file said.
+    if (!row && !lookup.why.empty())
+        asmUsage("Option '%c': invalid parameter '%s'.\n%s", letter, name, lookup.why.c_str());
     if (!row) asmUsage("Option '%c': invalid parameter '%s'.", letter, name);
     asmRememberTarget(row);
 }

@@ -2,13 +2,19 @@
 
 #include <strings.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/regular_file.h"
+#include "qasm/core/diag/diag.h"
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
 #include "names/nametable.h"
@@ -58,40 +64,111 @@ std::size_t readNumber(const char* text, std::int64_t& value) {
     return static_cast<std::size_t>(p - text);
 }
 
-void applyLine(TargetRow* row, char* line, void (*handler)(TargetRow*, DerivativeCursor&)) {
+// A host's text as a key line's value: what the handler finds wrong is not
+// the host's concern (its description is taken as given).
+template <typename Handler>
+void applyLine(TargetRow* row, char* line, Handler handler) {
     DerivativeCursor cursor{line};
     nextToken(cursor, " \t");  // the "." or "-r" in front
-    handler(row, cursor);
+    (void)handler(row, cursor);
 }
 
-// Reads the body of a section; true when it was the wanted one.
-void readBody(std::FILE* file, TargetRow* row, bool wanted, char* buffer) {
-    for (;;) {
-        const int c = std::fgetc(file);
-        if (c == EOF) return;
-        std::ungetc(c, file);
-        if (c == '[') return;  // the next header is left for the scan
-        DerivativeCursor cursor{nullptr};
-        switch (asmReadDerivativeLine(file, buffer, cursor)) {
-        case kDerivCategory:
-            asmDerivativeCategory(row, cursor);
-            break;
-        case kDerivExclude:
-            if (wanted) asmDerivativeExclude(row, cursor);
-            break;
-        case kDerivRange:
-            if (wanted) asmDerivativeRange(row, cursor);
-            break;
-        case kDerivEmulator:
-        case kDerivComment:
-        case kDerivEmpty:
-            // Blank lines inside a section are layout, not its end.
-            break;
-        default:
-            return;
+// The longest part of a line a message quotes.
+constexpr std::size_t kQuotedMax = 60;
+
+// One scan of the file for one name. Every fault met on the way ends the scan
+// with the line it is on: a line the scan cannot read might have held the
+// section, and a section it cannot read whole would make the chip another.
+class Scan {
+public:
+    Scan(std::FILE* file, const std::string& path, const char* name) : path_(path), name_(name) { reader_.file = file; }
+
+    DerivativeLookup run() {
+        char buffer[kDerivativeLineMax + 1];
+        for (;;) {
+            DerivativeCursor cursor{nullptr};
+            const int code = asmReadDerivativeLine(reader_, buffer, cursor);
+            if (reader_.failed) return fault(kDerivFileReadFailed, {std::strerror(reader_.failed)}, false);
+            if (reader_.cut) return fault(kDerivFileLineCut, {}, true);
+            switch (code) {
+            case kDerivEnd:
+                if (inWanted_) return endOfWanted();
+                return fault(kDerivFileNoSection, {name_}, true);
+            case kDerivEmpty:
+            case kDerivComment:
+            case kDerivEmulator:
+                break;  // blank lines inside a section are layout, not its end
+            case kDerivHeader:
+                if (inWanted_) return endOfWanted();
+                inSection_ = true;
+                inWanted_ = strcasecmp(buffer, name_) == 0;
+                if (inWanted_) {
+                    headerLine_ = reader_.line;
+                    asmDerivativeRow()->name = nameIntern(buffer);
+                }
+                break;
+            case kDerivMalformed:
+                return fault(reader_.header ? kDerivFileBadSectionName : kDerivFileUnknownLine, {reader_.text}, true);
+            default:  // a key line
+                if (!inSection_) return fault(kDerivFileKeyOutsideSection, {reader_.text}, true);
+                if (inWanted_ && !applyKey(code, cursor)) return DerivativeLookup{false, why_};
+            }
         }
     }
-}
+
+private:
+    // A key of the wanted section; false when its value would describe another chip.
+    bool applyKey(int code, DerivativeCursor& cursor) {
+        TargetRow* row = asmDerivativeRow();
+        switch (code) {
+        case kDerivCategory:
+            if (!asmDerivativeCategory(row, cursor)) {
+                why_ = faultText(kDerivFileUnknownCategory, {reader_.text}, true);
+                return false;
+            }
+            hasCategory_ = true;
+            return true;
+        case kDerivExclude:
+            asmDerivativeExclude(row, cursor);
+            return true;
+        case kDerivRange:
+            if (asmDerivativeRange(row, cursor) == DerivativeRange::Malformed) {
+                why_ = faultText(kDerivFileBadRange, {reader_.text}, true);
+                return false;
+            }
+            return true;
+        default:
+            return true;
+        }
+    }
+
+    DerivativeLookup endOfWanted() {
+        // Without its category the row would stay the processor it started as.
+        if (!hasCategory_) {
+            reader_.line = headerLine_;
+            return fault(kDerivFileNoCategory, {asmDerivativeRow()->name}, true);
+        }
+        return DerivativeLookup{true, {}};
+    }
+
+    std::string faultText(int number, std::initializer_list<DiagArg> args, bool withLine) const {
+        char line[32] = "";
+        if (withLine) std::snprintf(line, sizeof line, " line %04d:", reader_.line);
+        return path_ + ":" + line + " " + diagFormat(kDerivativeFileTexts[number], args);
+    }
+    DerivativeLookup fault(int number, std::initializer_list<DiagArg> args, bool withLine) const {
+        return DerivativeLookup{false, faultText(number, args, withLine)};
+    }
+
+    DerivativeReader reader_;
+    std::string path_;
+    const char* name_;
+    std::string why_;
+    bool inSection_ = false;
+    bool inWanted_ = false;
+    bool hasCategory_ = false;
+    int headerLine_ = 0;
+};
 
 }  // namespace
 
@@ -103,19 +180,32 @@ char* asmTrim(char* text) {
     return p;
 }
 
-int asmReadDerivativeLine(std::FILE* file, char* buffer, DerivativeCursor& cursor) {
+int asmReadDerivativeLine(DerivativeReader& reader, char* buffer, DerivativeCursor& cursor) {
     cursor.rest = nullptr;
-    if (!std::fgets(buffer, kDerivativeLineMax + 1, file)) return kDerivEnd;
-    // Files written with CR LF line ends read as on the platform they come from.
+    reader.header = false;
+    reader.text.clear();
+    if (!std::fgets(buffer, kDerivativeLineMax + 1, reader.file)) {
+        if (std::ferror(reader.file)) reader.failed = errno ? errno : EIO;
+        return kDerivEnd;
+    }
     std::size_t len = std::strlen(buffer);
+    // A longer line goes on in the next read (its rest is read as a line of its own).
+    if (reader.lineEnded) ++reader.line;
+    reader.lineEnded = len > 0 && buffer[len - 1] == '\n';
+    // The last line of a whole file ends too: one without its end was cut short.
+    if (!reader.lineEnded && std::feof(reader.file)) reader.cut = true;
+    // Files written with CR LF line ends read as on the platform they come from.
     if (len >= 2 && buffer[len - 2] == '\r' && buffer[len - 1] == '\n') {
         buffer[len - 2] = '\n';
         buffer[len - 1] = 0;
     }
     char* p = asmTrim(buffer);
+    reader.text.assign(p, std::min(std::strlen(p), kQuotedMax));
+    if (!reader.text.empty() && reader.text.back() == '\n') reader.text.pop_back();
     if (!*p || std::strspn(p, "=") == std::strlen(p)) return kDerivEmpty;
     if (*p == '#') return kDerivComment;
     if (*p == '[') {
+        reader.header = true;
         char* name = p + 1;
         char* close = std::strchr(name, ']');
         if (close) *close = 0;
@@ -136,17 +226,20 @@ int asmReadDerivativeLine(std::FILE* file, char* buffer, DerivativeCursor& curso
     return kDerivMalformed;
 }
 
-void asmDerivativeCategory(TargetRow* row, DerivativeCursor& cursor) {
+bool asmDerivativeCategory(TargetRow* row, DerivativeCursor& cursor) {
     char* value = nextToken(cursor, " \t");
-    if (!value) return;
+    if (!value) return false;
     value = asmTrim(value);
+    const std::optional<TargetType> known = procFindCategory(value);
     // The category's processor gives the instruction set; its base row
-    // the unavailable directives.
-    const ProcessorRow* p = procOfTargetType(procCategory(value));
+    // the unavailable directives. An unknown keyword still makes the row the
+    // default category's, as a host's description has it.
+    const ProcessorRow* p = procOfTargetType(known.value_or(kDefaultCategory));
     row->targetType = p->targetType;
     row->moduleType = p->moduleType();
     if (const TargetRow* base = asmFindBuiltinTarget(p->categoryBase ? p->categoryBase : p->names[0]))
         row->unavailableDirectives = base->unavailableDirectives;
+    return known.has_value();
 }
 
 void asmDerivativeExclude(TargetRow* row, DerivativeCursor& cursor) {
@@ -160,16 +253,18 @@ void asmDerivativeExclude(TargetRow* row, DerivativeCursor& cursor) {
     }
 }
 
-void asmDerivativeRange(TargetRow* row, DerivativeCursor& cursor) {
+DerivativeRange asmDerivativeRange(TargetRow* row, DerivativeCursor& cursor) {
     char* space = nextToken(cursor, " \t");
-    if (!space) return;
+    if (!space) return DerivativeRange::Malformed;
+    // A space the category lacks, or one its vectors do not go in, is no fault:
+    // one description serves processors of other spaces.
     const SpaceKeywordRow* kw = asmFindSpaceKeywordOfType(row->targetType, asmTrim(space));
-    if (!kw || kw->spaceClass != 1) return;
+    if (!kw || kw->spaceClass != 1) return DerivativeRange::NoEffect;
     char* first = nextToken(cursor, " ");
-    if (!first) return;
+    if (!first) return DerivativeRange::Malformed;
     std::int64_t a = 0, b = 0;
     std::size_t used = readNumber(first, a);
-    if (!used) return;
+    if (!used) return DerivativeRange::Malformed;
     char* p = first + used;
     char separator = 0;
     if (*p == ',' || *p == ':') {
@@ -177,47 +272,33 @@ void asmDerivativeRange(TargetRow* row, DerivativeCursor& cursor) {
         if (!*p) p = nextToken(cursor, " ");
     } else if (!*p) {
         char* next = nextToken(cursor, " ");
-        if (!next || (*next != ',' && *next != ':')) return;
+        if (!next || (*next != ',' && *next != ':')) return DerivativeRange::Malformed;
         separator = *next++;
         p = *next ? next : nextToken(cursor, " ");
     } else {
-        return;
+        return DerivativeRange::Malformed;
     }
-    if (!p || !readNumber(p, b)) return;
+    if (!p || !readNumber(p, b)) return DerivativeRange::Malformed;
     // A range of fewer than four units cannot hold the vector table.
     const std::int64_t size = separator == ',' ? b : b - a + 1;
-    if (size < 4) return;
+    if (size < 4) return DerivativeRange::NoEffect;
     const std::int64_t origin = separator == ',' ? a + b - 4 : b - 3;
-    if (origin < 0 || origin > 0xFFFFFFFFll) return;
+    if (origin < 0 || origin > 0xFFFFFFFFll) return DerivativeRange::NoEffect;
     row->vectorOrigin = static_cast<std::uint32_t>(origin);
+    return DerivativeRange::Applied;
 }
 
-bool asmReadDerivativeFile(const char* toolPath, const char* name) {
+DerivativeLookup asmReadDerivativeFile(const char* toolPath, const char* name) {
     const std::string path = platform::folderOf(toolPath ? toolPath : "") + kDerivativeFile;
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (!file) return false;
-    char buffer[kDerivativeLineMax + 1];
-    TargetRow scratch = *asmDerivativeRow();
-    bool found = false;
-    for (bool scanning = true; scanning && !found;) {
-        DerivativeCursor cursor{nullptr};
-        switch (asmReadDerivativeLine(file, buffer, cursor)) {
-        case kDerivEmpty:
-        case kDerivComment:
-        case kDerivEmulator:
-            break;
-        case kDerivHeader: {
-            const bool wanted = strcasecmp(buffer, name) == 0;
-            TargetRow* row = wanted ? asmDerivativeRow() : &scratch;
-            if (wanted) row->name = nameIntern(buffer);
-            readBody(file, row, wanted, buffer);
-            found = wanted;
-            break;
-        }
-        default:
-            scanning = false;
-        }
+    // Only a regular file: a folder or a FIFO is named as what it is.
+    const int fd = platform::OpenRegularFile(path);
+    std::FILE* file = fd < 0 ? nullptr : ::fdopen(fd, "r");
+    if (!file) {
+        const int why = errno;
+        if (fd >= 0) ::close(fd);
+        return DerivativeLookup{false, path + ": " + diagFormat(kDerivativeFileTexts[kDerivFileCannotOpen], {std::strerror(why)})};
     }
+    DerivativeLookup found = Scan(file, path, name).run();
     std::fclose(file);
     return found;
 }

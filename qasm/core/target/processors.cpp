@@ -212,9 +212,11 @@ const ProcessorModule* procModuleOf(std::int32_t moduleType) {
     return nullptr;
 }
 
-TargetType procCategory(const char* keyword) {
+std::optional<TargetType> procFindCategory(const char* keyword) {
     for (const ProcessorRow& p : kProcessors)
         for (const char* const* c = p.categories; *c; ++c)
             if (strcasecmp(keyword, *c) == 0) return p.targetType;
-    return kDefaultCategory;
+    return std::nullopt;
 }
+
+TargetType procCategory(const char* keyword) { return procFindCategory(keyword).value_or(kDefaultCategory); }

@@ -6,6 +6,7 @@
 // all read it. A processor served by an existing module is one more row; a
 // new module adds its line to the module list as well.
 #pragma once
+#include <optional>
 #include <cstdint>
 
 struct SpaceKeywordRow;
@@ -122,7 +123,8 @@ const ProcessorRow* procOfTargetType(std::int32_t targetType);
 // The module that serves a module type; null for a number no processor uses.
 const ProcessorModule* procModuleOf(std::int32_t moduleType);
 // The target type a derivative-file category keyword names (without regard
-// to case); an unknown keyword names the default category.
+// to case); an unknown keyword names none, or for procCategory the default category.
+std::optional<TargetType> procFindCategory(const char* keyword);
 TargetType procCategory(const char* keyword);
 constexpr TargetType kDefaultCategory = kTargetTypeVelk;
 // The processor whose first row the derivative row starts as.

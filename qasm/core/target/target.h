@@ -85,5 +85,3 @@ SectionSet asmPredefinedSections();
 // The host's target description (category, exclusions, ranges) for the
 // derivative row named by an attached -p option.
 void asmApplyHostTarget(int argc, char** argv);
-// Reads the derivative file beside the tool for `name`; true when found.
-bool asmReadDerivativeFile(const char* toolPath, const char* name);

@@ -7,17 +7,21 @@
 // aside.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "build_fixture.h"
+#include "family_sources.h"
 #include "fixture.h"
+#include "ide/build/archiver_driver.h"
 #include "ide/build/assembler_driver.h"
 #include "ide/build/assembler_target.h"
 #include "ide/build/derivative_file.h"
@@ -29,25 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A source of each processor family of the database.
-const std::map<std::string, fs::path> kFamilySources = {
-    {"Velk", fs::path(NV_SAMPLES_DIR) / "velk/bcdsum.s"},     {"VelkPlus", fs::path(NV_SAMPLES_DIR) / "velkplus.s"},
-    {"DalenA", fs::path(NV_SAMPLES_DIR) / "scale.s"},         {"OrvoB", fs::path(NV_FIXTURES_DIR) / "orvob_sum.s"},
-    {"OrvoD", fs::path(NV_SAMPLES_DIR) / "orvodsum.s"},       {"OrvoN", fs::path(NV_SAMPLES_DIR) / "counter.s"},
-};
-
-// The object keeps the time it was made in this header field.
-constexpr std::size_t kTimeStampAt = 4, kTimeStampSize = 4;
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string WithoutTime(std::string bytes) {
-    if (bytes.size() >= kTimeStampAt + kTimeStampSize) bytes.replace(kTimeStampAt, kTimeStampSize, kTimeStampSize, '\0');
-    return bytes;
-}
+using test::kFamilySources;
+using test::ReadBytes;
+constexpr auto WithoutTime = test::ObjectWithoutTime;
 
 // The chip's record as a project of it holds it.
 TARGETINFO TargetOf(NrMcuDatabase& db, const std::string& chip) {
@@ -171,6 +159,78 @@ TEST(EchoedAssemblerCommand, ExcludedInstructionsAndRangesReachTheConsoleAsTheyR
             EXPECT_NE(pane.find("E0007"), std::string::npos) << pane;
         }
     }
+}
+
+// The members of a library with their date fields (the time each was put in) blanked.
+std::string ArchiveWithoutDates(std::string bytes) {
+    constexpr std::size_t kMagic = 8, kHeader = 60, kDateAt = 16, kDateSize = 12, kSizeAt = 48, kSizeSize = 10;
+    std::size_t at = kMagic;
+    while (at + kHeader <= bytes.size()) {
+        bytes.replace(at + kDateAt, kDateSize, kDateSize, ' ');
+        const std::size_t size = std::stoul(bytes.substr(at + kSizeAt, kSizeSize));
+        at += kHeader + size + (size & 1);
+    }
+    return bytes;
+}
+
+// Runs an argument vector without a shell: the program it names must exist as named.
+int RunWithoutShell(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// F7 on a library project of the shipped database: the librarian's line the Tool pane echoes,
+// split at its blanks (the echo quotes nothing) and run as shown without a shell, names a
+// program that exists and writes the IDE's library, the members' dates aside.
+TEST(EchoedLibrarianCommand, RunsAsShownAndMakesTheSameLibrary) {
+    test::RecordingUi dbUi;
+    NrMcuDatabase db(dbUi);
+    db.SetPath(std::string(NV_BIN_DIR) + "/" + kDeviceDatabaseFile);
+    TARGETINFO target = TargetOf(db, "OrvoBTL");
+    std::string family;
+    ASSERT_TRUE(db.GetFamilyInfo(target, family));
+    ASSERT_FALSE(target.archiverLibrary.empty());
+
+    test::TempFolder project("nwblib");
+    std::list<NrSourceFileNode> sources;
+    for (const char* name : {"blink.s", "delay.s"}) {
+        fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / name, project.path() / name);
+        const std::string command = "cd '" + project.folder() + "' && '" + QASM_PATH + "' -q -o -pOrvoBTL " + name;
+        ASSERT_EQ(std::system(command.c_str()), 0) << name;
+        NrSourceFileNode node;
+        node.path = project.folder() + name;
+        node.fileName = name;
+        node.baseName = NrProject::PathBaseName(node.path);
+        sources.push_back(node);
+    }
+    test::BuildRig rig(std::string(NV_BIN_DIR) + "/");
+    NrNorvaneArchiver archiver(rig.context);
+    ASSERT_TRUE(archiver.BuildLibrary(target, project.folder(), "util", sources)) << rig.output.BuildText();
+    const fs::path library = project.path() / "util.lib";
+    const std::string ide = ReadBytes(library);
+    ASSERT_FALSE(ide.empty());
+    fs::remove(library);
+
+    ASSERT_EQ(rig.output.tool.size(), 1u);
+    std::string line = rig.output.tool[0];
+    ASSERT_TRUE(line.ends_with("\n")) << line;
+    line.pop_back();
+    std::vector<std::string> args;
+    std::istringstream words(line);
+    for (std::string word; words >> word;) args.push_back(word);
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back(), project.folder() + "delay.o") << line;
+    EXPECT_EQ(RunWithoutShell(args), 0) << line;
+    EXPECT_EQ(ArchiveWithoutDates(ReadBytes(library)), ArchiveWithoutDates(ide)) << line;
 }
 
 // The derivative file of the shipped rows and one more OrvoN chip, made beside a console qasm of

@@ -53,13 +53,18 @@ int assemble(const fs::path& folder, std::vector<std::string> args) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
-    LinkRig rig;
+// The OrvoN sample assembled in the project folder and linked with a new project's settings.
+void linkCounterSample(LinkRig& rig) {
     fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", rig.file("counter.s"));
     ASSERT_EQ(assemble(rig.project.path(), {"-q", "-g", "-pOrvoN", "-ocounter.o", "counter.s"}), 0);
     rig.linker.SetDebugDefaults();
     rig.job.files = {{rig.file("counter.s").string(), "counter.s", "counter"}};
-    EXPECT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
+    ASSERT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
+}
+
+TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
+    LinkRig rig;
+    ASSERT_NO_FATAL_FAILURE(linkCounterSample(rig));
     EXPECT_EQ(rig.linker.Errors(), 0);
     for (const char* name : {"demo.ld", "demo.hex", "demo.map"}) EXPECT_TRUE(fs::exists(rig.file(name))) << name;
     EXPECT_FALSE(rig.output.tool.empty());
@@ -69,6 +74,36 @@ TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
     for (const auto& line : rig.output.tool) echoed += line;
     std::ifstream kept(rig.file("demo.cmd"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), echoed);
+}
+
+// The linker's echo is its command file: those lines, saved as they were shown and given to the
+// console linker in the project folder, link the same load file the IDE's link wrote.
+TEST(LinkerRun, TheEchoedCommandFileLinksTheSameLoadFileThroughTheConsoleLinker) {
+    LinkRig rig;
+    ASSERT_NO_FATAL_FAILURE(linkCounterSample(rig));
+    std::string echoed;
+    for (const auto& line : rig.output.tool) echoed += line;
+    auto read = [&](const char* name) {
+        std::ifstream in(rig.file(name), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string ideHex = read("demo.hex");
+    ASSERT_FALSE(ideHex.empty());
+    for (const char* name : {"demo.hex", "demo.ld", "demo.map"}) fs::remove(rig.file(name));
+    std::ofstream(rig.file("echoed.cmd"), std::ios::binary) << echoed;
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::chdir(rig.project.path().c_str()) != 0) ::_exit(127);
+        const std::string program = std::string(NV_BIN_DIR) + "/qlink";
+        ::execl(program.c_str(), "qlink", "-q", "echoed.cmd", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read("demo.hex"), ideHex);
 }
 
 // An OrvoB program with a section for every directive of the command file.

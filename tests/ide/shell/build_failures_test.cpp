@@ -122,8 +122,8 @@ TEST(ToolFailures, ALibrarianRunThatFailsWithoutCountingIsCountedAndLeavesNoOldL
         const char* fake;
         std::string pane;  // '@' stands for the project folder
     } cases[] = {
-        {NV_FAKE_FAILS, nwb::ToolFailedText("qlib32", toolhost::kExitFatal)},
-        {NV_FAKE_ECHOES, nwb::OutputNotWrittenText("qlib32", "@demo.lib")},
+        {NV_FAKE_FAILS, nwb::ToolFailedText("qlib", toolhost::kExitFatal)},
+        {NV_FAKE_ECHOES, nwb::OutputNotWrittenText("qlib", "@demo.lib")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fake);

@@ -258,7 +258,7 @@ TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrar
     EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
     const std::string objects = folder + "blink.o " + folder + "delay.o ";
-    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(program + "qlib32 -a -q " + library + " " + objects),
+    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(program + "qlib -a -q " + library + " " + objects),
               std::string::npos)
         << PaneText(nwb::PaneKind::Tool);
     ASSERT_TRUE(fs::exists(library)) << build;
@@ -304,7 +304,7 @@ TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrar
     EXPECT_EQ(archiver->Options(), (nwb::ArchiverOptions{1, 1, 1}));
     BuildWithF7();
     build = PaneText(nwb::PaneKind::Build);
-    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(program + "qlib32 -a -s " + library + " " + objects),
+    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(program + "qlib -a -s " + library + " " + objects),
               std::string::npos)
         << PaneText(nwb::PaneKind::Tool);
     // The banner and the symbols of the build, then the table of contents.
@@ -359,10 +359,10 @@ TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsBuiltAfterReopening) {
     EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
     const std::string tool = PaneText(nwb::PaneKind::Tool);
     // The last run is the one with the symbol list.
-    const std::size_t last = tool.rfind(program + "qlib32 -a");
+    const std::size_t last = tool.rfind(program + "qlib -a");
     ASSERT_NE(last, std::string::npos) << tool;
     EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last),
-              program + "qlib32 -a -s -q " + library + " " + folder + "blink.o ")
+              program + "qlib -a -s -q " + library + " " + folder + "blink.o ")
         << tool;
 }
 
