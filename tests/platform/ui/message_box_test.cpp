@@ -50,4 +50,34 @@ TEST(MessageBox, TheWriteOverQuestionAnswersByEachButtonsKey) {
     }
 }
 
+// The same question about a file that has no other name to go to (the
+// project's own file): three buttons, no Save As.
+TEST(MessageBox, TheProjectFilesWriteOverQuestionHasNoSaveAs) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        BoxAnswer answer;
+    } cases[] = {
+        {Qt::Key_R, Qt::AltModifier, BoxAnswer::Reload},
+        {Qt::Key_W, Qt::AltModifier, BoxAnswer::WriteOver},
+        {Qt::Key_Escape, Qt::NoModifier, BoxAnswer::Cancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.answer));
+        QStringList names;
+        WhenShown<QMessageBox>([&](QMessageBox* box) {
+            for (QAbstractButton* b : box->buttons()) names << b->text().remove('&');
+            box->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+            QTest::keyClick(box, c.key, c.mods);
+        });
+        const BoxAnswer got = platform::ui::ShowMessageBox(nullptr, "/tmp/demo.nws\n\nThis project file has been modified.",
+                                                           platform::ui::BoxIcon::Warning,
+                                                           BoxButtons::ReloadWriteOverCancel);
+        EXPECT_EQ(got, c.answer);
+        names.sort();
+        EXPECT_EQ(names, QStringList({"Cancel", "Reload", "Write Over"}));
+    }
+}
+
 }  // namespace
