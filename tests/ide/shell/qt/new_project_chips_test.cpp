@@ -352,7 +352,10 @@ TEST_F(NewProjectChipsTest, ARangeOfASpaceTheTargetLacksIsSaidAndKeptByteForByte
     const std::string& said = ui.boxes.front().text;
     EXPECT_EQ(said.rfind(folder + "demo.nws", 0), 0u) << said;
     EXPECT_NE(said.find("\n" + line + "\n"), std::string::npos) << said;
-    EXPECT_NE(said.find("ROM, RAM0, RAM1"), std::string::npos) << said;
+    // The target's spaces, after the lines.
+    const std::size_t spacesAt = said.find("\n", said.find(line));
+    for (const char* space : {"ROM", "RAM0", "RAM1"})
+        EXPECT_NE(said.find(space, spacesAt), std::string::npos) << space << "\n" << said;
     ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
     EXPECT_EQ(ReadFile(folder + "demo.nws"), text);
 }
