@@ -9,14 +9,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 
 #include "../fakes.h"
 #include "../project_frame.h"
-#include "common/file_text.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/shell/project_commands.h"
@@ -28,6 +25,7 @@
 #include "ide/views/debug_window_set.h"
 #include "main_window_fixture.h"
 #include "modal_helper.h"
+#include "outside_writer.h"
 
 namespace projectchange {
 namespace {
@@ -37,14 +35,10 @@ namespace res = nwb::res;
 using nwb::MsgAnswer;
 using windowtest::Settle;
 
-std::string Slurp(const std::string& p) { return ReadAll(p); }
-
-void Spill(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-void SetMtime(const std::string& p, timespec t) {
-    timespec both[2] = {t, t};
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), both, 0), 0);
-}
+using outside::Change;
+using outside::SetMtime;
+using outside::Slurp;
+using outside::Spill;
 
 class ProjectFileChangeTest : public windowtest::MainWindowTest {
 protected:
@@ -91,13 +85,12 @@ protected:
 };
 
 TEST_F(ProjectFileChangeTest, ASaveOverAChangedProjectFileAsksAndKeepsTheirFileUnlessToldToWriteOver) {
-    enum class Change { SourceAdded, OlderTime, SameSizeAndTimeNewFile };
     enum class Save { SaveProject, SaveAll, ExitYes, SettingsOkThenSave };
     const struct {
         const char* name;
         Change change;
-    } changes[] = {{"a source added", Change::SourceAdded},
-                   {"an older time", Change::OlderTime},
+    } changes[] = {{"a source added", Change::Later},
+                   {"a source added, an older time", Change::Older},
                    {"same size and time, another file renamed over it", Change::SameSizeAndTimeNewFile}};
     const struct {
         const char* name;
@@ -134,23 +127,8 @@ TEST_F(ProjectFileChangeTest, ASaveOverAChangedProjectFileAsksAndKeepsTheirFileU
                 }
                 ASSERT_TRUE(Frame().GetProject().IsModified());
 
-                std::string theirs = added;
-                switch (change.change) {
-                case Change::SourceAdded:
-                    Spill(workspace, theirs);
-                    SetMtime(workspace, {readTime.tv_sec + 10, 0});
-                    break;
-                case Change::OlderTime:
-                    Spill(workspace, theirs);
-                    SetMtime(workspace, {readTime.tv_sec - 3600, 0});
-                    break;
-                case Change::SameSizeAndTimeNewFile:
-                    theirs = sameSize;
-                    Spill(workspace + ".new", theirs);
-                    SetMtime(workspace + ".new", readTime);
-                    fs::rename(workspace + ".new", workspace);
-                    break;
-                }
+                const std::string& theirs = change.change == Change::SameSizeAndTimeNewFile ? sameSize : added;
+                ASSERT_NO_FATAL_FAILURE(outside::WriteAsAnotherProgram(workspace, theirs, change.change, readTime));
                 ui.boxes.clear();
                 bool exited = false;
                 switch (save.save) {
