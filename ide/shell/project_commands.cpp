@@ -233,6 +233,9 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     // not hand them to the next one.
     if (answer != 1) debug_->DeleteBreakpointFiles();
     if (answer == 1) {
+        // The file as the project was read from it (a moved project's as the read wrote it), taken
+        // before anything below lets events through: the check at focus may run in there.
+        StampWorkspace();
         try {
             ++settingsSheets_;
             frame_.SetProjectOpen(true);
@@ -268,8 +271,6 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
                 // The current folder stays; relative paths are taken against the project anyway.
             }
             for (auto& state : fileDialogs_) state = {0, folder};
-            // The file as the project was read from it (a moved project's was written by the read).
-            StampWorkspace();
         } catch (...) {
             answer = -1;
         }
@@ -905,8 +906,8 @@ bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
         }
         if (NrCommonAssembler* assembler = frame_.GetToolDrivers().GetAssembler()) assembler->SetDebugDefaults();
     }
-    RefreshProjectView(written);
     StampWorkspace();
+    RefreshProjectView(written);
     return true;
 }
 

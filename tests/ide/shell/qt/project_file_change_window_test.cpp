@@ -241,6 +241,26 @@ TEST_F(ProjectFileChangeTest, TheCheckAtFocusSaysAChangedProjectFileOnce) {
 }
 
 
+// The check at focus run while the project opens (from inside a box the open
+// shows, as the focus coming back runs it) finds the file the project was read
+// from: it asks nothing and opens nothing again.
+TEST_F(ProjectFileChangeTest, TheCheckAtFocusDuringTheOpenAsksNothing) {
+    Spill(folder + "gone.s", "\tnop\n");
+    Write({"mine.s", "gone.s"});
+    fs::remove(folder + "gone.s");
+    ui.boxes.clear();
+    int checks = 0;
+    ui.onBox = [&](const std::string&) {
+        ++checks;
+        Frame().CheckDocumentsOnDisk();
+    };
+    ASSERT_TRUE(Frame().OpenProject(workspace));
+    ui.onBox = nullptr;
+    ASSERT_GE(checks, 1);
+    for (const auto& box : ui.boxes) EXPECT_EQ(box.text.find(nwb::kProjectChangedOutside), std::string::npos) << box.text;
+    EXPECT_EQ(ui.boxes.size(), static_cast<size_t>(checks));
+}
+
 // File > Save As of a source onto a file the open project keeps as its own,
 // past the file dialog's own "replace it?": refused with what the file is,
 // the file untouched, and the project opens again afterwards.
