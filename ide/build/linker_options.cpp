@@ -145,6 +145,22 @@ constexpr OptionPage kOptionPages[] = {
     {"b", kLnkOverlays},
 };
 
+// The option letter of an address space's range.
+constexpr char kRangeOption = 'r';
+
+// The target's space a range item names; a space the target lacks may be one
+// of the family's former layout, which stands for the linker's space.
+ADDRRANGE* RangeSpace(const TARGETINFO& target, const std::string& name) {
+    auto spaceNamed = [&](const std::string& wanted) {
+        ADDRRANGE* found = nullptr;
+        for (ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
+            if (!found && strcasecmp(r->name.c_str(), wanted.c_str()) == 0) found = r;
+        return found;
+    };
+    ADDRRANGE* range = spaceNamed(name);
+    return range ? range : spaceNamed(LinkerSpaceName(target.familyId, name));
+}
+
 }  // namespace
 
 // "Linker > <page>", or "Linker" for a letter no page shows.
@@ -293,6 +309,15 @@ std::optional<std::string> NrLinker::ParseOptionString(const std::string& item, 
     char failed = 0;
     if (ParseItem(item, project.GetTarget(), &failed)) return std::nullopt;
     return LinkerPlaceOfOption(failed);
+}
+
+bool NrLinker::NamesMissingSpace(const std::string& item, const TARGETINFO& target) const {
+    OptionTokens tokens(item);
+    const std::optional<std::string> option = tokens.Next(" -");
+    if (!option || TrimOptionToken(*option) != std::string(1, kRangeOption)) return false;
+    const auto space = readName(tokens, kLnkNameStop);
+    // An item that does not read is said as any other unread item.
+    return space && readPair(tokens) && !RangeSpace(target, *space);
 }
 
 void NrLinker::ParseOption(int* success, int* done, const char* token, NrProject& project) {
@@ -470,16 +495,7 @@ void NrLinker::ParseOption(int* success, int* done, const char* token, TARGETINF
         if (!pair) return fail();
         s.radix = pair->hex ? kRadixHex : kRadixDecimal;
         s.boundsMode = pair->lengthForm ? kBoundsLength : kBoundsEnd;
-        // A space the target lacks may be one of the family's former layout: it sets the
-        // linker's space it stood for.
-        auto spaceNamed = [&](const std::string& name) {
-            ADDRRANGE* found = nullptr;
-            for (ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
-                if (!found && strcasecmp(r->name.c_str(), name.c_str()) == 0) found = r;
-            return found;
-        };
-        ADDRRANGE* range = spaceNamed(*space);
-        if (!range) range = spaceNamed(LinkerSpaceName(target.familyId, *space));
+        ADDRRANGE* range = RangeSpace(target, *space);
         if (range) {
             range->start = pair->start;
             range->length = pair->length;

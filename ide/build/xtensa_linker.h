@@ -45,6 +45,8 @@ public:
     void SetDebugDefaults() override { options_ = XtensaLinkerOptions{}; }
     std::optional<std::string> ParseOptionString(const std::string& item, NrProject& project) override;
     void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
+    // Its options name no address spaces.
+    bool NamesMissingSpace(const std::string&, const TARGETINFO&) const override { return false; }
     OptionList BuildOptionList(NrProject&) override { return XtensaLinkerItems(options_, ""); }
     std::string GetOptionText() override { return libraries_; }
     void SetOptionText(const std::string& text) override { libraries_ = text; }

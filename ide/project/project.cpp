@@ -65,6 +65,7 @@ void NrProject::SetDefaults() {
     driverLibraries_.clear();
     usesKivo_ = 0;
     keptC_ = keptAsm_ = keptLnk_ = keptLib_ = KeptValues{};
+    missingSpaceRanges_.clear();
     pendingOverrideEnd_.reset();
 }
 
@@ -85,6 +86,8 @@ bool NrProject::SetTarget(const std::string& chipIn, const std::string& familyIn
     // The arguments may be the project's own members, which Clear empties.
     const std::string chip = chipIn, family = familyIn, emulator = emulatorIn;
     target_.Clear();
+    // Ranges kept for a space the former target lacked are no longer the user's layout.
+    missingSpaceRanges_.clear();
     target_.chipId = chip;
     target_.familyName = family;
     emulatorName_ = emulator;

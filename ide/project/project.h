@@ -338,6 +338,8 @@ private:
     // The form a file takes in the dependency list.
     std::string DependencyForm(const std::string& path, bool absolute) const;
     void ApplyPendingOverride();
+    // Says the kept ranges of spaces the target lacks, with the target's spaces.
+    void SayMissingSpaceRanges(const std::string& path);
     // Fills the project from an older ".pmf" stream and writes its workspace.
     void ImportPmf(std::istream& in);
 
@@ -392,6 +394,10 @@ private:
 
     // Option sections read while their driver was missing, written back in place.
     KeptValues keptC_, keptAsm_, keptLnk_, keptLib_;
+    // Linker range lines naming an address space the target lacks, as they were
+    // read (the whole line): said at open, written back as they stand beside the
+    // target's ranges until the linker settings are read again or the target changes.
+    std::vector<std::string> missingSpaceRanges_;
     // The ROM end of "[OVERRIDE SETTINGS]" until the target is known.
     std::optional<uint32_t> pendingOverrideEnd_;
 };

@@ -73,6 +73,10 @@ public:
     // so that the reader can say which item it could not read.
     virtual std::optional<std::string> ParseOptionString(const std::string& text, NrProject& project) = 0;
     virtual void ParseOption(int* success, int* stop, const char* token, NrProject& project) = 0;
+    // Whether the item is a range of an address space the target lacks (neither
+    // its own nor one the linker maps to its own): read, it would set nothing,
+    // so the workspace keeps it as it stands.
+    virtual bool NamesMissingSpace(const std::string& item, const TARGETINFO& target) const = 0;
     virtual OptionList BuildOptionList(NrProject& project) = 0;
     // Extra input files, separated by commas.
     virtual std::string GetOptionText() = 0;

@@ -14,8 +14,9 @@ namespace nwb {
 enum class MsgIcon { None, Error, Warning, Information, Question };
 // ReloadWriteOverSaveAsCancel: the question before a save over a file that
 // another program changed (keep theirs and reload, write over, save under
-// another name, or cancel).
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, ReloadWriteOverSaveAsCancel };
+// another name, or cancel). ReloadWriteOverCancel: the same question for a
+// file that has no other name to go to (the project's own file).
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, ReloadWriteOverSaveAsCancel, ReloadWriteOverCancel };
 enum class MsgAnswer { Ok, Cancel, Yes, No, Reload, WriteOver, SaveAs };
 
 // A save-file dialog: title, starting folder, filters as (description, pattern)

@@ -29,6 +29,12 @@ constexpr const char* kSaveAsTitle = "Save Project As";
 constexpr const char* kUnreadLinkerText =
     ": these linker settings could not be read and were left out; set them again in Project > Settings:";
 constexpr const char* kUnreadJoin = ": ";
+// "<path>" kMissingSpaceRangeText, a line per range, then kTargetSpacesText and the spaces.
+constexpr const char* kMissingSpaceRangeText =
+    ": these linker ranges name an address space this target does not have. They are kept in the project file as "
+    "they stand, and the link is made without them:";
+constexpr const char* kTargetSpacesText = "\nThe target's address spaces: ";
+constexpr const char* kSpaceJoin = ", ";
 constexpr const char* kPmfExtension = ".pmf";
 // Far above any workspace; a longer file is refused, not read without end.
 constexpr std::uint64_t kMaxWorkspaceBytes = 64u << 20;
@@ -604,12 +610,17 @@ bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults, std::ve
     NrCommonLinker* linker = tools_.GetLinker();
     KeptValues kept;
     std::vector<std::string> values;
+    // Each value's whole line, kept as it stands when it names a space the target lacks.
+    std::vector<std::string> lines;
     std::string line;
     text::LineRead read;
     while ((read = NextLine(in, line)) == text::LineRead::Line) {
         if (text::Trim(line) == wsf::kEnd) break;
         const text::KeyLine k = text::SplitKey(line);
-        if (k.valid && k.key == wsf::kLnk) values.emplace_back(k.value);
+        if (k.valid && k.key == wsf::kLnk) {
+            values.emplace_back(k.value);
+            lines.emplace_back(text::TrimRight(line));
+        }
     }
     if (read == text::LineRead::TooLong || read == text::LineRead::Failed) return false;
     if (!linker) {
@@ -621,10 +632,29 @@ bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults, std::ve
         linker->SetDebugDefaults();
     else
         linker->SetDefaults();
-    for (const auto& v : values)
+    missingSpaceRanges_.clear();
+    for (size_t i = 0; i < values.size(); ++i) {
+        const std::string& v = values[i];
+        // Read, it would set nothing (not even the radix of the ranges): kept as it stands.
+        if (linker->NamesMissingSpace(v, target_)) {
+            missingSpaceRanges_.push_back(lines[i]);
+            continue;
+        }
         if (const std::optional<std::string> place = linker->ParseOptionString(v, *this); place && unread)
             unread->push_back(*place + kUnreadJoin + std::string(text::Trim(v)));
+    }
     return true;
+}
+
+void NrProject::SayMissingSpaceRanges(const std::string& path) {
+    if (missingSpaceRanges_.empty()) return;
+    std::string said = path + kMissingSpaceRangeText;
+    for (const std::string& line : missingSpaceRanges_) said += "\n" + std::string(text::Trim(line));
+    std::string spaces;
+    for (const ADDRRANGE* r = target_.addressRanges.get(); r; r = r->next.get())
+        spaces += (spaces.empty() ? "" : kSpaceJoin) + r->name;
+    said += kTargetSpacesText + spaces;
+    ui_.MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void NrProject::ApplyPendingOverride() {
@@ -698,6 +728,7 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
         for (const std::string& item : unreadLinkerItems) said += "\n" + item;
         ui_.MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
     }
+    SayMissingSpaceRanges(path);
 
     if (projectName_.empty()) {
         projectName_ = res::LoadString(res::IDS_NONAME);

@@ -18,6 +18,8 @@ namespace {
 
 constexpr const char* kWorkspaceTempPattern = "nwsXXXXXX";
 constexpr int kHexDigits = 8;
+// A linker item that sets an address space's range.
+constexpr const char* kRangeItemStart = "-r ";
 // "<path>: not saved: the value of <key> in <section> holds <character>, which a workspace line cannot keep."
 constexpr const char* kUnkeptValueText = ": not saved: the value of ";
 constexpr const char* kUnkeptValueIn = " in ";
@@ -142,16 +144,26 @@ public:
         for (const auto& web : p.webFiles_) Key(wsf::kWeb, ppath::ToStored(web.path));
         End();
     }
-    void List(const char* section, const char* key, const std::vector<std::string>& values, bool paths) {
+    void List(const char* section, const char* key, const std::vector<std::string>& values, bool paths,
+              const std::vector<std::string>& keptLines = {}) {
         Begin(section);
-        for (const auto& v : values) Key(key, paths ? ppath::ToStored(v) : v);
+        // Lines kept as they were read go after the last range of the target's spaces, where they stood.
+        size_t keptAt = values.size();
+        for (size_t i = 0; i < values.size() && !keptLines.empty(); ++i)
+            if (text::Trim(values[i]).rfind(kRangeItemStart, 0) == 0) keptAt = i + 1;
+        for (size_t i = 0; i <= values.size(); ++i) {
+            if (i == keptAt)
+                for (const std::string& line : keptLines) out_ << line << '\n';
+            if (i < values.size()) Key(key, paths ? ppath::ToStored(values[i]) : values[i]);
+        }
         End();
     }
     // An option section: the driver's list, or what was read while it was missing.
-    void Options(const char* section, const char* key, const OptionList* fromDriver, const KeptValues& kept) {
+    void Options(const char* section, const char* key, const OptionList* fromDriver, const KeptValues& kept,
+                 const std::vector<std::string>& keptLines = {}) {
         try {
             if (fromDriver)
-                List(section, key, *fromDriver, false);
+                List(section, key, *fromDriver, false, keptLines);
             else if (kept.present)
                 List(section, key, kept.values, false);
         } catch (UnkeptValue& v) {
@@ -179,7 +191,7 @@ public:
                 throw UnkeptValue{wsf::kLnkSettings, wsf::kLnk, unkept->character, false, unkept->field, {}, {}};
             list = linker->BuildOptionList(p);
         }
-        Options(wsf::kLnkSettings, wsf::kLnk, linker ? &list : nullptr, p.keptLnk_);
+        Options(wsf::kLnkSettings, wsf::kLnk, linker ? &list : nullptr, p.keptLnk_, p.missingSpaceRanges_);
     }
     void LibSettings() {
         OptionList list;

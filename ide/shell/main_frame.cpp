@@ -255,6 +255,8 @@ void CMainFrame::CheckDocumentsOnDisk() {
         else
             documents_->Open(path);
     }
+    // The project file is a document too: a change is said as a source's is.
+    if (bProjectOpen_) projectCommands_->CheckWorkspaceOnDisk();
     bCheckingDocuments_ = false;
 }
 

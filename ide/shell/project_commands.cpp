@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "ide/build/toolchain_paths.h"
 #include "ide/debug/debug_utils.h"
@@ -17,6 +18,7 @@
 #include "ide/project/text_lines.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "ide/shell/project_own_files.h"
 #include "platform/outfile.h"
 #include "platform/regular_file.h"
 
@@ -122,6 +124,19 @@ bool CopyAtomically(const std::string& from, const std::string& to, std::string&
     return true;
 }
 
+// Sets a flag for a scope and gives it back its value after.
+class FlagSet {
+public:
+    explicit FlagSet(bool& flag) : flag_(flag), was_(std::exchange(flag, true)) {}
+    ~FlagSet() { flag_ = was_; }
+    FlagSet(const FlagSet&) = delete;
+    FlagSet& operator=(const FlagSet&) = delete;
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
 }  // namespace
 
 std::string ChooseSerialPort(const std::string& projectPort, const std::vector<std::string>& openable) {
@@ -218,6 +233,9 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
     // not hand them to the next one.
     if (answer != 1) debug_->DeleteBreakpointFiles();
     if (answer == 1) {
+        // The file as the project was read from it (a moved project's as the read wrote it), taken
+        // before anything below lets events through: the check at focus may run in there.
+        StampWorkspace();
         try {
             ++settingsSheets_;
             frame_.SetProjectOpen(true);
@@ -310,7 +328,9 @@ bool NrProjectCommands::AskSaveProject() {
     case MsgAnswer::Cancel:
         return false;
     case MsgAnswer::Yes:
-        if (const SaveEnd end = SaveProjectNoting(); end != SaveEnd::NotWritten) return end == SaveEnd::Saved;
+        // Reload while closing keeps the other program's file: the project closes unwritten.
+        if (const SaveEnd end = SaveProjectNoting(true); end != SaveEnd::NotWritten)
+            return end == SaveEnd::Saved || end == SaveEnd::Reloaded;
         // The save's refusal has been said; closing goes on only when the user gives the changes up.
         if (frame_.GetUi().MessageBox(project.GetProjectName() + kCloseUnsavedText, MsgIcon::Warning,
                                       MsgButtons::YesNo) != MsgAnswer::Yes)
@@ -329,6 +349,8 @@ void NrProjectCommands::ResetProjectState() {
     frame_.WaitForBuild();
     frame_.GetProject().Clear();
     frame_.SetProjectOpen(false);
+    workspaceWritten_.reset();
+    workspaceSeen_.reset();
     if (view_) view_->ShowNoProject();
     frame_.ClearBuildOutput();
     debug_->RemoveAllBreakpoints();
@@ -380,11 +402,17 @@ void NrProjectCommands::WriteProject(bool askWatchWindows) {
     }
 }
 
-bool NrProjectCommands::SaveProject() { return SaveProjectNoting() == SaveEnd::Saved; }
+bool NrProjectCommands::SaveProject() { return SaveProjectNoting(false) == SaveEnd::Saved; }
 
-NrProjectCommands::SaveEnd NrProjectCommands::SaveProjectNoting() {
+NrProjectCommands::SaveEnd NrProjectCommands::SaveProjectNoting(bool closing) {
     NrProject& project = frame_.GetProject();
     if (!project.ConfirmWritable()) return SaveEnd::Declined;
+    const FlagSet writing(writingWorkspace_);
+    switch (CheckWorkspaceBeforeWrite(closing)) {
+    case WriteOverChoice::Reloaded: return SaveEnd::Reloaded;
+    case WriteOverChoice::Cancel: return SaveEnd::Declined;
+    case WriteOverChoice::Write: break;
+    }
     WriteProject(true);
     // A workspace that could not be written stays modified.
     if (!WriteWorkspaceOrSay()) return SaveEnd::NotWritten;
@@ -394,9 +422,82 @@ NrProjectCommands::SaveEnd NrProjectCommands::SaveProjectNoting() {
 
 bool NrProjectCommands::WriteWorkspaceOrSay() {
     NrProject& project = frame_.GetProject();
-    if (project.WriteWorkspace()) return true;
+    if (project.WriteWorkspace()) {
+        StampWorkspace();
+        return true;
+    }
     frame_.GetUi().MessageBox(project.WriteFailureText(), MsgIcon::Error, MsgButtons::Ok);
     return false;
+}
+
+void NrProjectCommands::StampWorkspace() {
+    workspaceWritten_ = StampDocumentFile(frame_.GetProject().GetWorkspacePath());
+    workspaceSeen_ = workspaceWritten_;
+}
+
+NrProjectCommands::WriteOverChoice NrProjectCommands::CheckWorkspaceBeforeWrite(bool closing) {
+    NrProject& project = frame_.GetProject();
+    const std::string path = project.GetWorkspacePath();
+    // Only the file the question was about may be written over: one written
+    // again while the box was open is asked about again.
+    for (std::optional<DocumentStamp> accepted = workspaceWritten_;;) {
+        const std::optional<DocumentStamp> now = StampDocumentFile(path);
+        if (!now || now == accepted) return WriteOverChoice::Write;
+        // Heard of here, the change is not asked about again by the check at focus.
+        workspaceSeen_ = now;
+        const char* reload = closing               ? kProjectReloadWhileClosing
+                             : project.IsModified() ? kProjectReloadDropsUnsaved
+                                                    : kProjectReloadDropsNothing;
+        switch (frame_.GetUi().MessageBox(path + kProjectChangedBeforeSave + reload, MsgIcon::Warning,
+                                          MsgButtons::ReloadWriteOverCancel)) {
+        case MsgAnswer::WriteOver:
+            accepted = now;
+            break;
+        case MsgAnswer::Reload:
+            if (closing) {
+                project.SetModified(0);
+                return WriteOverChoice::Reloaded;
+            }
+            return ReloadProject() ? WriteOverChoice::Reloaded : WriteOverChoice::Cancel;
+        default:
+            return WriteOverChoice::Cancel;
+        }
+    }
+}
+
+bool NrProjectCommands::ReloadProject() {
+    // As a close would, without the questions about the documents and the
+    // project's changes: the user chose to drop them.
+    if (debug_->IsWaitingOnTarget() || !frame_.CanCloseWorkspace()) return false;
+    const std::string path = frame_.GetProject().GetWorkspacePath();
+    debug_->SaveWindowLayout();
+    ResetProjectState();
+    ResetOtpState();
+    debug_->DeleteBreakpointFiles();
+    debug_->DestroyDebugWindows();
+    return OpenProject(path);
+}
+
+void NrProjectCommands::CheckWorkspaceOnDisk() {
+    if (!frame_.IsProjectOpen() || writingWorkspace_) return;
+    NrProject& project = frame_.GetProject();
+    const std::string path = project.GetWorkspacePath();
+    // A file that cannot be examined counts as unchanged; one that comes back is a change.
+    const std::optional<DocumentStamp> now = StampDocumentFile(path);
+    const bool changed = now && now != workspaceSeen_;
+    workspaceSeen_ = now;
+    if (!changed) return;
+    const std::string text =
+        path + kProjectChangedOutside + (project.IsModified() ? kProjectReloadLosesUnsaved : "");
+    if (frame_.GetUi().MessageBox(text, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes) ReloadProject();
+}
+
+std::optional<std::string> NrProjectCommands::OwnFileRole(const std::string& path) {
+    if (!frame_.IsProjectOpen()) return std::nullopt;
+    NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker();
+    const bool hex = linker && linker->IsHexOutput();
+    const bool both = linker && linker->IsBothOutputs();
+    return nwb::OwnFileRole(ProjectOwnFiles(frame_.GetProject(), hex, both), path);
 }
 
 void NrProjectCommands::OnSaveAll() {
@@ -405,6 +506,8 @@ void NrProjectCommands::OnSaveAll() {
     if (!frame_.IsProjectOpen()) return;
     NrProject& project = frame_.GetProject();
     if (!project.ConfirmWritable()) return;
+    const FlagSet writing(writingWorkspace_);
+    if (CheckWorkspaceBeforeWrite(false) != WriteOverChoice::Write) return;
     WriteProject(false);
     if (WriteWorkspaceOrSay()) project.SetModified(0);
 }
@@ -803,6 +906,7 @@ bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
         }
         if (NrCommonAssembler* assembler = frame_.GetToolDrivers().GetAssembler()) assembler->SetDebugDefaults();
     }
+    StampWorkspace();
     RefreshProjectView(written);
     return true;
 }
@@ -889,7 +993,9 @@ void NrProjectCommands::OnNewProject() {
     // project is what its workspace says, and closing it asks about nothing.
     // A workspace that cannot be written leaves the project marked as changed.
     WriteProject(false);
-    project.SetModified(project.WriteWorkspace() ? 0 : 1);
+    const bool written = project.WriteWorkspace();
+    if (written) StampWorkspace();
+    project.SetModified(written ? 0 : 1);
 }
 
 void NrProjectCommands::OnProjectTarget() {

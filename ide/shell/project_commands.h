@@ -19,6 +19,7 @@
 #include "ide/res/command_group.h"
 #include "ide/shell/project_command_debug.h"
 #include "ide/shell/project_command_frame.h"
+#include "ide/shell/document_stamp.h"
 #include "ide/shell/project_debug_records.h"
 #include "ide/shell/shell_dialogs.h"
 
@@ -47,6 +48,29 @@ inline constexpr int kKernelMissing = 2;
 // The profile value that has the window states and the docking layout kept with the workspace.
 inline constexpr const char* kWorkspaceProfileSection = "Workspace";
 inline constexpr const char* kSaveWorkspaceProfileKey = "Save Workspace";
+
+// The question before a write of the project file another program changed since
+// it was read or last written: "<file>" kProjectChangedBeforeSave, then what
+// Reload drops (kProjectReloadDropsUnsaved or kProjectReloadDropsNothing).
+inline constexpr const char* kProjectChangedBeforeSave =
+    "\n\nThis project file has been modified outside of NWB since the project was opened or last saved.\n\n"
+    "Write Over: replace it with the project as NWB holds it.\n";
+inline constexpr const char* kProjectReloadDropsUnsaved =
+    "Reload: keep that file and open the project again from it; the project's changes not saved yet (its files, "
+    "settings, breakpoints and watches) will be lost. Open source windows stay open.\n";
+inline constexpr const char* kProjectReloadDropsNothing =
+    "Reload: keep that file and open the project again from it; the project holds no unsaved changes, only its "
+    "breakpoints and watches as they stand now are not written. Open source windows stay open.\n";
+// While closing, Reload keeps their file and closes the project without writing it.
+inline constexpr const char* kProjectReloadWhileClosing =
+    "Reload: keep that file and close the project without writing it; the project's changes not saved yet will be "
+    "lost.\n";
+// The check when the program gets the focus back: "<file>" kProjectChangedOutside, then
+// kProjectReloadLosesUnsaved when the project holds unsaved changes.
+inline constexpr const char* kProjectChangedOutside =
+    "\n\nThis project file has been modified outside of NWB.\nDo you want to open the project again from it?\n";
+inline constexpr const char* kProjectReloadLosesUnsaved =
+    "The project's changes not saved yet (its files, settings, breakpoints and watches) will be lost.\n";
 
 // The ports that can be opened, the project's port kept when it is one of them.
 std::string ChooseSerialPort(const std::string& projectPort, const std::vector<std::string>& openable);
@@ -81,6 +105,12 @@ public:
     void OnSaveAll();
     // Writes the workspace; when it cannot be written a box names it.
     bool WriteWorkspaceOrSay();
+    // The check at focus: a project file another program changed since it was
+    // last seen is said once, with the choice to open the project again from it.
+    void CheckWorkspaceOnDisk();
+    // What the file at `path` is to the open project (its workspace, its
+    // layout, a load file or an object), none when nothing or no project is open.
+    std::optional<std::string> OwnFileRole(const std::string& path);
 
     // ---- files ----
     void OnAddFiles();
@@ -137,8 +167,18 @@ private:
     // Asks whether the changed project is saved before it closes; false keeps it open.
     // A save that was refused asks again whether it closes without its changes.
     bool AskSaveProject();
-    enum class SaveEnd { Saved, Declined, NotWritten };
-    SaveEnd SaveProjectNoting();
+    enum class SaveEnd { Saved, Declined, NotWritten, Reloaded };
+    SaveEnd SaveProjectNoting(bool closing);
+    // Before any write of the project file: a file that is not the one read or
+    // last written is asked about (reload, write over, cancel). While closing,
+    // Reload keeps their file and drops the project's changes without reopening.
+    enum class WriteOverChoice { Write, Reloaded, Cancel };
+    WriteOverChoice CheckWorkspaceBeforeWrite(bool closing);
+    // Opens the project again from its file, dropping what it held unsaved;
+    // the source windows stay open.
+    bool ReloadProject();
+    // The project file as read or last written, and as last seen by the check at focus.
+    void StampWorkspace();
     void ResetProjectState();
     void WriteProject(bool askWatchWindows);
     void SetSerialSettings();
@@ -180,6 +220,10 @@ private:
     int32_t maxBreakpoints_ = 0;
     // Each open or new project replaces the settings sheet.
     int settingsSheets_ = 0;
+    std::optional<DocumentStamp> workspaceWritten_;
+    std::optional<DocumentStamp> workspaceSeen_;
+    // Set while a write of the project file asks and writes: the check at focus waits.
+    bool writingWorkspace_ = false;
     // Remove from Project keeps its state while no window holds the focus.
     mutable bool lastRemoveState_ = false;
 };

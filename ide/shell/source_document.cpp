@@ -242,6 +242,15 @@ bool CNwbDoc::DoSave(const std::string& path, bool replace) {
         bool value;
         ~Restore() { flag = value; }
     } restore{saving_, saving};
+    // Under another name: never over a file the open project keeps as its own.
+    if (projectFileRole && (path_.empty() || !IsSameFile(newName, path_))) {
+        if (const std::optional<std::string> role = projectFileRole(newName)) {
+            std::string text = kSaveOverProjectFileFormat;
+            text.replace(text.find("%s"), 2, *role);
+            ui_.MessageBox(newName + text, MsgIcon::Warning, MsgButtons::Ok);
+            return false;
+        }
+    }
     if (!path_.empty() && IsSameFile(newName, path_)) {
         switch (CheckBeforeWriteOver()) {
         case WriteOverChoice::Write:

@@ -41,6 +41,10 @@ inline constexpr const char* kCannotHoldCharacterText =
     "The file was not saved.";
 // The Save As filters, in order; the second one appends ".c".
 inline constexpr int kCFilterIndex = 1;
+// A save under another name refused over a file the open project keeps as its
+// own: "<path>" kSaveOverProjectFileFormat with what the file is for %s.
+inline constexpr const char* kSaveOverProjectFileFormat =
+    "\n\nThis is %s. A source saved over it would destroy it: the file was not saved. Choose another name.";
 
 // Which profile section a path opens with, and whether it is assembly
 // (-1: keep the buffer's flag).
@@ -107,6 +111,10 @@ public:
     // Reads the file again into the document and its views (the user kept
     // the file another program wrote); false when it could not be read.
     std::function<bool()> reloadFromDisk;
+    // What the open project uses the file at a path as (its workspace, layout,
+    // a load file or an object), none when nothing: a save under another name
+    // never writes over such a file.
+    std::function<std::optional<std::string>(const std::string&)> projectFileRole;
 
     // The file as it was read or last written (none when it could not be examined).
     const std::optional<DocumentStamp>& WrittenStamp() const { return written_; }

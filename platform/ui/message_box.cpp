@@ -31,9 +31,11 @@ BoxAnswer ShowMessageBox(QWidget* parent, const QString& text, BoxIcon icon, Box
     QAbstractButton* named[3] = {};
     switch (buttons) {
     case BoxButtons::ReloadWriteOverSaveAsCancel:
+    case BoxButtons::ReloadWriteOverCancel:
         named[0] = box->addButton(QString::fromLatin1(kReloadButton), QMessageBox::AcceptRole);
         named[1] = box->addButton(QString::fromLatin1(kWriteOverButton), QMessageBox::DestructiveRole);
-        named[2] = box->addButton(QString::fromLatin1(kSaveAsButton), QMessageBox::ActionRole);
+        if (buttons == BoxButtons::ReloadWriteOverSaveAsCancel)
+            named[2] = box->addButton(QString::fromLatin1(kSaveAsButton), QMessageBox::ActionRole);
         box->setEscapeButton(box->addButton(QMessageBox::Cancel));
         box->setDefaultButton(QMessageBox::Cancel);
         break;

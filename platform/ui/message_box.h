@@ -8,7 +8,7 @@ namespace platform::ui {
 
 enum class BoxIcon { None, Error, Warning, Information, Question };
 // In the order of the IDE's answers (MsgButtons, MsgAnswer), which are cast to these.
-enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, ReloadWriteOverSaveAsCancel };
+enum class BoxButtons { Ok, OkCancel, YesNo, YesNoCancel, ReloadWriteOverSaveAsCancel, ReloadWriteOverCancel };
 enum class BoxAnswer { Ok, Cancel, Yes, No, Reload, WriteOver, SaveAs };
 
 // The labels of the buttons that are not the standard ones.

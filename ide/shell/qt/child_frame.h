@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct EditorContext {
     std::function<std::string()> searchText{};
     std::function<void(const std::string&)> setSearchText{};
     std::function<void(const std::string&)> addToRecent{};
+    // What the open project uses a file as; a save under another name refuses such a file.
+    std::function<std::optional<std::string>(const std::string&)> projectFileRole{};
     int goToLine = 1;  // the number entered last, shared by all views
     int lastCaretLine = -1, lastCaretColumn = -1;  // the caret pane's last values
 };

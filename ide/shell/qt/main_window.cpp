@@ -498,6 +498,7 @@ void MainWindow::CreateDocuments() {
     context.addToRecent = [this](const std::string& path) {
         if (app_) app_->GetRecentFiles().Add(path);
     };
+    context.projectFileRole = [this](const std::string& path) { return frame_->ProjectCommands().OwnFileRole(path); };
     documents_ = std::make_unique<SourceDocuments>(mdi_, std::move(context));
     frame_->SetDocuments(documents_.get());
     // F9 and the gutter edit the group's breakpoint list; the group's marks,

@@ -39,6 +39,7 @@ void SourceDocuments::SetDebugAccess(EditorDebugAccess* debug) {
 std::unique_ptr<CNwbDoc> SourceDocuments::MakeDoc() {
     auto doc = std::make_unique<CNwbDoc>(context_.profile, context_.ui, context_.dialogs, context_.programFolder);
     doc->addToRecent = context_.addToRecent;
+    doc->projectFileRole = context_.projectFileRole;
     return doc;
 }
 

@@ -339,11 +339,14 @@ TEST(LinkerOptions, FormerDalenASpacesSetTheLinkersSpaces) {
         std::initializer_list<test::Space> spaces;
         const char* item;
         const char* set;  // the space whose range the item gave, none when it changed none
+        bool missing;     // a range of a space the target lacks, which the workspace keeps as it stands
     } cases[] = {
-        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, " -r PROG %0 : %7FF", "ROM"},
-        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, " -r data %0 : %7FF", "RAM0"},
-        {kProcessorDalenA, {{"PROG", 0, 4096}, {"DATA", 0, 256}}, " -r PROG %0 : %7FF", "PROG"},
-        {kProcessorVelk, {{"ROM", 0, 4096}, {"RFILE", 0, 256}}, " -r PROG %0 : %7FF", nullptr},
+        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, " -r PROG %0 : %7FF", "ROM", false},
+        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, " -r data %0 : %7FF", "RAM0", false},
+        {kProcessorDalenA, {{"PROG", 0, 4096}, {"DATA", 0, 256}}, " -r PROG %0 : %7FF", "PROG", false},
+        {kProcessorVelk, {{"ROM", 0, 4096}, {"RFILE", 0, 256}}, " -r PROG %0 : %7FF", nullptr, true},
+        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, "-r XRAM %180 : %1FF", nullptr, true},
+        {kProcessorDalenA, {{"ROM", 0, 4096}, {"RAM0", 0, 256}, {"RAM1", 256, 256}}, " -x XRAM", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -351,6 +354,7 @@ TEST(LinkerOptions, FormerDalenASpacesSetTheLinkersSpaces) {
         rig.target.familyId = c.processor;
         setSpaces(rig.target, c.spaces);
         rig.linker.SetDefaults();
+        EXPECT_EQ(rig.linker.NamesMissingSpace(c.item, rig.target), c.missing);
         EXPECT_TRUE(rig.linker.ParseItem(c.item, rig.target));
         for (const ADDRRANGE* r = rig.target.addressRanges.get(); r; r = r->next.get())
             EXPECT_EQ(r->length == 0x800, c.set && r->name == c.set) << r->name;
@@ -363,6 +367,8 @@ TEST(LinkerOptions, FormerDalenASpacesSetTheLinkersSpaces) {
     EXPECT_TRUE(rig.linker.ParseItem(" -o DATA vars,stack", rig.target));
     EXPECT_EQ(rig.linker.Settings().orders[1].Size(), 2u);
     EXPECT_FALSE(rig.linker.ParseItem(" -o XDATA vars", rig.target));
+    // A range item that does not read is no kept range: the reader says it as any unread item.
+    EXPECT_FALSE(rig.linker.NamesMissingSpace(" -r XRAM %180", rig.target));
 }
 
 // Before a link: every space the link names where the linker takes only its own (the target's,

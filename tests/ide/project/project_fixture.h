@@ -136,6 +136,7 @@ public:
         options.push_back(token);
         *success = 1;
     }
+    bool NamesMissingSpace(const std::string&, const nwb::TARGETINFO&) const override { return false; }
     nwb::OptionList BuildOptionList(nwb::NrProject&) override { return options; }
     std::string GetOptionText() override { return optionText; }
     bool IsHexOutput() override { return hex; }

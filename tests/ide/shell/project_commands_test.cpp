@@ -122,7 +122,8 @@ TEST_F(CloseProject, QuestionsAndTheirAnswers) {
         {"documents: Yes closes them", true, false, {MsgAnswer::Yes}, true, 0, false},
         {"documents: No keeps them", true, false, {MsgAnswer::No}, true, 1, false},
         {"documents: Cancel", true, false, {MsgAnswer::Cancel}, false, 1, false},
-        {"save: Yes writes", false, true, {MsgAnswer::Yes}, true, 0, true},
+        // The file written here stands for another program's change: the save asks before writing over it.
+        {"save: Yes, Write Over writes", false, true, {MsgAnswer::Yes, MsgAnswer::WriteOver}, true, 0, true},
         {"save: No drops the changes", false, true, {MsgAnswer::No}, true, 0, false},
         {"save: Cancel", false, true, {MsgAnswer::Cancel}, false, 0, false},
         {"both: No, then Cancel", true, true, {MsgAnswer::No, MsgAnswer::Cancel}, false, 1, false},
@@ -149,6 +150,7 @@ TEST_F(CloseProject, QuestionsAndTheirAnswers) {
         if (c.document) want.push_back(Text(nwb::res::IDS_CLOSE_ALL_DOCUMENTS));
         if (c.modified && !(c.document && c.answers[0] == MsgAnswer::Cancel))
             want.push_back(Text(nwb::res::IDS_SAVE_CHANGES_PREFIX) + "demo" + Text(nwb::res::IDS_SAVE_CHANGES_SUFFIX));
+        if (c.saved) want.push_back(path + nwb::kProjectChangedBeforeSave + nwb::kProjectReloadWhileClosing);
         EXPECT_EQ(BoxTexts(), want);
         EXPECT_EQ(frame->IsProjectOpen(), !c.closed);
         EXPECT_EQ(docs.docs.size(), c.docsLeft);

@@ -179,6 +179,7 @@ public:
         return std::nullopt;
     }
     void ParseOption(int* success, int*, const char*, nwb::NrProject&) override { *success = 1; }
+    bool NamesMissingSpace(const std::string&, const nwb::TARGETINFO&) const override { return false; }
     nwb::OptionList BuildOptionList(nwb::NrProject&) override { return items; }
     std::string GetOptionText() override { return libraries; }
     bool IsHexOutput() override { return false; }

@@ -1,5 +1,6 @@
 // The box asked before a save over a file another program changed: four
-// buttons, each reached by its key and named for a screen reader, each
+// buttons (three for the project file, which has no Save As), each reached
+// by its key and named for a screen reader, each
 // giving its own answer; Escape cancels.
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <string>
 
 #include "../../ide/shell/qt/modal_helper.h"
 #include "common/screenshot.h"
@@ -17,20 +19,27 @@ namespace {
 using platform::ui::BoxAnswer;
 using platform::ui::BoxButtons;
 
+// Each row: the buttons, a key, the answer it gives. The project's own file
+// has no other name to go to: its question has no Save As.
 TEST(MessageBox, TheWriteOverQuestionAnswersByEachButtonsKey) {
     struct Case {
+        BoxButtons buttons;
         Qt::Key key;
         Qt::KeyboardModifiers mods;
         BoxAnswer answer;
     } cases[] = {
-        {Qt::Key_R, Qt::AltModifier, BoxAnswer::Reload},
-        {Qt::Key_W, Qt::AltModifier, BoxAnswer::WriteOver},
-        {Qt::Key_A, Qt::AltModifier, BoxAnswer::SaveAs},
-        {Qt::Key_Escape, Qt::NoModifier, BoxAnswer::Cancel},
+        {BoxButtons::ReloadWriteOverSaveAsCancel, Qt::Key_R, Qt::AltModifier, BoxAnswer::Reload},
+        {BoxButtons::ReloadWriteOverSaveAsCancel, Qt::Key_W, Qt::AltModifier, BoxAnswer::WriteOver},
+        {BoxButtons::ReloadWriteOverSaveAsCancel, Qt::Key_A, Qt::AltModifier, BoxAnswer::SaveAs},
+        {BoxButtons::ReloadWriteOverSaveAsCancel, Qt::Key_Escape, Qt::NoModifier, BoxAnswer::Cancel},
+        {BoxButtons::ReloadWriteOverCancel, Qt::Key_R, Qt::AltModifier, BoxAnswer::Reload},
+        {BoxButtons::ReloadWriteOverCancel, Qt::Key_W, Qt::AltModifier, BoxAnswer::WriteOver},
+        {BoxButtons::ReloadWriteOverCancel, Qt::Key_Escape, Qt::NoModifier, BoxAnswer::Cancel},
     };
     bool first = true;
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.answer));
+        const bool saveAs = c.buttons == BoxButtons::ReloadWriteOverSaveAsCancel;
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.answer)) + (saveAs ? " with Save As" : " without Save As"));
         QStringList names;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
             for (QAbstractButton* b : box->buttons()) names << b->text().remove('&');
@@ -43,10 +52,11 @@ TEST(MessageBox, TheWriteOverQuestionAnswersByEachButtonsKey) {
         });
         const BoxAnswer got = platform::ui::ShowMessageBox(
             nullptr, "/tmp/counter.s\n\nThis file has been modified outside of NWB.", platform::ui::BoxIcon::Warning,
-            BoxButtons::ReloadWriteOverSaveAsCancel);
+            c.buttons);
         EXPECT_EQ(got, c.answer);
         names.sort();
-        EXPECT_EQ(names, QStringList({"Cancel", "Reload", "Save As...", "Write Over"}));
+        EXPECT_EQ(names, saveAs ? QStringList({"Cancel", "Reload", "Save As...", "Write Over"})
+                                : QStringList({"Cancel", "Reload", "Write Over"}));
     }
 }
 

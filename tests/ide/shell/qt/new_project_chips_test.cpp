@@ -137,6 +137,15 @@ protected:
     }
     nwb::CMainFrame& Frame() { return window->Frame(); }
 
+    // A new DalenA project of the sample source, saved and closed: its workspace as the program writes it.
+    void SavedDalenAProject() {
+        ASSERT_NO_FATAL_FAILURE(NewProject({"DalenA", "DalenA", kMakersTools}, false, folder + "demo.nws"));
+        fs::copy_file(std::string(NV_BIN_DIR) + "/Sample/dalena_main.s", folder + "dalena_main.s");
+        ASSERT_TRUE(Frame().ProjectCommands().AddFileToProject(folder + "dalena_main.s", true));
+        ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
+        Frame().OnCommand(res::ID_FILE_CLOSE_PROJECT);
+        ASSERT_FALSE(Frame().IsProjectOpen());
+    }
     // File > New Project for the chip, its family's first emulator left as the dialog offers it.
     // With `templates` the start-up files box is ticked, the small model taken where asked and
     // every template file ticked in the wizard.
@@ -290,12 +299,7 @@ INSTANTIATE_TEST_SUITE_P(ShippedDatabase, NewProjectOfEveryChip, ::testing::Valu
 // A DalenA workspace stored with the database's former PROG and DATA spaces: opened, its ranges
 // set the linker's ROM and RAM0, and F7 links.
 TEST_F(NewProjectChipsTest, AStoredDalenAWorkspaceOfTheFormerSpacesLinks) {
-    ASSERT_NO_FATAL_FAILURE(NewProject({"DalenA", "DalenA", kMakersTools}, false, folder + "demo.nws"));
-    fs::copy_file(std::string(NV_BIN_DIR) + "/Sample/dalena_main.s", folder + "dalena_main.s");
-    ASSERT_TRUE(Frame().ProjectCommands().AddFileToProject(folder + "dalena_main.s", true));
-    ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
-    Frame().OnCommand(res::ID_FILE_CLOSE_PROJECT);
-    ASSERT_FALSE(Frame().IsProjectOpen());
+    ASSERT_NO_FATAL_FAILURE(SavedDalenAProject());
     // The workspace as the former layout wrote it.
     std::string text = ReadFile(folder + "demo.nws");
     const std::regex spaces(R"(LNK = +-r (ROM|RAM0|RAM1) %[0-9A-F]+ : %[0-9A-F]+(\r?\n))");
@@ -322,6 +326,37 @@ TEST_F(NewProjectChipsTest, AStoredDalenAWorkspaceOfTheFormerSpacesLinks) {
     const std::string saved = ReadFile(folder + "demo.nws");
     EXPECT_NE(saved.find("-r ROM %0 : %7FF"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("PROG"), std::string::npos) << saved;
+}
+
+// A DalenA workspace with a range of a space the target lacks beside its own ranges: said at
+// open with the target's spaces, and Save Project writes the workspace back byte for byte.
+TEST_F(NewProjectChipsTest, ARangeOfASpaceTheTargetLacksIsSaidAndKeptByteForByte) {
+    ASSERT_NO_FATAL_FAILURE(SavedDalenAProject());
+    std::string text = ReadFile(folder + "demo.nws");
+    const std::regex spaces(R"(LNK = +-r (ROM|RAM0|RAM1) %[0-9A-F]+ : %[0-9A-F]+(\r?\n))");
+    std::size_t after = std::string::npos;
+    std::string end;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), spaces); it != std::sregex_iterator(); ++it) {
+        after = static_cast<std::size_t>(it->position(0) + it->length(0));
+        end = (*it)[2];
+    }
+    ASSERT_NE(after, std::string::npos) << text;
+    const std::string line = "LNK =  -r XRAM %180 : %1FF";
+    text.insert(after, line + end);
+    std::ofstream(folder + "demo.nws", std::ios::binary) << text;
+
+    ui.boxes.clear();
+    ASSERT_TRUE(Frame().OpenProject(folder + "demo.nws"));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    const std::string& said = ui.boxes.front().text;
+    EXPECT_EQ(said.rfind(folder + "demo.nws", 0), 0u) << said;
+    EXPECT_NE(said.find("\n" + line + "\n"), std::string::npos) << said;
+    // The target's spaces, after the lines.
+    const std::size_t spacesAt = said.find("\n", said.find(line));
+    for (const char* space : {"ROM", "RAM0", "RAM1"})
+        EXPECT_NE(said.find(space, spacesAt), std::string::npos) << space << "\n" << said;
+    ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
+    EXPECT_EQ(ReadFile(folder + "demo.nws"), text);
 }
 
 // A database whose DalenA layout still names PROG and DATA, as the program opens it.

@@ -28,6 +28,7 @@
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/source_documents.h"
+#include "outside_writer.h"
 
 namespace {
 
@@ -36,23 +37,11 @@ namespace res = nwb::res;
 using nwb::MsgAnswer;
 using nwb::qt::CNrREditView;
 
-std::string Slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void Spill(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-timespec MtimeOf(const fs::path& p) {
-    struct stat st {};
-    EXPECT_EQ(::stat(p.c_str(), &st), 0);
-    return st.st_mtim;
-}
-
-void SetMtime(const fs::path& p, timespec t) {
-    timespec both[2] = {t, t};
-    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), both, 0), 0);
-}
+using outside::Change;
+using outside::MtimeOf;
+using outside::SetMtime;
+using outside::Slurp;
+using outside::Spill;
 
 // A project of one source, counter.s, in a window over the built tools.
 class OutsideChangeTest : public ::testing::Test {
@@ -144,7 +133,6 @@ protected:
 };
 
 TEST_F(OutsideChangeTest, ASaveOverAnOutsideChangeAsksAndKeepsTheirTextUnlessToldToWriteOver) {
-    enum class Change { Later, Older, SameSizeAndTimeNewFile };
     enum class Save { CtrlS, SaveAll, F7 };
     struct Situation {
         const char* name;
@@ -170,25 +158,9 @@ TEST_F(OutsideChangeTest, ASaveOverAnOutsideChangeAsksAndKeepsTheirTextUnlessTol
             SetMtime(source, readTime);
             OpenAndEdit("; ours");
             const std::string theirs = s.change == Change::Later ? later : sameSize;
-            switch (s.change) {
-            case Change::Later:
-                Spill(source, theirs);
-                SetMtime(source, {readTime.tv_sec + 10, 0});
-                break;
-            case Change::Older:
-                // A restore or a copy that keeps its time: in place, the same size, an hour earlier.
-                Spill(source, theirs);
-                SetMtime(source, {readTime.tv_sec - 3600, 0});
-                break;
-            case Change::SameSizeAndTimeNewFile: {
-                const std::string temporary = folder + "counter.s.new";
-                Spill(temporary, theirs);
-                SetMtime(temporary, readTime);
-                fs::rename(temporary, source);
+            ASSERT_NO_FATAL_FAILURE(outside::WriteAsAnotherProgram(source, theirs, s.change, readTime));
+            if (s.change != Change::Later) {
                 ASSERT_EQ(fs::file_size(source), original.size());
-                ASSERT_EQ(MtimeOf(source).tv_nsec, readTime.tv_nsec);
-                break;
-            }
             }
             ui.boxes.clear();
             ui.answers = {answer};
