@@ -125,6 +125,8 @@ enum StringId : unsigned {
     IDS_LINKING = 61250,
     // An application with no object or library to link: the build says so and links nothing.
     IDS_NOTHING_TO_LINK = 61251,
+    // A debug command with no load file to download: it says so and starts nothing.
+    IDS_NO_LOAD_FILE = 61252,
     IDS_LINK_COMMAND_WRITE_FAILED = 61256,
     IDS_SETTINGS_CHANGED_REBUILD = 61257,
     IDS_TOOL_CANCELLED = 61258,

@@ -220,6 +220,7 @@ public:
     void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const override {
         hexOutput = absoluteAssembly = bothOutputs = false;
     }
+    bool NothingToLink() const override { return nothingToLink; }
     bool HasAssembler() const override { return assembler; }
     bool HasLinker() const override { return linker; }
     bool LinkerOverlaySupport() const override { return overlays; }
@@ -245,6 +246,7 @@ public:
     std::function<void()> onBuild;
     int assemblerErrors = 0, linkerErrors = 0;
     bool settingsModified = false;
+    bool nothingToLink = false;
     bool assembler = true, linker = true;
     bool overlays = false;
     std::vector<std::pair<std::string, std::string>> definitions;
