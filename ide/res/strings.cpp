@@ -235,6 +235,8 @@ constexpr Entry kStrings[] = {
     {IDS_LINK_LOST_CLOSED, "The target closed the connection."},
     {IDS_LINK_LOST_OUT_OF_STEP, "The target's answer did not match the request."},
     {IDS_DOWNLOAD_CANCELLED, "Download cancelled.\n"},
+    {IDS_INSTRUCTION_REFUSED, "The simulator refused the instruction at 0x%X: %s (error %d).\n"},
+    {IDS_INSTRUCTION_REFUSED_NO_REASON, "The simulator refused the instruction at 0x%X (error %d).\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

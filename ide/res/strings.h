@@ -219,6 +219,9 @@ enum StringId : unsigned {
     IDS_LINK_LOST_OUT_OF_STEP = 62011,
     // A download the user cancelled in its progress box.
     IDS_DOWNLOAD_CANCELLED = 62012,
+    // An instruction the target refused: its address, the reason and the target's error code.
+    IDS_INSTRUCTION_REFUSED = 62013,
+    IDS_INSTRUCTION_REFUSED_NO_REASON = 62014,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

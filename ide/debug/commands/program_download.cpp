@@ -189,7 +189,7 @@ void ProgramDownload::DownloadProgram() {
         case TransferEnd::kCancelled: throw DownloadCancelledError();
         case TransferEnd::kLinkGone: throw LinkLostError();
         case TransferEnd::kFailed:
-            if (std::error_code ec; !std::filesystem::exists(file, ec)) throw NoLoadFileError(file);
+            if (std::error_code ec; !file.empty() && !std::filesystem::exists(file, ec)) throw NoLoadFileError(file);
             throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
     }
     targetconn::NrCommonComm& comm = *host_.Connection();

@@ -322,6 +322,7 @@ public:
     bool HasPcChanged() const override { return false; }
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
+    int TakeRefusal() override { return std::exchange(refusal, 0); }
     // The scripted emulator keeps no register records and reads no register groups.
     targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
     targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }
@@ -344,6 +345,7 @@ public:
     }
 
     int startResult = 1;
+    int refusal = 0;  // the next TakeRefusal's code
     int stops = 0;
     int status = 1;
     int commError = 0;

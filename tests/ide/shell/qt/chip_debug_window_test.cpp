@@ -251,12 +251,12 @@ protected:
     }
 
     // A key as a user presses it, the editor in front when there is one.
-    void Key(Qt::Key key) {
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         if (View()) View()->setFocus();
         window->Commands().UpdateAll();
-        QTest::keyClick(View() ? static_cast<QWidget*>(View()) : window.get(), key);
+        QTest::keyClick(View() ? static_cast<QWidget*>(View()) : window.get(), key, modifiers);
     }
 
     // File > New Project for the chip on its simulator; with `templates` the start-up files box
@@ -445,6 +445,45 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ShippedDatabase, EveryChipDebugs, ::testing::ValuesIn(Cases()), CaseName);
+
+// A VelkPlus program whose first instruction calls with the stack pointer left at 0: the simulator
+// refuses the CALL (no room for its return). Step Into, again, Step Over and Go each say so in
+// the Debug pane with the simulator's reason, and the program stays at the call.
+TEST_F(ChipDebugTest, AnInstructionTheSimulatorRefusesIsSaidWithItsReason) {
+    ASSERT_NO_FATAL_FAILURE(NewProject({"VelkPlus", "VelkPlus", 0x20, kMakersTools}, false));
+    const std::string source = folder + "call.s";
+    std::ofstream(source) << "        .text\nmain:\n        call    sub\n        jr      main\nsub:\n        ret\n";
+    ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(source, true));
+    ASSERT_NO_FATAL_FAILURE(BuildWithF7());
+    const int callLine = LineOf(source, "call");
+    struct Press {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* reason;  // the refusal's words, by the stack pointer the earlier refusals left
+    };
+    const Press presses[] = {
+        {"Step Into", Qt::Key_F11, Qt::NoModifier, "a stack or data address out of range: no room for what it stores"},
+        {"Step Into again", Qt::Key_F11, Qt::NoModifier, "(error "},
+        {"Step Over", Qt::Key_F11, Qt::ShiftModifier, "(error "},
+        {"Go", Qt::Key_F5, Qt::NoModifier, "(error "},
+    };
+    std::size_t seen = 0;
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        Key(press.key, press.modifiers);
+        ASSERT_TRUE(windowtest::PumpUntil(
+            [&] { return DebugPane().find("refused the instruction at 0x20", seen) != std::string::npos; }, 30))
+            << DebugPane().substr(seen);
+        const std::string said = DebugPane().substr(seen);
+        EXPECT_NE(said.find(press.reason), std::string::npos) << said;
+        ASSERT_TRUE(StoppedAt(source, callLine)) << said << " PC " << Group().ReadPC();
+        seen = DebugPane().size();
+    }
+    EXPECT_NE(DebugPane().find("(error 8)"), std::string::npos) << DebugPane();
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
 
 // The files of the project folder but the workspace's own.
 std::vector<std::string> Made(const std::string& folder) {
