@@ -35,11 +35,15 @@ inline constexpr uint16_t kMaxBodyLength = kLinkDataSize + 2;
 inline constexpr uint8_t kStatusOk = 0;
 inline constexpr uint8_t kStatusFailed = 2;             // OrvoN and OrvoB: the operation failed
 inline constexpr uint8_t kStatusVelkError = 3;          // Velk: the request failed
-inline constexpr uint8_t kStatusFailedInstruction = 4;  // Velk stop report: an instruction failed
+// Velk: an instruction failed. A step's reply: this status and the simulator's error code as the
+// second byte. A stop report: this status, the mark, the PC, and the error code as a fifth byte.
+inline constexpr uint8_t kStatusFailedInstruction = 4;
 // The second body byte of a stop report (0 in every other reply).
 inline constexpr uint8_t kStopReportMark = 8;
-// A stop report: status, mark, program counter bits 15-8 and 7-0.
+// A stop report: status, mark, program counter bits 15-8 and 7-0; a failed instruction's adds
+// the simulator's error code.
 inline constexpr size_t kStopReportLength = 4;
+inline constexpr size_t kFailedStopReportLength = 5;
 
 // The reply data of class 0, command 0 (identify), the same from every simulator.
 inline constexpr uint8_t kIdentity[8] = {0, 0, 0, 0, 0, 0, 0x01, 0x02};

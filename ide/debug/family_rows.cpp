@@ -46,6 +46,17 @@ constexpr ExpressionTarget kOrvoNExpressions{
 constexpr ExpressionTarget kDalenAExpressions{32, false};
 // Any other type keeps the field's own: 16-bit int and pointers, most significant byte first, code memory.
 
+// The Velk simulator's error codes of a refused instruction.
+constexpr RefusalReason kVelkRefusals[] = {
+    {1, "an address beyond the top of program memory"},
+    {2, "a register address beyond the top of the register file"},
+    {3, "an invalid opcode"},
+    {4, "an odd register pair"},
+    {8, "a stack or data address out of range: no room for what it stores (is the stack pointer set?)"},
+    {9, "a stack or data address outside the stack's window"},
+    {0, nullptr},
+};
+
 // A column a row leaves out keeps the field's own value: the family has no such behaviour.
 const FamilyRow kRows[] = {
     {.emulatorType = emu::kVelk,
@@ -53,7 +64,8 @@ const FamilyRow kRows[] = {
      .registerPointer = kVelkRegisterPointer,
      .expression = kVelkExpressions,
      .charGenerator = true,
-     .serialNumberInBytes = true},
+     .serialNumberInBytes = true,
+     .refusals = kVelkRefusals},
     {.emulatorType = emu::kDalenA,
      .watch = kDalenAWatch,
      .externalBank = ExternalBank::DspBank,
@@ -69,7 +81,8 @@ const FamilyRow kRows[] = {
     {.emulatorType = emu::kVelkPlus,
      .watch = kBigEndianWatch,
      .expression = kVelkExpressions,
-     .firmwareVersionFloor = true},
+     .firmwareVersionFloor = true,
+     .refusals = kVelkRefusals},
     {.emulatorType = emu::kOrvoB,
      .externalBank = ExternalBank::ExpandedRange,
      .stack = {2, 2, 2, 0xFFFFFFFF},
@@ -106,6 +119,12 @@ const FamilyRow kNoRules{.watch = kBigEndianWatch};
 constexpr int kValueBytes = 4;
 
 }  // namespace
+
+const char* RefusalReasonOf(const FamilyRow& row, int code) {
+    for (const RefusalReason* r = row.refusals; r && r->code != 0; ++r)
+        if (r->code == code) return r->reason;
+    return nullptr;
+}
 
 const FamilyRow& FamilyRowOf(int emulatorType) {
     for (const FamilyRow& row : kRows)

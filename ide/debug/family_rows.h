@@ -83,6 +83,12 @@ enum class StartupWriter {
     OrvoD,  // stack and PC through the debug target's register sets, at a reset only
 };
 
+// A target's error code for an instruction it refused, in words; a list ends with code 0.
+struct RefusalReason {
+    int code;
+    const char* reason;
+};
+
 struct FamilyRow {
     int emulatorType = 0;
     WatchBytes watch{};
@@ -134,7 +140,13 @@ struct FamilyRow {
     // The program starts at the address the code word at the reset vector holds, and the PC is
     // written; otherwise it starts at the vector itself.
     bool startAddressAtVector = false;
+    // The target's reasons for an instruction it refuses, by its error code; null when it gives
+    // none.
+    const RefusalReason* refusals = nullptr;
 };
+
+// The reason of a refused instruction's code in the row's list; null when the list lacks it.
+const char* RefusalReasonOf(const FamilyRow& row, int code);
 
 // The row of an emulator type; a row without rules for a type that has none.
 const FamilyRow& FamilyRowOf(int emulatorType);

@@ -41,6 +41,9 @@ public:
     // The values the linker and assembler drivers hand to the project's
     // out-of-date test: the run commands and Build run the same test.
     virtual void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const = 0;
+    // An application whose link would read no object or library: the build says so and links
+    // nothing, and a debug command has nothing to download.
+    virtual bool NothingToLink() const = 0;
 
     // The linker driver's overlay switch (the one that writes "-v" and the bank
     // vector) and its symbol definitions (name, value text) in list order; off

@@ -141,6 +141,7 @@ constexpr Entry kStrings[] = {
     {IDS_LINK_COMMAND_CREATE_FAILED, "Failed creation of link command file."},
     {IDS_LINKING, "Linking...\n"},
     {IDS_NOTHING_TO_LINK, "Nothing to link: the project has no source, object or library file.\n"},
+    {IDS_NO_LOAD_FILE, "Cannot start debugging: there is no load file %s to download. Build the project first.\n"},
     {IDS_LINK_COMMAND_WRITE_FAILED, "Failed writing linker command file."},
     {IDS_SETTINGS_CHANGED_REBUILD, "The project settings have changed since the last build. Would you like to rebuild the affected files?"},
     {IDS_TOOL_CANCELLED, "Tool execution cancel by user.\n"},
@@ -234,6 +235,8 @@ constexpr Entry kStrings[] = {
     {IDS_LINK_LOST_CLOSED, "The target closed the connection."},
     {IDS_LINK_LOST_OUT_OF_STEP, "The target's answer did not match the request."},
     {IDS_DOWNLOAD_CANCELLED, "Download cancelled.\n"},
+    {IDS_INSTRUCTION_REFUSED, "The simulator refused the instruction at 0x%X: %s (error %d).\n"},
+    {IDS_INSTRUCTION_REFUSED_NO_REASON, "The simulator refused the instruction at 0x%X (error %d).\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -125,6 +125,8 @@ enum StringId : unsigned {
     IDS_LINKING = 61250,
     // An application with no object or library to link: the build says so and links nothing.
     IDS_NOTHING_TO_LINK = 61251,
+    // A debug command with no load file to download: it says so and starts nothing.
+    IDS_NO_LOAD_FILE = 61252,
     IDS_LINK_COMMAND_WRITE_FAILED = 61256,
     IDS_SETTINGS_CHANGED_REBUILD = 61257,
     IDS_TOOL_CANCELLED = 61258,
@@ -217,6 +219,9 @@ enum StringId : unsigned {
     IDS_LINK_LOST_OUT_OF_STEP = 62011,
     // A download the user cancelled in its progress box.
     IDS_DOWNLOAD_CANCELLED = 62012,
+    // An instruction the target refused: its address, the reason and the target's error code.
+    IDS_INSTRUCTION_REFUSED = 62013,
+    IDS_INSTRUCTION_REFUSED_NO_REASON = 62014,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

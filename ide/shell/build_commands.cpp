@@ -183,7 +183,7 @@ bool FrameBuild::RunOutOfDateTest() {
 bool FrameBuild::NothingToLink() const {
     NrCommonLinker* linker = tools_.GetLinker();
     NrCommonAssembler* assembler = tools_.GetAssembler();
-    return project_->GetProjectType() == kProjectApp && linker && !(assembler && assembler->IsAbsoluteOutput()) &&
+    return project_ && project_->GetProjectType() == kProjectApp && linker && !(assembler && assembler->IsAbsoluteOutput()) &&
            !linker->HasLinkInputs(*project_);
 }
 

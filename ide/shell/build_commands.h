@@ -74,8 +74,7 @@ public:
     bool IsAssemblerSettingsModified() const override;
     bool IsLinkerSettingsModified() const override;
     void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const override;
-    // An application whose link would read no object or library.
-    bool NothingToLink() const;
+    bool NothingToLink() const override;
     bool LinkerOverlaySupport() const override;
     std::vector<std::pair<std::string, std::string>> LinkerSymbolDefinitions() const override;
     void ClearSourceMarkers() override;

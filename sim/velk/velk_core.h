@@ -238,7 +238,9 @@ public:
     // ended. While nothing traces, counts, times or follows every
     // instruction, it runs them from the decode cache without a call per step.
     RunOutcome Run(uint64_t limit);
-    void Step(uint32_t count);
+    // Executes `count` instructions, a failed one tried again by the next; the failure result
+    // (ExecuteInstruction's) of the last instruction that failed, 0 when none did.
+    int Step(uint32_t count);
     int ServiceInterrupts();
     // The source ServiceInterrupts looks at for these mask and request
     // values (the highest-priority one requested and unmasked), or -1.

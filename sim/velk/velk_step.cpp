@@ -204,12 +204,17 @@ int VelkCore::ServiceInterrupts() {
     return error_ != 0 ? -1 : 0;
 }
 
-void VelkCore::Step(uint32_t count) {
+int VelkCore::Step(uint32_t count) {
+    int failed = 0;
     for (uint32_t i = 0; i < count; ++i) {
         stepping_ = 1;
-        if (ExecuteInstruction() > 0) Say("Error. Invalid operand or invalid instruction. Check the Settings");
+        if (const int r = ExecuteInstruction(); r > 0) {
+            Say("Error. Invalid operand or invalid instruction. Check the Settings");
+            failed = r;
+        }
         stepping_ = 0;
     }
+    return failed;
 }
 
 void VelkCore::StartTiming() {

@@ -3,8 +3,7 @@
         .extern main
         .text
 __start:
-        ld      sp,__stack_top
-        jp      main
-        .data
-        .space  256
-__stack_top:
+        ld      sp,0FFFFh           ; the stack grows down from the top of RAM
+        call    main
+done:
+        jr      done                ; main returned: stay here

@@ -4,7 +4,9 @@
         .text
 __start:
         ld      sp,__stack_top
-        jp      main
+        call    main
+done:
+        jr      done                ; main returned: stay here
         .data
         .space  256
 __stack_top:

@@ -1,4 +1,5 @@
 ; Velk start-up: working registers and the stack, then the main program.
+; The project's linker places this first file's code where the chip starts.
 ; main is an assembly routine with no frame: .global imports it without the
 ; call pair that .extern records for the linker's frame analysis of C code.
         .global __start
@@ -6,4 +7,8 @@
         .text
 __start:
         srp     #10h                ; working registers at 10h-1Fh
-        jp      main
+        ld      sph,#0              ; the stack grows down from 0F0h, below the
+        ld      spl,#0F0h           ; control registers
+        call    main
+done:
+        jr      done                ; main returned: stay here

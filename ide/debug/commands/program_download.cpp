@@ -88,6 +88,15 @@ std::string FirmwareFolder(const std::string& firmwarePath, const std::string& e
     return folder;
 }
 
+namespace {
+std::string NoLoadFileText(const std::string& path) {
+    std::string text = res::LoadString(res::IDS_NO_LOAD_FILE);
+    return text.replace(text.find("%s"), 2, path);
+}
+}  // namespace
+
+NoLoadFileError::NoLoadFileError(const std::string& path) : NrErrorHandling(NoLoadFileText(path)) {}
+
 std::string ProgramDownload::LoadFilePath() { return host_.ProjectLoadFile(); }
 
 void ProgramDownload::SetDownloadPadOptions(int mode, uint16_t value) {
@@ -179,7 +188,9 @@ void ProgramDownload::DownloadProgram() {
         // Told already: the cancel in the Debug pane, the loss by its own report.
         case TransferEnd::kCancelled: throw DownloadCancelledError();
         case TransferEnd::kLinkGone: throw LinkLostError();
-        case TransferEnd::kFailed: throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+        case TransferEnd::kFailed:
+            if (std::error_code ec; !file.empty() && !std::filesystem::exists(file, ec)) throw NoLoadFileError(file);
+            throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
     }
     targetconn::NrCommonComm& comm = *host_.Connection();
     host_.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));

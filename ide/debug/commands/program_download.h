@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ide/debug/commands/transfer_host.h"
+#include "ide/project/error.h"
 
 namespace nwb {
 
@@ -36,6 +37,13 @@ std::string DownloadSummary(uint16_t checksum, uint32_t byteCount, const PadSett
 // to the parent of the executable's folder (with a trailing separator; "" when that fails).
 std::string FirmwareFolder(const std::string& firmwarePath, const std::string& executableFolder);
 
+// The exception of a download whose load file is not there (the project never built): its text
+// names the file and says to build.
+class NoLoadFileError : public NrErrorHandling {
+public:
+    explicit NoLoadFileError(const std::string& path);
+};
+
 class ProgramDownload {
 public:
     explicit ProgramDownload(TransferHost& host) : host_(host) {}
@@ -55,8 +63,9 @@ public:
     void TellCancelled();
     // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
     void SetDownloadPadOptions(int mode, uint16_t value);
-    // The project's program: pad options, the download, the summary; throws NrErrorHandling 40,
-    // or an error told already for a cancel or a lost link (link_lost.h).
+    // The project's program: pad options, the download, the summary; throws NoLoadFileError when
+    // the load file is not there, NrErrorHandling 40, or an error told already for a cancel or a
+    // lost link (link_lost.h).
     void DownloadProgram();
     // An OTP-only project's image, its first file: pad options, the download, its check sum and
     // byte count; throws NrErrorHandling 42 (no file) or 40, or an error told already.

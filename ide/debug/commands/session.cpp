@@ -8,6 +8,7 @@
 
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/link_lost.h"
+#include "ide/debug/commands/program_download.h"
 #include "ide/debug/commands/startup_settings.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/xtensa_comm.h"
@@ -403,6 +404,12 @@ void NrDebugCommands::UnloadDisassembler() {
 bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
     ClearDebugOutput();
     if (build_) build_->ClearSourceMarkers();
+    // A project with nothing to link has no program: said before anything is connected, so the
+    // commands stay as they were.
+    if (build_ && build_->NothingToLink()) {
+        OutputDebug(res::LoadString(res::IDS_NOTHING_TO_LINK));
+        return false;
+    }
     if (!session_.IsConnected() && !OnConnect()) return false;
     try {
         ClearTargetBreakpoints();
@@ -422,7 +429,9 @@ bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
         SyncBreakpoints(1);
         ShowDebugWindows();
         return true;
-    } catch (const NrErrorHandling&) {
+    } catch (const NrErrorHandling& e) {
+        // A load file that is not there is said where the session would have shown its start.
+        if (dynamic_cast<const NoLoadFileError*>(&e)) OutputDebug(e.GetErrorText());
         // The start's facts (Go's first-stop rule) go with it; a lost link took them already.
         if (session_.IsConnected()) session_.SessionStartFailed();
         return false;

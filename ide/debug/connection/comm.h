@@ -318,6 +318,9 @@ public:
     // Answers the stop flags and clears them in one step, so that a stop raised while an earlier
     // one is being reported stays for the next take.
     virtual StopFlags TakeStopFlags() = 0;
+    // The target's error code for the last instruction it refused (a step that stayed, a run that
+    // ended on it), taken once; 0 when none was refused since the last take.
+    virtual int TakeRefusal() = 0;
 
     // The register records this connection carries beside its commands; null when it keeps none.
     virtual RegisterSetLink* RegisterSets() = 0;

@@ -462,8 +462,17 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
     }
     const LinkHold hold(*this);
     if (!hold) return Finish(Outcome::Failed);
-    Bytes reply;
-    Outcome outcome = Exchange(route.cls, route.command, data, reply, timeoutMs);
+    Bytes request = {route.cls, route.command};
+    request.insert(request.end(), data.begin(), data.end());
+    Bytes body;
+    Outcome outcome = ExchangeBody(request, body, timeoutMs);
+    // A step the simulator refused ended where it began: its reason is kept for the stop's report.
+    if (outcome == Outcome::Failed && (code == code::kStep || code == code::kStepInto) &&
+        body[0] == simlink::kStatusFailedInstruction) {
+        refusal_ = body[1];
+        outcome = Outcome::Ok;
+    }
+    const Bytes reply(body.size() > 2 ? body.begin() + 2 : body.end(), body.end());
     if (outcome != Outcome::Ok) return Finish(outcome);
     switch (code) {
         case code::kIdentify:
@@ -778,6 +787,7 @@ void NrPandexComm::WatchRun() {
                 // A report of a failed instruction is a plain stop wherever it happened.
                 simlink::StopReport report;
                 const bool failed = !simlink::ParseStopReport(body, report) || report.status != simlink::kStatusOk;
+                if (report.status == simlink::kStatusFailedInstruction) refusal_ = report.error;
                 FinishRun(failed);
                 return;
             }

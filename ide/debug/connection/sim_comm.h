@@ -87,6 +87,7 @@ public:
     bool HasPcChanged() const override { return (stopFlags_ & kStopPcChanged) != 0; }
     void ClearStopFlags() override;
     StopFlags TakeStopFlags() override;
+    int TakeRefusal() override { return refusal_.exchange(0); }
     bool IsRunning() const { return running_; }
 
     // The register records are kept here; no register groups.
@@ -192,6 +193,8 @@ private:
     std::atomic<bool> started_{false};
     std::atomic<bool> linkUp_{false};
     std::atomic<bool> taskOk_{true};
+    // The simulator's error code of the last instruction it refused, until taken.
+    std::atomic<int> refusal_{0};
     int commError_ = kCommErrorFailed;
 
     std::mutex link_;

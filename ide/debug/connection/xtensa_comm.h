@@ -88,6 +88,7 @@ public:
     bool HasPcChanged() const override { return (stopFlags_ & kStopPcChanged) != 0; }
     void ClearStopFlags() override { stopFlags_ = 0; }
     StopFlags TakeStopFlags() override;
+    int TakeRefusal() override { return 0; }
 
 private:
     static constexpr uint8_t kStopBreakpoint = 1;

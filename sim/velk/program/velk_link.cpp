@@ -96,7 +96,7 @@ VelkLink::Served VelkLink::OnControlByte(platform::TcpConnection& connection, ui
         return SendPayload(connection, reply_.data(), reply_.size()) ? Served::Continue : Served::End;
     case lp::kSyn:
         if (!reportPending_) return connection.SendByte(lp::kSyn) ? Served::Continue : Served::End;
-        if (!SendPayload(connection, report_, sizeof report_)) return Served::End;
+        if (!SendPayload(connection, report_, reportLength_)) return Served::End;
         reportPending_ = false;
         return Served::Continue;
     case lp::kCan:
@@ -126,7 +126,7 @@ void VelkLink::RunSlice() {
             ranSinceReport_ += out.executed;
             left -= out.executed;
             if (out.stop == RunStop::Failed && out.code > 0) {
-                QueueStopReport(kReportFailedInstruction);
+                QueueStopReport(kReportFailedInstruction, static_cast<uint8_t>(out.code));
                 return;
             }
             // A failed interrupt system ends no run here; the run skipped the
@@ -144,7 +144,7 @@ void VelkLink::RunSlice() {
     }
 }
 
-void VelkLink::QueueStopReport(uint8_t status) {
+void VelkLink::QueueStopReport(uint8_t status, uint8_t error) {
     if (runInProgress_) {
         runInProgress_ = false;
         core_.StopTiming();
@@ -153,6 +153,8 @@ void VelkLink::QueueStopReport(uint8_t status) {
     report_[0] = status;
     report_[1] = kReportCode;
     lp::PutBigEndian(report_ + 2, pc, 2);
+    report_[4] = error;
+    reportLength_ = status == kReportFailedInstruction ? simlink::kFailedStopReportLength : simlink::kStopReportLength;
     reportPending_ = true;
     state_ = kLinkIdle;
     ranSinceReport_ = 0;
@@ -231,7 +233,9 @@ void VelkLink::Dispatch(uint8_t cls, uint8_t command, const uint8_t* data, size_
     case lp::kClassStep:
         if (command != lp::step::kStep || length < 2) return Fail();
         stepCount_ = Get16(data);
-        core_.Step(stepCount_);
+        // A refused instruction is answered with the simulator's reason, not as a step done.
+        if (const int failed = core_.Step(stepCount_); failed > 0)
+            reply_.assign({kReportFailedInstruction, static_cast<uint8_t>(failed)});
         return;
     default:
         return Fail();

@@ -86,12 +86,14 @@ private:
     void WriteRegisterBlock(const uint8_t* data, size_t length);
 
     void RunSlice();
-    void QueueStopReport(uint8_t status);
+    // A failed instruction's report carries the core's error code.
+    void QueueStopReport(uint8_t status, uint8_t error = 0);
 
     VelkCore& core_;
     ConsoleIo& io_;
     std::vector<uint8_t> reply_{kLinkSuccess, 0};
-    uint8_t report_[4] = {};
+    uint8_t report_[simlink::kFailedStopReportLength] = {};
+    size_t reportLength_ = simlink::kStopReportLength;
     uint32_t state_ = kLinkIdle;
     bool reportPending_ = false;
     uint32_t stepCount_ = 0;

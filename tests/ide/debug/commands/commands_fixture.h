@@ -220,6 +220,7 @@ public:
     void GetOutOfDateValues(bool& hexOutput, bool& absoluteAssembly, bool& bothOutputs) const override {
         hexOutput = absoluteAssembly = bothOutputs = false;
     }
+    bool NothingToLink() const override { return nothingToLink; }
     bool HasAssembler() const override { return assembler; }
     bool HasLinker() const override { return linker; }
     bool LinkerOverlaySupport() const override { return overlays; }
@@ -245,6 +246,7 @@ public:
     std::function<void()> onBuild;
     int assemblerErrors = 0, linkerErrors = 0;
     bool settingsModified = false;
+    bool nothingToLink = false;
     bool assembler = true, linker = true;
     bool overlays = false;
     std::vector<std::pair<std::string, std::string>> definitions;
@@ -320,6 +322,7 @@ public:
     bool HasPcChanged() const override { return false; }
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
+    int TakeRefusal() override { return std::exchange(refusal, 0); }
     // The scripted emulator keeps no register records and reads no register groups.
     targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
     targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }
@@ -342,6 +345,7 @@ public:
     }
 
     int startResult = 1;
+    int refusal = 0;  // the next TakeRefusal's code
     int stops = 0;
     int status = 1;
     int commError = 0;

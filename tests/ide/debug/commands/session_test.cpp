@@ -1,5 +1,7 @@
 // Connect, the debug session and Disconnect against the OrvoN simulator that
 // the connection starts, with the texts of the Debug pane.
+#include <filesystem>
+
 #include "commands_fixture.h"
 
 namespace cmdtest {
@@ -48,6 +50,30 @@ TEST_F(Session, GoStopsAtABreakpointOnASourceLine) {
     EXPECT_EQ(views_.log, "Emulator connected (OrvoN Simulator).\n" + kProgramDownloaded + kOrvoNReset +
                               "Breakpoint set: prog.c, line " + std::to_string(kAfterAssignLine) + ".\nRunning...\n" +
                               "Stopped at prog.c, line " + std::to_string(kAfterAssignLine) + ".\n");
+}
+
+// A session that cannot start says why in the Debug pane: a project with nothing to link before
+// anything is connected; a load file that is not there (never linked, the build check declined)
+// by its name. No box, no session.
+TEST_F(Session, AStartWithNoProgramToDownloadSaysWhy) {
+    OpenProject();
+    BuildProgram();
+    build_.nothingToLink = true;
+    group_.Run(nwb::res::ID_DEBUG_STEP_INTO);
+    EXPECT_EQ(views_.log, "Nothing to link: the project has no source, object or library file.\n");
+    EXPECT_FALSE(group_.Session().IsConnected());
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
+
+    build_.nothingToLink = false;
+    const std::string load = dir_ + "prog.ld";
+    ASSERT_TRUE(std::filesystem::remove(load));
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    EXPECT_NE(views_.pane.find("Cannot start debugging: there is no load file " + load +
+                               " to download. Build the project first.\n"),
+              std::string::npos)
+        << views_.pane;
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
 }  // namespace

@@ -234,6 +234,7 @@ public:
     bool HasPcChanged() const override { return false; }
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
+    int TakeRefusal() override { return 0; }
     // The scripted emulator keeps no register records and reads no register groups.
     targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
     targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }

@@ -218,10 +218,18 @@ TEST_F(VelkLinkTest, FailingInstructionReportsStatus4AtIt) {
     Start("5");
     // 30h: NOP; 31h: an undefined opcode.
     RunTable({{"program", 8, 0, Join({Word(0x30), Word(1), {0xFF, 0x0F}}), kOk}, {"go from 30h", 11, 1, Word(0x30), kOk}});
-    EXPECT_EQ(PollForReport(), (Bytes{0x04, 0x08, 0x00, 0x31}));
+    // The report carries the simulator's error code (3, an invalid opcode) after the PC.
+    EXPECT_EQ(PollForReport(), (Bytes{0x04, 0x08, 0x00, 0x31, 0x03}));
     EXPECT_EQ(client_.Call(9, 0), Join({kOk, Word(0x31)}));
     const std::string out = ReadText(Output());
     EXPECT_NE(out.find("\nError executing instruction. Error Code = 3"), std::string::npos) << out;
+    // A step of it is refused with the same code, and the PC stays; a step that runs is answered
+    // as done.
+    EXPECT_EQ(client_.Call(13, 0, Word(1)), (Bytes{0x04, 0x03}));
+    EXPECT_EQ(client_.Call(9, 0), Join({kOk, Word(0x31)}));
+    EXPECT_EQ(client_.Call(10, 0, Word(0x30)), kOk);
+    EXPECT_EQ(client_.Call(13, 0, Word(1)), kOk);
+    EXPECT_EQ(client_.Call(9, 0), Join({kOk, Word(0x31)}));
 }
 
 TEST_F(VelkLinkTest, StopCancelAndRequestsDuringARun) {

@@ -1,0 +1,552 @@
+// Every chip of the shipped device database that has a simulator, debugged through the real main
+// window as its user starts: File > New Project on the chip's simulator, with the start-up
+// templates or with a small program of the family placed where the project's defaults put it,
+// F7, F11 and F5 to a breakpoint on a later line. The registers at the breakpoint are those of the
+// console simulator running the same load file from the same start to the same address. Also the
+// debug commands and Rebuild All on a project with no files.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../fakes.h"
+#include "../project_frame.h"
+#include "ide/debug/connection/comm.h"
+#include "ide/project/project.h"
+#include "ide/res/commands.h"
+#include "ide/shell/frame_debug_side.h"
+#include "ide/shell/qt/child_frame.h"
+#include "ide/shell/qt/edit_view.h"
+#include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
+#include "ide/shell/qt/source_documents.h"
+#include "ide/shell/source_document.h"
+#include "main_window_fixture.h"
+#include "modal_helper.h"
+#include "platform/named_event.h"
+#include "window_rig.h"
+
+namespace chipdebug {
+namespace {
+
+namespace fs = std::filesystem;
+namespace id = nwb::res;
+using Registers = std::map<std::string, uint32_t>;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The 1-based line of the first line of `path` holding `text`; 0 when none does.
+int LineOf(const std::string& path, const std::string& text) {
+    std::istringstream in(ReadFile(path));
+    int n = 1;
+    for (std::string line; std::getline(in, line); ++n)
+        if (line.find(text) != std::string::npos) return n;
+    return 0;
+}
+
+struct Chip {
+    std::string family;
+    std::string chip;
+    uint32_t reset = 0;
+    int toolFamily = 0;
+};
+
+// The maker's tool chain's tool family; the other chips build through outside programs.
+constexpr int kMakersTools = 1;
+
+// The chips of the shipped database whose family names a simulator program.
+std::vector<Chip> SimulatedChips() {
+    std::vector<Chip> chips;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(NV_SHIPPED_DEVICEDB, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return chips;
+    std::vector<std::pair<std::string, int>> families;
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT FamilyName, GroupID FROM Families WHERE SimulatorEXE IS NOT NULL ORDER BY FamilyId",
+                       -1, &st, nullptr);
+    while (st && sqlite3_step(st) == SQLITE_ROW)
+        families.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_int(st, 1));
+    sqlite3_finalize(st);
+    for (const auto& [family, group] : families) {
+        const std::string sql = "SELECT \"Chip ID\", \"Reset Address\" FROM \"" + family + " family\" ORDER BY 1";
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW)
+            chips.push_back({family, reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                             static_cast<uint32_t>(sqlite3_column_int(st, 1)), group});
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return chips;
+}
+
+// The registers as the console simulator prints them: "NAME = hex" pairs of the text.
+Registers NamedValues(const std::string& text) {
+    Registers out;
+    static const std::regex pair(R"(([A-Z][A-Z0-9]*) *= *([0-9A-Fa-f]+))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it)
+        out[(*it)[1]] = static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16));
+    return out;
+}
+
+// Runs a console program with its input in the folder; what it printed.
+std::string RunConsole(const std::string& folder, const std::string& command, const std::string& input) {
+    std::ofstream(folder + "console.in") << input;
+    const std::string line = "cd '" + folder + "' && " + command + " < console.in > console.out 2>&1";
+    EXPECT_EQ(std::system(line.c_str()), 0) << line;
+    return ReadFile(folder + "console.out");
+}
+
+// How the IDE reads a family's registers and how its console simulator is run to an address.
+struct Start {
+    Registers atFirstStop;  // the IDE's registers where the first Step Into stopped
+    uint32_t reset = 0;
+    uint32_t breakpoint = 0;
+    std::string chip;
+};
+using IdeRead = std::function<std::vector<uint32_t>(const nwb::RegisterTransfer&, size_t)>;
+
+// OrvoN: the register record; the console runs from the start's ADL mode and stack pointers.
+Registers OrvoNIde(const IdeRead& read) {
+    const std::vector<uint32_t> r = read({nwb::RegisterSet::OrvoNRecord}, nwb::kOrvoNRecordUnits);
+    namespace m = targetconn::orvon_mask;
+    return {{"AF", r[0]},     {"BC", r[1]},           {"DE", r[2]},           {"HL", r[3]},  {"IX", r[8]},
+            {"IY", r[9]},     {"SPS", r[m::kSps]},    {"SPL", r[m::kSpl]},    {"PC", r[m::kPc]},
+            {"ADL", r[m::kMode] & 1u}};
+}
+Registers OrvoNConsole(const std::string& folder, const Start& s) {
+    char script[256];
+    std::snprintf(script, sizeof script, "w \"SR\" 0x%X\nw \"SP16\" 0x%X\nw \"SP24\" 0x%X\nb 0x%X\ng\nx\n",
+                  s.atFirstStop.at("ADL") ? 0x20u : 0u, s.atFirstStop.at("SPS"), s.atFirstStop.at("SPL"), s.breakpoint);
+    std::ofstream(folder + "run.sim") << script;
+    const std::string out = RunConsole(folder, std::string(NV_BIN_DIR) + "/OrvoNSim -CLI demo.hex run.sim", "");
+    const std::size_t at = out.rfind("Reached at Address");
+    return at == std::string::npos ? Registers{} : NamedValues(out.substr(at));
+}
+
+// OrvoB: the register record; the console runs from the start's stack pointer.
+Registers OrvoBIde(const IdeRead& read) {
+    const std::vector<uint32_t> r = read({nwb::RegisterSet::OrvoBRecord}, nwb::kOrvoBRecordUnits);
+    auto pair = [&](int high) { return (r[static_cast<size_t>(high)] << 8) | r[static_cast<size_t>(high) + 1]; };
+    return {{"AF", pair(0)}, {"BC", pair(2)}, {"DE", pair(4)}, {"HL", pair(6)},
+            {"IX", r[18]},   {"IY", r[19]},   {"SP", r[20]},   {"PC", r[21]}};
+}
+Registers OrvoBConsole(const std::string& folder, const Start& s) {
+    char script[160];
+    std::snprintf(script, sizeof script, "w \"SP\" 0x%X\nb 0x%X 0\ng\nx\n", s.atFirstStop.at("SP"), s.breakpoint);
+    std::ofstream(folder + "run.sim") << script;
+    const std::string out = RunConsole(folder, std::string(NV_BIN_DIR) + "/OrvoBSim -CLI demo.hex run.sim", "");
+    const std::size_t at = out.rfind("Reached at Address");
+    return at == std::string::npos ? Registers{} : NamedValues(out.substr(at));
+}
+
+// Velk and VelkPlus: PC, stack pointer, register pointer, flags and the working registers.
+Registers VelkIde(const IdeRead& read, bool velk) {
+    const std::vector<uint32_t> s = read({nwb::RegisterSet::VelkStandard}, nwb::kVelkStandardUnits);
+    const std::vector<uint32_t> w = read({nwb::RegisterSet::VelkWorking}, nwb::kVelkWorkingUnits);
+    // The standard set: PC low and high, then the control registers from 255 down.
+    Registers out{{"PC", (s[1] << 8) | s[0]},
+                  {"SP", velk ? (s[3] << 8) | s[2] : s[2]},
+                  {"RP", s[4]},
+                  {"FLAG", s[5]}};
+    for (size_t i = 0; i < w.size(); ++i) out["R" + std::to_string(i)] = w[i];
+    return out;
+}
+Registers VelkConsole(const std::string& folder, const Start& s, bool velk) {
+    char script[160];
+    std::snprintf(script, sizeof script, "I\n%s\nL\ndemo\nB\n%X\n0\nG\n%X\nR\nQ\n", velk ? "A" : "B", s.breakpoint,
+                  s.reset);
+    const std::string out = RunConsole(folder, std::string(NV_BIN_DIR) + "/VelkSim -CLI", script);
+    const std::size_t at = out.rfind("\nPC = ");
+    if (at == std::string::npos || out.find("Breakpoint Hit") == std::string::npos) return {};
+    const std::string shown = out.substr(at);
+    Registers named = NamedValues(shown.substr(0, shown.find("Registers")));
+    Registers out2{{"PC", named["PC"]}, {"SP", named["SP"]}, {"RP", named["RP"]}, {"FLAG", named["FLAG"]}};
+    // The register rows: " 10 :  00 01 ..."; the working registers are the group RP names.
+    char row[8];
+    std::snprintf(row, sizeof row, "\n %02X :", named["RP"] & 0xF0u);
+    const std::size_t group = shown.find(row);
+    if (group == std::string::npos) return {};
+    std::istringstream cells(shown.substr(group + std::string(row).size()));
+    for (int i = 0; i < 16; ++i) {
+        std::string cell;
+        cells >> cell;
+        out2["R" + std::to_string(i)] = static_cast<uint32_t>(std::stoul(cell, nullptr, 16));
+    }
+    return out2;
+}
+
+// A family's row: its template and sample files, the line the first Step Into stops on in the
+// start-up file, and its two register readers.
+struct FamilyRow {
+    const char* family;
+    const char* startup;
+    const char* sample;
+    const char* secondStartupLine;  // the start-up file's second instruction
+    std::function<Registers(const IdeRead&)> ide;
+    std::function<Registers(const std::string&, const Start&)> console;
+};
+const std::vector<FamilyRow>& Rows() {
+    static const std::vector<FamilyRow> rows{
+        {"OrvoN", "orvon_startup.s", "orvon_main.s", "call    main", OrvoNIde, OrvoNConsole},
+        {"OrvoB", "orvob_startup.s", "orvob_main.s", "call    main", OrvoBIde, OrvoBConsole},
+        {"Velk", "velk_startup.s", "velk_main.s", "ld      sph,#0", [](const IdeRead& r) { return VelkIde(r, true); },
+         [](const std::string& f, const Start& s) { return VelkConsole(f, s, true); }},
+        {"VelkPlus", "velkplus_startup.s", "velkplus_main.s", "ld      sp,#7Fh",
+         [](const IdeRead& r) { return VelkIde(r, false); },
+         [](const std::string& f, const Start& s) { return VelkConsole(f, s, false); }},
+    };
+    return rows;
+}
+const FamilyRow* RowOf(const std::string& family) {
+    for (const FamilyRow& row : Rows())
+        if (family == row.family) return &row;
+    return nullptr;
+}
+
+class ChipDebugTest : public ::testing::Test {
+protected:
+    ChipDebugTest() : rig("nwb-chipdebug-"), program(rig.program), folder(rig.folder), ui(rig.ui), window(rig.window) {}
+    void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow(1200, 800));
+    }
+
+    nwb::NrDebugCommands& Group() { return window->Frame().DebugCommands(); }
+    nwb::qt::SourceDocuments& Docs() { return window->Documents(); }
+    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
+    std::string DebugPane() {
+        auto* pane = window->Output().Pane(nwb::PaneKind::Debug);
+        return pane ? pane->toPlainText().toStdString() : std::string();
+    }
+    std::string Pane(nwb::PaneKind kind) {
+        window->Frame().GetOutputBar().Drain();
+        auto* pane = window->Output().Pane(kind);
+        return pane ? pane->toPlainText().toStdString() : std::string();
+    }
+    std::vector<uint32_t> Read(const nwb::RegisterTransfer& transfer, size_t units) {
+        std::vector<uint32_t> out(units);
+        EXPECT_EQ(window->Frame().Debug().Registers().Read(transfer, out), static_cast<int>(units));
+        return out;
+    }
+    IdeRead Reader() {
+        return [this](const nwb::RegisterTransfer& t, size_t n) { return Read(t, n); };
+    }
+
+    // A key as a user presses it, the editor in front when there is one.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        if (View()) View()->setFocus();
+        window->Commands().UpdateAll();
+        QTest::keyClick(View() ? static_cast<QWidget*>(View()) : window.get(), key, modifiers);
+    }
+
+    // File > New Project for the chip on its simulator; with `templates` the start-up files box
+    // ticked, the small model taken where asked and every template file ticked.
+    void NewProject(const Chip& c, bool templates) {
+        const std::string workspace = folder + "demo.nws";
+        const std::string emulator = c.family + " Simulator";
+        WhenShown<QDialog>([&, workspace, emulator](QDialog* d) {
+            ChooseInComboBox(d, "1056", c.family.c_str());
+            ChooseInComboBox(d, "1057", c.chip.c_str());
+            ChooseInComboBox(d, "1200", emulator.c_str());
+            d->findChild<QLineEdit*>("1058")->setText(QString::fromStdString(workspace));
+            windowtest::Settle();
+            if (templates) d->findChild<QCheckBox*>("1323")->setChecked(true);
+            d->findChild<QAbstractButton*>("1")->click();
+        });
+        if (templates && c.family == "Velk")
+            windowtest::WhenTitled("Memory Model", [](QDialog* d) {
+                d->findChild<QAbstractButton*>("1316")->click();
+                d->findChild<QAbstractButton*>("1")->click();
+            });
+        if (templates)
+            windowtest::WhenTitled("NWB New Project", [](QDialog* d) {
+                auto* list = d->findChild<QTreeWidget*>("1010");
+                for (int i = 0; list && i < list->topLevelItemCount(); ++i)
+                    list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+                windowtest::Settle();
+                d->findChild<QAbstractButton*>("1")->click();
+            });
+        window->Commands().Action(id::ID_FILE_NEW_PROJECT)->trigger();
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return window->Frame().IsProjectOpen(); }, 60));
+    }
+    // The project's source files as the project holds them, in full.
+    std::vector<std::string> Sources() {
+        std::vector<std::string> paths;
+        for (const auto& node : window->Frame().GetProject().GetSourceFileNodes()) {
+            std::string full = node.GetPath();
+            window->Frame().GetProject().ResolveSourcePath(full, node.GetPath());
+            paths.push_back(full);
+        }
+        return paths;
+    }
+    void BuildWithF7() {
+        Key(Qt::Key_F7);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return window->Frame().IsBuildRunning(); }, 10));
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+        ASSERT_EQ(window->Frame().Build().GetAssemblerErrorCount(), 0) << Pane(nwb::PaneKind::Build);
+        ASSERT_EQ(window->Frame().Build().GetLinkerErrorCount(), 0) << Pane(nwb::PaneKind::Build);
+    }
+
+    // The watch thread's report of a stop over: the next command is heard.
+    bool Reported() {
+        return Group().Session().IsHalted() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
+    }
+    uint32_t AddressOfLine(const std::string& path, int line) {
+        uint32_t address = 0;
+        EXPECT_TRUE(Group().AddressFromLine(path, line, &address)) << path << ":" << line;
+        return address;
+    }
+    // A stop shown: halted, the PC's line marked in the editor as the current statement of the file.
+    bool StoppedAt(const std::string& path, int line) {
+        const uint32_t address = AddressOfLine(path, line);
+        return windowtest::PumpUntil(
+            [&] {
+                if (!Reported() || !View() || fs::path(Docs().ActiveFrame()->Doc().GetPathName()) != fs::path(path))
+                    return false;
+                const auto& states = Docs().ActiveFrame()->Doc().LineStates();
+                return static_cast<size_t>(line) <= states.size() &&
+                       (states[static_cast<size_t>(line - 1)] & nwb::kLineCurrentStatement) && Group().ReadPC() == address;
+            },
+            60);
+    }
+    // The breakpoint of a line toggled with F9, the caret on it.
+    void F9(const std::string& path, int line) {
+        ASSERT_TRUE(Docs().Open(path));
+        View()->GoToLine0(line - 1);
+        Key(Qt::Key_F9);
+    }
+
+    // The IDE's load file linked again by the console linker as a hex file, in a folder of its
+    // own: the kept command file with its outputs moved there.
+    std::string ConsoleHex() {
+        const std::string console = folder + "console/";
+        fs::create_directories(console);
+        std::string commands = ReadFile(folder + "demo.cmd");
+        const std::string base = folder + "demo";
+        for (std::size_t at = commands.find(base); at != std::string::npos; at = commands.find(base, at))
+            commands.replace(at, base.size(), console + "demo"), at += console.size();
+        std::ofstream(console + "demo.cmd") << commands;
+        const std::string line = "'" + std::string(NV_BIN_DIR) + "/qlink' -q -a '" + console + "demo.cmd' > '" + console +
+                                 "qlink.out' 2>&1";
+        EXPECT_EQ(std::system(line.c_str()), 0) << ReadFile(console + "qlink.out");
+        EXPECT_TRUE(fs::exists(console + "demo.hex"));
+        return console;
+    }
+
+    void StopDebuggingAndDisconnect() {
+        rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return !window->Frame().IsDebugSession(); })) << DebugPane();
+        rig.Trigger(id::ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return !window->Frame().IsConnected(); })) << DebugPane();
+    }
+
+    windowtest::WindowRig rig;
+    std::string& program;
+    std::string& folder;
+    windowtest::WindowUi& ui;
+    std::unique_ptr<nwb::qt::MainWindow>& window;
+};
+
+struct Case {
+    Chip chip;
+    bool templates;
+};
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const Chip& chip : SimulatedChips())
+        for (bool templates : {true, false}) cases.push_back({chip, templates});
+    return cases;
+}
+
+class EveryChipDebugs : public ChipDebugTest, public ::testing::WithParamInterface<Case> {};
+
+// New Project, F7, F11: the first Step Into stops on the program's second instruction, a line of
+// the start-up template or of the program placed by the defaults (the chip starts at its reset
+// address); F5 to a breakpoint on a later line stops there with the console simulator's registers.
+TEST_P(EveryChipDebugs, StepsFromWhereTheChipStartsAndRunsAsTheConsoleSimulator) {
+    const Case& c = GetParam();
+    if (c.chip.toolFamily != kMakersTools)
+        GTEST_SKIP() << c.chip.chip << " builds through outside programs this machine lacks";
+    const FamilyRow* row = RowOf(c.chip.family);
+    ASSERT_NE(row, nullptr) << "a simulated family without a row here: " << c.chip.family;
+    ASSERT_NO_FATAL_FAILURE(NewProject(c.chip, c.templates));
+    std::string startup, main = folder + row->sample;
+    if (c.templates) {
+        const std::vector<std::string> sources = Sources();
+        ASSERT_EQ(sources.size(), 2u);
+        startup = sources[0];
+        main = sources[1];
+        ASSERT_EQ(fs::path(startup).filename(), row->startup);
+        ASSERT_EQ(fs::path(main).filename(), row->sample);
+    } else {
+        fs::copy_file(std::string(NV_BIN_DIR) + "/Sample/" + row->sample, main);
+        ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(main, true));
+    }
+    ASSERT_NO_FATAL_FAILURE(BuildWithF7());
+
+    // F11 starts the session at the reset address and steps its first instruction.
+    const std::string firstFile = c.templates ? startup : main;
+    const int firstLine = c.templates ? LineOf(startup, row->secondStartupLine) : LineOf(main, "djnz");
+    ASSERT_GT(firstLine, 0);
+    Key(Qt::Key_F11);
+    ASSERT_TRUE(StoppedAt(firstFile, firstLine))
+        << DebugPane() << " PC " << Group().ReadPC() << (ui.boxes.empty() ? "" : ui.boxes.front().text);
+    Start start;
+    start.atFirstStop = row->ide(Reader());
+    start.reset = c.chip.reset;
+    start.chip = c.chip.chip;
+
+    // F5 to a later line of the program: the main loop's counter at work.
+    const int laterLine = c.templates ? LineOf(main, "djnz") : LineOf(main, "jr      main");
+    ASSERT_GT(laterLine, 0);
+    ASSERT_NO_FATAL_FAILURE(F9(main, laterLine));
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(StoppedAt(main, laterLine)) << DebugPane() << " PC " << Group().ReadPC();
+    EXPECT_EQ(DebugPane().find("rror"), std::string::npos) << DebugPane();
+    start.breakpoint = AddressOfLine(main, laterLine);
+    const Registers ide = row->ide(Reader());
+    const Registers console = row->console(ConsoleHex(), start);
+    ASSERT_FALSE(console.empty()) << ReadFile(folder + "console/console.out");
+    for (const auto& [name, value] : ide) {
+        const auto it = console.find(name);
+        ASSERT_NE(it, console.end()) << name << " is not in the console's display";
+        EXPECT_EQ(value, it->second) << name;
+    }
+    EXPECT_EQ(ide.at("PC"), start.breakpoint);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.chip.chip + (info.param.templates ? "_Templates" : "_Program");
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedDatabase, EveryChipDebugs, ::testing::ValuesIn(Cases()), CaseName);
+
+// A VelkPlus program whose first instruction calls with the stack pointer left at 0: the simulator
+// refuses the CALL (no room for its return). Step Into, again, Step Over and Go each say so in
+// the Debug pane with the simulator's reason, and the program stays at the call.
+TEST_F(ChipDebugTest, AnInstructionTheSimulatorRefusesIsSaidWithItsReason) {
+    ASSERT_NO_FATAL_FAILURE(NewProject({"VelkPlus", "VelkPlus", 0x20, kMakersTools}, false));
+    const std::string source = folder + "call.s";
+    std::ofstream(source) << "        .text\nmain:\n        call    sub\n        jr      main\nsub:\n        ret\n";
+    ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(source, true));
+    ASSERT_NO_FATAL_FAILURE(BuildWithF7());
+    const int callLine = LineOf(source, "call");
+    struct Press {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* reason;  // the refusal's words, by the stack pointer the earlier refusals left
+    };
+    const Press presses[] = {
+        {"Step Into", Qt::Key_F11, Qt::NoModifier, "a stack or data address out of range: no room for what it stores"},
+        {"Step Into again", Qt::Key_F11, Qt::NoModifier, "(error "},
+        {"Step Over", Qt::Key_F11, Qt::ShiftModifier, "(error "},
+        {"Go", Qt::Key_F5, Qt::NoModifier, "(error "},
+    };
+    std::size_t seen = 0;
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.name);
+        Key(press.key, press.modifiers);
+        ASSERT_TRUE(windowtest::PumpUntil(
+            [&] { return DebugPane().find("refused the instruction at 0x20", seen) != std::string::npos; }, 30))
+            << DebugPane().substr(seen);
+        const std::string said = DebugPane().substr(seen);
+        EXPECT_NE(said.find(press.reason), std::string::npos) << said;
+        ASSERT_TRUE(StoppedAt(source, callLine)) << said << " PC " << Group().ReadPC();
+        seen = DebugPane().size();
+    }
+    EXPECT_NE(DebugPane().find("(error 8)"), std::string::npos) << DebugPane();
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
+
+// The files of the project folder but the workspace's own.
+std::vector<std::string> Made(const std::string& folder) {
+    std::vector<std::string> made;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename() != "demo.nws" && entry.path().extension() != ".wsp")
+            made.push_back(entry.path().filename().string());
+    return made;
+}
+
+// Go, Step Into and Reset on a project with no files: the Debug pane says there is nothing to
+// link, nothing is connected or linked, Stop Debugging stays off and the commands stay on; the
+// same command again says it again. Rebuild All says it in the Build pane and runs no linker.
+TEST_F(ChipDebugTest, CommandsOnAProjectWithNoFilesSayWhy) {
+    ASSERT_NO_FATAL_FAILURE(NewProject({"OrvoN", "OrvoNB", 0, kMakersTools}, false));
+    // The run and session commands as the project left them, and the connection's.
+    const unsigned watched[] = {id::ID_DEBUG_GO, id::ID_DEBUG_STEP_INTO, id::ID_DEBUG_RESET, id::ID_DEBUG_STOP_DEBUGGING,
+                                id::ID_TOGGLE_CONNECTION};
+    const auto states = [&] {
+        window->Commands().UpdateAll();
+        std::vector<std::string> out;
+        for (unsigned command : watched) {
+            QAction* a = window->Commands().Action(command);
+            out.push_back(a->text().toStdString() + (a->isEnabled() ? " on" : " off"));
+        }
+        return out;
+    };
+    const std::vector<std::string> before = states();
+    const std::string said = "Nothing to link: the project has no source, object or library file.";
+    struct Command {
+        const char* name;
+        std::function<void()> press;
+    };
+    const Command commands[] = {
+        {"Go", [&] { Key(Qt::Key_F5); }},
+        {"Step Into", [&] { Key(Qt::Key_F11); }},
+        {"Reset", [&] { rig.Trigger(id::ID_DEBUG_RESET); }},
+    };
+    for (const Command& command : commands) {
+        for (int press = 0; press < 2; ++press) {
+            SCOPED_TRACE(std::string(command.name) + " press " + std::to_string(press));
+            command.press();
+            ASSERT_TRUE(windowtest::PumpUntil([&] { return DebugPane().find(said) != std::string::npos; }, 30))
+                << DebugPane();
+            EXPECT_FALSE(window->Frame().IsConnected()) << DebugPane();
+            EXPECT_FALSE(window->Frame().IsDebugSession());
+            EXPECT_EQ(states(), before);
+            EXPECT_EQ(Made(folder), std::vector<std::string>{});
+            EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+        }
+    }
+    // Rebuild All: the Build pane says it; the Tool pane shows no linker run.
+    const std::string toolBefore = Pane(nwb::PaneKind::Tool);
+    rig.Trigger(id::ID_BUILD_REBUILD_ALL);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return Pane(nwb::PaneKind::Build).find(said) != std::string::npos; }, 30))
+        << Pane(nwb::PaneKind::Build);
+    const std::string build = Pane(nwb::PaneKind::Build);
+    EXPECT_EQ(build.find("Linking"), std::string::npos) << build;
+    EXPECT_EQ(Pane(nwb::PaneKind::Tool), toolBefore) << "no tool ran";
+    EXPECT_EQ(Made(folder), std::vector<std::string>{});
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+}
+
+}  // namespace
+}  // namespace chipdebug
