@@ -6,6 +6,7 @@
 #include "platform/paths.h"
 #include "platform/tempfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -544,6 +545,7 @@ void clearIn(const std::string& dir, const std::string& filesIn, bool copiesOnly
     std::vector<std::string> names;
     while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
     ::closedir(d);
+    std::sort(names.begin(), names.end());  // said in an order that does not depend on the disk
     for (const std::string& name : names) {
         const std::optional<LeftoverName> parsed = parseLeftover(name);
         if (!parsed || (copiesOnly && (!parsed->keptCopy || parsed->file.empty()))) continue;

@@ -1,6 +1,7 @@
 // Output files: what each kind of target becomes, and the all-or-nothing commit.
 #include "platform/outfile.h"
 
+#include "common/file_identity.h"
 #include "common/file_size_limit.h"
 #include "common/ordinary_user.h"
 #include "platform/paths.h"
@@ -383,8 +384,7 @@ TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeaves
             ASSERT_EQ(::chown(c.real, kOtherOwner, ids->gid), 0);
         }
         c.shut();
-        struct stat before;
-        ASSERT_EQ(::stat(c.real, &before), 0);
+        const std::string before = FileIdentity(c.real);
         const std::string path = c.path;
         const std::optional<std::string> seen = AsOrdinaryUser([&path, &kOld, &kNew] {
             std::string failed;
@@ -404,14 +404,8 @@ TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeaves
         if (c.otherName) {
             EXPECT_EQ(read(c.otherName), kNew);
         }
-        struct stat after;
-        ASSERT_EQ(::lstat(c.real, &after), 0);
-        EXPECT_TRUE(S_ISREG(after.st_mode));
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_nlink, before.st_nlink);
-        EXPECT_EQ(after.st_uid, before.st_uid);
-        EXPECT_EQ(after.st_gid, before.st_gid);
-        EXPECT_EQ(after.st_mode & 07777, 0664u);
+        EXPECT_EQ(FileIdentity(c.real), before);
+        EXPECT_NE(before.find("mode 0664"), std::string::npos) << before;
         EXPECT_TRUE(leftovers(folder).empty());
         EXPECT_TRUE(leftovers("tmp").empty());
         ::chmod(folder.c_str(), 0755);
