@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <iostream>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/file_identity.h"
@@ -18,6 +20,7 @@
 #include "fakes.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/shell_dialogs.h"
+#include "platform/outfile.h"
 #include "platform/profile_store.h"
 
 namespace {
@@ -304,6 +307,41 @@ TEST_F(SourceDocumentTest, ASaveKeepsTheFilesOtherNamesItsOwnerAndItsPlace) {
         EXPECT_EQ(left.size(), c.otherName ? 2u : 1u) << left.front();
         ::chmod(real.parent_path().c_str(), 0755);
     }
+}
+
+// A save killed at a fixed point of its write (the writer's test hook, in a
+// child): the source is its old text whole, and what the save left is found
+// by the next start and removed, nothing named.
+TEST_F(SourceDocumentTest, ASaveKilledHalfWayLeavesTheSourceWholeAndNothingForTheNextStart) {
+    const fs::path folder = scratch.path() / "killed";
+    fs::create_directory(folder);
+    const fs::path file = folder / "big.s";
+    const std::string old = std::string(5000, ';') + "\n";
+    Spill(file, old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(platform::kKillAtByteVariable, "3000", 1);
+        nwb::CNwbDoc doc(profile, ui, dialogs, scratch.path().string() + "/");
+        if (doc.OnOpenDocument(file.string())) {
+            doc.SetPathName(file.string(), false);
+            doc.GetEdit().SetLines({{std::string(8000, 'x'), "\n"}});
+            doc.SetModifiedFlag(true);
+            doc.DoSave(doc.GetPathName(), true);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(Slurp(file), old);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_TRUE(platform::clearWriteLeftovers(folder.string()).empty());
+    left.clear();
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"big.s"});
 }
 
 TEST_F(SourceDocumentTest, TheChangeCheckFindsAChangeOnceEvenWithinTheSameSecondOrBackInTime) {
