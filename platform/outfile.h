@@ -38,7 +38,8 @@ enum class OutputSpecial { WriteInto, Refuse };
 // Why a device, FIFO or socket refused as an output was not written.
 inline constexpr const char* kNotRegularFileReason = "not a regular file";
 
-// Short, so the temporary name fits wherever the final name fits.
+// Short: the temporary's name is this, numbered, then the file's own name (left
+// out when the whole would be too long for a name).
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
 
 // The endings of what a killed write leaves: the temporary with the new content
@@ -79,8 +80,6 @@ public:
     // The file the content lands in (a link's target).
     const std::string& realPath() const { return real_; }
     bool direct() const { return direct_; }
-    // Written in place at the commit (the stream gathers the content in memory till then).
-    bool inPlace() const { return inPlace_; }
     // Why the last open, finish or commit of this file failed, in the system's words
     // ("not a regular file" for a refused device or FIFO).
     std::string reason() const;
@@ -111,7 +110,7 @@ private:
     int error_ = 0;             // the system's code of the last failure
     bool refusedSpecial_ = false;
     bool inFolder_ = false;  // the temporary could not be made in the target's folder
-    bool inPlace_ = false;
+    bool inPlace_ = false;     // written in place at the commit, the stream gathering the content in memory
     char* content_ = nullptr;  // the new content of a file written in place
     std::size_t contentSize_ = 0;
     std::string old_;          // a file written in place: its content before, till the commit is over
