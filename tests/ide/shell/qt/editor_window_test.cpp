@@ -454,12 +454,11 @@ TEST_F(EditorWindowTest, ACharacterAOneByteFileCannotHoldRefusesTheSave) {
     EXPECT_FALSE(Docs().IsModified(0));
 }
 
-// Ctrl+S that cannot write says the real cause: the system's reason, naming
-// the folder when the folder takes no new file, never "The file is read
-// only." for a file that is writable; the file keeps its bytes, the window
-// stays modified and no temporary is left. The full disk stops the superuser
-// too; the unwritable folder binds only an ordinary user, so run as root that
-// row skips with a message (the window is not run in a forked child).
+// Ctrl+S that cannot write says the real cause: the system's reason, never
+// "The file is read only." for a file that is writable; the file keeps its
+// bytes, the window stays modified and no temporary is left. The full disk
+// stops the superuser too (a writable file in an unwritable folder is saved:
+// see the next test).
 TEST_F(EditorWindowTest, CtrlSThatCannotWriteSaysTheRealCause) {
     struct Case {
         const char* what;
@@ -469,7 +468,6 @@ TEST_F(EditorWindowTest, CtrlSThatCannotWriteSaysTheRealCause) {
     };
     const Case cases[] = {
         {"no room on the disk", "full", "File too large", false},
-        {"an unwritable folder", "shut", "cannot create a file in @: Permission denied", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,6 +500,51 @@ TEST_F(EditorWindowTest, CtrlSThatCannotWriteSaysTheRealCause) {
         EXPECT_EQ(Slurp(file), "; old\n");
         EXPECT_TRUE(Docs().IsModified(Docs().Count() - 1));
         EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+// Ctrl+S keeps what the file is: a second hard-linked name shows the typed
+// text, and a writable file in a folder that takes no new file is saved where
+// it is; no box, the window clean, no other file left. The unwritable folder
+// binds only an ordinary user, so run as root that row skips with a message
+// (the window is not run in a forked child).
+TEST_F(EditorWindowTest, CtrlSKeepsTheFilesOtherNameAndItsPlace) {
+    struct Case {
+        const char* what;
+        const char* folder;
+        bool secondName;
+        bool modes;
+    };
+    const Case cases[] = {
+        {"a second hard link", "linked", true, false},
+        {"an unwritable folder", "shut", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.modes && ::geteuid() == 0) {
+            std::cout << "skipped as root, file modes do not bind it: " << c.what << "\n";
+            continue;
+        }
+        const fs::path folder = scratch.path() / c.folder;
+        fs::create_directory(folder);
+        const std::string file = (folder / "edit.s").string();
+        Write(file, "; old\n");
+        if (c.secondName) fs::create_hard_link(file, folder / "second.s");
+        ASSERT_TRUE(Docs().Open(file));
+        View()->setFocus();
+        QTest::keyClick(View(), Qt::Key_X);
+        ui.boxes.clear();
+        if (c.modes) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        Key(Qt::Key_S, Qt::ControlModifier);
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+        EXPECT_EQ(Slurp(file), "x; old\n");
+        if (c.secondName) {
+            EXPECT_EQ(Slurp((folder / "second.s").string()), "x; old\n");
+            EXPECT_EQ(fs::hard_link_count(file), 2u);
+        }
+        EXPECT_FALSE(Docs().IsModified(Docs().Count() - 1));
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.secondName ? 2 : 1);
     }
 }
 
