@@ -222,6 +222,7 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     error_ = 0;
     refusedSpecial_ = false;
     inFolder_ = false;
+    copyFolder_.clear();
     killAt_ = killPoint();
     written_ = 0;
     const auto fail = [this](int code) {
@@ -280,6 +281,7 @@ std::string OutputFile::reason() const {
 }
 
 std::string OutputFile::failureText() const {
+    if (!copyFolder_.empty()) return cannotCreateText(copyFolder_, reason());
     return inFolder_ ? cannotCreateText(real_, reason()) : reason();
 }
 
@@ -336,7 +338,9 @@ bool OutputFile::keepCopy() {
     std::FILE* f = tempCreate((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
     if (f == nullptr) f = tempCreate((systemTempFolder() + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
     if (f == nullptr) {
+        // The last place tried is the one a message names.
         error_ = errno;
+        copyFolder_ = keptCopy_;
         keptCopy_.clear();
         return false;
     }

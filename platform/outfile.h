@@ -85,7 +85,8 @@ public:
     std::string reason() const;
     // The same, naming the folder when no file could be made in it ("cannot
     // create a file in <folder>: Permission denied"): the folder, not the
-    // file, is then the cause a message must name.
+    // file, is then the cause a message must name (for a file written in
+    // place, the last folder tried for the copy of its old content).
     std::string failureText() const;
     // This file's last open, write, finish or commit failed: among several outputs, the one a
     // message must name.
@@ -115,6 +116,7 @@ private:
     std::size_t contentSize_ = 0;
     std::string old_;          // a file written in place: its content before, till the commit is over
     std::string keptCopy_;     // ... and the file that keeps it meanwhile
+    std::string copyFolder_;   // a name in the folder where no such copy could be made
     mode_t newMode_ = 0;       // the mode the temporary takes once whole
     long long killAt_ = 0;     // the test hook's byte count, 0 = none
     long long written_ = 0;

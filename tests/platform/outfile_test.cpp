@@ -63,9 +63,9 @@ protected:
 // The system's temporary folder, pointed into the scratch folder while it lives.
 class ScopedTempFolder {
 public:
-    explicit ScopedTempFolder(const std::string& folder) {
+    explicit ScopedTempFolder(const std::string& folder, bool make = true) {
         if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        ::mkdir(folder.c_str(), 0755);
+        if (make) ::mkdir(folder.c_str(), 0755);
         ::setenv("TMPDIR", folder.c_str(), 1);
     }
     ~ScopedTempFolder() {
@@ -410,6 +410,24 @@ TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeaves
         EXPECT_TRUE(leftovers("tmp").empty());
         ::chmod(folder.c_str(), 0755);
     }
+}
+
+// A file in a read-only folder with nowhere to keep a copy of its old text is
+// not written: the failure names the last folder tried and why, and the file
+// keeps its text. Run as an ordinary user.
+TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
+    const std::string missing = folder_.path().string() + "/missing";
+    const ScopedTempFolder temp(missing, false);
+    ::mkdir("ro", 0755);
+    touch("ro/a.asm", "OLD");
+    GiveToOrdinaryUser(folder_.path());
+    ::chmod("ro", 0555);
+    const std::optional<std::string> seen = AsOrdinaryUser([] { return save("ro/a.asm", "NEW"); });
+    ::chmod("ro", 0755);
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, "cannot create a file in " + missing + ": No such file or directory");
+    EXPECT_EQ(read("ro/a.asm"), "OLD");
+    EXPECT_TRUE(leftovers("ro").empty());
 }
 
 // A write killed at a fixed point of its new content (the writer's test hook,
