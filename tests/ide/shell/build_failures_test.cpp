@@ -46,8 +46,9 @@ void BuildOnce(Rig& rig) {
 }
 
 // The object is written as the load file is: one that is a symbolic link
-// through the link (the link kept, its target the new object); one the user
-// made read-only refused with its name, counted, and left as it was. The
+// through the link (the link kept, its target the new object, or its old one
+// when the source does not compile); one the user made read-only refused with
+// its name, counted, and left as it was. The
 // read-only row runs as an ordinary user (the superuser writes any file).
 TEST(ObjectOutputs, AnObjectThatIsALinkIsWrittenThroughItAndAReadOnlyOneIsRefused) {
     {
@@ -68,6 +69,24 @@ TEST(ObjectOutputs, AnObjectThatIsALinkIsWrittenThroughItAndAReadOnlyOneIsRefuse
         const std::string rebuilt = ReadFile(rig.projectFolder + "kept/counter.o");
         EXPECT_EQ(rebuilt.size(), made.size());
         EXPECT_EQ(rebuilt.substr(0, 2), made.substr(0, 2));
+    }
+    // A C source that does not compile keeps its object's link too; without its record it is built again.
+    {
+        Rig rig("proj", "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';\n", false);
+        fs::create_symlink(NV_FAKE_COMPILER, rig.programFolder + "nccfake.so");
+        rig.NewProject();
+        rig.AddText("fatal.c", "int main(void) { return 0; }\n");
+        const std::string object = rig.projectFolder + "fatal.o";
+        fs::create_directory(rig.projectFolder + "kept");
+        std::ofstream(rig.projectFolder + "kept/fatal.o") << "an object kept elsewhere\n";
+        std::ofstream(nwb::BuildRecordPath(object)) << "an earlier build's record\n";
+        fs::create_symlink("kept/fatal.o", object);
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_TRUE(Contains(rig.BuildPane(), "\n1 error(s), ")) << rig.BuildPane();
+        EXPECT_TRUE(fs::is_symlink(object));
+        EXPECT_EQ(ReadFile(rig.projectFolder + "kept/fatal.o"), "an object kept elsewhere\n");
+        EXPECT_FALSE(fs::exists(nwb::BuildRecordPath(object)));
     }
     const std::optional<std::string> seen = AsOrdinaryUser([] {
         Rig rig;
