@@ -1,13 +1,20 @@
-// Output files: temporary beside the real target, checked commit with roll-back.
+// Output files: temporary beside the real target or a write in place over a
+// kept copy, checked commit with roll-back, and the clearing of what a killed
+// write left.
 #include "platform/outfile.h"
 
 #include "platform/paths.h"
 #include "platform/tempfile.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +24,81 @@ namespace platform {
 namespace {
 
 constexpr int kMaxLinkDepth = 40;
+// A kept copy may hold private text: its owner's alone.
+constexpr mode_t kKeptCopyMode = 0600;
+
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What follows the number in a leftover's name: the file's own name and the
+// ending, or the ending alone when the whole would not fit in a name.
+std::string leftoverSuffix(const std::string& real, const std::string& pattern, const char* ending) {
+    std::string suffix = "." + nameOf(real) + ending;
+    if (pattern.size() + suffix.size() > NAME_MAX) suffix = ending;
+    return suffix;
+}
+
+std::string systemTempFolder() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The byte count of the test hook; 0 when it is not set.
+long long killPoint() {
+    const char* text = std::getenv(kKillAtByteVariable);
+    return text != nullptr ? std::atoll(text) : 0;
+}
+
+bool readAll(int fd, std::string& out) {
+    out.clear();
+    char buffer[1 << 16];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buffer, static_cast<std::size_t>(n));
+        at += n;
+    }
+}
+
+// Writes `size` bytes at the start of the file; with `killAt` set, the process
+// dies once that many bytes are written (the test hook).
+bool writeAllAt(int fd, const char* data, std::size_t size, long long killAt) {
+    std::size_t done = 0;
+    while (done < size) {
+        std::size_t piece = size - done;
+        if (killAt > 0 && static_cast<long long>(done + piece) >= killAt)
+            piece = static_cast<std::size_t>(killAt) > done ? static_cast<std::size_t>(killAt) - done : 0;
+        const ssize_t n = piece == 0 ? 0 : ::pwrite(fd, data + done, piece, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        done += static_cast<std::size_t>(n);
+        if (killAt > 0 && static_cast<long long>(done) >= killAt) {
+            ::fsync(fd);
+            ::raise(SIGKILL);
+        }
+    }
+    return true;
+}
+
+// The file takes `content` whole, no longer than it, on disk.
+bool rewriteInPlace(int fd, const char* content, std::size_t size, long long killAt) {
+    return writeAllAt(fd, content, size, killAt) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
+           ::fsync(fd) == 0;
+}
+
+void syncFolderOf(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    (void)::fsync(fd);
+    ::close(fd);
+}
 
 // Unlinks the reserved name and links the old file there instead.
 bool makeBackup(const std::string& real, const std::string& name, std::string& backup) {
@@ -63,6 +145,15 @@ std::string cannotCreateText(const std::string& path, const std::string& reason)
     return "cannot create a file in " + (folder.empty() ? std::string(".") : folder) + ": " + reason;
 }
 
+bool writtenInPlace(const struct stat& st) { return st.st_nlink > 1 || st.st_uid != ::geteuid(); }
+
+bool keptByTheWriter(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return false;
+    if (S_ISLNK(st.st_mode)) return true;
+    return S_ISREG(st.st_mode) && (::access(path.c_str(), W_OK) != 0 || writtenInPlace(st));
+}
+
 std::string outputTarget(const std::string& path) {
     std::string current = path;
     for (int depth = 0; depth < kMaxLinkDepth; ++depth) {
@@ -95,8 +186,31 @@ bool sameOutput(const std::string& a, const std::string& b) {
 
 OutputFile::~OutputFile() {
     if (stream_ != nullptr) std::fclose(stream_);
+    std::free(content_);
     if (!temp_.empty() && !replaced_) tempRemove(nullptr, temp_);
     if (!backup_.empty()) tempRemove(nullptr, backup_);
+    dropCopy();
+}
+
+// The temporary beside the target, mode 0 till finish() has it whole; it takes
+// the old file's owner, group and mode, or a new file's.
+std::FILE* OutputFile::makeTemp(bool binary, const struct stat* old) {
+    std::FILE* f = tempCreate((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_,
+                              leftoverSuffix(real_, pattern_, kNewContentSuffix));
+    if (f == nullptr) {
+        temp_.clear();
+        return nullptr;
+    }
+    const int fd = ::fileno(f);
+    struct stat made;
+    newMode_ = ::fstat(fd, &made) == 0 ? (made.st_mode & 07777) : 0644;
+    if (old != nullptr) {
+        // Owner first: a change of owner may clear the set-id bits of the mode.
+        if (::fchown(fd, old->st_uid, old->st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+        newMode_ = old->st_mode & 07777;
+    }
+    (void)::fchmod(fd, 0);
+    return f;
 }
 
 OutputError OutputFile::open(const std::string& path, bool binary, const char* tempPattern, OutputLinks links,
@@ -108,6 +222,9 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     error_ = 0;
     refusedSpecial_ = false;
     inFolder_ = false;
+    copyFolder_.clear();
+    killAt_ = killPoint();
+    written_ = 0;
     const auto fail = [this](int code) {
         error_ = code;
         return OutputError::Open;
@@ -116,9 +233,8 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     const bool exists = statOutput(real_, replaceLink_, &st) == 0;
     if (exists && S_ISLNK(st.st_mode)) {
         // Replaced by a new file; nothing of the link's target is looked at or kept.
-        stream_ = tempCreate((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_);
+        stream_ = makeTemp(binary, nullptr);
         if (stream_ == nullptr) {
-            temp_.clear();
             inFolder_ = true;
             return fail(errno);
         }
@@ -143,19 +259,19 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
         return OutputError::None;
     }
     if (exists && ::access(real_.c_str(), W_OK) != 0) return fail(errno);
-    const std::string pattern = folderOf(real_) + pattern_;
-    stream_ = tempCreate(pattern.c_str(), binary ? "wb" : "w", temp_);
-    if (stream_ == nullptr) {
-        temp_.clear();
-        inFolder_ = true;
-        return fail(errno);
+    const bool shared = exists && writtenInPlace(st);
+    if (!shared) {
+        stream_ = makeTemp(binary, exists ? &st : nullptr);
+        if (stream_ != nullptr) return OutputError::None;
+        if (!exists) {
+            inFolder_ = true;
+            return fail(errno);
+        }
+        // The folder takes no new file, but the file itself may be written.
     }
-    if (exists) {
-        // Owner first: a change of owner may clear the set-id bits of the mode.
-        const int fd = ::fileno(stream_);
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-        (void)::fchmod(fd, st.st_mode & 07777);
-    }
+    stream_ = ::open_memstream(&content_, &contentSize_);
+    if (stream_ == nullptr) return fail(errno);
+    inPlace_ = true;
     return OutputError::None;
 }
 
@@ -165,11 +281,21 @@ std::string OutputFile::reason() const {
 }
 
 std::string OutputFile::failureText() const {
+    if (!copyFolder_.empty()) return cannotCreateText(copyFolder_, reason());
     return inFolder_ ? cannotCreateText(real_, reason()) : reason();
 }
 
 bool OutputFile::write(std::string_view text) {
     if (stream_ == nullptr) return false;
+    if (killAt_ > 0 && !inPlace_ && written_ + static_cast<long long>(text.size()) >= killAt_) {
+        // The test hook: this much of the content on disk, then the process dies.
+        const std::size_t head = killAt_ > written_ ? static_cast<std::size_t>(killAt_ - written_) : 0;
+        std::fwrite(text.data(), 1, head, stream_);
+        std::fflush(stream_);
+        ::fsync(::fileno(stream_));
+        ::raise(SIGKILL);
+    }
+    written_ += static_cast<long long>(text.size());
     errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stream_) == text.size()) return true;
     error_ = errno != 0 ? errno : EIO;
@@ -191,10 +317,95 @@ bool OutputFile::finish() {
     const bool flushed = std::fflush(stream_) == 0;
     // A flush that fails again after a failed write keeps the write's own code.
     if (!flushed && (clean || error_ == 0)) error_ = errno;
+    // On disk before the old file is given up; only then is it marked whole.
+    bool synced = true;
+    if (!temp_.empty() && clean && flushed) {
+        const int fd = ::fileno(stream_);
+        synced = ::fsync(fd) == 0;
+        if (!synced && error_ == 0) error_ = errno;
+        if (synced) (void)::fchmod(fd, newMode_);
+    }
     const bool closed = std::fclose(stream_) == 0;
     if (!closed && error_ == 0) error_ = errno;
     stream_ = nullptr;
-    return clean && flushed && closed;
+    return clean && flushed && synced && closed;
+}
+
+// The old content goes to a file of its own first, in the target's folder or
+// else the system's temporary folder: a write killed half way leaves it there.
+bool OutputFile::keepCopy() {
+    const std::string suffix = leftoverSuffix(real_, kKeptCopyPattern, kKeptCopySuffix);
+    std::FILE* f = tempCreate((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+    if (f == nullptr) f = tempCreate((systemTempFolder() + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+    if (f == nullptr) {
+        // The last place tried is the one a message names.
+        error_ = errno;
+        copyFolder_ = keptCopy_;
+        keptCopy_.clear();
+        return false;
+    }
+    const int fd = ::fileno(f);
+    (void)::fchmod(fd, 0);
+    bool ok = std::fwrite(old_.data(), 1, old_.size(), f) == old_.size() && std::fflush(f) == 0 && ::fsync(fd) == 0;
+    if (!ok) error_ = errno != 0 ? errno : EIO;
+    if (ok) (void)::fchmod(fd, kKeptCopyMode);
+    if (std::fclose(f) != 0 && ok) {
+        error_ = errno;
+        ok = false;
+    }
+    if (!ok) dropCopy();
+    return ok;
+}
+
+void OutputFile::dropCopy() {
+    if (keptCopy_.empty()) return;
+    tempRemove(nullptr, keptCopy_);
+    keptCopy_.clear();
+}
+
+bool OutputFile::writeInPlace() {
+    const int fd = ::open(real_.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+        return false;
+    }
+    if (!readAll(fd, old_)) {
+        error_ = errno;
+        ::close(fd);
+        return false;
+    }
+    if (!keepCopy()) {
+        ::close(fd);
+        return false;
+    }
+    if (rewriteInPlace(fd, content_, contentSize_, killAt_)) {
+        ::close(fd);
+        return true;
+    }
+    error_ = errno != 0 ? errno : EIO;
+    // The old content goes back where it was: its blocks are still the file's.
+    const bool restored = rewriteInPlace(fd, old_.data(), old_.size(), 0);
+    ::close(fd);
+    if (restored) {
+        dropCopy();
+    } else {
+        tempForget(keptCopy_);  // the copy is all that is left of the old content
+        keptCopy_.clear();
+    }
+    return false;
+}
+
+bool OutputFile::putBack() {
+    const int fd = ::open(real_.c_str(), O_RDWR | O_CLOEXEC);
+    const bool restored = fd >= 0 && rewriteInPlace(fd, old_.data(), old_.size(), 0);
+    if (fd >= 0) ::close(fd);
+    if (restored) {
+        dropCopy();
+    } else {
+        tempForget(keptCopy_);
+        keptCopy_.clear();
+    }
+    return restored;
 }
 
 OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
@@ -226,6 +437,11 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         for (std::size_t k = 0; k < done; ++k) {
             OutputFile* g = files[k];
             if (g == nullptr || !g->replaced_) continue;
+            if (g->inPlace_) {
+                g->putBack();
+                g->replaced_ = false;
+                continue;
+            }
             if (!g->backup_.empty() && std::rename(g->backup_.c_str(), g->real_.c_str()) == 0) {
                 tempRemove(nullptr, g->backup_);  // forgets the name, now the old file again
                 g->backup_.clear();
@@ -240,6 +456,14 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i, done = i) {
             OutputFile* f = files[i];
             if (f == nullptr || f->direct_ || f->replaced_) continue;
+            if (f->inPlace_) {
+                if (!f->writeInPlace()) {
+                    rollBack();
+                    return OutputError::Write;
+                }
+                f->replaced_ = true;
+                continue;
+            }
             struct stat st;
             if (statOutput(f->real_, f->replaceLink_, &st) == 0) makeBackup(f->real_, f->pattern_, f->backup_);
             if (std::rename(f->temp_.c_str(), f->real_.c_str()) == 0) {
@@ -258,6 +482,12 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         OutputFile* f = files[i];
         if (f == nullptr || !f->replaced_) continue;
+        if (f->inPlace_) {
+            f->dropCopy();
+            f->old_.clear();
+            continue;
+        }
+        syncFolderOf(f->real_);
         // The temporary's name is gone: this only forgets its registration.
         tempRemove(nullptr, f->temp_);
         f->temp_.clear();
@@ -267,6 +497,91 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         }
     }
     return OutputError::None;
+}
+
+namespace {
+
+struct LeftoverName {
+    std::string file;  // the file's name in the leftover's name, empty when it has none
+    bool keptCopy;
+};
+
+// A name this writer gives a leftover: letters, a number, then the file's
+// name (when it fitted) and the ending.
+std::optional<LeftoverName> parseLeftover(const std::string& name) {
+    const auto endsWith = [&name](const char* ending) {
+        const std::size_t n = std::strlen(ending);
+        return name.size() > n && name.compare(name.size() - n, n, ending) == 0;
+    };
+    const bool keptCopy = endsWith(kKeptCopySuffix);
+    if (!keptCopy && !endsWith(kNewContentSuffix)) return std::nullopt;
+    const std::string stem = name.substr(0, name.size() - std::strlen(keptCopy ? kKeptCopySuffix : kNewContentSuffix));
+    std::size_t i = 0;
+    while (i < stem.size() && std::isalpha(static_cast<unsigned char>(stem[i]))) ++i;
+    const std::size_t letters = i;
+    while (i < stem.size() && std::isdigit(static_cast<unsigned char>(stem[i]))) ++i;
+    if (letters == 0 || i == letters) return std::nullopt;
+    if (i == stem.size()) return LeftoverName{std::string(), keptCopy};
+    if (stem[i] != '.' || i + 1 == stem.size()) return std::nullopt;
+    return LeftoverName{stem.substr(i + 1), keptCopy};
+}
+
+bool newerThan(const struct stat& a, const struct stat& b) {
+    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
+                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+bool sameContent(const std::string& a, const std::string& b) {
+    std::string ta, tb;
+    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool read = fa >= 0 && fb >= 0 && readAll(fa, ta) && readAll(fb, tb);
+    if (fa >= 0) ::close(fa);
+    if (fb >= 0) ::close(fb);
+    return read && ta == tb;
+}
+
+// `dir` is looked through; a leftover counts only when its file is in `filesIn`
+// (for the system's temporary folder, whose copies may be of any folder's files).
+void clearIn(const std::string& dir, const std::string& filesIn, bool copiesOnly, std::vector<WriteLeftover>& kept) {
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) return;
+    std::vector<std::string> names;
+    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
+    ::closedir(d);
+    std::sort(names.begin(), names.end());  // said in an order that does not depend on the disk
+    for (const std::string& name : names) {
+        const std::optional<LeftoverName> parsed = parseLeftover(name);
+        if (!parsed || (copiesOnly && (!parsed->keptCopy || parsed->file.empty()))) continue;
+        const std::string path = dir + name;
+        const std::string file = parsed->file.empty() ? std::string() : filesIn + parsed->file;
+        struct stat left, target;
+        // Only this user's own files: another's leftovers are theirs to clear.
+        if (::lstat(path.c_str(), &left) != 0 || !S_ISREG(left.st_mode) || left.st_uid != ::geteuid()) continue;
+        const bool hasFile = !file.empty() && ::stat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode);
+        if (copiesOnly && !hasFile) continue;
+        bool useless = (left.st_mode & 07777) == 0;  // left half written
+        if (!useless && !parsed->keptCopy) useless = hasFile && !newerThan(left, target);
+        if (!useless && parsed->keptCopy) useless = hasFile && sameContent(path, file);
+        if (useless)
+            ::unlink(path.c_str());
+        else
+            kept.push_back({path, file, parsed->keptCopy});
+    }
+}
+
+}  // namespace
+
+std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder) {
+    std::vector<WriteLeftover> kept;
+    const std::string dir = folder.empty() ? std::string("./") : folder.back() == '/' ? folder : folder + "/";
+    clearIn(dir, dir, false, kept);
+    const std::string temp = systemTempFolder();
+    struct stat a, b;
+    const bool sameFolder = ::stat(dir.c_str(), &a) == 0 && ::stat(temp.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+                            a.st_ino == b.st_ino;
+    if (!sameFolder) clearIn(temp, dir, true, kept);
+    return kept;
 }
 
 }  // namespace platform

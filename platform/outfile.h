@@ -1,14 +1,23 @@
-// Output files of the tools. A regular target is written under a temporary
-// name in its real folder and renamed over it only when the run succeeds; a
-// device, FIFO or socket is written straight into, never replaced; a symbolic
-// link is followed so the link stays and its target gets the new content; a
-// replaced file keeps its mode (and owner where permitted). Several outputs of
+// Every file written on the user's behalf, the tools' outputs and the IDE's
+// files alike. A regular target is written whole under a temporary name in its
+// real folder, synced, and renamed over it only when the run succeeds. A file
+// with other hard links, of another owner, or in a folder where no temporary
+// can be made is written in place instead, after a copy of its old content is
+// kept, so its links, owner and place survive; a failure puts the old content
+// back. A device, FIFO or socket is written straight into, never replaced; a
+// symbolic link is followed so the link stays and its target gets the new
+// content; a replaced file keeps its owner, group and mode. Several outputs of
 // one run are committed together: either all are new or all are as before.
+// A write killed half way leaves only files named as below, which the next
+// start clears away (clearWriteLeftovers).
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -29,8 +38,23 @@ enum class OutputSpecial { WriteInto, Refuse };
 // Why a device, FIFO or socket refused as an output was not written.
 inline constexpr const char* kNotRegularFileReason = "not a regular file";
 
-// Short, so the temporary name fits wherever the final name fits.
+// Short: the temporary's name is this, numbered, then the file's own name (left
+// out when the whole would be too long for a name).
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
+
+// The endings of what a killed write leaves: the temporary with the new content
+// ("<pattern's letters><number>.<file's name>.nvnew") and, for a file written in
+// place, the copy of its old content ("nvk<number>.<file's name>.nvold"; in the
+// system's temporary folder when the file's own folder takes no file). While
+// either is being written its mode is 0, so one left half written is known.
+inline constexpr const char* kNewContentSuffix = ".nvnew";
+inline constexpr const char* kKeptCopySuffix = ".nvold";
+inline constexpr const char* kKeptCopyPattern = "nvkXXXXXX";
+
+// A fixed point of a write for a test: with this variable set to n in the
+// environment, the writing process kills itself (SIGKILL) once n bytes of a
+// file's new content are on disk, in the temporary or, in place, in the file.
+inline constexpr const char* kKillAtByteVariable = "NV_OUTPUT_KILL_AT_BYTE";
 
 class OutputFile {
 public:
@@ -61,7 +85,8 @@ public:
     std::string reason() const;
     // The same, naming the folder when no file could be made in it ("cannot
     // create a file in <folder>: Permission denied"): the folder, not the
-    // file, is then the cause a message must name.
+    // file, is then the cause a message must name (for a file written in
+    // place, the last folder tried for the copy of its old content).
     std::string failureText() const;
     // This file's last open, write, finish or commit failed: among several outputs, the one a
     // message must name.
@@ -69,6 +94,11 @@ public:
 
 private:
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
+    std::FILE* makeTemp(bool binary, const struct stat* old);
+    bool keepCopy();
+    bool writeInPlace();
+    bool putBack();
+    void dropCopy();
     std::string path_;
     std::string real_;
     std::string temp_;
@@ -81,6 +111,15 @@ private:
     int error_ = 0;             // the system's code of the last failure
     bool refusedSpecial_ = false;
     bool inFolder_ = false;  // the temporary could not be made in the target's folder
+    bool inPlace_ = false;     // written in place at the commit, the stream gathering the content in memory
+    char* content_ = nullptr;  // the new content of a file written in place
+    std::size_t contentSize_ = 0;
+    std::string old_;          // a file written in place: its content before, till the commit is over
+    std::string keptCopy_;     // ... and the file that keeps it meanwhile
+    std::string copyFolder_;   // a name in the folder where no such copy could be made
+    mode_t newMode_ = 0;       // the mode the temporary takes once whole
+    long long killAt_ = 0;     // the test hook's byte count, 0 = none
+    long long written_ = 0;
 };
 
 // Finishes every file, checks every target again, then renames each into
@@ -91,6 +130,30 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count);
 // Why no file could be made at `path`, naming its folder, the cause a message
 // must name: "cannot create a file in <folder>: <reason>".
 std::string cannotCreateText(const std::string& path, const std::string& reason);
+
+// What a write killed half way left in a folder, to be said to the user.
+struct WriteLeftover {
+    std::string path;  // the leftover
+    std::string file;  // the file it was written for (empty when its name does not say)
+    bool keptCopy;     // the old content of a file written in place, else new content never put in place
+};
+
+// Looks in `folder` for what killed writes left there: a temporary left half
+// written, or no newer than its file, is removed, as is a kept copy whose file
+// still holds the same content; the rest is kept and answered, for the user to
+// be told where it is. Kept copies in the system's temporary folder of files
+// in `folder` are answered too.
+std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder);
+
+// A file with other hard links or of another owner: a new file in its place
+// would lose them, so it is written in place.
+bool writtenInPlace(const struct stat& st);
+
+// An earlier output at `path` that a writer writes as it stands rather than
+// anew: a symbolic link (its target takes the content), or a regular file that
+// is refused (read-only) or written in place. Whoever clears outputs before a
+// run leaves it, so the run treats it as the tools treat every output.
+bool keptByTheWriter(const std::string& path);
 
 // The file a path writes to, following symbolic links (even dangling ones).
 std::string outputTarget(const std::string& path);

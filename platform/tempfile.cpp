@@ -65,7 +65,7 @@ std::string currentFolder() {
 
 }  // namespace
 
-std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name) {
+std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, std::string_view suffix) {
     std::string base(pattern);
     std::size_t digits = 0;
     while (digits < base.size() && base[base.size() - 1 - digits] == 'X') {
@@ -85,7 +85,7 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name) 
     if (base.empty() || base[0] != '/') {
         folder = currentFolder();
     }
-    name.reserve(base.size());
+    name.reserve(base.size() + suffix.size());
 
     TempSlot* slot = reserveSlot();
     if (slot == nullptr) {
@@ -101,6 +101,7 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name) 
             n /= 10;
         }
         name = base;
+        name.append(suffix);
         if (!fill(slot->name, std::string(), name) || !fill(slot->path, folder, name)) {
             slot->owner.store(0);
             errno = ENAMETOOLONG;
@@ -151,6 +152,16 @@ void tempRemove(std::FILE* stream, const std::string& name) {
         if (slot.owner.load(std::memory_order_acquire) == self &&
             std::strcmp(slot.name, name.c_str()) == 0) {
             ::unlink(slot.path);
+            slot.owner.store(0);
+            return;
+        }
+    }
+}
+
+void tempForget(const std::string& name) {
+    const int self = static_cast<int>(::getpid());
+    for (TempSlot& slot : g_slots) {
+        if (slot.owner.load(std::memory_order_acquire) == self && std::strcmp(slot.name, name.c_str()) == 0) {
             slot.owner.store(0);
             return;
         }

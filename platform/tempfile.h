@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -11,11 +12,14 @@ namespace platform {
 // digits of the process id in their normal order; when that name exists the
 // number is stepped until a free name is found. Opens it with the stdio mode
 // given ("wb", "w+", ...) and registers it. Returns null (errno set) on failure;
-// `name` receives the name tried last.
-std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name);
+// `name` receives the name tried last. A `suffix` follows the number unchanged.
+std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, std::string_view suffix = {});
 
 // Closes the stream (when not null) and removes the file, if this run created it.
 void tempRemove(std::FILE* stream, const std::string& name);
+
+// Forgets a registered file without removing it: it is to stay.
+void tempForget(const std::string& name);
 
 // Removes every registered file this process created; async-signal-safe.
 void tempRemoveAllFromSignal();

@@ -11,8 +11,10 @@
 #include <thread>
 
 #include "ide/build/build_paths.h"
+#include "ide/build/build_record.h"
 #include "ide/res/strings.h"
 #include "platform/child_process.h"
+#include "platform/outfile.h"
 #include "platform/gcc12_warnings.h"
 
 namespace nwb {
@@ -92,7 +94,13 @@ void BuildWorkers::RemoveEarlierObject(const BuildAssembler& assembler, const TA
     // A source that did not compile has no object: the next build compiles it
     // again instead of finding the earlier build's object current.
     const std::string object = assembler.OutputPath(target, folder, baseName);
-    if (!object.empty()) std::remove(object.c_str());
+    if (object.empty()) return;
+    // One the writer keeps as it stands (a link, a read-only file) stays: without its record it is
+    // built again all the same.
+    if (platform::keptByTheWriter(object))
+        RemoveBuildRecord(object);
+    else
+        std::remove(object.c_str());
 }
 
 bool BuildWorkers::CompileProject(bool rebuildAll) {

@@ -5,9 +5,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "ide/build/build_record.h"
+#include "ide/project/file_stamp.h"
 #include "ide/res/strings.h"
+#include "platform/outfile.h"
 #include "toolhost/xtensa_bridge.h"
 
 namespace nwb {
@@ -217,7 +222,15 @@ std::string OutputNotRemovedText(const std::string& output, const std::string& r
 bool RunBuildTool(const ToolCall& call, const BuildContext& context, const BuildJob& job, DllEntryArgs& record) {
     const std::vector<std::string>& args = job.command;
     const std::string tool = toolName(args);
+    // An earlier output the tool writes as it stands (a link, a read-only file it refuses, a file
+    // with other names) stays; the run must change it to count as having written it.
+    std::vector<std::pair<std::string, std::optional<FileStamp>>> kept;
     for (const std::string& output : job.outputs) {
+        if (platform::keptByTheWriter(output)) {
+            kept.emplace_back(output, StampOf(output));
+            RemoveBuildRecord(output);
+            continue;
+        }
         if (std::remove(output.c_str()) != 0 && errno != ENOENT) {
             const std::string reason = std::strerror(errno);
             context.output.OutputBuild(OutputNotRemovedText(output, reason));
@@ -238,8 +251,13 @@ bool RunBuildTool(const ToolCall& call, const BuildContext& context, const Build
         }
         return false;
     }
+    const auto unchanged = [&kept](const std::string& output) {
+        for (const auto& [path, before] : kept)
+            if (path == output) return StampOf(output) == before;
+        return false;
+    };
     for (const std::string& output : job.outputs) {
-        if (!fileExists(output)) {
+        if (!fileExists(output) || unchanged(output)) {
             context.output.OutputBuild(OutputNotWrittenText(tool, output));
             countOneError(record);
             return false;

@@ -16,6 +16,7 @@
 #include "ide/debug/debug_utils.h"
 #include "ide/project/machine_profile.h"
 #include "ide/project/text_lines.h"
+#include "ide/project/write_leftovers.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/project_own_files.h"
@@ -271,6 +272,7 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
                 // The current folder stays; relative paths are taken against the project anyway.
             }
             for (auto& state : fileDialogs_) state = {0, folder};
+            SayWriteLeftovers();
         } catch (...) {
             answer = -1;
         }
@@ -282,6 +284,14 @@ bool NrProjectCommands::OpenProject(const std::string& path) {
         frame_.SetProjectOpen(false);
     }
     return frame_.IsProjectOpen();
+}
+
+void NrProjectCommands::SayWriteLeftovers() {
+    const NrProject& project = frame_.GetProject();
+    std::vector<std::string> sources;
+    for (const auto& f : project.GetFileSettings()) sources.push_back(f.path);
+    const std::string said = ClearWriteLeftovers(project.GetProjectFolder(), sources);
+    if (!said.empty()) frame_.GetUi().MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
 }
 
 void NrProjectCommands::RefreshProjectView(const std::string& workspacePath) {

@@ -120,6 +120,8 @@ public:
     void OnOpenFile();
     bool AddFileToProject(const std::string& path, bool refresh);
     void RefreshProjectView(const std::string& workspacePath);
+    // What saves killed half way left beside the project's files: cleared, the rest said by name.
+    void SayWriteLeftovers();
 
     // ---- new project and target ----
     void OnNewProject();

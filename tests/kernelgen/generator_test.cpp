@@ -236,7 +236,7 @@ TEST_F(GeneratorRun, NoToTheDeviceQuestionLeavesBothFilesAndTheLibraries) {
 
 // A file that cannot be written is said with its cause, and the run ends as a cancel with both
 // files byte for byte as they were and the driver libraries untouched, whichever of the two it
-// is. File modes bind only an ordinary user (the superuser ignores them): those rows run in a
+// is (writable files in a folder that takes no new file are written in place). File modes bind only an ordinary user (the superuser ignores them): those rows run in a
 // child that has become one.
 TEST_F(GeneratorRun, AFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
     enum class Blocker { ReadOnly, Folder, ShutProjectFolder };
@@ -245,7 +245,7 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
         bool header;  // else the device file
         Blocker blocker;
         int mode;
-        const char* reason;  // "@" stands for the project folder
+        const char* reason;  // "@" stands for the project folder; none: both written in place
     } cases[] = {
         {"read-only header, rewritten", true, Blocker::ReadOnly, 0, kReadOnlyFileReason},
         {"read-only header, written fresh", true, Blocker::ReadOnly, 1, kReadOnlyFileReason},
@@ -255,10 +255,9 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
         {"read-only device file, written fresh", false, Blocker::ReadOnly, 1, kReadOnlyFileReason},
         {"folder at the device file's path, rewritten", false, Blocker::Folder, 0, "Is a directory"},
         {"folder at the device file's path, written fresh", false, Blocker::Folder, 1, "Is a directory"},
-        {"unwritable project folder, rewritten", true, Blocker::ShutProjectFolder, 0,
-         "cannot create a file in @: Permission denied"},
-        {"unwritable project folder, written fresh", true, Blocker::ShutProjectFolder, 1,
-         "cannot create a file in @: Permission denied"},
+        // Both files are writable: a folder that takes no new file keeps them where they are.
+        {"unwritable project folder, rewritten", true, Blocker::ShutProjectFolder, 0, nullptr},
+        {"unwritable project folder, written fresh", true, Blocker::ShutProjectFolder, 1, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +296,14 @@ TEST_F(GeneratorRun, AFileThatCannotBeWrittenLeavesBothFilesAsTheyWere) {
         const std::optional<std::string> seen = RunRow(c.blocker != Blocker::Folder, scratch.path(), c.name, attempt);
         fs::permissions(scratch.path(), fs::perms::owner_all);
         if (!seen) continue;
+        if (c.reason == nullptr) {
+            EXPECT_EQ(*seen, std::to_string(c.mode ? kResultWizardFinish : kResultOk) + "|chosen.lib");
+            EXPECT_NE(kgtest::ReadFile(blocked), keptBlocked);
+            EXPECT_NE(kgtest::ReadFile(other), keptOther);
+            for (const auto& e : fs::directory_iterator(scratch.path()))
+                EXPECT_TRUE(e.path() == headerPath || e.path() == devicePath) << e.path();
+            continue;
+        }
         std::string reason = c.reason;
         if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, scratch.path().string());
         // A folder at the device file's path is first a file that cannot be read.

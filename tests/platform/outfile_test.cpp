@@ -1,14 +1,19 @@
 // Output files: what each kind of target becomes, and the all-or-nothing commit.
 #include "platform/outfile.h"
 
+#include "common/file_identity.h"
 #include "common/file_size_limit.h"
 #include "common/ordinary_user.h"
+#include "platform/paths.h"
 #include "scratchfixture.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <algorithm>
+#include <csignal>
 #include <optional>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -23,7 +28,8 @@ protected:
         std::vector<std::string> found;
         if (DIR* d = ::opendir(folder.c_str())) {
             while (dirent* e = ::readdir(d))
-                if (std::string(e->d_name).rfind("nvo", 0) == 0) found.push_back(e->d_name);
+                if (std::string(e->d_name).rfind("nvo", 0) == 0 || std::string(e->d_name).rfind("nvk", 0) == 0)
+                    found.push_back(e->d_name);
             ::closedir(d);
         }
         return found;
@@ -44,6 +50,35 @@ protected:
         struct stat st;
         return ::lstat(p.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     }
+    // Writes `text` through OutputFile::write and commits: "" when written, else the reason.
+    static std::string save(const std::string& path, const std::string& text) {
+        OutputFile f;
+        if (f.open(path, true) != OutputError::None) return "open: " + f.failureText();
+        OutputFile* all[] = {&f};
+        if (!f.write(text) || platform::commitOutputs(all, 1) != OutputError::None) return f.failureText();
+        return "";
+    }
+};
+
+// The system's temporary folder, pointed into the scratch folder while it lives.
+class ScopedTempFolder {
+public:
+    explicit ScopedTempFolder(const std::string& folder, bool make = true) {
+        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+        if (make) ::mkdir(folder.c_str(), 0755);
+        ::setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~ScopedTempFolder() {
+        if (old_)
+            ::setenv("TMPDIR", old_->c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    ScopedTempFolder(const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+private:
+    std::optional<std::string> old_;
 };
 
 TEST_F(OutputFileTest, EachKindOfTarget) {
@@ -105,7 +140,8 @@ TEST_F(OutputFileTest, ReadOnlyFileIsRefusedAndKept) {
 }
 
 // A failure's text names the folder when no file could be made in it, and
-// is the system's reason alone when the target is the cause. The first rows
+// is the system's reason alone when the target is the cause (a writable file
+// in a folder that takes no new file is written in place, so it opens). The first rows
 // fail whoever runs them; the last ones only an ordinary user (the superuser
 // ignores modes), run in a child that has become one.
 TEST_F(OutputFileTest, AFailureNamesTheFolderWhenTheFolderIsTheCause) {
@@ -128,7 +164,7 @@ TEST_F(OutputFileTest, AFailureNamesTheFolderWhenTheFolderIsTheCause) {
              touch("shut2/old.o", "OLD");
              ::chmod("shut2", 0555);
          },
-         "shut2/old.o", "cannot create a file in shut2: Permission denied", true},
+         "shut2/old.o", "opened", true},
         {"a read-only file", [] { touch("ro.o", "OLD"); ::chmod("ro.o", 0444); }, "ro.o", "Permission denied", true},
     };
     for (const Case& c : cases) {
@@ -297,6 +333,205 @@ TEST_F(OutputFileTest, SameOutputUnderAnySpelling) {
     for (const Case& c : cases) {
         EXPECT_EQ(platform::sameOutput(c.a, c.b), c.same) << c.a << " vs " << c.b;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Neither the file's other names nor its owner belong to a new file: such a
+// file, or one in a folder that takes no new file, is written in place. A
+// write that fails (no room) leaves its old text byte for byte; one that
+// succeeds shows under every name, with the owner and mode kept. Run as an
+// ordinary user, with the owners set after the tree is given to that user.
+TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeavesItsOldText) {
+    const std::string kOld(64, 'o');  // fits under the limit, so its copy can be kept
+    const std::string kNew = std::string(200, 'n') + "\n";
+    constexpr rlim_t kRoom = 128;
+    constexpr uid_t kOtherOwner = 4242;
+    struct Case {
+        const char* what;
+        const char* path;       // the name saved
+        const char* real;       // the file it names
+        const char* otherName;  // another name of the same file, or null
+        bool otherOwner;        // the file is another user's, writable through the group
+        void (*setup)();        // before the tree is the ordinary user's
+        void (*shut)();         // after
+    };
+    const Case cases[] = {
+        {"a second hard link", "hl/a.asm", "hl/a.asm", "hl/b.asm", false, [] { ::link("hl/a.asm", "hl/b.asm"); },
+         [] {}},
+        {"another user's file", "og/a.asm", "og/a.asm", nullptr, true, [] {}, [] {}},
+        {"a read-only folder", "ro/a.asm", "ro/a.asm", nullptr, false, [] {}, [] { ::chmod("ro", 0555); }},
+        {"a read-only folder through a link", "via/a.asm", "ro2/a.asm", nullptr, false, [] { ::symlink("ro2", "via"); },
+         [] { ::chmod("ro2", 0555); }},
+    };
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = platform::folderOf(c.real);
+        ::mkdir(folder.c_str(), 0755);
+        touch(c.real, kOld);
+        ::chmod(c.real, 0664);
+        c.setup();
+        if (c.otherOwner && ::geteuid() != 0) {
+            std::cout << "skipped, giving a file to another user needs the superuser: " << c.what << "\n";
+            continue;
+        }
+        GiveToOrdinaryUser(folder_.path());
+        const auto ids = ordinary_user::Target();
+        if (c.otherOwner && ids) {
+            ASSERT_EQ(::chown(c.real, kOtherOwner, ids->gid), 0);
+        }
+        c.shut();
+        const std::string before = FileIdentity(c.real);
+        const std::string path = c.path;
+        const std::optional<std::string> seen = AsOrdinaryUser([&path, &kOld, &kNew] {
+            std::string failed;
+            {
+                ScopedFileSizeLimit noRoom(kRoom);
+                failed = save(path, kNew);
+            }
+            const std::string after = read(path) == kOld ? "old" : "changed";
+            return failed + "|" + after + "|" + save(path, kNew);
+        });
+        if (!seen) {
+            std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
+            continue;
+        }
+        EXPECT_EQ(*seen, "File too large|old|");
+        EXPECT_EQ(read(c.path), kNew);
+        if (c.otherName) {
+            EXPECT_EQ(read(c.otherName), kNew);
+        }
+        EXPECT_EQ(FileIdentity(c.real), before);
+        EXPECT_NE(before.find("mode 0664"), std::string::npos) << before;
+        EXPECT_TRUE(leftovers(folder).empty());
+        EXPECT_TRUE(leftovers("tmp").empty());
+        ::chmod(folder.c_str(), 0755);
+    }
+}
+
+// A file in a read-only folder with nowhere to keep a copy of its old text is
+// not written: the failure names the last folder tried and why, and the file
+// keeps its text. Run as an ordinary user.
+TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
+    const std::string missing = folder_.path().string() + "/missing";
+    const ScopedTempFolder temp(missing, false);
+    ::mkdir("ro", 0755);
+    touch("ro/a.asm", "OLD");
+    GiveToOrdinaryUser(folder_.path());
+    ::chmod("ro", 0555);
+    const std::optional<std::string> seen = AsOrdinaryUser([] { return save("ro/a.asm", "NEW"); });
+    ::chmod("ro", 0755);
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, "cannot create a file in " + missing + ": No such file or directory");
+    EXPECT_EQ(read("ro/a.asm"), "OLD");
+    EXPECT_TRUE(leftovers("ro").empty());
+}
+
+// A write killed at a fixed point of its new content (the writer's test hook,
+// in a child): a file replaced by a temporary is still its old text whole, and
+// the next start removes the half-written temporary; a file written in place
+// has its old text whole in the kept copy, which the next start names.
+TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartClearsOrNamesWhatIsLeft) {
+    const std::string kOld(4096, 'o');
+    const std::string kNew(9000, 'n');
+    struct Case {
+        const char* what;
+        bool secondName;  // written in place
+    };
+    const Case cases[] = {{"a temporary renamed over", false}, {"written in place", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = c.secondName ? "inplace" : "renamed";
+        ::mkdir(dir.c_str(), 0755);
+        const std::string path = dir + "/a.asm";
+        touch(path, kOld);
+        if (c.secondName) {
+            ASSERT_EQ(::link(path.c_str(), (dir + "/b.asm").c_str()), 0);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv(platform::kKillAtByteVariable, "1000", 1);
+            save(path, kNew);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        EXPECT_FALSE(leftovers(dir).empty());
+        const std::vector<platform::WriteLeftover> named = platform::clearWriteLeftovers(dir);
+        if (!c.secondName) {
+            EXPECT_EQ(read(path), kOld);
+            EXPECT_TRUE(named.empty());
+            EXPECT_TRUE(leftovers(dir).empty());
+        } else {
+            EXPECT_EQ(read(path).substr(0, 1000), std::string(1000, 'n'));  // killed in the write itself
+            ASSERT_EQ(named.size(), 1u);
+            EXPECT_TRUE(named[0].keptCopy);
+            EXPECT_EQ(named[0].file, dir + "/a.asm");
+            EXPECT_EQ(read(named[0].path), kOld);
+            EXPECT_EQ(leftovers(dir).size(), 1u);
+        }
+    }
+}
+
+// What the next start does with each kind of leftover: one left half written
+// (mode 0), or no newer than its file, or a copy the file still matches, goes;
+// newer content and a copy of other content stay, named with their file;
+// names this writer never gives are not touched.
+TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    ::mkdir("p", 0755);
+    touch("p/a.asm", "TEXT");
+    const auto stamp = [](const std::string& path, long seconds) {
+        const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+    };
+    stamp("p/a.asm", 2000000000);
+    struct Case {
+        const char* path;
+        const char* content;
+        mode_t mode;
+        long seconds;
+        bool stays;
+        const char* namedFor;  // the file it is named with, or null when it is not named
+    };
+    const Case cases[] = {
+        {"p/nvo000001.a.asm.nvnew", "half", 0, 2000000100, false, nullptr},
+        {"p/nvo000002.a.asm.nvnew", "older", 0644, 1900000000, false, nullptr},
+        {"p/nvo000003.a.asm.nvnew", "newer", 0644, 2000000100, true, "p/a.asm"},
+        {"p/nwr000004.gone.asm.nvnew", "of a file not there", 0644, 2000000100, true, "p/gone.asm"},
+        {"p/nvk000005.a.asm.nvold", "TEXT", 0600, 1900000000, false, nullptr},
+        {"p/nvk000006.a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {"p/nvk000007.a.asm.nvold", "half", 0, 1900000000, false, nullptr},
+        {"p/notes.nvnew", "the user's", 0644, 2000000100, true, nullptr},
+        {"p/nvo000008.a.asm", "the user's", 0644, 2000000100, true, nullptr},
+        {"tmp/nvk000009.a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {"tmp/nvk000010.other.asm.nvold", "of another folder's file", 0600, 1900000000, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        touch(c.path, c.content);
+        ::chmod(c.path, c.mode);
+        stamp(c.path, c.seconds);
+    }
+    std::vector<platform::WriteLeftover> named = platform::clearWriteLeftovers("p");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(exists(c.path), c.stays);
+        const auto found = std::find_if(named.begin(), named.end(), [&c](const platform::WriteLeftover& w) {
+            return w.path.substr(w.path.rfind('/') + 1) == std::string(c.path).substr(std::string(c.path).find('/') + 1);
+        });
+        EXPECT_EQ(found != named.end(), c.namedFor != nullptr);
+        if (found != named.end() && c.namedFor != nullptr) {
+            EXPECT_EQ(found->file, c.namedFor);
+            EXPECT_EQ(found->keptCopy, std::string(c.path).find(".nvold") != std::string::npos);
+        }
+    }
+    EXPECT_EQ(named.size(), 4u);
+    EXPECT_EQ(read("p/a.asm"), "TEXT");
 }
 
 }  // namespace

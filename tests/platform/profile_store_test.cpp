@@ -190,7 +190,8 @@ TEST(ProfileStore, WritesOnlyWhatChangedAndReadsSeeOtherWriters) {
 }
 
 // A change that cannot be written answers false with the system's reason,
-// naming the folder where no file could be made, and keeps the old file whole;
+// naming the folder where no file could be made, and keeps the old file whole
+// (a writable file in such a folder is written in place);
 // the same profile still takes an update that changes nothing (nothing is
 // lost). The first rows fail whoever runs them, the rest only an ordinary user.
 TEST(ProfileStore, AChangeThatCannotBeWrittenSaysWhyAndKeepsTheOldFile) {
@@ -202,7 +203,7 @@ TEST(ProfileStore, AChangeThatCannotBeWrittenSaysWhyAndKeepsTheOldFile) {
         const char* what;
         const char* file;  // below the scratch folder
         void (*setup)(const fs::path& root);
-        const char* reason;  // "@" stands for the scratch folder
+        const char* reason;  // "@" stands for the scratch folder; none: written, in place
         bool ordinaryUser;
     };
     const Case cases[] = {
@@ -238,7 +239,7 @@ TEST(ProfileStore, AChangeThatCannotBeWrittenSaysWhyAndKeepsTheOldFile) {
              std::ofstream(r / "shutlock" / "nwb.ini.lock");
              ::chmod((r / "shutlock").c_str(), 0555);
          },
-         "cannot create a file in @/shutlock: Permission denied", true},
+         nullptr, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -258,6 +259,12 @@ TEST(ProfileStore, AChangeThatCannotBeWrittenSaysWhyAndKeepsTheOldFile) {
         };
         const std::optional<std::string> seen = RunRow(c.ordinaryUser, root, c.what, attempt);
         if (!seen) continue;
+        if (c.reason == nullptr) {
+            // The file itself is writable: a folder that takes no new file keeps it where it is.
+            EXPECT_EQ(*seen, "written, unchanged taken");
+            EXPECT_EQ(Text(path), kOld);  // the second update, in place too
+            continue;
+        }
         std::string reason = c.reason;
         if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, root.string());
         const bool folderInPlace = std::string(c.file).rfind("dir", 0) == 0 || std::string(c.file).rfind("plain", 0) == 0;

@@ -8,7 +8,10 @@
 #include <functional>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "build_rig.h"
+#include "common/ordinary_user.h"
 #include "ide/build/build_record.h"
 #include "ide/build/linker_driver.h"
 #include "ide/build/tool_calls.h"
@@ -40,6 +43,77 @@ void BuildOnce(Rig& rig) {
     rig.Pump();
     ASSERT_TRUE(EndsWith(rig.BuildPane(), "\ndemo.ld - 0 error(s), 0 warning(s)\n")) << rig.BuildPane();
     rig.ui.boxes.clear();
+}
+
+// The object is written as the load file is: one that is a symbolic link
+// through the link (the link kept, its target the new object, or its old one
+// when the source does not compile); one the user made read-only refused with
+// its name, counted, and left as it was. The
+// read-only row runs as an ordinary user (the superuser writes any file).
+TEST(ObjectOutputs, AnObjectThatIsALinkIsWrittenThroughItAndAReadOnlyOneIsRefused) {
+    {
+        Rig rig;
+        rig.NewProject();
+        rig.AddSample("counter.s");
+        ASSERT_NO_FATAL_FAILURE(BuildOnce(rig));
+        const std::string object = rig.projectFolder + "counter.o";
+        const std::string made = ReadFile(object);
+        fs::create_directory(rig.projectFolder + "kept");
+        std::ofstream(rig.projectFolder + "kept/counter.o") << "an object kept elsewhere\n";
+        fs::remove(object);
+        fs::create_symlink("kept/counter.o", object);
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_TRUE(EndsWith(rig.BuildPane(), "Linking...\n\ndemo.ld - 0 error(s), 0 warning(s)\n")) << rig.BuildPane();
+        EXPECT_TRUE(fs::is_symlink(object));
+        const std::string rebuilt = ReadFile(rig.projectFolder + "kept/counter.o");
+        EXPECT_EQ(rebuilt.size(), made.size());
+        EXPECT_EQ(rebuilt.substr(0, 2), made.substr(0, 2));
+    }
+    // A C source that does not compile keeps its object's link too; without its record it is built again.
+    {
+        Rig rig("proj", "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName = 'OrvoN';\n", false);
+        fs::create_symlink(NV_FAKE_COMPILER, rig.programFolder + "nccfake.so");
+        rig.NewProject();
+        rig.AddText("fatal.c", "int main(void) { return 0; }\n");
+        const std::string object = rig.projectFolder + "fatal.o";
+        fs::create_directory(rig.projectFolder + "kept");
+        std::ofstream(rig.projectFolder + "kept/fatal.o") << "an object kept elsewhere\n";
+        std::ofstream(nwb::BuildRecordPath(object)) << "an earlier build's record\n";
+        fs::create_symlink("kept/fatal.o", object);
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_TRUE(Contains(rig.BuildPane(), "\n1 error(s), ")) << rig.BuildPane();
+        EXPECT_TRUE(fs::is_symlink(object));
+        EXPECT_EQ(ReadFile(rig.projectFolder + "kept/fatal.o"), "an object kept elsewhere\n");
+        EXPECT_FALSE(fs::exists(nwb::BuildRecordPath(object)));
+    }
+    const std::optional<std::string> seen = AsOrdinaryUser([] {
+        Rig rig;
+        rig.NewProject();
+        rig.AddSample("counter.s");
+        BuildOnce(rig);
+        const std::string object = rig.projectFolder + "counter.o";
+        // Changed after its build, so F7 assembles it again.
+        std::ofstream(object, std::ios::app) << "the user's own";
+        const std::string before = ReadFile(object);
+        ::chmod(object.c_str(), 0444);
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        struct stat st {};
+        ::stat(object.c_str(), &st);
+        const std::string pane = rig.BuildPane();
+        return pane.substr(pane.find("Building...")) + "|" + object + "|" +
+               (ReadFile(object) == before ? "untouched" : "changed") + "|" + std::to_string(st.st_mode & 0777);
+    });
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    const std::size_t bar = seen->find('|');
+    const std::string pane = seen->substr(0, bar);
+    const std::string rest = seen->substr(bar + 1);
+    const std::string object = rest.substr(0, rest.find('|'));
+    EXPECT_TRUE(Contains(pane, "Error opening object file '" + object + "'")) << pane;
+    EXPECT_TRUE(EndsWith(pane, "\n1 error(s), 0 warning(s)\n")) << pane;
+    EXPECT_EQ(rest.substr(rest.find('|') + 1), "untouched|" + std::to_string(0444));
 }
 
 // A typo in the assembler's symbols: the assembler refuses its command line

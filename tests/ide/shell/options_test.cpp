@@ -55,7 +55,8 @@ TEST_F(OptionsTest, FreshProfileShowsAsmKindWithPageDefaults) {
 
 // An OK whose values the profile cannot take keeps the old file whole and is
 // said once, naming the file and the system's reason; the next OK of the
-// session with the same cause says nothing more, a new cause is said again.
+// session with the same cause says nothing more, a new cause is said again
+// (a writable profile in a folder that takes no new file is written in place).
 // The first row fails whoever runs it; the others only an ordinary user (the
 // superuser ignores modes), run in a child that has become one.
 TEST_F(OptionsTest, AnOkThatCannotBeWrittenIsSaidOnceWithItsCause) {
@@ -64,16 +65,16 @@ TEST_F(OptionsTest, AnOkThatCannotBeWrittenIsSaidOnceWithItsCause) {
     struct Case {
         const char* what;
         void (*spoil)(const fs::path& folder);
-        const char* reason;  // "@" stands for the profile's folder
+        const char* reason;  // "@" stands for the profile's folder; none: written
         bool ordinaryUser;
     };
     const Case cases[] = {
         {"no room for the text", [](const fs::path&) {}, "File too large", false},
         {"a read-only profile", [](const fs::path& f) { fs::permissions(f / "nwb.ini", fs::perms::owner_read); },
          "Permission denied", true},
+        // The file itself is writable: it is written where it is, nothing to say but the new cause.
         {"an unwritable profile folder",
-         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
-         "cannot create a file in @: Permission denied", true},
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); }, nullptr, true},
     };
     const std::string before = FileText(profile.Path());
     for (const Case& c : cases) {
@@ -106,9 +107,13 @@ TEST_F(OptionsTest, AnOkThatCannotBeWrittenIsSaidOnceWithItsCause) {
         fs::permissions(folder, fs::perms::owner_all);
         fs::permissions(folder / "nwb.ini", fs::perms::owner_read | fs::perms::owner_write);
         if (!seen) continue;
+        const std::string head = std::string(nwb::kSettingsNotSavedText) + "\n" + profile.Path() + ": ";
+        if (c.reason == nullptr) {
+            EXPECT_EQ(*seen, head + "another cause|7");
+            continue;
+        }
         std::string reason = c.reason;
         if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, folder.string());
-        const std::string head = std::string(nwb::kSettingsNotSavedText) + "\n" + profile.Path() + ": ";
         EXPECT_EQ(*seen, head + reason + "|" + head + "another cause|4");
         EXPECT_EQ(FileText(profile.Path()), before);
     }

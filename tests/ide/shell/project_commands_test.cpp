@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,6 +81,36 @@ TEST_F(OpenSequence, AWorkspaceThatCannotBeReadShowsTheFailureText) {
         std::sort(after.begin(), after.end());
         EXPECT_EQ(after, before);
     }
+}
+
+// What saves killed half way left beside the project's files is cleared when
+// it opens, in its folder and in its sources' folders: a temporary left half
+// written goes; newer content than its file and the kept earlier content of a
+// file written in place stay, named in one box.
+TEST_F(OpenSequence, WhatKilledSavesLeftIsClearedOrNamedAtOpen) {
+    fs::create_directories(projects + "sub");
+    const std::string path = MakeWorkspace("demo", {"main.s", "sub/other.s"});
+    const std::string half = projects + "nvo000001.main.s.nvnew";
+    const std::string newer = projects + "sub/nvo000002.other.s.nvnew";
+    const std::string copy = projects + "sub/nvk000003.other.s.nvold";
+    std::ofstream(half) << "; main.s, half";
+    std::ofstream(newer) << "; other.s, whole and new\n";
+    std::ofstream(copy) << "; other.s, as it was\n";
+    ::chmod(half.c_str(), 0);
+    struct stat file {};
+    ASSERT_EQ(::stat((projects + "sub/other.s").c_str(), &file), 0);
+    const timespec later[2] = {{file.st_mtim.tv_sec + 100, 0}, {file.st_mtim.tv_sec + 100, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, newer.c_str(), later, 0), 0);
+    Start();
+    ASSERT_TRUE(frame->OpenProject(path));
+    EXPECT_FALSE(fs::exists(half));
+    EXPECT_TRUE(fs::exists(newer));
+    EXPECT_TRUE(fs::exists(copy));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{
+                              projects + "sub/other.s: a save that did not end may have left it part written; its "
+                              "earlier content is kept in " + copy + ".\n" +
+                              newer + ": content for " + projects + "sub/other.s" +
+                              " from a save that did not end, newer than the file; kept for you to look at.\n"});
 }
 
 TEST_F(OpenSequence, OpeningWhileOpenAsksTheCloseQuestionsFirst) {

@@ -2,20 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/file_identity.h"
 #include "common/file_size_limit.h"
 #include "common/ordinary_user.h"
 #include "common/scratch_folder.h"
 #include "fakes.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/shell_dialogs.h"
+#include "platform/outfile.h"
 #include "platform/profile_store.h"
 
 namespace {
@@ -141,7 +146,8 @@ TEST_F(SourceDocumentTest, ReadOnlyFilesOfferSaveAsAndCancelKeepsTheDocumentModi
 // A save that cannot write leaves the old file and only it in its folder, and
 // the document modified under its old name, and says the real cause: "The file
 // is read only." only for a file marked read-only, else the system's reason,
-// naming the folder when no file could be made in it. The first rows fail
+// naming the folder when no file could be made in it (Ctrl+S of a writable
+// file there writes it in place: see the next test). The first rows fail
 // whoever runs them; the folder rows only an ordinary user (the superuser
 // ignores modes), run in a child that has become one.
 TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysItsRealCause) {
@@ -161,9 +167,6 @@ TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysItsRealCaus
         {"no room on the disk", "full", How::Save, "a.s", [](const fs::path&) {}, "File too large", false},
         {"Save As into a plain file's \"folder\"", "plain", How::SaveAs, "-/b.s",
          [](const fs::path& f) { Spill(f / "-", "x"); }, "cannot create a file in @/-: Not a directory", false},
-        {"Ctrl+S in an unwritable folder", "shut", How::Save, "a.s",
-         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
-         "cannot create a file in @: Permission denied", true},
         {"Save As to a new name in an unwritable folder", "shut2", How::SaveAs, "b.s",
          [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
          "cannot create a file in @: Permission denied", true},
@@ -211,6 +214,134 @@ TEST_F(SourceDocumentTest, ASaveThatCannotWriteKeepsTheOldFileAndSaysItsRealCaus
         for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
         EXPECT_EQ(left.size(), std::string(c.folder) == "plain" ? 2u : 1u) << left.front();
     }
+}
+
+// A save keeps what the file is: its other hard-linked name shows the new
+// text, another user's file stays theirs with its group and mode, and a
+// writable file in a folder the user cannot write (directly or through a link
+// to it) is saved where it is; the next save asks nothing. With no room the
+// save fails first, and the old text stays byte for byte, the document
+// modified. Rows that need modes or owners run as an ordinary user, the owner
+// set after the tree is given to that user.
+TEST_F(SourceDocumentTest, ASaveKeepsTheFilesOtherNamesItsOwnerAndItsPlace) {
+    constexpr uid_t kOtherOwner = 4242;
+    struct Case {
+        const char* what;
+        const char* path;       // the name opened and saved, below the scratch folder
+        const char* real;       // the file it names
+        const char* otherName;  // another name of the file, or null
+        bool otherOwner;
+        void (*setup)(const fs::path& root);  // before the tree is the ordinary user's
+        void (*shut)(const fs::path& root);   // after
+        bool ordinaryUser;
+    };
+    const Case cases[] = {
+        {"a second hard link", "hl/a.s", "hl/a.s", "hl/b.s", false,
+         [](const fs::path& r) { fs::create_hard_link(r / "hl/a.s", r / "hl/b.s"); }, [](const fs::path&) {}, false},
+        {"another user's file, writable through its group", "og/a.s", "og/a.s", nullptr, true,
+         [](const fs::path&) {}, [](const fs::path&) {}, true},
+        {"Ctrl+S in an unwritable folder", "shut/a.s", "shut/a.s", nullptr, false, [](const fs::path&) {},
+         [](const fs::path& r) { ::chmod((r / "shut").c_str(), 0555); }, true},
+        {"an unwritable folder reached through a link", "via/a.s", "ro2/a.s", nullptr, false,
+         [](const fs::path& r) { fs::create_directory_symlink("ro2", r / "via"); },
+         [](const fs::path& r) { ::chmod((r / "ro2").c_str(), 0555); }, true},
+    };
+    const fs::path root = scratch.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path real = root / c.real;
+        fs::create_directories(real.parent_path());
+        Spill(real, "old\n");
+        ::chmod(real.c_str(), 0664);
+        c.setup(root);
+        if (c.ordinaryUser) GiveToOrdinaryUser(root);
+        if (c.otherOwner) {
+            const auto ids = ordinary_user::Target();
+            if (::geteuid() != 0 || !ids) {
+                std::cout << "skipped, giving a file to another user needs the superuser: " << c.what << "\n";
+                continue;
+            }
+            ASSERT_EQ(::chown(real.c_str(), kOtherOwner, ids->gid), 0);
+        }
+        c.shut(root);
+        const std::string before = FileIdentity(real.string());
+        const fs::path path = root / c.path;
+        const auto attempt = [&] {
+            shelltest::ScriptedUi seenUi;
+            shelltest::ScriptedShellDialogs seenDialogs;
+            nwb::CNwbDoc doc(profile, seenUi, seenDialogs, root.string() + "/");
+            if (!doc.OnOpenDocument(path.string())) return std::string("not opened");
+            doc.SetPathName(path.string(), false);
+            doc.GetEdit().SetLines({{"new text", "\n"}});
+            doc.SetModifiedFlag(true);
+            std::string seen;
+            {
+                // Room for the old text's copy, not for the new text.
+                ScopedFileSizeLimit noRoom(4);
+                if (!noRoom.ok()) return std::string("no file-size limit");
+                seen += doc.DoSave(doc.GetPathName(), true) ? "saved" : "not saved";
+            }
+            for (const auto& box : seenUi.boxes) seen += "|" + box.text;
+            seen += std::string("|") + (doc.IsModified() ? "modified" : "clean") + "|" + Slurp(path);
+            seenUi.boxes.clear();
+            seen += std::string("|") + (doc.DoSave(doc.GetPathName(), true) ? "saved" : "not saved");
+            seen += std::string("|") + (doc.DoSave(doc.GetPathName(), true) ? "saved" : "not saved");
+            seen += "|" + std::to_string(seenUi.boxes.size()) + " boxes";
+            return seen;
+        };
+        const std::optional<std::string> seen =
+            c.ordinaryUser ? AsOrdinaryUser(attempt) : std::optional<std::string>(attempt());
+        if (!seen) {
+            std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
+            continue;
+        }
+        EXPECT_EQ(*seen, "not saved|" + path.string() + "\nFile too large|modified|old\n|saved|saved|0 boxes");
+        EXPECT_EQ(Slurp(real), "new text\n");
+        if (c.otherName) {
+            EXPECT_EQ(Slurp(root / c.otherName), "new text\n");
+        }
+        EXPECT_EQ(FileIdentity(real.string()), before);
+        EXPECT_NE(before.find("mode 0664"), std::string::npos) << before;
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(real.parent_path())) left.push_back(e.path().filename().string());
+        EXPECT_EQ(left.size(), c.otherName ? 2u : 1u) << left.front();
+        ::chmod(real.parent_path().c_str(), 0755);
+    }
+}
+
+// A save killed at a fixed point of its write (the writer's test hook, in a
+// child): the source is its old text whole, and what the save left is found
+// by the next start and removed, nothing named.
+TEST_F(SourceDocumentTest, ASaveKilledHalfWayLeavesTheSourceWholeAndNothingForTheNextStart) {
+    const fs::path folder = scratch.path() / "killed";
+    fs::create_directory(folder);
+    const fs::path file = folder / "big.s";
+    const std::string old = std::string(5000, ';') + "\n";
+    Spill(file, old);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(platform::kKillAtByteVariable, "3000", 1);
+        nwb::CNwbDoc doc(profile, ui, dialogs, scratch.path().string() + "/");
+        if (doc.OnOpenDocument(file.string())) {
+            doc.SetPathName(file.string(), false);
+            doc.GetEdit().SetLines({{std::string(8000, 'x'), "\n"}});
+            doc.SetModifiedFlag(true);
+            doc.DoSave(doc.GetPathName(), true);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    EXPECT_EQ(Slurp(file), old);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left.size(), 2u);
+    EXPECT_TRUE(platform::clearWriteLeftovers(folder.string()).empty());
+    left.clear();
+    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"big.s"});
 }
 
 TEST_F(SourceDocumentTest, TheChangeCheckFindsAChangeOnceEvenWithinTheSameSecondOrBackInTime) {

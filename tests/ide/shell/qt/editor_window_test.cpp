@@ -26,6 +26,7 @@
 #include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <map>
 
@@ -454,22 +455,27 @@ TEST_F(EditorWindowTest, ACharacterAOneByteFileCannotHoldRefusesTheSave) {
     EXPECT_FALSE(Docs().IsModified(0));
 }
 
-// Ctrl+S that cannot write says the real cause: the system's reason, naming
-// the folder when the folder takes no new file, never "The file is read
-// only." for a file that is writable; the file keeps its bytes, the window
-// stays modified and no temporary is left. The full disk stops the superuser
-// too; the unwritable folder binds only an ordinary user, so run as root that
-// row skips with a message (the window is not run in a forked child).
-TEST_F(EditorWindowTest, CtrlSThatCannotWriteSaysTheRealCause) {
+// Ctrl+S keeps what the file is: a second hard-linked name shows the typed
+// text, and a writable file in a folder that takes no new file is saved where
+// it is; no box, the window clean. One that cannot write says the real cause,
+// the system's reason, never "The file is read only." for a file that is
+// writable; the file keeps its bytes and the window stays modified. No other
+// file is left either way. The full disk stops the superuser too; the
+// unwritable folder binds only an ordinary user, so run as root that row skips
+// with a message (the window is not run in a forked child).
+TEST_F(EditorWindowTest, CtrlSKeepsWhatTheFileIsAndSaysTheRealCauseOfAFailure) {
     struct Case {
         const char* what;
         const char* folder;
-        const char* reason;  // "@" stands for the folder
-        bool modes;
+        bool secondName;     // the file has a second hard-linked name
+        bool modes;          // the folder is made unwritable
+        bool full;           // no room on the disk
+        const char* reason;  // the failure said after the file's name; null: saved
     };
     const Case cases[] = {
-        {"no room on the disk", "full", "File too large", false},
-        {"an unwritable folder", "shut", "cannot create a file in @: Permission denied", true},
+        {"no room on the disk", "full", false, false, true, "File too large"},
+        {"a second hard link", "linked", true, false, false, nullptr},
+        {"an unwritable folder", "shut", false, true, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -481,27 +487,36 @@ TEST_F(EditorWindowTest, CtrlSThatCannotWriteSaysTheRealCause) {
         fs::create_directory(folder);
         const std::string file = (folder / "edit.s").string();
         Write(file, "; old\n");
+        if (c.secondName) fs::create_hard_link(file, folder / "second.s");
         ASSERT_TRUE(Docs().Open(file));
         View()->setFocus();
         QTest::keyClick(View(), Qt::Key_X);
         ASSERT_TRUE(Docs().IsModified(Docs().Count() - 1));
         ui.boxes.clear();
-        if (c.modes) {
-            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-            Key(Qt::Key_S, Qt::ControlModifier);
-            fs::permissions(folder, fs::perms::owner_all);
-        } else {
-            ScopedFileSizeLimit noRoom(0);
-            ASSERT_TRUE(noRoom.ok());
+        if (c.modes) fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+        {
+            std::optional<ScopedFileSizeLimit> noRoom;
+            if (c.full) {
+                noRoom.emplace(0);
+                ASSERT_TRUE(noRoom->ok());
+            }
             Key(Qt::Key_S, Qt::ControlModifier);
         }
-        std::string reason = c.reason;
-        if (const size_t at = reason.find('@'); at != std::string::npos) reason.replace(at, 1, folder.string());
-        ASSERT_EQ(ui.boxes.size(), 1u);
-        EXPECT_EQ(ui.boxes[0].text, file + "\n" + reason);
-        EXPECT_EQ(Slurp(file), "; old\n");
-        EXPECT_TRUE(Docs().IsModified(Docs().Count() - 1));
-        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+        fs::permissions(folder, fs::perms::owner_all);
+        const std::string text = c.reason ? "; old\n" : "x; old\n";
+        if (c.reason) {
+            ASSERT_EQ(ui.boxes.size(), 1u);
+            EXPECT_EQ(ui.boxes[0].text, file + "\n" + c.reason);
+        } else {
+            EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+        }
+        EXPECT_EQ(Slurp(file), text);
+        if (c.secondName) {
+            EXPECT_EQ(Slurp((folder / "second.s").string()), text);
+            EXPECT_EQ(fs::hard_link_count(file), 2u);
+        }
+        EXPECT_EQ(Docs().IsModified(Docs().Count() - 1), c.reason != nullptr);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), c.secondName ? 2 : 1);
     }
 }
 
