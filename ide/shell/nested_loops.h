@@ -32,5 +32,8 @@ enum class WaitRole {
 
 WaitRole WaitRoleOf(unsigned id);
 LoopAnswer AnswerInLoops(unsigned id, NestedLoops loops);
+// A debugger window's own command (a context menu's, a key's, a modeless dialog's OK): none of
+// them ends or breaks a wait, so each is refused inside any loop, as the main window's are.
+LoopAnswer AnswerForWindowCommand(NestedLoops loops);
 
 }  // namespace nwb

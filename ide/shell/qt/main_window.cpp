@@ -201,6 +201,11 @@ void MainWindow::RunInLoops(unsigned id, std::function<void()> run) {
     }
 }
 
+bool MainWindow::WindowCommandMayRun() const {
+    // Under a progress box the window takes no command; its docks' take none either.
+    return isEnabled() && frame_ && nwb::AnswerForWindowCommand(frame_->Loops()) == LoopAnswer::kRun;
+}
+
 bool MainWindow::InModalLoop() const { return QApplication::activeModalWidget() != nullptr; }
 
 bool MainWindow::InAnyLoop() const {

@@ -97,6 +97,8 @@ protected:
     bool DeferInput(const QEvent* e);
 
 private:
+    // Whether a command may change the cells now (Cut, Paste, Delete).
+    bool Edits() const;
     // Handles an event kept by DeferInput as it would have been handled.
     void Replay(QEvent* e);
 

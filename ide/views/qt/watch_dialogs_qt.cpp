@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "ide/views/qt/window_command_gate_qt.h"
+
 namespace nwb::qt {
 namespace {
 
@@ -151,11 +153,20 @@ void WatchEditDialog::Show() {
 }
 
 bool WatchEditDialog::Apply() {
+    // The dialog stays open across other commands: its write takes the rule at OK and Apply.
+    if (!WindowCommandMayRun(this)) return false;
     model_.SetValue(value_->text().toStdString());
-    if (!model_.Apply()) {
-        refuse_(kValueNotValid);
-        value_->setFocus();
-        return false;
+    switch (model_.Apply()) {
+        case WatchWrite::kWritten: break;
+        case WatchWrite::kNotValid:
+            refuse_(kValueNotValid);
+            value_->setFocus();
+            return false;
+        case WatchWrite::kRefused:
+            // The dialog stays with the typed value; the window shows the target's.
+            refuse_(kValueNotWritten);
+            value_->setFocus();
+            return false;
     }
     if (parentWidget()) parentWidget()->setFocus();
     return true;
