@@ -27,14 +27,18 @@ LoopAnswer AnswerOfRole(WaitRole role, NestedLoops loops) {
     // Under a dialog's or box's loop nothing of the main window runs: what the dialog belongs to
     // (a view, a project) stays until it has returned.
     if (loops.modal) return LoopAnswer::kRefuse;
-    if (!loops.targetWait) return LoopAnswer::kRun;
-    switch (role) {
-        case WaitRole::kBreaksWait:
-        case WaitRole::kShowsOnly: return LoopAnswer::kRun;
-        case WaitRole::kClosesAfter: return LoopAnswer::kEndWaitsThenDefer;
-        case WaitRole::kOther: break;
+    if (loops.targetWait) {
+        switch (role) {
+            case WaitRole::kBreaksWait:
+            case WaitRole::kShowsOnly: return LoopAnswer::kRun;
+            case WaitRole::kClosesAfter: return LoopAnswer::kEndWaitsThenDefer;
+            case WaitRole::kOther: break;
+        }
+        return LoopAnswer::kRefuse;
     }
-    return LoopAnswer::kRefuse;
+    // A popup menu's loop may belong to a window the close would destroy: the close waits for it.
+    if (loops.menu && role == WaitRole::kClosesAfter) return LoopAnswer::kDefer;
+    return LoopAnswer::kRun;
 }
 
 }  // namespace

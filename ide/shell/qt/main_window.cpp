@@ -198,6 +198,10 @@ void MainWindow::RunInLoops(unsigned id, std::function<void()> run) {
             // Asked again once the waits have unwound: nothing is closed under them.
             RunAfterLoops([this, id, run = std::move(run)] { RunInLoops(id, run); });
             return;
+        case LoopAnswer::kDefer:
+            // The check runs it only once no loop stands, the menu's included.
+            RunAfterLoops(std::move(run));
+            return;
     }
 }
 
@@ -207,6 +211,8 @@ bool MainWindow::WindowCommandMayRun() const {
 }
 
 bool MainWindow::InModalLoop() const { return QApplication::activeModalWidget() != nullptr; }
+
+bool MainWindow::InMenuLoop() const { return QApplication::activePopupWidget() != nullptr; }
 
 bool MainWindow::InAnyLoop() const {
     return pumpDepth_ > 0 || !isEnabled() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
@@ -872,6 +878,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         case LoopAnswer::kEndWaitsThenDefer:
             e->ignore();
             RunInLoops(res::ID_FILE_EXIT, [this] { close(); });
+            return;
+        case LoopAnswer::kDefer:
+            e->ignore();
+            RunAfterLoops([this] { close(); });
             return;
     }
     if (frame_->OnClose())

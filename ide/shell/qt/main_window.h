@@ -113,6 +113,7 @@ public:
     void InsertDebugMenu() override;
     void SetViewMenu(int resource, const std::vector<unsigned>& ids) override;
     bool InModalLoop() const override;
+    bool InMenuLoop() const override;
     void RunAfterLoops(std::function<void()> task) override;
     // Whether any nested loop runs now: a dialog, box or menu, a pump of a wait, a progress box.
     bool InAnyLoop() const;

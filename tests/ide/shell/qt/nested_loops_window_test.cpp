@@ -772,40 +772,66 @@ TEST_F(HeldWaitTest, AReloadAskedInsideAWaitComesAfterIt) {
               "; changed by another program");
 }
 
-// Close Project given while a debugger window's context menu is open inside a held wait: the close
-// comes only once the menu has returned (the window the menu belongs to is not destroyed under its
-// loop).
-TEST_F(HeldWaitTest, ACloseAskedUnderAPopupMenuRunsAfterTheMenu) {
+// ---- a close given under a popup menu ----
+
+enum class CloseBy { kCloseProject, kWindowClose };
+struct CloseRow {
+    CloseBy by;
+    const char* name;
+};
+
+class CloseUnderAMenuTest : public HeldWaitTest, public ::testing::WithParamInterface<CloseRow> {};
+
+// Close Project or the window's close given while the Watch window's context menu is open (its
+// loop on the stack, the session halted): nothing closes while the menu stands, however many
+// checks of the loops come meanwhile; once it has returned the close comes, once.
+TEST_P(CloseUnderAMenuTest, TheCloseComesOnceTheMenuHasReturned) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
     ASSERT_NO_FATAL_FAILURE(rig.Trigger(id::ID_VIEW_WATCH));
     auto* watch = DockOf<nwb::qt::WatchVariablesDock>();
     ASSERT_NE(watch, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return watch->isVisible(); }));
-    ASSERT_NO_FATAL_FAILURE(PrepareWait(loops::Waiting::kStepInto));
-    bool menuShown = false, openUnderTheMenu = false;
-    const auto closed = [&] { return menuShown && !Window().Frame().IsProjectOpen() && !Window().Frame().IsConnected(); };
-    ASSERT_NO_FATAL_FAILURE(InsideAHeldWait(
-        [&] {
-            WhenShown<QMenu>(
-                [&](QMenu* menu) {
-                    menuShown = true;
-                    Window().Commands().Action(id::ID_FILE_CLOSE_PROJECT)->trigger();
-                    // The check of the loops, due well before this, has had its turns.
-                    bool later = false;
-                    QTimer::singleShot(5 * MainWindow::kAfterLoopsCheckMs, [&] { later = true; });
-                    PumpUntil([&] { return later; });
-                    openUnderTheMenu = Window().Frame().IsProjectOpen();
-                    menu->close();
-                },
-                true);
-            QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(2, 2), watch->List().mapToGlobal(QPoint(2, 2)));
-            QApplication::sendEvent(&watch->List(), &e);
+    rig.ui.boxes.clear();
+    bool menuShown = false;
+    Workspace underTheMenu{};
+    WhenShown<QMenu>(
+        [&](QMenu* menu) {
+            menuShown = true;
+            if (GetParam().by == CloseBy::kCloseProject)
+                Window().Commands().Action(id::ID_FILE_CLOSE_PROJECT)->trigger();
+            else
+                Window().close();
+            // Checks of the loops, due well before this, have had their turns.
+            bool later = false;
+            QTimer::singleShot(5 * MainWindow::kAfterLoopsCheckMs, [&] { later = true; });
+            PumpUntil([&] { return later; });
+            underTheMenu = Now();
+            menu->close();
         },
-        closed));
-    EXPECT_TRUE(openUnderTheMenu);
-    EXPECT_TRUE(Window().isVisible());
+        true);
+    const Workspace before = Now();
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(2, 2), watch->List().mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&watch->List(), &e);
+    ASSERT_TRUE(menuShown);
+    EXPECT_TRUE(underTheMenu == before) << "closed under the menu";
+    if (GetParam().by == CloseBy::kCloseProject) {
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsProjectOpen(); })) << DebugPane();
+        EXPECT_TRUE(Window().isVisible());
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return !Window().isVisible(); })) << DebugPane();
+    }
+    // The session's question, asked once.
+    int sessionAsked = 0;
+    for (const auto& box : rig.ui.boxes)
+        if (box.text == nwb::res::LoadString(nwb::res::IDS_DEBUG_IN_PROGRESS)) ++sessionAsked;
+    EXPECT_EQ(sessionAsked, 1);
     EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
 }
+
+INSTANTIATE_TEST_SUITE_P(Watch, CloseUnderAMenuTest,
+                         ::testing::Values(CloseRow{CloseBy::kCloseProject, "CloseProject"},
+                                           CloseRow{CloseBy::kWindowClose, "WindowClose"}),
+                         [](const ::testing::TestParamInfo<CloseRow>& info) { return std::string(info.param.name); });
 
 }  // namespace loopstest
