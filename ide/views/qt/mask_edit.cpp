@@ -148,7 +148,11 @@ MaskEdit::InputScope::~InputScope() {
 }
 
 bool MaskEdit::DeferInput(const QEvent* e) {
-    if (inputDepth_ == 0) return false;
+    if (inputDepth_ == 0) {
+        // Inside another command's wait for the target the cells take no input: a key could
+        // write them, or read past what is loaded.
+        return !WindowCommandMayRun(this);
+    }
     deferred_.emplace_back(e->clone());
     return true;
 }
