@@ -160,6 +160,14 @@ protected:
                                             return true;
                                         });
     }
+    // How many boxes said the text of string `text`.
+    int Asked(unsigned text) {
+        const std::string said = nwb::res::LoadString(text);
+        int n = 0;
+        for (const auto& box : rig.ui.boxes)
+            if (box.text.find(said) != std::string::npos) ++n;
+        return n;
+    }
     uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
 
     // With `fillBytes`, the program carries that many constant bytes behind its code, from the
@@ -348,13 +356,7 @@ TEST_F(NestedLoopsWindowTest, AReloadAskedOverGoToWaitsForTheDialog) {
     QPointer<nwb::qt::CNrREditView> view(View());
     ASSERT_FALSE(view.isNull());
     view->setFocus();
-    const std::string reload = nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_OUTSIDE);
-    const auto asked = [&] {
-        int n = 0;
-        for (const auto& box : rig.ui.boxes)
-            if (box.text.find(reload) != std::string::npos) ++n;
-        return n;
-    };
+    const auto asked = [&] { return Asked(nwb::res::IDS_FILE_CHANGED_OUTSIDE); };
     int askedInside = -1;
     WhenShown<QDialog>([&](QDialog* go) {
         std::ofstream(source) << "; changed by another program\n" << kSource;
@@ -746,13 +748,7 @@ TEST_F(HeldWaitTest, AReloadAskedInsideAWaitComesAfterIt) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
     ASSERT_NO_FATAL_FAILURE(PrepareWait(loops::Waiting::kStepInto));
-    const std::string reload = nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_OUTSIDE);
-    const auto asked = [&] {
-        int n = 0;
-        for (const auto& box : rig.ui.boxes)
-            if (box.text.find(reload) != std::string::npos) ++n;
-        return n;
-    };
+    const auto asked = [&] { return Asked(nwb::res::IDS_FILE_CHANGED_OUTSIDE); };
     rig.ui.boxes.clear();
     QWidget outside;
     int askedInside = -1;
@@ -822,10 +818,7 @@ TEST_P(CloseUnderAMenuTest, TheCloseComesOnceTheMenuHasReturned) {
         ASSERT_TRUE(PumpUntil([&] { return !Window().isVisible(); })) << DebugPane();
     }
     // The session's question, asked once.
-    int sessionAsked = 0;
-    for (const auto& box : rig.ui.boxes)
-        if (box.text == nwb::res::LoadString(nwb::res::IDS_DEBUG_IN_PROGRESS)) ++sessionAsked;
-    EXPECT_EQ(sessionAsked, 1);
+    EXPECT_EQ(Asked(nwb::res::IDS_DEBUG_IN_PROGRESS), 1);
     EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
 }
 

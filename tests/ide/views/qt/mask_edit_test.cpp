@@ -7,8 +7,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QTest>
@@ -18,10 +16,9 @@
 #include <vector>
 
 #include "common/screenshot.h"
-#include "modal_helper.h"
+#include "window_gate_checks.h"
 #include "ide/res/commands.h"
 #include "ide/views/qt/mask_edit.h"
-#include "ide/views/window_command_gate.h"
 
 namespace {
 
@@ -230,17 +227,10 @@ TEST_F(MaskEditTest, StylesShowAsCharacterFormats) {
     SaveScreenshot(&edit_, "mask_edit");
 }
 
-// A window answering the gate of its controls' commands.
-class GatedControlWindow : public QWidget, public nwb::WindowCommandGate {
-public:
-    bool WindowCommandMayRun() const override { return mayRun; }
-    bool mayRun = true;
-};
-
 // Inside another command's wait (the window's gate refuses) the cells take no key, character or
 // paste, and the context menu shows every entry disabled; let through, they take them again.
 TEST(MaskEditGate, InputAndCommandsAskTheWindowsGate) {
-    GatedControlWindow window;
+    GatedWindow<QWidget> window;
     auto* edit = new MaskEdit(&window);
     int edits = 0;
     edit->SetEditedHandler([&] {
@@ -264,19 +254,7 @@ TEST(MaskEditGate, InputAndCommandsAskTheWindowsGate) {
     EXPECT_EQ(edit->toPlainText(), "A=1234 5678 \n");
     EXPECT_EQ(edits, 0);
     EXPECT_EQ(edit->EditCommandEnabled(nwb::res::ID_EDIT_PASTE), false);
-    bool shown = false;
-    WhenShown<QMenu>(
-        [&](QMenu* menu) {
-            shown = true;
-            for (QAction* a : menu->actions()) {
-                EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-            }
-            menu->close();
-        },
-        true);
-    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(2, 2), edit->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(edit, &menuKey);
-    EXPECT_TRUE(shown);
+    ExpectContextMenuDisabled(edit);
     window.mayRun = true;
     QTest::keyClicks(edit, "f");
     EXPECT_EQ(edit->toPlainText(), "A=f234 5678 \n");

@@ -7,13 +7,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDockWidget>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
-#include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
@@ -31,7 +29,7 @@
 #include "ide/views/qt/call_stack_dock.h"
 #include "ide/views/qt/qt_window_set_docks.h"
 #include "ide/views/qt/watch_variables_dock.h"
-#include "ide/views/window_command_gate.h"
+#include "window_gate_checks.h"
 #include "modal_helper.h"
 #include "common/bounded_call.h"
 #include "common/scratch_folder.h"
@@ -249,38 +247,12 @@ TEST_F(DebugDocks, WatchEditValueRefusedByTheTargetKeepsTheHeldValue) {
     delete dock;
 }
 
-// A main window answering the gate of its docks' commands.
-class GatedWindow : public QMainWindow, public nwb::WindowCommandGate {
-public:
-    bool WindowCommandMayRun() const override { return mayRun; }
-    bool mayRun = true;
-};
-
-// Every entry of the menu a context-menu key opens on `on` is shown disabled.
-void ExpectMenuDisabled(QWidget* on) {
-    bool shown = false;
-    WhenShown<QMenu>(
-        [&](QMenu* menu) {
-            shown = true;
-            for (QAction* a : menu->actions()) {
-                if (!a->isSeparator()) {
-                    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
-                }
-            }
-            menu->close();
-        },
-        true);
-    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(2, 2), on->mapToGlobal(QPoint(2, 2)));
-    QApplication::sendEvent(on, &e);
-    EXPECT_TRUE(shown);
-}
-
 // The watch windows ask their window's gate: refused (another command waits for the target), their
 // menus show every entry disabled, their keys and commands do nothing and the Edit value dialog's
 // OK writes nothing; let through, the same run.
 TEST(DebugDocksGate, TheWatchWindowsCommandsAskTheGate) {
     ScriptedServices services;
-    GatedWindow window;
+    GatedWindow<QMainWindow> window;
     auto* watch = new nwb::qt::WatchVariablesDock(nwb::SlotSpecOf(nwb::slot::kWatch), services, &window);
     auto* symbols = new nwb::qt::CSymbolWatchDock(nwb::SlotSpecOf(nwb::slot::kCSymbolWatch), services, &window);
     window.addDockWidget(Qt::BottomDockWidgetArea, watch);
@@ -298,8 +270,8 @@ TEST(DebugDocksGate, TheWatchWindowsCommandsAskTheGate) {
     edit->findChild<QLineEdit*>("1002")->setText("99");
 
     window.mayRun = false;
-    ExpectMenuDisabled(&watch->List());
-    ExpectMenuDisabled(tree);
+    ExpectContextMenuDisabled(&watch->List());
+    ExpectContextMenuDisabled(tree);
     QTest::keyClick(&watch->List(), Qt::Key_Insert);
     QTest::keyClick(&watch->List(), Qt::Key_Delete);
     watch->RunCommand(nwb::qt::watchvarcmd::kRemoveAll, std::nullopt);
