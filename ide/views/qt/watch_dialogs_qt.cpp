@@ -9,9 +9,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "ide/views/qt/window_command_gate_qt.h"
+#include "platform/ui/command_binder.h"
 
 namespace nwb::qt {
 namespace {
@@ -137,6 +139,14 @@ WatchEditDialog::WatchEditDialog(WatchVariableList& owner, std::vector<std::stri
         model_.SetRadix(true);
         Show();
     });
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    apply_ = apply;
+    auto* states = new QTimer(this);
+    // As often as the main window asks its commands' states.
+    states->setInterval(platform::ui::kIdleUpdateMs);
+    connect(states, &QTimer::timeout, this, [this] { UpdateStates(); });
+    states->start();
+    UpdateStates();
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (Apply()) close();
@@ -150,6 +160,12 @@ void WatchEditDialog::Show() {
     value_->setEnabled(model_.IsEditable());
     hex_->setChecked(!model_.IsDecimal());
     dec_->setChecked(model_.IsDecimal());
+}
+
+void WatchEditDialog::UpdateStates() {
+    const bool mayRun = WindowCommandMayRun(this);
+    ok_->setEnabled(mayRun);
+    apply_->setEnabled(mayRun);
 }
 
 bool WatchEditDialog::Apply() {

@@ -712,7 +712,19 @@ TEST_P(WindowCommandsInAWaitTest, EveryWindowsOwnCommandIsRefused) {
         }
         memory->AddressBar().setPlainText("000100");
         QTest::keyClick(&memory->AddressBar(), Qt::Key_Return);
-        buttons->button(QDialogButtonBox::Ok)->click();
+        // The dialog's OK and Apply shown disabled, to the accessibility interface too; pressed,
+        // they write nothing.
+        edit->UpdateStates();
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(buttons->button(QDialogButtonBox::Ok)),
+                                        static_cast<QAbstractButton*>(edit->findChild<QPushButton*>("1181"))}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(button)->state().disabled);
+            QAccessibleInterface* pressed = QAccessible::queryAccessibleInterface(button);
+            if (pressed->actionInterface())
+                pressed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            button->click();
+        }
         for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
         // Nothing written, added or removed: the rows show what the held target holds.
         ASSERT_EQ(watch->Model().Rows().size(), 1u);
@@ -730,6 +742,8 @@ TEST_P(WindowCommandsInAWaitTest, EveryWindowsOwnCommandIsRefused) {
     EXPECT_EQ(memory->Dump().document()->firstBlock().text().left(6), firstLine.left(6));
     ASSERT_FALSE(edit.isNull());
     EXPECT_EQ(value->text().toStdString(), "77");
+    edit->UpdateStates();
+    EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
     edit->close();
     EXPECT_EQ(Sim()->SimulatorPid(), simulator);
     EXPECT_EQ(shelltest::ChildProcesses().size(), 1u) << testing::PrintToString(shelltest::ChildProcesses());

@@ -278,6 +278,9 @@ TEST(DebugDocksGate, TheWatchWindowsCommandsAskTheGate) {
     QTest::keyClick(tree, Qt::Key_Insert);
     EXPECT_EQ(watch->GetSymbolNames(), std::vector<std::string>{"total"});
     EXPECT_EQ(tree->topLevelItemCount(), treeRows);
+    edit->UpdateStates();
+    EXPECT_FALSE(edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_FALSE(edit->findChild<QPushButton*>("1181")->isEnabled());
     edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(services.symbols["total"].second, 4660u);
     EXPECT_EQ(watch->Model().Rows()[0].texts.value, "4660");
@@ -286,6 +289,7 @@ TEST(DebugDocksGate, TheWatchWindowsCommandsAskTheGate) {
     EXPECT_TRUE(edit->isVisible());
 
     window.mayRun = true;
+    edit->UpdateStates();
     edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(services.symbols["total"].second, 99u);
     QTest::keyClick(&watch->List(), Qt::Key_Delete);
