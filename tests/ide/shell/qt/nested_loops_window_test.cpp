@@ -4,6 +4,8 @@
 // its box) every command of the main window is refused, shown disabled to the accessibility
 // interface too, but for those that end or break the wait; what closes the project or the program
 // ends the waits and acts once they have unwound, and nothing is destroyed under a call of its own.
+// The debugger windows' own commands keep the same rule inside a held wait, and a close given under
+// a window's context menu waits for the menu.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
