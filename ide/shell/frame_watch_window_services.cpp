@@ -25,8 +25,8 @@ bool FrameWatchWindowServices::ReadWatchVariable(WATCHVARIABLE* variable) {
     return debug_.Group().ReadWatchVariable(variable);
 }
 
-void FrameWatchWindowServices::WriteWatchVariable(const WATCHVARIABLE& variable) {
-    debug_.Group().WriteWatchVariable(variable);
+bool FrameWatchWindowServices::WriteWatchVariable(const WATCHVARIABLE& variable) {
+    return debug_.Group().WriteWatchVariable(variable);
 }
 
 void FrameWatchWindowServices::ShowSourceOfAddress(int64_t address) { debug_.Group().ShowSourceOfAddress(address); }

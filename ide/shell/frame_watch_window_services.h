@@ -17,7 +17,7 @@ public:
     bool AssignExpression(const std::string& path, const std::string& value, bool hex) override;
     void RefreshAfterValueEdit() override;
     bool ReadWatchVariable(WATCHVARIABLE* variable) override;
-    void WriteWatchVariable(const WATCHVARIABLE& variable) override;
+    bool WriteWatchVariable(const WATCHVARIABLE& variable) override;
     void ShowSourceOfAddress(int64_t address) override;
     std::vector<std::string> SymbolNames() override;
     bool OpenSourceAt(const std::string& file, int line) override;

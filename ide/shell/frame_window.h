@@ -41,6 +41,8 @@ public:
     virtual void UpdateToolbar(unsigned toolbarId) { (void)toolbarId; }
     // Whether a dialog's or box's own loop runs over the window now (nested_loops.h).
     virtual bool InModalLoop() const = 0;
+    // Whether a popup menu's own loop runs now.
+    virtual bool InMenuLoop() const = 0;
     // Runs `task` once no nested loop runs any more: no dialog, box or menu open, no wait for
     // the target or the workers pumping the window, no progress box over it.
     virtual void RunAfterLoops(std::function<void()> task) = 0;

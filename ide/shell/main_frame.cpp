@@ -302,7 +302,7 @@ void CMainFrame::EndProgress() {
 // ---- the nested-loop rule ----
 
 NestedLoops CMainFrame::Loops() const {
-    return {window_ && window_->InModalLoop(), debug_->IsInTargetWait()};
+    return {window_ && window_->InModalLoop(), debug_->IsInTargetWait(), window_ && window_->InMenuLoop()};
 }
 
 LoopAnswer CMainFrame::AnswerInLoops(unsigned id) const { return nwb::AnswerInLoops(id, Loops()); }

@@ -23,6 +23,24 @@ constexpr std::array kRoles{
     RoleRow{res::ID_APP_ABOUT, res::ID_APP_ABOUT, WaitRole::kShowsOnly},
 };
 
+LoopAnswer AnswerOfRole(WaitRole role, NestedLoops loops) {
+    // Under a dialog's or box's loop nothing of the main window runs: what the dialog belongs to
+    // (a view, a project) stays until it has returned.
+    if (loops.modal) return LoopAnswer::kRefuse;
+    if (loops.targetWait) {
+        switch (role) {
+            case WaitRole::kBreaksWait:
+            case WaitRole::kShowsOnly: return LoopAnswer::kRun;
+            case WaitRole::kClosesAfter: return LoopAnswer::kEndWaitsThenDefer;
+            case WaitRole::kOther: break;
+        }
+        return LoopAnswer::kRefuse;
+    }
+    // A popup menu's loop may belong to a window the close would destroy: the close waits for it.
+    if (loops.menu && role == WaitRole::kClosesAfter) return LoopAnswer::kDefer;
+    return LoopAnswer::kRun;
+}
+
 }  // namespace
 
 WaitRole WaitRoleOf(unsigned id) {
@@ -31,18 +49,8 @@ WaitRole WaitRoleOf(unsigned id) {
     return WaitRole::kOther;
 }
 
-LoopAnswer AnswerInLoops(unsigned id, NestedLoops loops) {
-    // Under a dialog's or box's loop nothing of the main window runs: what the dialog belongs to
-    // (a view, a project) stays until it has returned.
-    if (loops.modal) return LoopAnswer::kRefuse;
-    if (!loops.targetWait) return LoopAnswer::kRun;
-    switch (WaitRoleOf(id)) {
-        case WaitRole::kBreaksWait:
-        case WaitRole::kShowsOnly: return LoopAnswer::kRun;
-        case WaitRole::kClosesAfter: return LoopAnswer::kEndWaitsThenDefer;
-        case WaitRole::kOther: break;
-    }
-    return LoopAnswer::kRefuse;
-}
+LoopAnswer AnswerInLoops(unsigned id, NestedLoops loops) { return AnswerOfRole(WaitRoleOf(id), loops); }
+
+LoopAnswer AnswerForWindowCommand(NestedLoops loops) { return AnswerOfRole(WaitRole::kOther, loops); }
 
 }  // namespace nwb

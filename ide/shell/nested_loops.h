@@ -2,8 +2,8 @@
 // target (a step's run, a link exchange pumping the window) and a dialog's or box's own loop.
 // While one runs, every command of the main window is refused (shown disabled), but for those
 // that end or break the wait, which run at once, and those that close the project or the
-// program, which end the waits first and then run once every loop has returned. Nothing is
-// destroyed under a call still on the stack.
+// program, which end the waits first and then run once every loop has returned (under a popup
+// menu's loop they wait for it too). Nothing is destroyed under a call still on the stack.
 #pragma once
 
 namespace nwb {
@@ -12,6 +12,7 @@ namespace nwb {
 struct NestedLoops {
     bool modal = false;       // a dialog's or box's own loop runs over the main window
     bool targetWait = false;  // a command waits for the target
+    bool menu = false;        // a popup menu's own loop runs (a window's context menu)
 };
 
 // What becomes of a command given there.
@@ -20,6 +21,7 @@ enum class LoopAnswer {
     kRefuse,             // not at all: the command is shown disabled, a press does nothing
     kEndWaitsThenDefer,  // the waits ended now (the session's question asked), the command run
                          // once every loop has returned
+    kDefer,              // nothing ended now, the command run once every loop has returned
 };
 
 // How a command stands to a wait for the target.
@@ -32,5 +34,8 @@ enum class WaitRole {
 
 WaitRole WaitRoleOf(unsigned id);
 LoopAnswer AnswerInLoops(unsigned id, NestedLoops loops);
+// A debugger window's own command (a context menu's, a key's, a modeless dialog's OK): none of
+// them ends or breaks a wait, so each is refused inside any loop, as the main window's are.
+LoopAnswer AnswerForWindowCommand(NestedLoops loops);
 
 }  // namespace nwb

@@ -597,6 +597,8 @@ void NrCodeMemMask::OnShowCurrentPcAddress() {
 
 bool NrCodeMemMask::OnListingCommand(unsigned id) {
     if (id != discmd::kShowCurrentPcAddress) return OnCommand(id);
+    // The PC is read from the target: not inside another command's wait.
+    if (!CommandsMayRun()) return false;
     OnShowCurrentPcAddress();
     return true;
 }

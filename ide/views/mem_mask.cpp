@@ -562,7 +562,9 @@ bool NrMemMask::IsCommandEnabled(unsigned id) const {
     switch (id) {
         case memcmd::kFillMemory:
         case memcmd::kDownloadFile:
-        case memcmd::kUploadFile: return !offline_ && dialogs_ != nullptr;
+        case memcmd::kUploadFile:
+            // Inside another command's wait for the target the link would refuse the transfer.
+            return !offline_ && dialogs_ != nullptr && CommandsMayRun();
         case memcmd::kDisplayWord:
         case memcmd::kDisplayByte:
         case memcmd::kDisplayNibble: return true;

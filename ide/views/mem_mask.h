@@ -19,6 +19,7 @@
 #include "ide/views/mask_model.h"
 #include "ide/views/memory_dialogs.h"
 #include "ide/views/memory_services.h"
+#include "ide/views/window_command_gate.h"
 
 namespace nwb {
 
@@ -74,6 +75,8 @@ public:
 
     // The dialogs of the context menu; null leaves its commands disabled.
     void SetDialogs(MemoryDialogs* dialogs) { dialogs_ = dialogs; }
+    // What says whether the context menu's transfers may run now (null: they may).
+    void SetCommandGate(const WindowCommandGate* gate) { gate_ = gate; }
 
     // ---- configuration ----
     void SetRangeStart(uint32_t address);
@@ -153,6 +156,8 @@ public:
     void OnUploadFile();
 
 protected:
+    // Whether the window's own commands may run now (the gate's answer).
+    bool CommandsMayRun() const { return !gate_ || gate_->WindowCommandMayRun(); }
     // Counts a transfer of the dump for Busy while it lives.
     class TransferScope {
     public:
@@ -179,6 +184,7 @@ protected:
     MemMaskHost& host_;
     MemoryServices& services_;
     MemoryDialogs* dialogs_ = nullptr;
+    const WindowCommandGate* gate_ = nullptr;
     NrCacheMem cache_;
 
     int displayWidth_ = 4;

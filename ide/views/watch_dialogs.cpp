@@ -74,10 +74,10 @@ void WatchEditModel::ChooseSymbol(const std::string& symbol) {
     editable_ = found.editable;
 }
 
-bool WatchEditModel::Apply() {
+WatchWrite WatchEditModel::Apply() {
     std::string text = value_;
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (!IsWholeNumber(text, decimal_)) return false;
+    if (!IsWholeNumber(text, decimal_)) return WatchWrite::kNotValid;
     return owner_.WriteValue(symbol_, text, decimal_);
 }
 

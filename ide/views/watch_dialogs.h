@@ -10,6 +10,8 @@
 namespace nwb {
 
 inline constexpr const char* kValueNotValid = "Value selected not valid. ";
+// The target did not take a valid value: the window shows what it holds.
+inline constexpr const char* kValueNotWritten = "Value not written: the target refused it. ";
 
 // "Watch Variables": the program's symbols on one side, the watch list (kept sorted) on the other.
 class WatchAddModel {
@@ -51,8 +53,8 @@ public:
     void SetRadix(bool decimal);
     // Another symbol chosen: its value in the dialog's radix.
     void ChooseSymbol(const std::string& symbol);
-    // Apply: false (string 80) for a text that is not a whole number the symbol can hold.
-    bool Apply();
+    // Apply: not valid (string 80) for a text that is not a whole number the symbol can hold.
+    WatchWrite Apply();
 
 private:
     WatchVariableList& owner_;

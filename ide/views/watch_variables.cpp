@@ -99,8 +99,8 @@ WatchLookup WatchVariableList::LookupRow(const std::string& symbol) const {
     return out;
 }
 
-bool WatchVariableList::WriteValue(const std::string& symbol, const std::string& text, bool decimal) {
-    bool written = false;
+WatchWrite WatchVariableList::WriteValue(const std::string& symbol, const std::string& text, bool decimal) {
+    bool tried = false, refused = false;
     for (WatchVariableRow& row : rows_) {
         if (row.symbol != symbol) continue;
         const int kind = WatchKindOfText(row.texts.type);
@@ -112,11 +112,14 @@ bool WatchVariableList::WriteValue(const std::string& symbol, const std::string&
         v.address = static_cast<int>(std::strtoll(row.texts.address.c_str(), nullptr, 16));
         v.sectionName = row.texts.section;
         std::copy(bytes->begin(), bytes->end(), v.value);
-        row.texts = WatchRowOf(kind, v.value, static_cast<uint32_t>(v.address), v.sectionName, hex_, offline_);
-        source_.WriteWatchVariable(v);
-        written = true;
+        tried = true;
+        if (!source_.WriteWatchVariable(v)) refused = true;
     }
-    return written;
+    if (!tried) return WatchWrite::kNotValid;
+    // Read back: a row shows what the target holds, taken or not.
+    for (WatchVariableRow& row : rows_)
+        if (row.symbol == symbol) Fill(row);
+    return refused ? WatchWrite::kRefused : WatchWrite::kWritten;
 }
 
 WatchMenuState WatchVariableList::MenuState(std::optional<size_t> current) const {

@@ -18,8 +18,8 @@ public:
     virtual ~WatchVariableSource() = default;
     // Fills the record of its symbol; false when the symbol is not found.
     virtual bool ReadWatchVariable(WATCHVARIABLE* variable) = 0;
-    // Writes the value and refreshes the debug windows.
-    virtual void WriteWatchVariable(const WATCHVARIABLE& variable) = 0;
+    // Writes the value and refreshes the debug windows; false when the target did not take it.
+    virtual bool WriteWatchVariable(const WATCHVARIABLE& variable) = 0;
     virtual void ShowSourceOfAddress(int64_t address) = 0;
     // The debug target's symbol names (empty without a target).
     virtual std::vector<std::string> SymbolNames() = 0;
@@ -36,6 +36,13 @@ struct WatchLookup {
     std::string value;
     bool editable = false;
     bool decimal = true;
+};
+
+// What became of a typed value.
+enum class WatchWrite {
+    kWritten,   // the target took it
+    kNotValid,  // the symbol's kind cannot hold it, or no row of the symbol can be written
+    kRefused,   // the target did not take it: the rows show what it holds
 };
 
 // The context menu's states for the current row.
@@ -73,8 +80,9 @@ public:
     bool EditCode(size_t row);
 
     WatchLookup LookupRow(const std::string& symbol) const;
-    // Writes the typed value to every row of the symbol; false when nothing could be written.
-    bool WriteValue(const std::string& symbol, const std::string& text, bool decimal);
+    // Writes the typed value to every row of the symbol; each row then shows what the target
+    // holds, read back, never the typed value the target may not have taken.
+    WatchWrite WriteValue(const std::string& symbol, const std::string& text, bool decimal);
 
     WatchMenuState MenuState(std::optional<size_t> current) const;
     static bool IsEditable(const WatchRowTexts& texts);

@@ -46,7 +46,7 @@ private:
 
 CommandBinder::CommandBinder(QMainWindow* window, Query query, Run run)
     : window_(window), query_(std::move(query)), run_(std::move(run)), idle_(window) {
-    idle_.setInterval(250);
+    idle_.setInterval(kIdleUpdateMs);
     QObject::connect(&idle_, &QTimer::timeout, window_, [this] { UpdateAll(); });
     watch_ = new EnabledWatch(window_, *this);
 }

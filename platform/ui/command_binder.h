@@ -19,6 +19,9 @@
 
 namespace platform::ui {
 
+// How often the commands' states are asked again while the window is idle.
+inline constexpr int kIdleUpdateMs = 250;
+
 class ToolBarStripStyle;
 
 struct UiCommand {

@@ -246,10 +246,11 @@ bool NrDebugCommands::ReadWatchVariable(WATCHVARIABLE* v) {
     return true;
 }
 
-void NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
+bool NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
     char typeByte = 0, classByte = 0;
     int value = 0, section = 0, flags = 0;
     std::string sectionName;
+    bool written = false;
     if (debugger_ &&
         debugger_->GetSymbolInfo(v.symbol.c_str(), &typeByte, &classByte, &value, &section, &sectionName, &flags)) {
         const SpaceCodes* space = WatchSpace(flags);
@@ -258,10 +259,11 @@ void NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
         if (space && WatchUnitCount(row, type) > 0) {
             uint16_t out[4] = {};
             const int built = WatchUnitsFromValue(row, type, v.value, out);
-            WriteTargetMemory(out, static_cast<uint32_t>(value), static_cast<uint32_t>(built), space->write);
+            written = WriteTargetMemory(out, static_cast<uint32_t>(value), static_cast<uint32_t>(built), space->write);
         }
     }
     faces_.windows->RefreshDebugWindows();
+    return written;
 }
 
 }  // namespace nwb

@@ -149,7 +149,8 @@ public:
     uint32_t GetDeviceRomSize();
     bool ClearTargetBreakpoints();
     bool ReadWatchVariable(WATCHVARIABLE* variable);
-    void WriteWatchVariable(const WATCHVARIABLE& variable);
+    // False when the target did not take the value.
+    bool WriteWatchVariable(const WATCHVARIABLE& variable);
     static int GetWatchUnitCount(int typeByte, int emulatorType);
     // The register windows' transfers: one read and one write a register set, by the set's row
     // (register_sets.h) through the group's link. The read answers the units read (0: failed, the

@@ -198,10 +198,21 @@ void MainWindow::RunInLoops(unsigned id, std::function<void()> run) {
             // Asked again once the waits have unwound: nothing is closed under them.
             RunAfterLoops([this, id, run = std::move(run)] { RunInLoops(id, run); });
             return;
+        case LoopAnswer::kDefer:
+            // The check runs it only once no loop stands, the menu's included.
+            RunAfterLoops(std::move(run));
+            return;
     }
 }
 
+bool MainWindow::WindowCommandMayRun() const {
+    // Under a progress box the window takes no command; its docks' take none either.
+    return isEnabled() && frame_ && nwb::AnswerForWindowCommand(frame_->Loops()) == LoopAnswer::kRun;
+}
+
 bool MainWindow::InModalLoop() const { return QApplication::activeModalWidget() != nullptr; }
+
+bool MainWindow::InMenuLoop() const { return QApplication::activePopupWidget() != nullptr; }
 
 bool MainWindow::InAnyLoop() const {
     return pumpDepth_ > 0 || !isEnabled() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
@@ -868,6 +879,10 @@ void MainWindow::closeEvent(QCloseEvent* e) {
         case LoopAnswer::kEndWaitsThenDefer:
             e->ignore();
             RunInLoops(res::ID_FILE_EXIT, [this] { close(); });
+            return;
+        case LoopAnswer::kDefer:
+            e->ignore();
+            RunAfterLoops([this] { close(); });
             return;
     }
     if (frame_->OnClose())

@@ -13,6 +13,7 @@
 #include "ide/shell/main_frame.h"
 #include "ide/shell/output_bar.h"
 #include "ide/shell/project_viewer.h"
+#include "ide/views/window_command_gate.h"
 #include "platform/ui/command_binder.h"
 
 class QLabel;
@@ -47,7 +48,7 @@ class ProjectWorkspace;
 class QtSettingsSheetRunner;
 class QtDebugDialogs;
 
-class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher {
+class MainWindow : public QMainWindow, public FrameWindow, public FrameDispatcher, public WindowCommandGate {
 public:
     MainWindow(UiServices& ui, platform::ProfileStore& profile, const std::string& programFolder);
     ~MainWindow() override;
@@ -112,10 +113,13 @@ public:
     void InsertDebugMenu() override;
     void SetViewMenu(int resource, const std::vector<unsigned>& ids) override;
     bool InModalLoop() const override;
+    bool InMenuLoop() const override;
     void RunAfterLoops(std::function<void()> task) override;
     // Whether any nested loop runs now: a dialog, box or menu, a pump of a wait, a progress box.
     bool InAnyLoop() const;
     static constexpr int kAfterLoopsCheckMs = 20;
+    // The debugger windows' own commands, by the same rule as the window's.
+    bool WindowCommandMayRun() const override;
 
     // FrameDispatcher
     void Post(std::function<void()> task) override;

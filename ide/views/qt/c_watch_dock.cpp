@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "ide/res/commands.h"
+#include "ide/views/qt/window_command_gate_qt.h"
 
 namespace nwb::qt {
 namespace {
@@ -97,6 +98,13 @@ void WatchTreeWidget::OnItemChanged(QTreeWidgetItem* item, int column) {
     const std::string text = item->text(column).toStdString();
     // The model changes once the edit has ended, not inside the view's commit.
     QTimer::singleShot(0, this, [this, row, column, text] {
+        // An edit ended inside another command's wait is dropped: the name is evaluated and the
+        // value written on the target, which the wait holds.
+        if (!WindowCommandMayRun(this)) {
+            if (column == kNameColumn && row->name.empty()) model_.EndNameEdit(row, std::nullopt);
+            Reload();
+            return;
+        }
         if (column == kNameColumn)
             model_.EndNameEdit(row, text);
         else
@@ -120,6 +128,8 @@ void WatchTreeWidget::OnEditorClosed() {
 }
 
 void WatchTreeWidget::RunCommand(unsigned id) {
+    // A menu entry or a key inside another command's wait does nothing.
+    if (!WindowCommandMayRun(this)) return;
     WatchRow* row = RowOf(currentItem());
     switch (id) {
         case watchcmd::kAdd:
@@ -147,6 +157,8 @@ void WatchTreeWidget::RunCommand(unsigned id) {
 }
 
 void WatchTreeWidget::contextMenuEvent(QContextMenuEvent* e) {
+    // Inside another command's wait every entry is shown disabled.
+    const bool mayRun = WindowCommandMayRun(this);
     QMenu menu(this);
     const struct {
         unsigned id;
@@ -157,6 +169,7 @@ void WatchTreeWidget::contextMenuEvent(QContextMenuEvent* e) {
     for (const auto& item : items) {
         QAction* action = menu.addAction(item.text);
         action->setObjectName(QString::number(item.id));
+        action->setEnabled(mayRun);
         if (item.id == watchcmd::kHexadecimal) {
             action->setCheckable(true);
             action->setChecked(dock_.IsHex());
@@ -185,7 +198,7 @@ void WatchTreeWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void WatchTreeWidget::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (model_.IsOffline()) return;
+    if (model_.IsOffline() || !WindowCommandMayRun(this)) return;
     const QPoint at = e->position().toPoint();
     QTreeWidgetItem* item = itemAt(at);
     if (!item) {

@@ -11,6 +11,7 @@
 
 #include "ide/res/strings.h"
 #include "ide/views/address_entry.h"
+#include "ide/views/qt/window_command_gate_qt.h"
 
 namespace nwb::qt {
 namespace {
@@ -61,7 +62,11 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
     setAccessibleName(spec.title);
     auto* body = new Body(this, [this] { return mask_ ? BodySizeFor(kDefaultRows) : QSize(); });
     const DumpWindowControls controls = MakeDumpWindowControls(
-        spec, body, [this](uint32_t a) { GoToAddress(a); },
+        spec, body,
+        [this](uint32_t a) {
+            // Going to an address reads the target: not inside another command's wait.
+            if (WindowCommandMayRun(this)) GoToAddress(a);
+        },
         [this] { memory_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); });
     header_ = controls.header;
     address_ = controls.address;
@@ -88,6 +93,7 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
 
     mask_ = std::make_unique<NrCodeMemMask>(listing_->Model(), static_cast<CodeMemMaskHost&>(*this), memory, services);
     mask_->SetDialogs(dialogs);
+    mask_->SetCommandGate(CommandGateOf(parent));
     if (spec.base) mask_->SetRangeStart(*spec.base);
     mask_->SetRangeSize(spec.length);
     mask_->SetReadCode(spec.readCode);
@@ -97,9 +103,9 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
     listing_->SetMenuPrefix([this](QMenu& menu) {
         QAction* show = menu.addAction(tr("&Show Current PC Address"));
         show->setObjectName(QString::number(discmd::kShowCurrentPcAddress));
+        show->setEnabled(WindowCommandMayRun(this));
         QObject::connect(show, &QAction::triggered, this, [this] {
-            mask_->OnListingCommand(discmd::kShowCurrentPcAddress);
-            listing_->ShowSelection();
+            if (mask_->OnListingCommand(discmd::kShowCurrentPcAddress)) listing_->ShowSelection();
         });
         menu.addSeparator();
     });

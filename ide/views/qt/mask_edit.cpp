@@ -15,6 +15,7 @@
 #include <QTextDocument>
 
 #include "ide/res/commands.h"
+#include "ide/views/qt/window_command_gate_qt.h"
 
 namespace nwb::qt {
 namespace {
@@ -147,7 +148,11 @@ MaskEdit::InputScope::~InputScope() {
 }
 
 bool MaskEdit::DeferInput(const QEvent* e) {
-    if (inputDepth_ == 0) return false;
+    if (inputDepth_ == 0) {
+        // Inside another command's wait for the target the cells take no input: a key could
+        // write them, or read past what is loaded.
+        return !WindowCommandMayRun(this);
+    }
     deferred_.emplace_back(e->clone());
     return true;
 }
@@ -216,9 +221,10 @@ void MaskEdit::mousePressEvent(QMouseEvent* e) {
 void MaskEdit::contextMenuEvent(QContextMenuEvent* e) {
     QMenu menu(this);
     // A read-only control (an offline window) offers no edit of its cells.
-    const bool edits = !isReadOnly() && inputDepth_ == 0;
+    const bool edits = Edits();
     menu.addAction(tr("Cu&t"), this, [this] { MaskCut(); })->setEnabled(model_.HasSelection() && edits);
-    menu.addAction(tr("&Copy"), this, [this] { MaskCopy(); })->setEnabled(model_.HasSelection());
+    menu.addAction(tr("&Copy"), this, [this] { MaskCopy(); })
+        ->setEnabled(model_.HasSelection() && WindowCommandMayRun(this));
     menu.addAction(tr("&Paste"), this, [this] { MaskPaste(); })->setEnabled(edits);
     menu.addAction(tr("&Delete"), this, [this] { MaskClear(); })->setEnabled(edits);
     menu.exec(e->globalPos());
@@ -226,9 +232,9 @@ void MaskEdit::contextMenuEvent(QContextMenuEvent* e) {
 
 std::optional<bool> MaskEdit::EditCommandEnabled(unsigned id) const {
     switch (id) {
-        case res::ID_EDIT_CUT: return textCursor().hasSelection() && !isReadOnly() && inputDepth_ == 0;
+        case res::ID_EDIT_CUT: return textCursor().hasSelection() && Edits();
         case res::ID_EDIT_COPY: return textCursor().hasSelection();
-        case res::ID_EDIT_PASTE: return !isReadOnly() && inputDepth_ == 0;
+        case res::ID_EDIT_PASTE: return Edits();
         default: return std::nullopt;
     }
 }
@@ -242,15 +248,21 @@ bool MaskEdit::RunEditCommand(unsigned id) {
     }
 }
 
+bool MaskEdit::Edits() const {
+    // Not on a read-only control, nor inside the wait of an input of its own, nor inside another
+    // command's wait for the target.
+    return !isReadOnly() && inputDepth_ == 0 && WindowCommandMayRun(this);
+}
+
 void MaskEdit::MaskCopy() {
+    if (!WindowCommandMayRun(this)) return;
     TakeSelection();
     model_.Copy();
 }
 
 void MaskEdit::MaskCut() {
-    // Not on a read-only control, nor inside the wait of an input of its own: refused, as the
-    // Edit menu shows it.
-    if (isReadOnly() || inputDepth_ > 0) return;
+    // Refused where the menus show it disabled.
+    if (!Edits()) return;
     InputScope scope(*this);
     TakeSelection();
     model_.Cut();
@@ -258,9 +270,8 @@ void MaskEdit::MaskCut() {
 }
 
 void MaskEdit::MaskPaste() {
-    // Not on a read-only control, nor inside the wait of an input of its own: refused, as the
-    // Edit menu shows it.
-    if (isReadOnly() || inputDepth_ > 0) return;
+    // Refused where the menus show it disabled.
+    if (!Edits()) return;
     InputScope scope(*this);
     TakeSelection();
     model_.Paste();
@@ -268,9 +279,8 @@ void MaskEdit::MaskPaste() {
 }
 
 void MaskEdit::MaskClear() {
-    // Not on a read-only control, nor inside the wait of an input of its own: refused, as the
-    // Edit menu shows it.
-    if (isReadOnly() || inputDepth_ > 0) return;
+    // Refused where the menus show it disabled.
+    if (!Edits()) return;
     InputScope scope(*this);
     TakeSelection();
     model_.ClearSelection();

@@ -93,10 +93,13 @@ protected:
         MaskEdit& edit_;
     };
     // True when an input handler is under way: the event (copied) is handled again once the
-    // last scope has closed, and the caller does nothing with it now.
+    // last scope has closed, and the caller does nothing with it now. True as well, the event
+    // dropped, inside another command's wait for the target (the window's gate refuses).
     bool DeferInput(const QEvent* e);
 
 private:
+    // Whether a command may change the cells now (Cut, Paste, Delete).
+    bool Edits() const;
     // Handles an event kept by DeferInput as it would have been handled.
     void Replay(QEvent* e);
 

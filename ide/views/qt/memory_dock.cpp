@@ -13,6 +13,7 @@
 
 #include "ide/res/strings.h"
 #include "ide/views/address_entry.h"
+#include "ide/views/qt/window_command_gate_qt.h"
 
 namespace nwb::qt {
 namespace {
@@ -194,7 +195,11 @@ MemoryDock::MemoryDock(const SlotSpec& spec, MemoryServices& services, MemoryDia
     setAccessibleName(spec.title);
     auto* body = new QWidget(this);
     const DumpWindowControls controls = MakeDumpWindowControls(
-        spec, body, [this](uint32_t a) { GoToAddress(a); },
+        spec, body,
+        [this](uint32_t a) {
+            // Going to an address reads the target: not inside another command's wait.
+            if (WindowCommandMayRun(this)) GoToAddress(a);
+        },
         [this] { services_.ShowWarning(res::LoadString(res::IDS_INVALID_ADDRESS_EXPRESSION)); });
     header_ = controls.header;
     address_ = controls.address;
@@ -215,6 +220,7 @@ MemoryDock::MemoryDock(const SlotSpec& spec, MemoryServices& services, MemoryDia
 
     mask_ = std::make_unique<NrMemMask>(dump_->Model(), static_cast<MemMaskHost&>(*this), services);
     mask_->SetDialogs(dialogs);
+    mask_->SetCommandGate(CommandGateOf(parent));
     if (spec.base) mask_->SetRangeStart(*spec.base);
     mask_->SetRangeSize(spec.length);
     mask_->SetReadCode(spec.readCode);

@@ -9,7 +9,11 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "ide/views/qt/window_command_gate_qt.h"
+#include "platform/ui/command_binder.h"
 
 namespace nwb::qt {
 namespace {
@@ -135,6 +139,14 @@ WatchEditDialog::WatchEditDialog(WatchVariableList& owner, std::vector<std::stri
         model_.SetRadix(true);
         Show();
     });
+    ok_ = buttons->button(QDialogButtonBox::Ok);
+    apply_ = apply;
+    auto* states = new QTimer(this);
+    // As often as the main window asks its commands' states.
+    states->setInterval(platform::ui::kIdleUpdateMs);
+    connect(states, &QTimer::timeout, this, [this] { UpdateStates(); });
+    states->start();
+    UpdateStates();
     connect(apply, &QPushButton::clicked, this, [this] { Apply(); });
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         if (Apply()) close();
@@ -150,12 +162,27 @@ void WatchEditDialog::Show() {
     dec_->setChecked(model_.IsDecimal());
 }
 
+void WatchEditDialog::UpdateStates() {
+    const bool mayRun = WindowCommandMayRun(this);
+    ok_->setEnabled(mayRun);
+    apply_->setEnabled(mayRun);
+}
+
 bool WatchEditDialog::Apply() {
+    // The dialog stays open across other commands: its write takes the rule at OK and Apply.
+    if (!WindowCommandMayRun(this)) return false;
     model_.SetValue(value_->text().toStdString());
-    if (!model_.Apply()) {
-        refuse_(kValueNotValid);
-        value_->setFocus();
-        return false;
+    switch (model_.Apply()) {
+        case WatchWrite::kWritten: break;
+        case WatchWrite::kNotValid:
+            refuse_(kValueNotValid);
+            value_->setFocus();
+            return false;
+        case WatchWrite::kRefused:
+            // The dialog stays with the typed value; the window shows the target's.
+            refuse_(kValueNotWritten);
+            value_->setFocus();
+            return false;
     }
     if (parentWidget()) parentWidget()->setFocus();
     return true;

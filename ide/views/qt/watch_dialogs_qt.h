@@ -13,6 +13,8 @@ class QLineEdit;
 class QListWidget;
 class QRadioButton;
 
+class QPushButton;
+
 namespace nwb::qt {
 
 class WatchAddDialog final : public QDialog {
@@ -39,11 +41,16 @@ public:
     WatchEditModel& Model() { return model_; }
     // Apply: the value written, or the refusal shown and the field focused.
     bool Apply();
+    // OK and Apply shown enabled only where the window's gate lets a write through (not inside
+    // another command's wait); asked again at the pace the main window's commands are.
+    void UpdateStates();
 
 private:
     void Show();
     WatchEditModel model_;
     Refusal refuse_;
+    QPushButton* ok_ = nullptr;
+    QPushButton* apply_ = nullptr;
     QComboBox* symbol_;
     QLineEdit* value_;
     QRadioButton* hex_;

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "ide/views/qt/window_command_gate_qt.h"
+
 namespace nwb::qt {
 namespace {
 
@@ -123,18 +125,21 @@ void WatchVariablesDock::OnItemChanged(QTreeWidgetItem* item, int column) {
     const size_t row = *std::exchange(adding_, std::nullopt);
     const std::string name = item->text(column).toStdString();
     QTimer::singleShot(0, this, [this, row, name] {
-        model_.EndAdd(row, name);
+        // A name given inside another command's wait is not looked up on the held target.
+        model_.EndAdd(row, WindowCommandMayRun(this) ? name : std::string());
         Reload();
     });
 }
 
 void WatchVariablesDock::ShowMenu(const QPoint& globalPos, std::optional<size_t> row) {
     const WatchMenuState state = model_.MenuState(row);
+    // Inside another command's wait every entry is shown disabled.
+    const bool mayRun = WindowCommandMayRun(this);
     QMenu menu(this);
     const auto add = [&](unsigned id, const char* text, bool enabled = true) {
         QAction* action = menu.addAction(text);
         action->setObjectName(QString::number(id));
-        action->setEnabled(enabled);
+        action->setEnabled(enabled && mayRun);
         connect(action, &QAction::triggered, this, [this, id, row] { RunCommand(id, row); });
         return action;
     };
@@ -153,6 +158,8 @@ void WatchVariablesDock::ShowMenu(const QPoint& globalPos, std::optional<size_t>
 }
 
 void WatchVariablesDock::RunCommand(unsigned id, std::optional<size_t> row) {
+    // A menu entry, Insert or Delete inside another command's wait does nothing.
+    if (!WindowCommandMayRun(this)) return;
     switch (id) {
         case watchvarcmd::kAdd: {
             const size_t added = model_.Add();

@@ -316,7 +316,7 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     EXPECT_FALSE(docks.cwatch->lists[0]->Rows()[0]->changed);
 
     // A watch variable written reads back from the target.
-    EXPECT_TRUE(docks.watch->list.WriteValue("_inner", "4097", true));
+    EXPECT_EQ(docks.watch->list.WriteValue("_inner", "4097", true), nwb::WatchWrite::kWritten);
     nwb::WATCHVARIABLE v;
     v.symbol = "_inner";
     ASSERT_TRUE(Group().ReadWatchVariable(&v));

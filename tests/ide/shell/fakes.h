@@ -92,6 +92,7 @@ public:
         if (onToolbarUpdate) onToolbarUpdate(id);
     }
     bool InModalLoop() const override { return modal; }
+    bool InMenuLoop() const override { return false; }
     // Held until the test says the loops have returned (LoopsReturned).
     void RunAfterLoops(std::function<void()> task) override { afterLoops.push_back(std::move(task)); }
     void LoopsReturned() {

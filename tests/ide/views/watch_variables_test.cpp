@@ -33,12 +33,14 @@ public:
         for (int i = 0; i < 4; ++i) v->value[i] = static_cast<uint8_t>(n >> (8 * i));
         return true;
     }
-    void WriteWatchVariable(const nwb::WATCHVARIABLE& v) override {
+    bool WriteWatchVariable(const nwb::WATCHVARIABLE& v) override {
         written.push_back(v);
+        if (refuses) return false;
         uint32_t n = 0;
         for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(v.value[i]) << (8 * i);
-        symbols[v.symbol].value = n;
+        symbols[v.symbol].value = n & heldMask;
         if (list) list->RefreshValues();
+        return true;
     }
     void ShowSourceOfAddress(int64_t address) override { shown.push_back(address); }
     std::vector<std::string> SymbolNames() override { return {}; }
@@ -52,6 +54,8 @@ public:
     std::vector<int64_t> shown;
     nwb::WatchVariableList* list = nullptr;
     int reads = 0;
+    bool refuses = false;          // the target takes no write
+    uint32_t heldMask = ~0u;       // the bits of a written value the target keeps
 };
 
 class WatchVariables : public testing::Test {
@@ -107,7 +111,7 @@ TEST_F(WatchVariables, HexadecimalSwitchesBackAndForth) {
 
 TEST_F(WatchVariables, WritesAreTypedAndReachEveryRowOfTheSymbol) {
     list_.SetSymbolNames({"total", "count", "total"});
-    EXPECT_TRUE(list_.WriteValue("total", "65535", true));
+    EXPECT_EQ(list_.WriteValue("total", "65535", true), nwb::WatchWrite::kWritten);
     ASSERT_EQ(frame_.written.size(), 2u);
     EXPECT_EQ(frame_.written[0].address, 0x82);
     EXPECT_EQ(frame_.written[0].typeByte, 2);
@@ -116,11 +120,34 @@ TEST_F(WatchVariables, WritesAreTypedAndReachEveryRowOfTheSymbol) {
     EXPECT_EQ(Value(0), "65535");
     EXPECT_EQ(Value(2), "65535");
     // A value the kind cannot hold is not written; a label is never written.
-    EXPECT_FALSE(list_.WriteValue("count", "300", true));
-    EXPECT_FALSE(list_.WriteValue("nothing", "1", true));
+    EXPECT_EQ(list_.WriteValue("count", "300", true), nwb::WatchWrite::kNotValid);
+    EXPECT_EQ(list_.WriteValue("nothing", "1", true), nwb::WatchWrite::kNotValid);
     list_.SetSymbolNames({"start"});
-    EXPECT_FALSE(list_.WriteValue("start", "1", true));
+    EXPECT_EQ(list_.WriteValue("start", "1", true), nwb::WatchWrite::kNotValid);
     EXPECT_EQ(frame_.written.size(), 2u);
+}
+
+// The target does not take the value: every row of the symbol shows what it holds, read back
+// after the write, never the value typed; the edit dialog's Apply answers the refusal. A value it
+// takes is shown as read back too.
+TEST_F(WatchVariables, AValueIsShownOnlyAsTheTargetHoldsIt) {
+    list_.SetSymbolNames({"total", "count", "total"});
+    frame_.refuses = true;
+    EXPECT_EQ(list_.WriteValue("total", "65535", true), nwb::WatchWrite::kRefused);
+    EXPECT_EQ(frame_.written.size(), 2u);
+    EXPECT_EQ(Value(0), "4660");
+    EXPECT_EQ(Value(2), "4660");
+    nwb::WatchEditModel edit(list_, list_.GetSymbolNames(), "total", "4660", true, true);
+    edit.SetValue("1");
+    EXPECT_EQ(edit.Apply(), nwb::WatchWrite::kRefused);
+    EXPECT_EQ(Value(0), "4660");
+    // Taken, but the target holds another value (a byte of it is fixed): that one is shown.
+    frame_.refuses = false;
+    frame_.list = nullptr;  // no refresh by the frame: the list reads back by itself
+    frame_.heldMask = 0xFF00;
+    EXPECT_EQ(list_.WriteValue("total", "4661", true), nwb::WatchWrite::kWritten);
+    EXPECT_EQ(Value(0), std::to_string(4661 & 0xFF00));
+    EXPECT_EQ(Value(2), std::to_string(4661 & 0xFF00));
 }
 
 TEST_F(WatchVariables, LookupMenuAndEditCode) {
@@ -182,16 +209,16 @@ TEST_F(WatchVariables, EditDialogConvertsValidatesAndWrites) {
     EXPECT_EQ(edit.Value(), "1.5");
     // Apply refuses what is not a whole number in the radix, or does not fit the kind.
     edit.SetRadix(true);
-    EXPECT_FALSE(edit.Apply());
+    EXPECT_EQ(edit.Apply(), nwb::WatchWrite::kNotValid);
     edit.SetValue("");
-    EXPECT_FALSE(edit.Apply());
+    EXPECT_EQ(edit.Apply(), nwb::WatchWrite::kNotValid);
     edit.SetValue("70000");
-    EXPECT_FALSE(edit.Apply());
+    EXPECT_EQ(edit.Apply(), nwb::WatchWrite::kNotValid);
     EXPECT_TRUE(frame_.written.empty());
     edit.SetValue("ff");
     edit.SetRadix(false);
     edit.SetValue("ff");
-    EXPECT_TRUE(edit.Apply());
+    EXPECT_EQ(edit.Apply(), nwb::WatchWrite::kWritten);
     EXPECT_EQ(Value(2), "255");
     // Choosing another symbol shows its value in the dialog's radix, editable or not.
     edit.ChooseSymbol("big");

@@ -22,7 +22,7 @@ class GroupSource : public nwb::WatchVariableSource {
 public:
     explicit GroupSource(nwb::NrDebugCommands& group) : group_(group) {}
     bool ReadWatchVariable(nwb::WATCHVARIABLE* v) override { return group_.ReadWatchVariable(v); }
-    void WriteWatchVariable(const nwb::WATCHVARIABLE& v) override { group_.WriteWatchVariable(v); }
+    bool WriteWatchVariable(const nwb::WATCHVARIABLE& v) override { return group_.WriteWatchVariable(v); }
     void ShowSourceOfAddress(int64_t) override {}
     std::vector<std::string> SymbolNames() override { return {}; }
 
@@ -63,9 +63,9 @@ TEST_P(WatchVariablesOnSimulator, ValuesReadAsAssembledAndWrittenValuesReadBack)
     EXPECT_EQ(value(1), "4660");
     EXPECT_EQ(value(2), "305419896");
 
-    EXPECT_TRUE(list.WriteValue("vbyte", "200", true));
-    EXPECT_TRUE(list.WriteValue("vword", "65001", true));
-    EXPECT_TRUE(list.WriteValue("vlong", "-2", true));
+    EXPECT_EQ(list.WriteValue("vbyte", "200", true), nwb::WatchWrite::kWritten);
+    EXPECT_EQ(list.WriteValue("vword", "65001", true), nwb::WatchWrite::kWritten);
+    EXPECT_EQ(list.WriteValue("vlong", "-2", true), nwb::WatchWrite::kWritten);
     // Read back from the target, not from the rows' texts.
     nwb::WatchVariableList fresh(source);
     fresh.SetSymbolNames({"vlong", "vword", "vbyte"});
@@ -73,7 +73,7 @@ TEST_P(WatchVariablesOnSimulator, ValuesReadAsAssembledAndWrittenValuesReadBack)
     EXPECT_EQ(fresh.Rows()[1].texts.value, "65001");
     EXPECT_EQ(fresh.Rows()[2].texts.value, "-2");
     // In hexadecimal too.
-    EXPECT_TRUE(fresh.WriteValue("vword", "BEEF", false));
+    EXPECT_EQ(fresh.WriteValue("vword", "BEEF", false), nwb::WatchWrite::kWritten);
     fresh.ToggleHex();
     fresh.RefreshValues();
     EXPECT_EQ(fresh.Rows()[1].texts.value, "BEEF");

@@ -4,12 +4,16 @@
 // its box) every command of the main window is refused, shown disabled to the accessibility
 // interface too, but for those that end or break the wait; what closes the project or the program
 // ends the waits and acts once they have unwound, and nothing is destroyed under a call of its own.
+// The debugger windows' own commands keep the same rule inside a held wait, and a close given under
+// a window's context menu waits for the menu.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -39,7 +43,6 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/frame_debug_side.h"
-#include "ide/shell/nested_loops.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/qt/child_frame.h"
 #include "ide/shell/qt/edit_view.h"
@@ -48,9 +51,12 @@
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "ide/views/qt/c_watch_dock.h"
+#include "ide/views/qt/disassembly_dock.h"
 #include "ide/views/qt/mask_edit.h"
 #include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/register_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
 #include "modal_helper.h"
 #include "platform/named_event.h"
 #include "window_rig.h"
@@ -75,6 +81,21 @@ QAccessibleInterface* AccessibleMenuItem(QAccessibleInterface* iface, const QAct
     for (int i = 0; i < iface->childCount(); ++i)
         if (QAccessibleInterface* found = AccessibleMenuItem(iface->child(i), action, depth + 1)) return found;
     return nullptr;
+}
+
+// What a wait for the target lets through, written out here rather than taken from the product's
+// table: the wait's breakers, About, and what closes the project or the program (run once the
+// waits it ends have unwound).
+bool LetThroughInAWait(unsigned command) {
+    switch (command) {
+        case id::ID_DEBUG_STOP_RUNNING:
+        case id::ID_DEBUG_STOP_DEBUGGING:
+        case id::ID_TOGGLE_CONNECTION:
+        case id::ID_APP_ABOUT:
+        case id::ID_FILE_CLOSE_PROJECT:
+        case id::ID_FILE_EXIT: return true;
+        default: return command >= id::ID_RECENT_PROJECT_FIRST && command <= id::ID_RECENT_PROJECT_LAST;
+    }
 }
 
 // What stands of the workspace: nothing of it may change while a refused command is given.
@@ -141,14 +162,24 @@ protected:
                                             return true;
                                         });
     }
+    // How many boxes said the text of string `text`.
+    int Asked(unsigned text) {
+        const std::string said = nwb::res::LoadString(text);
+        int n = 0;
+        for (const auto& box : rig.ui.boxes)
+            if (box.text.find(said) != std::string::npos) ++n;
+        return n;
+    }
     uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
 
     // With `fillBytes`, the program carries that many constant bytes behind its code, from the
     // global label fill_bytes on (byte i is FillByte(i)), so that its download takes many requests.
-    void OpenAndBuild(uint32_t fillBytes = 0) {
+    // `extra` is assembled behind the program.
+    void OpenAndBuild(uint32_t fillBytes = 0, const std::string& extra = {}) {
         source = rig.folder + "loops.s";
         std::string text = kSource;
         text += windowtest::FillSource(fillBytes);
+        text += extra;
         std::ofstream(source) << text;
         ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("loops", source));
         ASSERT_TRUE(Docs().Open(source));
@@ -166,11 +197,12 @@ protected:
             << DebugPane();
     }
 
-    // Every command of the table inside the loop that runs now: each one refused but those the
-    // rule lets through in a wait (`wait`) is shown disabled to the accessibility interface and
-    // does nothing when triggered or pressed; File > Exit pressed through the accessibility
-    // interface and the window's close do nothing either. The workspace stays as it was.
-    void EveryCommandRefused(bool wait) {
+    // Every command of the table inside the loop that runs now: each one refused but those a wait
+    // lets through (`wait`) is shown disabled to the accessibility interface and does nothing when
+    // triggered or pressed; File > Exit pressed through the accessibility interface and the
+    // window's close do nothing either. The workspace stays as it was. Inside a wait those let
+    // through stand enabled (Stop Running only while the target runs: `running`).
+    void EveryCommandRefused(bool wait, bool running = false) {
         const Workspace before = Now();
         QWidget* modal = QApplication::activeModalWidget();
         Window().Commands().UpdateAll();
@@ -179,8 +211,12 @@ protected:
         for (const auto& row : id::CommandTable()) {
             QAction* a = Window().Commands().Action(row.id);
             if (!a) continue;
-            const nwb::WaitRole role = nwb::WaitRoleOf(row.id);
-            const bool letThrough = wait && role != nwb::WaitRole::kOther;
+            const bool letThrough = wait && LetThroughInAWait(row.id);
+            // The recent entries stand only while their list holds them.
+            const bool recent = row.id >= id::ID_RECENT_PROJECT_FIRST && row.id <= id::ID_RECENT_PROJECT_LAST;
+            if (letThrough && !recent && (row.id != id::ID_DEBUG_STOP_RUNNING || running)) {
+                EXPECT_TRUE(a->isEnabled()) << "refused inside the wait: " << row.id << " " << row.text;
+            }
             if (a->isEnabled()) {
                 EXPECT_TRUE(letThrough) << "enabled inside the loop: " << row.id << " " << row.text;
                 continue;
@@ -322,13 +358,7 @@ TEST_F(NestedLoopsWindowTest, AReloadAskedOverGoToWaitsForTheDialog) {
     QPointer<nwb::qt::CNrREditView> view(View());
     ASSERT_FALSE(view.isNull());
     view->setFocus();
-    const std::string reload = nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_OUTSIDE);
-    const auto asked = [&] {
-        int n = 0;
-        for (const auto& box : rig.ui.boxes)
-            if (box.text.find(reload) != std::string::npos) ++n;
-        return n;
-    };
+    const auto asked = [&] { return Asked(nwb::res::IDS_FILE_CHANGED_OUTSIDE); };
     int askedInside = -1;
     WhenShown<QDialog>([&](QDialog* go) {
         std::ofstream(source) << "; changed by another program\n" << kSource;
@@ -360,7 +390,8 @@ struct Row {
 
 }  // namespace loops
 
-class TargetWaitLoopTest : public NestedLoopsWindowTest, public ::testing::WithParamInterface<loops::Row> {
+// A wait for the target begun by a command and held by the stopped simulator.
+class HeldWaitTest : public NestedLoopsWindowTest {
 protected:
     template <class Dock>
     Dock* DockOf() {
@@ -368,48 +399,119 @@ protected:
             if (auto* d = dynamic_cast<Dock*>(dock)) return d;
         return nullptr;
     }
+    nwb::qt::RegisterDock* StandardRegisters() {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+            auto* r = dynamic_cast<nwb::qt::RegisterDock*>(dock);
+            if (r && r->Model().Kind() == nwb::RegisterWindowKind::OrvoNStandard) return r;
+        }
+        return nullptr;
+    }
+    // Makes `start` the command that begins the wait: a typed register digit, a typed memory digit
+    // or Step Into.
+    void PrepareWait(loops::Waiting waiting) {
+        switch (waiting) {
+            case loops::Waiting::kRegisterWrite: {
+                // The View command toggles: given only while the window is not shown.
+                if (!StandardRegisters() || !StandardRegisters()->isVisible())
+                    rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
+                nwb::qt::RegisterDock* registers = StandardRegisters();
+                ASSERT_NE(registers, nullptr);
+                ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
+                nwb::RegisterMask& mask = *registers->Model().CurrentMask();
+                nwb::qt::MaskEdit* edit = registers->CurrentEdit();
+                QTextCursor at(edit->document());
+                at.setPosition(edit->ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
+                edit->setFocus();
+                edit->setTextCursor(at);
+                start = [edit] { QTest::keyClicks(edit, "5"); };
+                break;
+            }
+            case loops::Waiting::kMemoryWrite: {
+                auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");
+                if (!dock || !dock->isVisible()) rig.Trigger(id::ID_VIEW_CODE_MEMORY);
+                dock = Window().findChild<nwb::qt::MemoryDock*>("0");
+                ASSERT_NE(dock, nullptr);
+                ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
+                dock->Refresh();
+                dock->Dump().setFocus();
+                QTest::mouseClick(dock->Dump().viewport(), Qt::LeftButton, {}, QPoint(2, 2));
+                nwb::qt::DumpEdit* dump = &dock->Dump();
+                start = [dump] { QTest::keyClicks(dump, "7"); };
+                break;
+            }
+            case loops::Waiting::kStepInto:
+                start = [this] { Window().Commands().Action(id::ID_DEBUG_STEP_INTO)->trigger(); };
+                break;
+        }
+    }
+    // Stops the simulator, begins the wait with `start` and runs `inside` once the wait's request
+    // stands unread in the stopped simulator's socket; the simulator goes on after it. Pumps until
+    // `done` holds: by default the wait over and the session halted.
+    void InsideAHeldWait(const std::function<void()>& inside, std::function<bool()> done = {}) {
+        ASSERT_NE(Sim(), nullptr);
+        simulator = Sim()->SimulatorPid();
+        ASSERT_GT(simulator, 0);
+        const auto port = static_cast<uint16_t>(Sim()->Config().GetSimulatorPort());
+        ASSERT_TRUE(simtest::StopProcess(simulator));
+        const size_t unreadBefore = simtest::UnreadBytesAtPort(port);
+        bool ran = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (ran || simtest::UnreadBytesAtPort(port) <= unreadBefore) return;
+            ran = true;
+            watch.stop();
+            EXPECT_TRUE(Window().Frame().Loops().targetWait);
+            inside();
+            simtest::ContinueProcess(simulator);
+        });
+        watch.start(5);
+        QTimer::singleShot(0, &Window(), start);
+        if (!done) done = [&] { return ran && !Window().Frame().Loops().targetWait && Halted(); };
+        const bool over = PumpUntil(done, 60);
+        if (!over) simtest::ContinueProcess(simulator);
+        ASSERT_TRUE(ran) << DebugPane();
+        ASSERT_TRUE(over) << DebugPane();
+    }
+    // A window's context menu opened on `on` inside the wait: every entry shown disabled, to the
+    // accessibility interface too, and triggering it does nothing.
+    void ExpectMenuRefused(const char* window, QWidget* on) {
+        bool shown = false;
+        WhenShown<QMenu>(
+            [&](QMenu* menu) {
+                shown = true;
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(menu);
+                int entries = 0;
+                for (QAction* a : menu->actions()) {
+                    if (a->isSeparator()) continue;
+                    ++entries;
+                    if (a->isEnabled()) {
+                        // Not triggered: its dialog would wait for an answer.
+                        ADD_FAILURE() << window << ": enabled inside the wait: " << a->text().toStdString();
+                        continue;
+                    }
+                    QAccessibleInterface* item = AccessibleMenuItem(iface, a);
+                    EXPECT_TRUE(item && item->state().disabled) << window << ": " << a->text().toStdString();
+                    a->trigger();
+                }
+                EXPECT_GT(entries, 0) << window;
+                menu->close();
+            },
+            true);
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(2, 2), on->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(on, &e);
+        EXPECT_TRUE(shown) << window;
+    }
+    std::function<void()> start;
+    pid_t simulator = 0;
 };
+
+class TargetWaitLoopTest : public HeldWaitTest, public ::testing::WithParamInterface<loops::Row> {};
 
 TEST_P(TargetWaitLoopTest, EveryCommandIsRefusedAndACloseActsAfterTheWait) {
     const loops::Row& row = GetParam();
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    std::function<void()> start;
-    switch (row.waiting) {
-        case loops::Waiting::kRegisterWrite: {
-            rig.Trigger(id::ID_VIEW_ORVON_STANDARD_REGISTERS);
-            nwb::qt::RegisterDock* registers = nullptr;
-            for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
-                auto* r = dynamic_cast<nwb::qt::RegisterDock*>(dock);
-                if (r && r->Model().Kind() == nwb::RegisterWindowKind::OrvoNStandard) registers = r;
-            }
-            ASSERT_NE(registers, nullptr);
-            ASSERT_TRUE(PumpUntil([&] { return registers->isVisible(); }));
-            nwb::RegisterMask& mask = *registers->Model().CurrentMask();
-            nwb::qt::MaskEdit* edit = registers->CurrentEdit();
-            QTextCursor at(edit->document());
-            at.setPosition(edit->ToDocument(mask.ValuePosFromRow(kBcRow) + 2));
-            edit->setFocus();
-            edit->setTextCursor(at);
-            start = [edit] { QTest::keyClicks(edit, "5"); };
-            break;
-        }
-        case loops::Waiting::kMemoryWrite: {
-            rig.Trigger(id::ID_VIEW_CODE_MEMORY);
-            auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0");
-            ASSERT_NE(dock, nullptr);
-            ASSERT_TRUE(PumpUntil([&] { return dock->isVisible(); }));
-            dock->Refresh();
-            dock->Dump().setFocus();
-            QTest::mouseClick(dock->Dump().viewport(), Qt::LeftButton, {}, QPoint(2, 2));
-            nwb::qt::DumpEdit* dump = &dock->Dump();
-            start = [dump] { QTest::keyClicks(dump, "7"); };
-            break;
-        }
-        case loops::Waiting::kStepInto:
-            start = [this] { Window().Commands().Action(id::ID_DEBUG_STEP_INTO)->trigger(); };
-            break;
-    }
+    ASSERT_NO_FATAL_FAILURE(PrepareWait(row.waiting));
     ASSERT_NE(Sim(), nullptr);
     const pid_t simulator = Sim()->SimulatorPid();
     const auto port = static_cast<uint16_t>(Sim()->Config().GetSimulatorPort());
@@ -428,7 +530,7 @@ TEST_P(TargetWaitLoopTest, EveryCommandIsRefusedAndACloseActsAfterTheWait) {
         inside = true;
         watch.stop();
         waitingThen = Window().Frame().Loops().targetWait;
-        EveryCommandRefused(true);
+        EveryCommandRefused(true, row.waiting == loops::Waiting::kStepInto);
         switch (row.by) {
             case loops::EndBy::kCloseProject: rig.Trigger(id::ID_FILE_CLOSE_PROJECT); break;
             case loops::EndBy::kDisconnect: rig.Trigger(id::ID_TOGGLE_CONNECTION); break;
@@ -537,5 +639,208 @@ TEST_F(NestedLoopsWindowTest, UnderTheDownloadBoxEveryCommandAndTheCloseAreRefus
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
     EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
 }
+
+// ---- the debugger windows' own commands inside a wait ----
+
+namespace wincmds {
+
+// A WORD the Watch window shows and its Edit value dialog would write.
+constexpr const char* kWatchedWord =
+    "        .text\n"
+    "        .global vword\n"
+    "vword:  .int 1234h\n";
+constexpr const char* kWatchedValue = "4660";
+
+struct Row {
+    loops::Waiting waiting;
+    const char* name;
+};
+
+}  // namespace wincmds
+
+class WindowCommandsInAWaitTest : public HeldWaitTest, public ::testing::WithParamInterface<wincmds::Row> {};
+
+// The memory, disassembly, Watch, C Symbol Watch and register windows open, the Watch window's
+// modeless Edit value dialog open with a new value typed: inside a held wait every window's context
+// menu shows each entry disabled (to the accessibility interface too) and a trigger does nothing;
+// Insert and Delete in the watch lists, Enter in the memory window's address bar and the Edit value
+// dialog's OK do nothing either. No row shows a value the target does not hold, no box comes, and
+// the one simulator stays.
+TEST_P(WindowCommandsInAWaitTest, EveryWindowsOwnCommandIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild(0, wincmds::kWatchedWord));
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    for (unsigned command : {id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_DISASSEMBLY, id::ID_VIEW_WATCH,
+                             id::ID_VIEW_C_SYMBOL_WATCH, id::ID_VIEW_ORVON_STANDARD_REGISTERS})
+        ASSERT_NO_FATAL_FAILURE(rig.Trigger(command));
+    auto* memory = Window().findChild<nwb::qt::MemoryDock*>("0");
+    auto* listing = DockOf<nwb::qt::DisassemblyDock>();
+    auto* watch = DockOf<nwb::qt::WatchVariablesDock>();
+    auto* symbols = DockOf<nwb::qt::CSymbolWatchDock>();
+    nwb::qt::RegisterDock* registers = StandardRegisters();
+    ASSERT_TRUE(memory && listing && watch && symbols && registers);
+    ASSERT_TRUE(PumpUntil([&] {
+        return memory->isVisible() && listing->isVisible() && watch->isVisible() && symbols->isVisible() &&
+               registers->isVisible();
+    }));
+    auto* symbolTree = symbols->findChild<QTreeWidget*>();
+    ASSERT_NE(symbolTree, nullptr);
+    memory->Refresh();
+    const QString firstLine = memory->Dump().document()->firstBlock().text();
+    watch->SetSymbolNames({"vword"});
+    ASSERT_EQ(watch->Model().Rows().size(), 1u);
+    ASSERT_EQ(watch->Model().Rows()[0].texts.value, wincmds::kWatchedValue);
+    watch->List().setCurrentItem(watch->List().topLevelItem(0));
+    watch->RunCommand(nwb::qt::watchvarcmd::kEditValue, 0);
+    QPointer<nwb::qt::WatchEditDialog> edit(watch->EditDialog());
+    ASSERT_FALSE(edit.isNull());
+    auto* value = edit->findChild<QLineEdit*>("1002");
+    ASSERT_TRUE(value && value->isEnabled());
+    value->setText("77");
+    auto* buttons = edit->findChild<QDialogButtonBox*>();
+    ASSERT_NE(buttons, nullptr);
+    const int symbolRows = symbolTree->topLevelItemCount();
+    ASSERT_NO_FATAL_FAILURE(PrepareWait(GetParam().waiting));
+    rig.ui.boxes.clear();
+    ASSERT_NO_FATAL_FAILURE(InsideAHeldWait([&] {
+        const std::pair<const char*, QWidget*> menus[] = {{"memory", &memory->Dump()},
+                                                          {"disassembly", &listing->Listing()},
+                                                          {"watch", &watch->List()},
+                                                          {"C symbol watch", symbolTree},
+                                                          {"registers", registers->CurrentEdit()}};
+        for (const auto& [window, on] : menus) ExpectMenuRefused(window, on);
+        for (QWidget* list : {static_cast<QWidget*>(&watch->List()), static_cast<QWidget*>(symbolTree)}) {
+            QTest::keyClick(list, Qt::Key_Insert);
+            QTest::keyClick(list, Qt::Key_Delete);
+        }
+        memory->AddressBar().setPlainText("000100");
+        QTest::keyClick(&memory->AddressBar(), Qt::Key_Return);
+        // The dialog's OK and Apply shown disabled, to the accessibility interface too; pressed,
+        // they write nothing.
+        edit->UpdateStates();
+        for (QAbstractButton* button : {static_cast<QAbstractButton*>(buttons->button(QDialogButtonBox::Ok)),
+                                        static_cast<QAbstractButton*>(edit->findChild<QPushButton*>("1181"))}) {
+            ASSERT_NE(button, nullptr);
+            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
+            EXPECT_TRUE(QAccessible::queryAccessibleInterface(button)->state().disabled);
+            QAccessibleInterface* pressed = QAccessible::queryAccessibleInterface(button);
+            if (pressed->actionInterface())
+                pressed->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            button->click();
+        }
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        // Nothing written, added or removed: the rows show what the held target holds.
+        ASSERT_EQ(watch->Model().Rows().size(), 1u);
+        EXPECT_EQ(watch->Model().Rows()[0].texts.value, wincmds::kWatchedValue);
+        EXPECT_EQ(symbolTree->topLevelItemCount(), symbolRows);
+        EXPECT_FALSE(edit.isNull() || !edit->isVisible());
+    }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    watch->RefreshValues();
+    ASSERT_EQ(watch->Model().Rows().size(), 1u);
+    EXPECT_EQ(watch->Model().Rows()[0].texts.value, wincmds::kWatchedValue);
+    EXPECT_EQ(symbolTree->topLevelItemCount(), symbolRows);
+    // The memory window did not go to the address typed inside the wait.
+    EXPECT_EQ(memory->Dump().document()->firstBlock().text().left(6), firstLine.left(6));
+    ASSERT_FALSE(edit.isNull());
+    EXPECT_EQ(value->text().toStdString(), "77");
+    edit->UpdateStates();
+    EXPECT_TRUE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    edit->close();
+    EXPECT_EQ(Sim()->SimulatorPid(), simulator);
+    EXPECT_EQ(shelltest::ChildProcesses().size(), 1u) << testing::PrintToString(shelltest::ChildProcesses());
+}
+
+INSTANTIATE_TEST_SUITE_P(Held, WindowCommandsInAWaitTest,
+                         ::testing::Values(wincmds::Row{loops::Waiting::kStepInto, "InAStepInto"},
+                                           wincmds::Row{loops::Waiting::kRegisterWrite, "InARegisterWrite"},
+                                           wincmds::Row{loops::Waiting::kMemoryWrite, "InAMemoryWrite"}),
+                         [](const ::testing::TestParamInfo<wincmds::Row>& info) { return std::string(info.param.name); });
+
+// A source changed by another program and the window activated while a Step Into waits for the
+// held simulator: no question inside the wait (a reload closes the document a call up the stack
+// may use); once the wait is over the reload is asked, once.
+TEST_F(HeldWaitTest, AReloadAskedInsideAWaitComesAfterIt) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    ASSERT_NO_FATAL_FAILURE(PrepareWait(loops::Waiting::kStepInto));
+    const auto asked = [&] { return Asked(nwb::res::IDS_FILE_CHANGED_OUTSIDE); };
+    rig.ui.boxes.clear();
+    QWidget outside;
+    int askedInside = -1;
+    ASSERT_NO_FATAL_FAILURE(InsideAHeldWait([&] {
+        std::ofstream(source) << "; changed by another program\n" << kSource;
+        fs::last_write_time(source, fs::last_write_time(source) + std::chrono::seconds(5));
+        // The focus comes back to the window from another one.
+        emit qApp->focusChanged(&outside, View());
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        askedInside = asked();
+    }));
+    EXPECT_EQ(askedInside, 0);
+    ASSERT_TRUE(PumpUntil([&] { return asked() == 1 && Docs().Count() == 1 && Docs().ActiveView(); })) << DebugPane();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(asked(), 1);
+    EXPECT_EQ(Docs().ActiveView()->document()->findBlockByNumber(0).text().toStdString(),
+              "; changed by another program");
+}
+
+// ---- a close given under a popup menu ----
+
+enum class CloseBy { kCloseProject, kWindowClose };
+struct CloseRow {
+    CloseBy by;
+    const char* name;
+};
+
+class CloseUnderAMenuTest : public HeldWaitTest, public ::testing::WithParamInterface<CloseRow> {};
+
+// Close Project or the window's close given while the Watch window's context menu is open (its
+// loop on the stack, the session halted): nothing closes while the menu stands, however many
+// checks of the loops come meanwhile; once it has returned the close comes, once.
+TEST_P(CloseUnderAMenuTest, TheCloseComesOnceTheMenuHasReturned) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    ASSERT_NO_FATAL_FAILURE(rig.Trigger(id::ID_VIEW_WATCH));
+    auto* watch = DockOf<nwb::qt::WatchVariablesDock>();
+    ASSERT_NE(watch, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return watch->isVisible(); }));
+    rig.ui.boxes.clear();
+    bool menuShown = false;
+    Workspace underTheMenu{};
+    WhenShown<QMenu>(
+        [&](QMenu* menu) {
+            menuShown = true;
+            if (GetParam().by == CloseBy::kCloseProject)
+                Window().Commands().Action(id::ID_FILE_CLOSE_PROJECT)->trigger();
+            else
+                Window().close();
+            // Checks of the loops, due well before this, have had their turns.
+            bool later = false;
+            QTimer::singleShot(5 * MainWindow::kAfterLoopsCheckMs, [&] { later = true; });
+            PumpUntil([&] { return later; });
+            underTheMenu = Now();
+            menu->close();
+        },
+        true);
+    const Workspace before = Now();
+    QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(2, 2), watch->List().mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(&watch->List(), &e);
+    ASSERT_TRUE(menuShown);
+    EXPECT_TRUE(underTheMenu == before) << "closed under the menu";
+    if (GetParam().by == CloseBy::kCloseProject) {
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsProjectOpen(); })) << DebugPane();
+        EXPECT_TRUE(Window().isVisible());
+    } else {
+        ASSERT_TRUE(PumpUntil([&] { return !Window().isVisible(); })) << DebugPane();
+    }
+    // The session's question, asked once.
+    EXPECT_EQ(Asked(nwb::res::IDS_DEBUG_IN_PROGRESS), 1);
+    EXPECT_TRUE(PumpUntil([] { return shelltest::ChildProcesses().empty(); }, 30));
+}
+
+INSTANTIATE_TEST_SUITE_P(Watch, CloseUnderAMenuTest,
+                         ::testing::Values(CloseRow{CloseBy::kCloseProject, "CloseProject"},
+                                           CloseRow{CloseBy::kWindowClose, "WindowClose"}),
+                         [](const ::testing::TestParamInfo<CloseRow>& info) { return std::string(info.param.name); });
 
 }  // namespace loopstest

@@ -30,7 +30,7 @@ public:
     bool AssignExpression(const std::string&, const std::string&, bool) override { return false; }
     void RefreshAfterValueEdit() override {}
     bool ReadWatchVariable(nwb::WATCHVARIABLE*) override { return false; }
-    void WriteWatchVariable(const nwb::WATCHVARIABLE&) override {}
+    bool WriteWatchVariable(const nwb::WATCHVARIABLE&) override { return true; }
     void ShowSourceOfAddress(int64_t) override {}
     std::vector<std::string> SymbolNames() override { return {}; }
     bool OpenSourceAt(const std::string&, int) override { return false; }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/screenshot.h"
+#include "window_gate_checks.h"
 #include "ide/res/commands.h"
 #include "ide/views/qt/mask_edit.h"
 
@@ -224,6 +225,40 @@ TEST_F(MaskEditTest, StylesShowAsCharacterFormats) {
     for (const QChar c : QString("0123456789ABCDEFabcdef=?:. -_[]()"))
         EXPECT_EQ(metrics.horizontalAdvance(c), metrics.horizontalAdvance('0')) << QString(c).toStdString();
     SaveScreenshot(&edit_, "mask_edit");
+}
+
+// Inside another command's wait (the window's gate refuses) the cells take no key, character or
+// paste, and the context menu shows every entry disabled; let through, they take them again.
+TEST(MaskEditGate, InputAndCommandsAskTheWindowsGate) {
+    GatedWindow<QWidget> window;
+    auto* edit = new MaskEdit(&window);
+    int edits = 0;
+    edit->SetEditedHandler([&] {
+        ++edits;
+        edit->Model().ClearEdited();
+    });
+    window.resize(300, 120);
+    edit->resize(300, 120);
+    window.show();
+    edit->setFocus();
+    edit->Model().SetMask("a=HHHH HHHH R");
+    edit->Model().PutString("12345678\n", 0, false);
+    QApplication::clipboard()->setText("9");
+    window.mayRun = false;
+    QTest::keyClicks(edit, "f");
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QInputMethodEvent typed;
+    typed.setCommitString("e");
+    QApplication::sendEvent(edit, &typed);
+    EXPECT_EQ(edit->toPlainText(), "A=1234 5678 \n");
+    EXPECT_EQ(edits, 0);
+    EXPECT_EQ(edit->EditCommandEnabled(nwb::res::ID_EDIT_PASTE), false);
+    ExpectContextMenuDisabled(edit);
+    window.mayRun = true;
+    QTest::keyClicks(edit, "f");
+    EXPECT_EQ(edit->toPlainText(), "A=f234 5678 \n");
+    EXPECT_EQ(edits, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMainWindow>
@@ -28,6 +29,7 @@
 #include "ide/views/qt/call_stack_dock.h"
 #include "ide/views/qt/qt_window_set_docks.h"
 #include "ide/views/qt/watch_variables_dock.h"
+#include "window_gate_checks.h"
 #include "modal_helper.h"
 #include "common/bounded_call.h"
 #include "common/scratch_folder.h"
@@ -64,11 +66,14 @@ public:
         for (int i = 0; i < 4; ++i) v->value[i] = static_cast<uint8_t>(it->second.second >> (8 * i));
         return true;
     }
-    void WriteWatchVariable(const nwb::WATCHVARIABLE& v) override {
+    bool WriteWatchVariable(const nwb::WATCHVARIABLE& v) override {
+        if (refusesWrites) return false;
         uint32_t n = 0;
         for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(v.value[i]) << (8 * i);
         symbols[v.symbol].second = n;
+        return true;
     }
+    bool refusesWrites = false;  // the target takes no write
     void ShowSourceOfAddress(int64_t) override {}
     std::vector<std::string> SymbolNames() override { return {"total", "count", "start", "big"}; }
     bool OpenSourceAt(const std::string& file, int line) override {
@@ -214,6 +219,83 @@ TEST_F(DebugDocks, CSymbolWatchTabsShowEditAndMarkValues) {
     ExpectNamed(dock);
     window_.removeDockWidget(dock);
     delete dock;
+}
+
+// Edit value's OK with the target refusing the write: the row keeps the value the target holds,
+// the refusal is said once and the dialog stays with the typed value.
+TEST_F(DebugDocks, WatchEditValueRefusedByTheTargetKeepsTheHeldValue) {
+    auto* dock = new nwb::qt::WatchVariablesDock(nwb::SlotSpecOf(nwb::slot::kWatch), services_, &window_);
+    window_.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    window_.show();
+    dock->SetSymbolNames({"total"});
+    services_.refusesWrites = true;
+    dock->RunCommand(nwb::qt::watchvarcmd::kEditValue, 0);
+    QPointer<nwb::qt::WatchEditDialog> edit(dock->EditDialog());
+    ASSERT_FALSE(edit.isNull());
+    edit->findChild<QLineEdit*>("1002")->setText("99");
+    edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(services_.messages, std::vector<std::string>{nwb::kValueNotWritten});
+    EXPECT_EQ(dock->Model().Rows()[0].texts.value, "4660");
+    ASSERT_FALSE(edit.isNull());
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->findChild<QLineEdit*>("1002")->text(), "99");
+    edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(dock->List().topLevelItem(0)->text(1), "4660");
+    EXPECT_EQ(services_.symbols["total"].second, 0x1234u);
+    window_.removeDockWidget(dock);
+    delete dock;
+}
+
+// The watch windows ask their window's gate: refused (another command waits for the target), their
+// menus show every entry disabled, their keys and commands do nothing and the Edit value dialog's
+// OK writes nothing; let through, the same run.
+TEST(DebugDocksGate, TheWatchWindowsCommandsAskTheGate) {
+    ScriptedServices services;
+    GatedWindow<QMainWindow> window;
+    auto* watch = new nwb::qt::WatchVariablesDock(nwb::SlotSpecOf(nwb::slot::kWatch), services, &window);
+    auto* symbols = new nwb::qt::CSymbolWatchDock(nwb::SlotSpecOf(nwb::slot::kCSymbolWatch), services, &window);
+    window.addDockWidget(Qt::BottomDockWidgetArea, watch);
+    window.addDockWidget(Qt::BottomDockWidgetArea, symbols);
+    window.show();
+    symbols->SetOffline(false);
+    auto* tree = symbols->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    const int treeRows = tree->topLevelItemCount();
+    watch->SetSymbolNames({"total"});
+    watch->List().setCurrentItem(watch->List().topLevelItem(0));
+    watch->RunCommand(nwb::qt::watchvarcmd::kEditValue, 0);
+    QPointer<nwb::qt::WatchEditDialog> edit(watch->EditDialog());
+    ASSERT_FALSE(edit.isNull());
+    edit->findChild<QLineEdit*>("1002")->setText("99");
+
+    window.mayRun = false;
+    ExpectContextMenuDisabled(&watch->List());
+    ExpectContextMenuDisabled(tree);
+    QTest::keyClick(&watch->List(), Qt::Key_Insert);
+    QTest::keyClick(&watch->List(), Qt::Key_Delete);
+    watch->RunCommand(nwb::qt::watchvarcmd::kRemoveAll, std::nullopt);
+    QTest::keyClick(tree, Qt::Key_Insert);
+    EXPECT_EQ(watch->GetSymbolNames(), std::vector<std::string>{"total"});
+    EXPECT_EQ(tree->topLevelItemCount(), treeRows);
+    edit->UpdateStates();
+    EXPECT_FALSE(edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
+    EXPECT_FALSE(edit->findChild<QPushButton*>("1181")->isEnabled());
+    edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(services.symbols["total"].second, 4660u);
+    EXPECT_EQ(watch->Model().Rows()[0].texts.value, "4660");
+    EXPECT_TRUE(services.messages.empty());
+    ASSERT_FALSE(edit.isNull());
+    EXPECT_TRUE(edit->isVisible());
+
+    window.mayRun = true;
+    edit->UpdateStates();
+    edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(services.symbols["total"].second, 99u);
+    QTest::keyClick(&watch->List(), Qt::Key_Delete);
+    EXPECT_TRUE(watch->GetSymbolNames().empty());
+    QTest::keyClick(tree, Qt::Key_Insert);
+    EXPECT_EQ(tree->topLevelItemCount(), treeRows + 1);
 }
 
 TEST_F(DebugDocks, WatchVariablesListMenuAndDialogs) {
