@@ -7,13 +7,17 @@
 // offline, and nothing connects, downloads or resets on its own.
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "commands_fixture.h"
 #include "common/held_request.h"
 #include "common/manual_clock.h"
+#include "common/file_text.h"
 #include "ide/debug/commands/link_lost.h"
+#include "ide/debug/commands/memory_transfer.h"
+#include "ide/debug/commands/program_download.h"
 #include "ide/debug/commands/register_sets.h"
 
 namespace cmdtest {
@@ -209,6 +213,44 @@ TEST_F(StalledTarget, ABoxReadPastTheTimeOutWhileTheTargetAnsweredKeepsTheSessio
     EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
     EXPECT_EQ(Sim()->SimulatorPid(), pid_) << "a second simulator";
     EXPECT_EQ(LineOfPc(), kWorkFirstLine);
+}
+
+// Upload File started from inside Step Into's wait for the stopped simulator (the link on the
+// test's clock, so that no time-out runs out while it stands): the upload's reads are refused, the
+// earlier file stays byte for byte and that is said once; the step lands where it would have.
+TEST_F(StalledTarget, AnUploadFromInsideAStepsWaitLeavesTheEarlierFile) {
+    const std::string path = dir_ + "output.hex";
+    const std::string old = "an earlier upload\n";
+    std::ofstream(path, std::ios::binary) << old;
+    nwb::TransferHost& host = group_;
+    nwb::ProgramDownload download(host);
+    nwb::MemoryTransfer memory(host, download);
+    Sim()->SetClock(clock_);
+    ASSERT_TRUE(simtest::StopProcess(pid_));
+    bool uploadedInTheWait = false;
+    std::function<void()> upload = [&] {
+        if (!group_.Session().IsLinkWaiting()) {
+            dispatcher_.Post(upload);
+            return;
+        }
+        memory.UploadToHexFile({path, 0x0000, 0x00FF, targetconn::code::kReadCode});
+        uploadedInTheWait = true;
+        simtest::ContinueProcess(pid_);
+    };
+    dispatcher_.Post(upload);
+    group_.Run(res::ID_DEBUG_STEP_INTO);
+    dispatcher_.Pump(0);
+    EXPECT_TRUE(uploadedInTheWait);
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{path + "\n" + nwb::kUploadNotReadText});
+    EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    EXPECT_EQ(LineOfPc(), kWorkFirstLine);
+    // Outside the wait the same upload writes the file whole.
+    ui_.boxes.clear();
+    memory.UploadToHexFile({path, 0x0000, 0x00FF, targetconn::code::kReadCode});
+    EXPECT_NE(ReadAll(path), old);
+    EXPECT_NE(ReadAll(path).find(":00000001FF\n"), std::string::npos);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
 // ---- past the time-out ----
