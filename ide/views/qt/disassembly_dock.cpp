@@ -11,6 +11,7 @@
 
 #include "ide/res/strings.h"
 #include "ide/views/address_entry.h"
+#include "platform/ui/line_extents_accessible.h"
 
 namespace nwb::qt {
 namespace {
@@ -26,6 +27,7 @@ QPlainTextEdit* MarkerEdit(QWidget* parent, const QString& name) {
     auto* edit = new QPlainTextEdit(parent);
     edit->setObjectName(QString::number(kPcMarkerId));
     edit->setAccessibleName(name);
+    platform::ui::UseLineExtents(edit);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setTextInteractionFlags(Qt::NoTextInteraction);
