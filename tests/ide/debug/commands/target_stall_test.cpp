@@ -253,6 +253,37 @@ TEST_F(StalledTarget, AnUploadFromInsideAStepsWaitLeavesTheEarlierFile) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
+// Upload File cancelled by the user part way: Stop Debugging taken while the upload's read waits
+// for the stopped simulator. The earlier file stays byte for byte, and the upload says once that
+// it was not written.
+TEST_F(StalledTarget, AnUploadEndedByStopDebuggingLeavesTheEarlierFile) {
+    const std::string path = dir_ + "output.hex";
+    const std::string old = "an earlier upload\n";
+    std::ofstream(path, std::ios::binary) << old;
+    nwb::TransferHost& host = group_;
+    nwb::ProgramDownload download(host);
+    nwb::MemoryTransfer memory(host, download);
+    Sim()->SetClock(clock_);
+    ASSERT_TRUE(simtest::StopProcess(pid_));
+    bool stoppedInTheWait = false;
+    std::function<void()> stop = [&] {
+        if (!group_.Session().IsLinkWaiting()) {
+            dispatcher_.Post(stop);
+            return;
+        }
+        stoppedInTheWait = true;
+        group_.Run(res::ID_DEBUG_STOP_DEBUGGING);
+    };
+    dispatcher_.Post(stop);
+    memory.UploadToHexFile({path, 0x0000, 0x00FF, targetconn::code::kReadCode});
+    simtest::ContinueProcess(pid_);
+    dispatcher_.Pump(0);
+    EXPECT_TRUE(stoppedInTheWait);
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
+    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{path + "\n" + nwb::kUploadNotReadText});
+}
+
 // ---- past the time-out ----
 
 class StallPastTheTimeOut : public StalledTarget, public testing::WithParamInterface<Command> {};
