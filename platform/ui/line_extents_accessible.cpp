@@ -3,7 +3,6 @@
 #include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPlainTextEdit>
-#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
@@ -77,20 +76,20 @@ public:
     int characterCount() const override { return Edit()->document()->characterCount() - 1; }
 
     // Where the edit draws the character: its line's top and height, from the caret's place
-    // before it; its width, the character's advance in its own font.
+    // before it; its width, up to the caret's place after it (a line end: a blank's width).
     QRect characterRect(int offset) const override {
         if (offset < 0 || offset > characterCount()) return {};
         QTextCursor c(Edit()->document());
         c.setPosition(offset);
-        const QRect caret = Edit()->cursorRect(c);
+        const QRect before = Edit()->cursorRect(c);
         c.setPosition(std::min(offset + 1, characterCount()), QTextCursor::KeepAnchor);
         const QString ch = c.selectedText();
-        QTextCursor after(Edit()->document());
-        after.setPosition(std::min(offset + 1, characterCount()));
-        const QFontMetrics metrics(after.charFormat().font());
-        const bool drawn = !ch.isEmpty() && ch != QChar::ParagraphSeparator;
-        const int width = std::max(1, metrics.horizontalAdvance(drawn ? ch : QStringLiteral(" ")));
-        const QRect local(caret.left(), caret.top(), width, caret.height());
+        c.clearSelection();
+        const QRect after = Edit()->cursorRect(c);
+        const bool drawn = !ch.isEmpty() && ch != QChar::ParagraphSeparator && after.top() == before.top();
+        const int width = drawn ? std::max(1, after.left() - before.left())
+                                : Edit()->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+        const QRect local(before.left(), before.top(), width, before.height());
         return {Edit()->viewport()->mapToGlobal(local.topLeft()), local.size()};
     }
     int offsetAtPoint(const QPoint& point) const override {
@@ -106,11 +105,10 @@ public:
         setCursorPosition(start);
         Edit()->ensureCursorVisible();
     }
-    QString attributes(int offset, int* start, int* end) const override {
+    QString attributes(int, int* start, int* end) const override {
         // One run without attributes: the cells' colours are not told.
         *start = 0;
         *end = characterCount();
-        (void)offset;
         return {};
     }
 
