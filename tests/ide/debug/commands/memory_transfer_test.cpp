@@ -264,6 +264,14 @@ TEST_F(DownloadRequestTest, ACancelledDownloadBreaksOffAndIsToldOnce) {
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{100}));  // no start address
 }
 
+// A fill the link refuses is no success, and is said once.
+TEST_F(DownloadRequestTest, AFillTheLinkDoesNotTakeIsSaid) {
+    comm_.results[targetconn::code::kFillMemory] = 0;
+    EXPECT_FALSE(transfer_.FillTargetMemory(0x5A, 0x2000, 0x2007, 71));
+    EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{nwb::kFillNotDoneText}));
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>{targetconn::code::kFillMemory}));
+}
+
 TEST_F(DownloadRequestTest, CoffGoesToTheProgramDownloadWithThePadding) {
     nwb::MemoryDownloadRequest r;
     r.path = "/tmp/prog.ld";
