@@ -42,6 +42,10 @@ uint16_t ParseHexAddress(const std::string& text) {
     return static_cast<uint16_t>(std::strtoul(text.c_str(), nullptr, 16));
 }
 
+// A command under way has the target (its wait for the link is on the stack): a transfer started
+// from inside it would interleave with it on the link.
+bool TargetTaken(TransferHost& host) { return host.IsSessionOpen() && !host.IsHalted(); }
+
 }  // namespace
 
 uint32_t MemoryClassCode(int writeCode, int emulatorType, uint32_t programLength) {
@@ -147,8 +151,9 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
         if (comm != nullptr && comm->GetLinkLoss() != targetconn::LinkLoss::kNone) return;
         ui.MessageBox(res::LoadString(res::IDS_ERR_DOWNLOAD_APPLICATION), MsgIcon::Error, MsgButtons::Ok);
     };
-    // The request carries the path zero-terminated in a fixed field: a longer one cannot go.
-    if (comm == nullptr || request.path.size() >= targetconn::kDownloadPathSize) return fail();
+    // The request carries the path zero-terminated in a fixed field: a longer one cannot go. While
+    // another command has the target, nothing may be sent on its link.
+    if (comm == nullptr || request.path.size() >= targetconn::kDownloadPathSize || TargetTaken(host_)) return fail();
     if (request.form == kFileFormCoff) {
         download_.SetDownloadPadOptions(request.padMode, request.padValue);
         switch (download_.SendFile(request.path, kDownloadKindCoff)) {
@@ -255,6 +260,15 @@ void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, boo
         dialog.reset();
         host.Ui().MessageBox(request.path + "\n" + kUploadNotWrittenText + why + ".", MsgIcon::Error, MsgButtons::Ok);
     };
+    // A range not read whole leaves the earlier file too, and is said once: a lost link by the
+    // session's report of it, anything else here.
+    targetconn::NrCommonComm* const comm = host.Connection();
+    const auto notRead = [&] {
+        dialog.reset();
+        if (comm != nullptr && comm->GetLinkLoss() != targetconn::LinkLoss::kNone) return;
+        host.Ui().MessageBox(request.path + "\n" + kUploadNotReadText, MsgIcon::Error, MsgButtons::Ok);
+    };
+    if (TargetTaken(host)) return notRead();
     platform::OutputFile file;
     if (file.open(request.path, binary, platform::kOutputTempPattern, platform::OutputLinks::Follow,
                   platform::OutputSpecial::Refuse) != platform::OutputError::None)
@@ -264,12 +278,14 @@ void Upload(TransferHost& host, const UploadRequest& request, bool wordMode, boo
     const UnitReader read = [&host, &request](uint16_t* units, uint32_t address, int count) {
         return host.ReadTargetMemory(units, address, count, request.readCode);
     };
+    bool whole = false;
     {
         WaitCursor busy(host.Ui());
-        // A failed read ends the file after its last whole record, as a failed read always has.
-        write(out, request.start, request.end, wordMode, read, [&dialog](int pos) { dialog->SetPos(pos); });
+        whole = write(out, request.start, request.end, wordMode, read, [&dialog](int pos) { dialog->SetPos(pos); });
     }
     if (!buffer.drain()) return fail(file.reason());
+    // Uncommitted, the temporary goes with the file object.
+    if (!whole) return notRead();
     platform::OutputFile* files[] = {&file};
     if (platform::commitOutputs(files, 1) != platform::OutputError::None) return fail(file.reason());
 }
@@ -288,6 +304,12 @@ bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t e
     targetconn::NrCommonComm* comm = host_.Connection();
     // A start above the end would make the count wrap to all of memory: nothing is written.
     if (comm == nullptr || start > end) return false;
+    const auto notDone = [&] {
+        if (comm->GetLinkLoss() == targetconn::LinkLoss::kNone)
+            host_.Ui().MessageBox(kFillNotDoneText, MsgIcon::Error, MsgButtons::Ok);
+        return false;
+    };
+    if (TargetTaken(host_)) return notDone();
     targetconn::FILLMEM fill;
     fill.start = start;
     fill.end = end;
@@ -300,9 +322,18 @@ bool MemoryTransfer::FillTargetMemory(uint16_t value, uint32_t start, uint32_t e
     comm->SetTaskStatus(0);
     comm->SetProgressSize(0);
     comm->SetProgressStatus(0);
-    if (comm->SendCommand(targetconn::code::kFillMemory) == 0) return false;
-    // A fill the link could not complete (or that a new link's state would answer for) is no success.
-    if (download_.TrackDownloadProgress(*dialog) != TransferEnd::kWhole) return false;
+    if (comm->SendCommand(targetconn::code::kFillMemory) == 0) {
+        dialog.reset();
+        return notDone();
+    }
+    // A fill the link could not complete (or that a new link's state would answer for) is no
+    // success; a cancel is the user's own, a lost link told by its report.
+    switch (download_.TrackDownloadProgress(*dialog)) {
+        case TransferEnd::kWhole: break;
+        case TransferEnd::kFailed: dialog.reset(); return notDone();
+        case TransferEnd::kCancelled:
+        case TransferEnd::kLinkGone: return false;
+    }
     dialog.reset();
     // No refresh here: the memory window that asked marks its values valid first and then has the
     // debug windows refreshed, so that the filled units show red. A refresh of ours before it would

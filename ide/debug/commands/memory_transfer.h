@@ -33,6 +33,12 @@ struct MemoryDownloadRequest {
 
 // The box of an upload that cannot be written: the path, a line break, this and the system's reason.
 inline constexpr const char* kUploadNotWrittenText = "The upload cannot be written: ";
+// The box of an upload whose range was not read whole (refused, ended by the user, failed): the
+// path, a line break and this. A lost link is told by its own report instead.
+inline constexpr const char* kUploadNotReadText =
+    "Upload File: the target's memory was not read whole; the file was not written.";
+// The box of a fill the target did not take (refused while another command has it, or failed).
+inline constexpr const char* kFillNotDoneText = "Fill memory: the target did not take the fill.";
 
 // What a memory window's upload hands over: the file, the range (inclusive) and the read code.
 struct UploadRequest {
@@ -66,12 +72,15 @@ public:
     // A file into a memory space. A path that does not fit the request (1040 bytes or more) is
     // refused with string 40 before anything is sent.
     void DownloadFileToMemory(const MemoryDownloadRequest& request);
-    // The file is written beside its place and renamed into it when whole; a file that cannot be
-    // written (a folder, a missing folder, a full disk, a FIFO or device, a read-only file) is said
-    // in a box with the path and the system's reason, and an earlier file stays as it was.
+    // The file is written beside its place and renamed into it only when every unit was read and
+    // written; a file that cannot be written (a folder, a missing folder, a full disk, a FIFO or
+    // device, a read-only file) is said in a box with the path and the system's reason, a range not
+    // read whole (refused while another command has the target, ended, failed) with
+    // kUploadNotReadText; an earlier file stays as it was.
     void UploadToHexFile(const UploadRequest& request);
     void UploadToBinaryFile(const UploadRequest& request);
-    // True when the fill completed; false when it was cancelled or could not start. The caller
+    // True when the fill completed; false when it was cancelled or could not start. A fill the
+    // target did not take is said (kFillNotDoneText), a lost link by its own report. The caller
     // refreshes the windows that show the range.
     bool FillTargetMemory(uint16_t value, uint32_t start, uint32_t end, int writeCode);
 

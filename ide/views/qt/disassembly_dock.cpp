@@ -12,6 +12,7 @@
 #include "ide/res/strings.h"
 #include "ide/views/address_entry.h"
 #include "ide/views/qt/window_command_gate_qt.h"
+#include "platform/ui/line_extents_accessible.h"
 
 namespace nwb::qt {
 namespace {
@@ -27,6 +28,7 @@ QPlainTextEdit* MarkerEdit(QWidget* parent, const QString& name) {
     auto* edit = new QPlainTextEdit(parent);
     edit->setObjectName(QString::number(kPcMarkerId));
     edit->setAccessibleName(name);
+    platform::ui::UseLineExtents(edit);
     edit->setReadOnly(true);
     edit->setFocusPolicy(Qt::NoFocus);
     edit->setTextInteractionFlags(Qt::NoTextInteraction);

@@ -16,6 +16,7 @@
 
 #include "ide/res/commands.h"
 #include "ide/views/qt/window_command_gate_qt.h"
+#include "platform/ui/line_extents_accessible.h"
 
 namespace nwb::qt {
 namespace {
@@ -47,6 +48,8 @@ MaskEdit::MaskEdit(QWidget* parent) : QPlainTextEdit(parent), model_(*this) {
     setTabChangesFocus(true);
     setAcceptDrops(false);
     setFont(CellFont());
+    // A screen reader finds each line's cells where they are drawn.
+    platform::ui::UseLineExtents(this);
     beep_ = [] { QApplication::beep(); };
     // Shown again once the outside change's own call has returned, not inside it.
     connect(document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {

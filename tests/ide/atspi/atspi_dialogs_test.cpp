@@ -27,7 +27,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "atspi_client.h"
+
 namespace {
+
+using namespace atspiclient;
 
 // How long the desktop may take to show what the program shows, in wall time.
 constexpr auto kPatience = std::chrono::seconds(90);
@@ -48,38 +52,6 @@ std::string Show(const std::vector<HeardList>& lists) {
         out += " }\n";
     }
     return out;
-}
-
-std::string Take(gchar* s) {
-    std::string out = s ? s : "";
-    g_free(s);
-    return out;
-}
-
-bool Has(AtspiAccessible* a, AtspiStateType state) {
-    AtspiStateSet* set = atspi_accessible_get_state_set(a);
-    const bool has = set && atspi_state_set_contains(set, state);
-    if (set) g_object_unref(set);
-    return has;
-}
-
-// The object's children, read afresh.
-std::vector<AtspiAccessible*> Children(AtspiAccessible* a) {
-    std::vector<AtspiAccessible*> out;
-    GError* error = nullptr;
-    const gint n = atspi_accessible_get_child_count(a, &error);
-    if (error) return g_clear_error(&error), out;
-    for (gint i = 0; i < n; ++i) {
-        AtspiAccessible* c = atspi_accessible_get_child_at_index(a, i, &error);
-        if (error) g_clear_error(&error);
-        if (c) out.push_back(c);
-    }
-    return out;
-}
-
-void Release(std::vector<AtspiAccessible*>& objects) {
-    for (AtspiAccessible* o : objects) g_object_unref(o);
-    objects.clear();
 }
 
 // A list's selected entries: the items below it that carry the "selected" state.
@@ -165,116 +137,6 @@ std::string Show(const std::map<std::string, std::vector<HeardList>>& windows) {
     return out;
 }
 
-// A program read from the outside (the dialogs' program by default), started on this display and
-// session bus, its standard input and output joined to the test.
-class Subject {
-public:
-    explicit Subject(const char* program = NV_ATSPI_SUBJECT) {
-        int in[2], out[2];
-        if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], STDIN_FILENO);
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-            ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");  // on because a screen reader asked for it
-            ::execl(program, program, static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        ::close(in[0]);
-        ::close(out[1]);
-        toSubject_ = ::fdopen(in[1], "w");
-        fromSubject_ = ::fdopen(out[0], "r");
-        // Unbuffered: what the program said is in the pipe until read, so a wait for it can be bounded.
-        if (fromSubject_) std::setvbuf(fromSubject_, nullptr, _IONBF, 0);
-    }
-    ~Subject() {
-        if (pid_ <= 0) return;
-        if (toSubject_) std::fclose(toSubject_);
-        if (fromSubject_) std::fclose(fromSubject_);
-        if (!waited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    bool Started() const { return pid_ > 0 && toSubject_ && fromSubject_; }
-    pid_t Pid() const { return pid_; }
-
-    // The program's lines up to "end" (its account of every window).
-    std::vector<std::string> Account() {
-        std::vector<std::string> lines;
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, fromSubject_)) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            if (line == "end") return lines;
-            if (line.rfind("refused ", 0) == 0 || line.rfind("unknown ", 0) == 0) {
-                ADD_FAILURE() << "the program says: " << line;
-                continue;
-            }
-            lines.push_back(line);
-        }
-        ADD_FAILURE() << "the program ended before its account";
-        return lines;
-    }
-    // The program's next line ("" when it ended, or said nothing within the bound, which only ends
-    // a hung test).
-    std::string Line(int boundMs = 120000) {
-        pollfd ready{::fileno(fromSubject_), POLLIN, 0};
-        if (::poll(&ready, 1, boundMs) != 1) return "";
-        char buffer[4096];
-        if (!std::fgets(buffer, sizeof buffer, fromSubject_)) return "";
-        std::string line(buffer);
-        if (!line.empty() && line.back() == '\n') line.pop_back();
-        return line;
-    }
-    void Send(const std::string& command) {
-        std::fputs((command + "\n").c_str(), toSubject_);
-        std::fflush(toSubject_);
-    }
-    // Asks the program to end; its exit status.
-    int Quit() {
-        Send("quit");
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-        waited_ = true;
-        return status;
-    }
-
-private:
-    pid_t pid_ = -1;
-    FILE* toSubject_ = nullptr;
-    FILE* fromSubject_ = nullptr;
-    bool waited_ = false;
-};
-
-// As a screen reader does on starting: tells the desktop's programs that one listens.
-bool AnnounceScreenReader() {
-    GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-    if (!bus) {
-        ADD_FAILURE() << "no session bus: " << (error ? error->message : "?");
-        g_clear_error(&error);
-        return false;
-    }
-    bool ok = true;
-    for (const char* property : {"IsEnabled", "ScreenReaderEnabled"}) {
-        GVariant* reply = g_dbus_connection_call_sync(
-            bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-            g_variant_new("(ssv)", "org.a11y.Status", property, g_variant_new_boolean(TRUE)), nullptr,
-            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-        if (reply) g_variant_unref(reply);
-        if (error) {
-            ADD_FAILURE() << "the accessibility bus did not take " << property << ": " << error->message;
-            g_clear_error(&error);
-            ok = false;
-        }
-    }
-    g_object_unref(bus);
-    return ok;
-}
-
 class AtSpiDialogs : public testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -306,7 +168,7 @@ protected:
 };
 
 TEST_F(AtSpiDialogs, EveryListIsHeardWithItsLabelAndItsChosenEntry) {
-    Subject subject;
+    Subject subject(NV_ATSPI_SUBJECT);
     ASSERT_TRUE(subject.Started());
     const std::vector<std::string> start = subject.Account();
     // The account itself, as the user sees the dialogs (the shipped database and the dialog tests' rows).
@@ -368,7 +230,7 @@ void Objects(AtspiAccessible* a, std::vector<HeardObject>& out, int depth = 0) {
 // The question before a save over a file another program changed, as a screen reader hears it:
 // the box's text and each of its four buttons by name, the answer Enter gives (Cancel) among them.
 TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
-    Subject subject;
+    Subject subject(NV_ATSPI_SUBJECT);
     ASSERT_TRUE(subject.Started());
     subject.Account();
     subject.Send("box");
@@ -413,89 +275,171 @@ TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
 
 // ---- the main window read while a command waits for a held simulator ----
 
-// A screen reader's walk over the program's windows: each object's role, name and, where it has
-// one, its text. Ends at the first question that is not answered (the bus's time-out).
-struct WindowRead {
-    int questions = 0;
-    int texts = 0;
-    std::string error;
-    double seconds = 0;
-    double longest = 0;  // the longest wait for one answer
-};
+class AtSpiMainWindow : public AtSpiDialogs {};
 
-void ReadObject(AtspiAccessible* a, WindowRead& read, int depth) {
-    GError* error = nullptr;
-    const auto ask = [&](auto&& question) {
-        if (!read.error.empty()) return;
-        ++read.questions;
-        const auto asked = std::chrono::steady_clock::now();
-        question();
-        read.longest = std::max(read.longest, std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count());
-        if (error) {
-            read.error = error->message;
-            g_clear_error(&error);
+// A line of the source the window shows, which a read of the window's texts must give.
+constexpr const char* kSourceLine = "call    forever";
+
+// The shown text object named `name` below `a` (the first with a text in the tree's order).
+AtspiAccessible* FindText(AtspiAccessible* a, const std::string& name, int depth = 0) {
+    AtspiAccessible* found = nullptr;
+    std::vector<AtspiAccessible*> children = Children(a);
+    for (AtspiAccessible* c : children) {
+        if (found) break;
+        if (Take(atspi_accessible_get_name(c, nullptr)) == name && Has(c, ATSPI_STATE_SHOWING)) {
+            if (AtspiText* text = atspi_accessible_get_text_iface(c)) {
+                g_object_unref(text);
+                found = c;
+                g_object_ref(found);
+                break;
+            }
         }
-    };
-    ask([&] { atspi_accessible_get_role(a, &error); });
-    ask([&] { g_free(atspi_accessible_get_name(a, &error)); });
-    if (AtspiText* text = atspi_accessible_get_text_iface(a)) {
-        ask([&] {
-            const gint n = atspi_text_get_character_count(text, &error);
-            if (!error && n > 0) g_free(atspi_text_get_text(text, 0, std::min(n, 200), &error));
-        });
-        ++read.texts;
-        g_object_unref(text);
+        if (depth < 14) found = FindText(c, name, depth + 1);
     }
-    gint n = 0;
-    ask([&] { n = atspi_accessible_get_child_count(a, &error); });
-    for (gint i = 0; i < n && read.error.empty() && depth < 12; ++i) {
-        AtspiAccessible* child = nullptr;
-        ask([&] { child = atspi_accessible_get_child_at_index(a, i, &error); });
-        if (!child) continue;
-        ReadObject(child, read, depth + 1);
-        g_object_unref(child);
-    }
+    Release(children);
+    return found;
 }
 
-// Every window of the program `pid`, read afresh (nothing from the client's cache).
-WindowRead ReadWindows(pid_t pid) {
-    WindowRead read;
-    const auto start = std::chrono::steady_clock::now();
+AtspiAccessible* FindText(pid_t pid, const std::string& name) {
+    AtspiAccessible* found = nullptr;
     AtspiAccessible* desktop = atspi_get_desktop(0);
     std::vector<AtspiAccessible*> apps = Children(desktop);
-    bool found = false;
     for (AtspiAccessible* app : apps) {
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
-        found = true;
+        if (found || static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
         atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
         atspi_accessible_clear_cache(app);
-        ReadObject(app, read, 0);
+        found = FindText(app, name);
     }
     Release(apps);
     g_object_unref(desktop);
-    if (!found) read.error = "the program is not on the desktop";
-    read.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return read;
+    return found;
 }
 
-// Whether the process stands stopped (its state in the process table).
-bool Stopped(pid_t pid) {
-    FILE* stat = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!stat) return false;
-    char buffer[512] = {};
-    const size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat);
-    std::fclose(stat);
-    const std::string text(buffer, n);
-    const size_t paren = text.rfind(')');
-    return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
+std::string TextOf(AtspiText* text) {
+    return Take(atspi_text_get_text(text, 0, atspi_text_get_character_count(text, nullptr), nullptr));
 }
 
-class AtSpiMainWindow : public AtSpiDialogs {};
+// The offsets where the text's lines begin.
+std::vector<int> LineStarts(const std::string& text) {
+    std::vector<int> starts{0};
+    for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+        starts.push_back(static_cast<int>(at + 1));
+    return starts;
+}
+
+std::string LineOf(const std::string& text, int line) {
+    const std::vector<int> starts = LineStarts(text);
+    if (line >= static_cast<int>(starts.size())) return {};
+    const size_t end = text.find('\n', static_cast<size_t>(starts[static_cast<size_t>(line)]));
+    return text.substr(static_cast<size_t>(starts[static_cast<size_t>(line)]),
+                       end == std::string::npos ? std::string::npos : end - static_cast<size_t>(starts[static_cast<size_t>(line)]));
+}
+
+// The register, memory and disassembly windows over a stopped session, read over the bus: the
+// first characters of their first four lines stand at four heights, one line under the other and
+// each inside the window's cells, and the character the interface says is at each place is that
+// line's. A click at the extents of a digit cell of the fourth line puts the caret there, and
+// in the register and memory windows a digit typed then lands in that line alone.
+TEST_F(AtSpiMainWindow, EveryLineOfTheDebugWindowsHasItsOwnExtents) {
+    Subject subject(NV_ATSPI_WAIT_SUBJECT);
+    ASSERT_TRUE(subject.Started());
+    ASSERT_EQ(subject.Line(), "ready");
+    constexpr int kLines = 4;
+    struct Row {
+        const char* window;
+        bool typed;  // a digit typed at the click is written to the target and shown
+    };
+    for (const Row row : {Row{"registers", true}, Row{"memory", true}, Row{"disassembly", false}}) {
+        SCOPED_TRACE(row.window);
+        subject.Send(std::string("show ") + row.window);
+        const std::string shown = subject.Line();
+        ASSERT_EQ(shown.rfind("shown ", 0), 0u) << shown;
+        const size_t space = shown.find(' ', 6);
+        const int cell = std::stoi(shown.substr(6, space - 6));
+        const std::string name = shown.substr(space + 1);
+        AtspiAccessible* edit = nullptr;
+        for (const auto until = std::chrono::steady_clock::now() + kPatience;
+             !edit && std::chrono::steady_clock::now() < until;) {
+            edit = FindText(subject.Pid(), name);
+            if (!edit) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_NE(edit, nullptr) << "no text named " << name;
+        AtspiText* text = atspi_accessible_get_text_iface(edit);
+        AtspiComponent* component = atspi_accessible_get_component_iface(edit);
+        ASSERT_NE(text, nullptr);
+        ASSERT_NE(component, nullptr);
+        AtspiRect* box = atspi_component_get_extents(component, ATSPI_COORD_TYPE_SCREEN, nullptr);
+        ASSERT_NE(box, nullptr);
+        const std::string before = TextOf(text);
+        const std::vector<int> starts = LineStarts(before);
+        ASSERT_GE(starts.size(), static_cast<size_t>(kLines)) << before;
+        std::vector<AtspiRect> rects;
+        for (int line = 0; line < kLines; ++line) {
+            const int offset = starts[static_cast<size_t>(line)];
+            AtspiRect* r = atspi_text_get_character_extents(text, offset, ATSPI_COORD_TYPE_SCREEN, nullptr);
+            ASSERT_NE(r, nullptr);
+            rects.push_back(*r);
+            g_free(r);
+            const AtspiRect& at = rects.back();
+            SCOPED_TRACE("line " + std::to_string(line) + " at y " + std::to_string(at.y) + " height " +
+                         std::to_string(at.height));
+            EXPECT_GT(at.height, 0);
+            EXPECT_GE(at.y, box->y);
+            EXPECT_LE(at.y + at.height, box->y + box->height);
+            if (line > 0) {
+                EXPECT_GE(at.y, rects[static_cast<size_t>(line - 1)].y + rects[static_cast<size_t>(line - 1)].height);
+            }
+            // The place said is this line's first character's.
+            EXPECT_EQ(atspi_text_get_offset_at_point(text, at.x + at.width / 2, at.y + at.height / 2,
+                                                     ATSPI_COORD_TYPE_SCREEN, nullptr),
+                      offset);
+        }
+        g_free(box);
+        ASSERT_GE(cell, starts[kLines - 1]) << "no input cell on the fourth line";
+        AtspiRect* target = atspi_text_get_character_extents(text, cell, ATSPI_COORD_TYPE_SCREEN, nullptr);
+        ASSERT_NE(target, nullptr);
+        GError* error = nullptr;
+        // In the cell's left quarter: a click puts the caret at the nearest place between characters.
+        atspi_generate_mouse_event(target->x + target->width / 4, target->y + target->height / 2, "b1c", &error);
+        g_free(target);
+        ASSERT_EQ(error, nullptr) << error->message;
+        bool atTheCell = false;
+        for (const auto until = std::chrono::steady_clock::now() + kPatience;
+             !atTheCell && std::chrono::steady_clock::now() < until;) {
+            atTheCell = atspi_text_get_caret_offset(text, nullptr) == cell;
+            if (!atTheCell) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_TRUE(atTheCell) << "the caret is at " << atspi_text_get_caret_offset(text, nullptr) << ", not " << cell
+                               << " in\n" << before;
+        if (row.typed && atTheCell) {
+            const char digit = before[static_cast<size_t>(cell)] == '7' ? '5' : '7';
+            atspi_generate_keyboard_event(digit, nullptr, ATSPI_KEY_SYM, &error);
+            ASSERT_EQ(error, nullptr) << error->message;
+            std::string after = before;
+            for (const auto until = std::chrono::steady_clock::now() + kPatience;
+                 after == before && std::chrono::steady_clock::now() < until;) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                after = TextOf(text);
+            }
+            EXPECT_EQ(after[static_cast<size_t>(cell)], digit) << LineOf(after, kLines - 1);
+            for (int line = 0; line < kLines - 1; ++line) EXPECT_EQ(LineOf(after, line), LineOf(before, line)) << line;
+        }
+        g_object_unref(component);
+        g_object_unref(text);
+        g_object_unref(edit);
+        if (HasFailure()) return;
+    }
+    const int status = subject.Quit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
+}
 
 // The main window over a session whose simulator is held (stopped) while a command waits for its
-// answer: a screen reader's read of the window's texts is answered while the hold lasts. The test
-// lets the simulator go on only after the read returned; the bus's time-out only ends a read that
-// would otherwise wait for the hold, which fails the row. The times are printed, not bounded.
+// answer: a screen reader's read of the window's texts is answered while the hold lasts, and gives
+// what the window shows (the source's text among it). The test lets the simulator go on only
+// after the read returned, and the command's wait does not run out meanwhile (the program keeps
+// the link's deadlines still while the simulator is held), however slow the machine; the bus's
+// time-out only ends a read that would otherwise wait for the hold, which fails the row. The
+// times are printed, not bounded: bench/atspi_wait_bench.cpp measures them.
 TEST_F(AtSpiMainWindow, TheWindowIsReadWhileACommandWaitsForAHeldSimulator) {
     Subject subject(NV_ATSPI_WAIT_SUBJECT);
     ASSERT_TRUE(subject.Started());
@@ -510,6 +454,7 @@ TEST_F(AtSpiMainWindow, TheWindowIsReadWhileACommandWaitsForAHeldSimulator) {
     ASSERT_TRUE(idle.error.empty() && idle.texts > 0) << idle.error;
     idle = ReadWindows(subject.Pid());
     ASSERT_TRUE(idle.error.empty()) << idle.error;
+    EXPECT_NE(idle.heard.find(kSourceLine), std::string::npos) << idle.heard;
     std::printf("no command: %d questions, %d texts, %.3f s, longest answer %.1f ms\n", idle.questions, idle.texts,
                 idle.seconds, idle.longest * 1000);
     for (const char* command : {"stepinto", "stepover", "stoprunning", "registerwrite"}) {
@@ -529,6 +474,7 @@ TEST_F(AtSpiMainWindow, TheWindowIsReadWhileACommandWaitsForAHeldSimulator) {
         EXPECT_TRUE(stillHeld);
         EXPECT_EQ(early, "") << "the command ended while the simulator was held";
         EXPECT_GT(read.texts, 0);
+        EXPECT_NE(read.heard.find(kSourceLine), std::string::npos) << read.heard;
         std::printf("%s held: %d questions, %d texts, %.3f s, longest answer %.1f ms\n", command, read.questions,
                     read.texts, read.seconds, read.longest * 1000);
         if (early.empty()) {

@@ -3,14 +3,20 @@
 // returns (on a line that a step ends on again). It takes commands on standard input:
 //   hold <command>   stops the simulator (SIGSTOP) and gives the command, which then waits for it:
 //                    stepinto, stepover, stoprunning (after F5 ran the program), registerwrite (a
-//                    digit typed into the register window)
+//                    digit typed into the register window); the link's deadlines stand still
+//                    until the command is done, so only the test ends the hold
+//   show <window>    opens a debug window (registers, memory, disassembly) with four lines or more
 //   quit             ends the program
 // and says on standard output "ready" once the session stands, "taken <pid>" as the command starts
 // with the simulator <pid> stopped (the test lets it go on by SIGCONT), "returned" once the command
 // has returned, "done" once the session stands again on the routine's line, and "failed <what>"
-// when something did not go as a user would see it.
+// when something did not go as a user would see it; after show, "shown <offset> <name>": the cell
+// edit's accessible name and the offset of the last digit of the first run of digits that take
+// input on its fourth line (-1:
+// none).
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTextBlock>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -23,6 +29,7 @@
 
 #include "forever_program.h"
 #include "common/held_request.h"
+#include "common/manual_clock.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/commands/target_session.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -31,6 +38,8 @@
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "ide/views/qt/disassembly_dock.h"
+#include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/register_dock.h"
 #include "platform/named_event.h"
 #include "platform/ui/combo_box_accessible.h"
@@ -87,6 +96,10 @@ public:
         }
         if (command == "registerwrite" && !Registers()) return Say("failed no register window");
         const pid_t pid = sim->SimulatorPid();
+        // The link's deadlines on a clock that stands while the simulator is held: however long the
+        // test's read takes, the command's wait does not run out before the test lets the simulator
+        // go on. The link's own clock again once the command is done.
+        sim->SetClock(clock_);
         if (pid <= 0 || !simtest::StopProcess(pid)) return Say("failed the simulator did not stop");
         QTimer::singleShot(0, &Window(), [this, command, pid] {
             Say("taken " + std::to_string(pid));
@@ -95,9 +108,51 @@ public:
             if (command == "stoprunning") rig.Trigger(id::ID_DEBUG_STOP_RUNNING);
             if (command == "registerwrite") QTest::keyClicks(Registers()->CurrentEdit(), "5");
             Say("returned");
-            WhenDone([] { Say("done"); });
+            WhenDone([this] {
+                if (auto* link = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm()))
+                    link->SetClock(simlink::SteadyClock());
+                Say("done");
+            });
         });
     }
+    // A debug window opened as View opens it, its cells' edit four lines tall or more.
+    void Show(const std::string& window) {
+        nwb::qt::MaskEdit* edit = nullptr;
+        if (window == "registers") {
+            if (Registers()) edit = Registers()->CurrentEdit();
+        } else if (window == "memory" || window == "disassembly") {
+            const bool memory = window == "memory";
+            rig.Trigger(memory ? id::ID_VIEW_CODE_MEMORY : id::ID_VIEW_DISASSEMBLY);
+            if (memory) {
+                if (auto* dock = Window().findChild<nwb::qt::MemoryDock*>("0")) edit = &dock->Dump();
+            } else if (auto* dock = Window().findChild<nwb::qt::DisassemblyDock*>("1")) {
+                edit = &dock->Listing();
+            }
+        }
+        constexpr int kLines = 4;
+        if (!edit || !windowtest::PumpUntil([edit] {
+                return edit->isVisible() && edit->document()->blockCount() >= kLines &&
+                       !edit->document()->findBlockByNumber(kLines - 1).text().trimmed().isEmpty();
+            }))
+            return Say("failed " + window + " not shown");
+        // The last digit of the first run of digits that take input on the fourth line (a
+        // register's leading digits may be wider than the register, and read back as 0 whatever is
+        // typed; a dump's text column follows its digits).
+        const nwb::MaskModel& model = edit->Model();
+        const QTextBlock line = edit->document()->findBlockByNumber(kLines - 1);
+        int cell = -1;
+        for (int at = edit->ToModel(line.position());
+             at < model.Size() && edit->ToDocument(at) < line.position() + line.length() - 1; ++at) {
+            bool digit = false;
+            QString(edit->document()->characterAt(edit->ToDocument(at))).toUInt(&digit, 16);
+            if (model.IsInput(at) && digit)
+                cell = edit->ToDocument(at);
+            else if (cell >= 0)
+                break;
+        }
+        Say("shown " + std::to_string(cell) + " " + edit->accessibleName().toStdString());
+    }
+
     // Once the command has ended and the target stands again on the routine's line.
     void WhenDone(std::function<void()> done) {
         watch_ = [this, done = std::move(done)] {
@@ -144,6 +199,7 @@ private:
     }
 
     std::string source;
+    simtest::ManualClock clock_;
     nwb::qt::RegisterDock* registers_ = nullptr;
     std::function<void()> watch_;
 };
@@ -188,6 +244,10 @@ int main(int argc, char** argv) {
                 const std::string command = pending.substr(0, end);
                 pending.erase(0, end + 1);
                 if (command == "quit") return QApplication::exit(0);
+                if (command.rfind("show ", 0) == 0) {
+                    subject.Show(command.substr(5));
+                    continue;
+                }
                 if (command.rfind("hold ", 0) != 0) {
                     Say("failed unknown " + command);
                     continue;

@@ -6,6 +6,8 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include "common/bounded_call.h"
@@ -262,6 +264,14 @@ TEST_F(DownloadRequestTest, ACancelledDownloadBreaksOffAndIsToldOnce) {
     EXPECT_EQ(comm_.Codes(), (std::vector<int>{100}));  // no start address
 }
 
+// A fill the link refuses is no success, and is said once.
+TEST_F(DownloadRequestTest, AFillTheLinkDoesNotTakeIsSaid) {
+    comm_.results[targetconn::code::kFillMemory] = 0;
+    EXPECT_FALSE(transfer_.FillTargetMemory(0x5A, 0x2000, 0x2007, 71));
+    EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{nwb::kFillNotDoneText}));
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>{targetconn::code::kFillMemory}));
+}
+
 TEST_F(DownloadRequestTest, CoffGoesToTheProgramDownloadWithThePadding) {
     nwb::MemoryDownloadRequest r;
     r.path = "/tmp/prog.ld";
@@ -402,6 +412,81 @@ TEST(UploadFile, WritesWholeOrSaysWhyAndKeepsTheEarlierFile) {
                                                "target.hex"}));
 }
 
+// Memory that reads as the pattern until one address, where the read is refused.
+class RefusingHost final : public FakeHost {
+public:
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int) override {
+        for (int i = 0; i < count; ++i) {
+            if (address + static_cast<uint32_t>(i) == refuseAt) return false;
+            out[i] = Pattern(address + static_cast<uint32_t>(i));
+        }
+        ++reads;
+        return true;
+    }
+    uint32_t refuseAt = 0;
+    int reads = 0;
+};
+
+// The earlier file is replaced only by a range read whole: a read refused at the first unit or
+// half way, or a range whose target another command has, leaves it byte for byte and is said once.
+TEST(UploadFile, ReplacesTheEarlierFileOnlyWhenEveryUnitWasRead) {
+    ScratchFolder scratch("nwb-upload-read-");
+    const std::string old = "earlier file\n";
+    constexpr uint32_t kStart = 0x100, kEnd = 0x3FF, kWhole = 0xFFFFFFFF;
+    struct Row {
+        const char* name;
+        bool binary;
+        uint32_t refuseAt;  // kWhole: every read answered
+        bool taken;         // another command has the target
+    };
+    const Row rows[] = {
+        {"hex, refused at the first unit", false, kStart, false},
+        {"hex, refused half way", false, 0x280, false},
+        {"hex, refused at the last unit", false, kEnd, false},
+        {"binary, refused at the first unit", true, kStart, false},
+        {"binary, refused half way", true, 0x280, false},
+        {"hex, another command has the target", false, kWhole, true},
+        {"binary, another command has the target", true, kWhole, true},
+        {"hex, whole", false, kWhole, false},
+        {"binary, whole", true, kWhole, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = (scratch.path() / (row.binary ? "up.bin" : "up.hex")).string();
+        std::ofstream(path, std::ios::binary) << old;
+        RefusingHost host;
+        host.refuseAt = row.refuseAt;
+        host.halted = !row.taken;
+        nwb::ProgramDownload download(host);
+        nwb::MemoryTransfer transfer(host, download);
+        const nwb::UploadRequest request{path, kStart, kEnd, 65};
+        if (row.binary)
+            transfer.UploadToBinaryFile(request);
+        else
+            transfer.UploadToHexFile(request);
+        if (row.refuseAt == kWhole && !row.taken) {
+            std::ostringstream expected;
+            std::vector<uint32_t> reads;
+            const nwb::UnitReader pattern = PatternReader(reads);
+            ASSERT_TRUE(row.binary ? nwb::WriteBinaryUpload(expected, kStart, kEnd, false, pattern, nullptr)
+                                   : nwb::WriteHexUpload(expected, kStart, kEnd, false, pattern, nullptr));
+            EXPECT_EQ(ReadAll(path), expected.str());
+            EXPECT_TRUE(host.ui.boxes.empty()) << testing::PrintToString(host.ui.BoxTexts());
+        } else {
+            EXPECT_EQ(ReadAll(path), old);
+            EXPECT_EQ(host.ui.BoxTexts(), (std::vector<std::string>{path + "\n" + nwb::kUploadNotReadText}));
+        }
+        if (row.taken) {
+            EXPECT_EQ(host.reads, 0);
+        }
+        // No temporary is left beside the file.
+        for (const auto& entry : std::filesystem::directory_iterator(scratch.path())) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "up.hex" || name == "up.bin") << name;
+        }
+    }
+}
+
 // Against the OrvoN simulator.
 class MemoryOnSimulatorTest : public testing::Test {
 protected:
@@ -437,10 +522,80 @@ TEST_F(MemoryOnSimulatorTest, UploadsHexAndBinaryFilesOfTargetMemory) {
     EXPECT_EQ(host_.ui.dialogs[0]->status, "Uploading " + Temp("up.hex") + "...");
     EXPECT_FALSE(host_.ui.dialogs[0]->cancelEnabled);
 
-    // Without a debug session nothing can be read: the HEX file has no end records.
+    // Without a debug session nothing can be read: no file, and that is said.
     host_.sessionOpen = false;
+    std::filesystem::remove(Temp("none.hex"));
     transfer_.UploadToHexFile({Temp("none.hex"), 0x1000, 0x1004, 65});
-    EXPECT_EQ(ReadFile(Temp("none.hex")), "");
+    EXPECT_FALSE(std::filesystem::exists(Temp("none.hex")));
+    EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{Temp("none.hex") + "\n" + nwb::kUploadNotReadText}));
+}
+
+// The simulator killed half way through an upload's reads: the earlier file stays byte for byte,
+// and nothing is said here (a lost link is told by the session's report of it).
+class KillingHost final : public FakeHost {
+public:
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override {
+        if (++reads == killAtRead) {
+            const pid_t pid = sim->SimulatorPid();
+            EXPECT_EQ(::kill(pid, SIGKILL), 0);
+            siginfo_t info{};
+            ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+        }
+        return FakeHost::ReadTargetMemory(out, address, count, spaceCode);
+    }
+    int reads = 0;
+    int killAtRead = 0;
+};
+
+TEST_F(MemoryOnSimulatorTest, AnUploadCutByALostLinkLeavesTheEarlierFile) {
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "hex");
+        if (binary) {  // a new simulator for the second run
+            sim_.StopComm();
+            conntest::Configure(sim_, conntest::Sims()[0], conntest::FreePort());
+            ASSERT_EQ(sim_.StartComm(), 1);
+        }
+        const std::string path = Temp(binary ? "cut.bin" : "cut.hex");
+        const std::string old = "earlier file\n";
+        std::ofstream(path, std::ios::binary) << old;
+        KillingHost host;
+        host.comm = &sim_;
+        host.sim = &sim_;
+        host.killAtRead = 3;  // two reads answered, the third meets a dead simulator
+        nwb::ProgramDownload download(host);
+        nwb::MemoryTransfer transfer(host, download);
+        // 16 units a HEX record, 256 a binary block: more than three reads either way.
+        const nwb::UploadRequest request{path, 0x1000, 0x1FFF, 65};
+        if (binary)
+            transfer.UploadToBinaryFile(request);
+        else
+            transfer.UploadToHexFile(request);
+        EXPECT_EQ(host.reads, 3);
+        EXPECT_NE(sim_.GetLinkLoss(), targetconn::LinkLoss::kNone);
+        EXPECT_EQ(ReadFile(path), old);
+        EXPECT_TRUE(host.ui.boxes.empty()) << testing::PrintToString(host.ui.BoxTexts());
+    }
+}
+
+// While another command has the target (a step's wait up the stack), a fill and a download
+// are refused and said; the memory is as it was.
+TEST_F(MemoryOnSimulatorTest, AFillOrDownloadWhileAnotherCommandHasTheTargetIsSaid) {
+    ASSERT_TRUE(conntest::Write(sim_, 71, 0x2000, std::vector<uint8_t>(8, 0x11)));
+    const std::string hex = Temp("refused.hex");
+    std::ofstream(hex) << simtest::HexRecord(0x2000, {9, 8, 7}) << ":00000001FF\n";
+    host_.halted = false;
+    EXPECT_FALSE(transfer_.FillTargetMemory(0x5A, 0x2000, 0x2007, 71));
+    nwb::MemoryDownloadRequest r;
+    r.path = hex;
+    r.windowStart = 0x2000;
+    r.windowLength = 0x100;
+    r.writeCode = 71;
+    transfer_.DownloadFileToMemory(r);
+    host_.halted = true;
+    EXPECT_EQ(conntest::Read(sim_, 65, 0x2000, 8), std::vector<uint8_t>(8, 0x11));
+    EXPECT_EQ(host_.ui.BoxTexts(),
+              (std::vector<std::string>{nwb::kFillNotDoneText, "Error Downloading Application."}));
+    EXPECT_EQ(host_.debugText, "");
 }
 
 TEST_F(MemoryOnSimulatorTest, DownloadsHexAndBinaryFilesIntoMemory) {

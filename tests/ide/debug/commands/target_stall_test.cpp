@@ -7,13 +7,17 @@
 // offline, and nothing connects, downloads or resets on its own.
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "commands_fixture.h"
 #include "common/held_request.h"
 #include "common/manual_clock.h"
+#include "common/file_text.h"
 #include "ide/debug/commands/link_lost.h"
+#include "ide/debug/commands/memory_transfer.h"
+#include "ide/debug/commands/program_download.h"
 #include "ide/debug/commands/register_sets.h"
 
 namespace cmdtest {
@@ -209,6 +213,71 @@ TEST_F(StalledTarget, ABoxReadPastTheTimeOutWhileTheTargetAnsweredKeepsTheSessio
     EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
     EXPECT_EQ(Sim()->SimulatorPid(), pid_) << "a second simulator";
     EXPECT_EQ(LineOfPc(), kWorkFirstLine);
+}
+
+// ---- Upload File and a wait for the stopped simulator ----
+
+// An earlier file where the upload goes, the group's memory transfer, and the simulator stopped
+// with the link on the test's clock (no time-out runs out while it stands).
+class HeldUpload : public StalledTarget {
+protected:
+    void SetUp() override {
+        StalledTarget::SetUp();
+        std::ofstream(path_, std::ios::binary) << kOld;
+        Sim()->SetClock(clock_);
+        ASSERT_TRUE(simtest::StopProcess(pid_));
+    }
+    void Upload() { memory_.UploadToHexFile({path_, 0x0000, 0x00FF, targetconn::code::kReadCode}); }
+    // Runs `task` once, from inside the next wait for the link.
+    void InTheWait(std::function<void()> task) {
+        inTheWait_ = [this, task = std::move(task)] {
+            if (!group_.Session().IsLinkWaiting()) return dispatcher_.Post(inTheWait_);
+            ranInTheWait_ = true;
+            task();
+        };
+        dispatcher_.Post(inTheWait_);
+    }
+
+    static constexpr const char* kOld = "an earlier upload\n";
+    const std::string path_ = dir_ + "output.hex";
+    nwb::ProgramDownload download_{group_};
+    nwb::MemoryTransfer memory_{group_, download_};
+    std::function<void()> inTheWait_;
+    bool ranInTheWait_ = false;
+};
+
+// Upload File started from inside Step Into's wait: the upload's reads are refused, the earlier
+// file stays byte for byte and that is said once; the step lands where it would have. Outside the
+// wait the same upload writes the file whole.
+TEST_F(HeldUpload, FromInsideAStepsWaitLeavesTheEarlierFile) {
+    InTheWait([&] {
+        Upload();
+        simtest::ContinueProcess(pid_);
+    });
+    group_.Run(res::ID_DEBUG_STEP_INTO);
+    dispatcher_.Pump(0);
+    EXPECT_TRUE(ranInTheWait_);
+    EXPECT_EQ(ReadAll(path_), kOld);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{path_ + "\n" + nwb::kUploadNotReadText});
+    EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    EXPECT_EQ(LineOfPc(), kWorkFirstLine);
+    ui_.boxes.clear();
+    Upload();
+    EXPECT_NE(ReadAll(path_).find(":00000001FF\n"), std::string::npos) << ReadAll(path_);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+// Upload File cancelled by the user part way: Stop Debugging taken while the upload's read waits.
+// The earlier file stays byte for byte, and the upload says once that it was not written.
+TEST_F(HeldUpload, EndedByStopDebuggingLeavesTheEarlierFile) {
+    InTheWait([&] { group_.Run(res::ID_DEBUG_STOP_DEBUGGING); });
+    Upload();
+    simtest::ContinueProcess(pid_);
+    dispatcher_.Pump(0);
+    EXPECT_TRUE(ranInTheWait_);
+    EXPECT_FALSE(group_.Session().IsSessionOpen());
+    EXPECT_EQ(ReadAll(path_), kOld);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{path_ + "\n" + nwb::kUploadNotReadText});
 }
 
 // ---- past the time-out ----
