@@ -234,6 +234,7 @@ constexpr Entry kStrings[] = {
     {IDS_LINK_LOST_CLOSED, "The target closed the connection."},
     {IDS_LINK_LOST_OUT_OF_STEP, "The target's answer did not match the request."},
     {IDS_DOWNLOAD_CANCELLED, "Download cancelled.\n"},
+    {IDS_STEP_OUT_NO_RETURN, "Step Out: no call's return on the stack; the program stays where it stands.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -217,6 +217,8 @@ enum StringId : unsigned {
     IDS_LINK_LOST_OUT_OF_STEP = 62011,
     // A download the user cancelled in its progress box.
     IDS_DOWNLOAD_CANCELLED = 62012,
+    // Step Out of code outside a C function where no call's return stands on the stack.
+    IDS_STEP_OUT_NO_RETURN = 62013,
 };
 
 // The text of string `id`; empty when the table has no such string, as a
