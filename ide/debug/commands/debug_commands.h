@@ -389,7 +389,9 @@ private:
     void EndStepOutQuietly();
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();
-    bool RunPreamble(bool stepOver, int& built);
+    // `swallowResetReport`: a session it starts keeps its reset's stop untold (Go's first-stop
+    // rule), for a run that goes on at once.
+    bool RunPreamble(bool stepOver, int& built, bool swallowResetReport = false);
     // A run begins: the stop shown in the editor goes.
     void ClearStopShown();
     bool BuildHadErrors() const;

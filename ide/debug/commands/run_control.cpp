@@ -153,7 +153,7 @@ bool NrDebugCommands::MayStartSession(const CommandOrigin& origin, int built) co
     return session_.LinksLost() == origin.linksLost && (!origin.inSession || built == 1);
 }
 
-bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
+bool NrDebugCommands::RunPreamble(bool stepOver, int& built, bool swallowResetReport) {
     const CommandOrigin origin = OriginOfCommand();
     if (!LinkerAndAssemblerPresent()) return false;
     built = BuildIfOutOfDate();
@@ -163,7 +163,7 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
         return false;
     }
     if (!session_.HasWatchThread()) {
-        if (!MayStartSession(origin, built) || !StartDebugSession()) return false;
+        if (!MayStartSession(origin, built) || !StartDebugSession(swallowResetReport)) return false;
         EnterDebugMode();
         faces_.windows->SetDebugWindowsValuesValid(false);
     } else if (!stepOver) {
@@ -839,12 +839,12 @@ bool NrDebugCommands::CallEndsAt(int64_t address) {
 }
 
 void NrDebugCommands::OnRunToCursor() {
-    // The caret's line as the command was given: a session this command starts shows its reset's
-    // stop, which moves the caret to the program's start.
+    // The caret's line as the command was given, whatever a session start shows meanwhile.
     const std::optional<CaretPlace> caret = CaretLine();
     int built = 0;
     try {
-        if (!RunPreamble(false, built)) return;
+        // A session it starts tells no stop at the reset: the run goes on from there, as Go's.
+        if (!RunPreamble(false, built, true)) return;
         if (built == 1) {
             if (build_) build_->ClearSourceMarkers();
             ClearTargetBreakpoints();
@@ -858,6 +858,10 @@ void NrDebugCommands::OnRunToCursor() {
     try {
         uint32_t address = 0;
         if (!caret || !AddressFromLine(caret->path, caret->line, &address)) {
+            // Nothing runs: the target is shown where it stands (a session just started included).
+            session_.DrainStops();
+            session_.TargetStopped();
+            ShowCommandEnd();
             BeepQuestion();
             return;
         }

@@ -6,6 +6,7 @@
 
 #include <QDockWidget>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -159,8 +160,15 @@ TEST_F(StopWhereNamedTest, RunToCursorStopsAtTheCaretsLineWhetherOrNotItStartsTh
         ASSERT_FALSE(Window().Frame().IsDebugSession());
         const int first = LineOf(family.firstLine), second = LineOf(family.secondLine);
         CaretTo(first);
+        const size_t paneBefore = DebugPane().size();
         rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
         ASSERT_TRUE(StoppedAt(first)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+        // One stop told, the caret's: the session's reset is not told as a stop the run then leaves.
+        const std::string told = DebugPane().substr(std::min(paneBefore, DebugPane().size()));
+        size_t stops = 0;
+        for (size_t at = told.find("Stopped at"); at != std::string::npos; at = told.find("Stopped at", at + 1)) ++stops;
+        EXPECT_EQ(stops, 1u) << told;
+        EXPECT_NE(told.find("line " + std::to_string(first) + "."), std::string::npos) << told;
         CaretTo(second);
         rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
         ASSERT_TRUE(StoppedAt(second)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
