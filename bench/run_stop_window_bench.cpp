@@ -174,13 +174,7 @@ TEST_F(RunStopWindowBench, KeyToStopShownBesideTheConsole) {
         source = f.text;
         const std::string path = folder + "prog.s";
         std::ofstream(path) << source;
-        const std::string workspace = shelltest::WriteTestWorkspace(
-            rig.ui, rig.program, folder, "bench", {}, nwb::kProjectApp, f.chip, f.emulator, [&](nwb::NrProject& p) {
-                std::string file = path;
-                p.AddFile(file);
-            });
-        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("bench", path, f.chip, f.emulator, folder));
         ASSERT_TRUE(Docs().Open(path));
         // The console's program: the same source (OrvoN's in the console's own address mode).
         std::string consoleText = f.text;

@@ -60,6 +60,7 @@
 #include "platform/ui/text_pane.h"
 #include "modal_helper.h"
 #include "window_rig.h"
+#include "sample_texts.h"
 
 namespace {
 
@@ -1286,22 +1287,9 @@ TEST_F(HeldWriteWindowTest, ARegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole)
 // The same on OrvoB: the counter sample (its 24-bit lines left out) built, connected and stopped
 // by Reset.
 TEST_F(HeldWriteWindowTest, AnOrvoBRegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
-    std::ifstream in(std::string(NV_SAMPLES_DIR) + "/counter.s");
-    std::string text, line;
-    while (std::getline(in, line))
-        if (line.find("ld.lil") == std::string::npos && line.find(".assume") == std::string::npos) text += line + "\n";
     source = rig.folder + "counter.s";
-    std::ofstream(source) << text;
-    const std::string workspace = shelltest::WriteTestWorkspace(
-        rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator",
-        [&](nwb::NrProject& p) {
-            std::string file = source;
-            p.AddFile(file);
-        });
-    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-    ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
-    ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
-    ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+    std::ofstream(source) << windowtest::CounterWithoutLongLines();
+    ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("demo", source, "OrvoBTL", "OrvoB Simulator", rig.folder));
     rig.Trigger(id::ID_CONNECT);
     ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
     rig.Trigger(id::ID_DEBUG_RESET);

@@ -27,6 +27,7 @@
 #include "platform/named_event.h"
 #include "platform/ui/text_pane.h"
 #include "window_rig.h"
+#include "sample_texts.h"
 #include "disassembly_as_listed.h"
 #include "ide/views/qt/disassembly_dock.h"
 
@@ -36,22 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 namespace id = nwb::res;
 using windowtest::PumpUntil;
-
-// The counter sample as OrvoB assembles it: its 24-bit lines left out.
-std::string CounterWithoutLongLines() {
-    std::ifstream in(std::string(NV_SAMPLES_DIR) + "/counter.s");
-    std::string text, line;
-    while (std::getline(in, line))
-        if (line.find("ld.lil") == std::string::npos && line.find(".assume") == std::string::npos) text += line + "\n";
-    return text;
-}
-
-std::string Sample(const char* name) {
-    std::ifstream in(std::string(NV_SAMPLES_DIR) + "/" + name);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A family's program, its project's chip and simulator, and two lines the program reaches from
 // its start in that order (the caret's first and second places), each holding the text given.
@@ -66,9 +51,9 @@ struct Family {
 };
 
 const Family kFamilies[] = {
-    {"OrvoN", "OrvoNB", "OrvoN Simulator", "counter.s", [] { return Sample("counter.s"); }, "ld      c,a", "pop     hl"},
-    {"OrvoB", "OrvoBTL", "OrvoB Simulator", "counter.s", CounterWithoutLongLines, "ld      c,a", "pop     hl"},
-    {"Velk", "Velk", "Velk Simulator", "bcdsum.s", [] { return Sample("velk/bcdsum.s"); }, "add     r0, r1", "halt"},
+    {"OrvoN", "OrvoNB", "OrvoN Simulator", "counter.s", [] { return windowtest::SampleText("counter.s"); }, "ld      c,a", "pop     hl"},
+    {"OrvoB", "OrvoBTL", "OrvoB Simulator", "counter.s", windowtest::CounterWithoutLongLines, "ld      c,a", "pop     hl"},
+    {"Velk", "Velk", "Velk Simulator", "bcdsum.s", [] { return windowtest::SampleText("velk/bcdsum.s"); }, "add     r0, r1", "halt"},
 };
 
 class StopWhereNamedTest : public ::testing::Test {
@@ -119,16 +104,7 @@ protected:
         source = folder + family.file;
         sourceText = family.text();
         std::ofstream(source) << sourceText;
-        const std::string workspace = shelltest::WriteTestWorkspace(
-            rig.ui, rig.program, folder, "demo", {}, nwb::kProjectApp, family.chip, family.emulator,
-            [&](nwb::NrProject& p) {
-                std::string file = source;
-                p.AddFile(file);
-            });
-        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
-        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
-        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("demo", source, family.chip, family.emulator, folder));
         ASSERT_TRUE(Docs().Open(source));
         ASSERT_NE(View(), nullptr);
     }
@@ -160,11 +136,13 @@ TEST_F(StopWhereNamedTest, RunToCursorStopsAtTheCaretsLineWhetherOrNotItStartsTh
         ASSERT_FALSE(Window().Frame().IsDebugSession());
         const int first = LineOf(family.firstLine), second = LineOf(family.secondLine);
         CaretTo(first);
-        const size_t paneBefore = DebugPane().size();
+        const std::string paneBefore = DebugPane();
         rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
         ASSERT_TRUE(StoppedAt(first)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
         // One stop told, the caret's: the session's reset is not told as a stop the run then leaves.
-        const std::string told = DebugPane().substr(std::min(paneBefore, DebugPane().size()));
+        // What the command told: the pane's new text (all of it where the session's start cleared it).
+        std::string told = DebugPane();
+        if (told.compare(0, paneBefore.size(), paneBefore) == 0) told.erase(0, paneBefore.size());
         size_t stops = 0;
         for (size_t at = told.find("Stopped at"); at != std::string::npos; at = told.find("Stopped at", at + 1)) ++stops;
         EXPECT_EQ(stops, 1u) << told;
