@@ -38,6 +38,12 @@ public:
     virtual bool WriteRegisterBank(int bank, const tagOrvoDRegs* regs) = 0;
 };
 
+// A slot of the stack: its address (the stack pointer's terms) and the code address it holds.
+struct StackSlot {
+    int64_t at = -1;
+    int64_t value = -1;
+};
+
 class NrCommonDebugger {
 public:
     explicit NrCommonDebugger(DebugHost& host);
@@ -87,6 +93,9 @@ public:
     // The frame base the current function's prologue set up; kUnknownFrameBase
     // when the target cannot tell.
     virtual int64_t GetPrologueFrameBase() = 0;
+    // The `index`th slot a call's return address fills, counted up from the stack pointer (0: the
+    // slot it points at); false where the family's stack is not read that way or a read failed.
+    virtual bool GetStackSlot(int index, StackSlot& slot) = 0;
     // The target's own disassembly listing (see NrXtensaDebugger): the rows
     // filled, 0 for a target that lists through the disassemblers instead.
     virtual int GetDisassembly(toolhost::XT_DISASM* lines, uint32_t address, const uint16_t* code,

@@ -76,6 +76,17 @@ int64_t NrNorvaneOrvoNDebugger::GetPrologueReturnAddress() {
     return sp == -1 ? -1 : ReadValue(static_cast<uint32_t>(sp), Stack(kProcessorOrvoN).valueUnits, kSpaceCodeMemory, false);
 }
 
+// A call pushes three bytes in ADL mode, two otherwise, least significant first.
+bool NrNorvaneOrvoNDebugger::GetStackSlot(int index, StackSlot& slot) {
+    REGORVONCANON r;
+    if (!Registers(r)) return false;
+    const int width = r.Adl() ? 3 : 2;
+    const int64_t sp = r.Adl() ? r.regs[kOrvoNSPL] : (r.regs[kOrvoNSPS] & 0xFFFF);
+    slot.at = sp + int64_t{index} * width;
+    slot.value = ReadValue(static_cast<uint32_t>(slot.at), width, kSpaceCodeMemory, false);
+    return slot.value != -1;
+}
+
 int NrNorvaneOrvoNDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
     return helperBytes(host_, "OrvoN", function, bytes);
 }
@@ -137,6 +148,18 @@ int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
     tagOrvoBRegs r;
     Pandex()->GetRegOrvoB(r);
     return r.sp;
+}
+
+// A call pushes the two bytes of its logical return address; both go through the MMU.
+bool NrNorvaneOrvoBDebugger::GetStackSlot(int index, StackSlot& slot) {
+    const StackLayout& stack = Stack(kProcessorOrvoB);
+    OrvoBRegStructure r;
+    if (!RegStructure(r)) return false;
+    slot.at = int64_t{r.sp} + int64_t{index} * stack.valueUnits;
+    const int64_t at = Physical(slot.at);
+    const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), stack.valueUnits, kSpaceCodeMemory, false);
+    slot.value = v == -1 ? -1 : Physical(v);
+    return slot.value != -1;
 }
 
 int NrNorvaneOrvoBDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {

@@ -18,6 +18,7 @@ public:
     int64_t GetPreviousFrame(int64_t frame) override;
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
+    bool GetStackSlot(int index, StackSlot& slot) override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
@@ -39,6 +40,7 @@ public:
     int64_t GetPreviousFrame(int64_t frame) override;
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
+    bool GetStackSlot(int index, StackSlot& slot) override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override;
     bool GetOverlayInfo(uint32_t address) override;

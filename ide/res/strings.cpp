@@ -237,6 +237,7 @@ constexpr Entry kStrings[] = {
     {IDS_DOWNLOAD_CANCELLED, "Download cancelled.\n"},
     {IDS_INSTRUCTION_REFUSED, "The simulator refused the instruction at 0x%X: %s (error %d).\n"},
     {IDS_INSTRUCTION_REFUSED_NO_REASON, "The simulator refused the instruction at 0x%X (error %d).\n"},
+    {IDS_STEP_OUT_NO_RETURN, "Step Out: no call's return on the stack; the program stays where it stands.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

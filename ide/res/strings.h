@@ -222,6 +222,8 @@ enum StringId : unsigned {
     // An instruction the target refused: its address, the reason and the target's error code.
     IDS_INSTRUCTION_REFUSED = 62013,
     IDS_INSTRUCTION_REFUSED_NO_REASON = 62014,
+    // Step Out of code outside a C function where no call's return stands on the stack.
+    IDS_STEP_OUT_NO_RETURN = 62015,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

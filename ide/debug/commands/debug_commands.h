@@ -346,6 +346,8 @@ private:
     void LoadDisassembler();
     void UnloadDisassembler();
     int BuildIfOutOfDate();
+    // The target's address mode handed to the disassembler, on the families whose code reads by it.
+    void ReadAddressMode();
     // WM_USER+10.
     void OnShowPcLine(int mode, uint32_t pc);
     // The pc's source line (1-based, -1 for none) and the project path of its file, as the stop display finds them.
@@ -388,7 +390,9 @@ private:
     void EndStepOutQuietly();
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();
-    bool RunPreamble(bool stepOver, int& built);
+    // `swallowResetReport`: a session it starts keeps its reset's stop untold (Go's first-stop
+    // rule), for a run that goes on at once.
+    bool RunPreamble(bool stepOver, int& built, bool swallowResetReport = false);
     // A run begins: the stop shown in the editor goes.
     void ClearStopShown();
     bool BuildHadErrors() const;
@@ -396,7 +400,9 @@ private:
     uint32_t ReportedPc() const;
     uint32_t CodeReadSize() const;
     bool ReadCodeAt(uint32_t pc, uint16_t* units);
-    bool StepOutOfRoutine(uint32_t pc);
+    std::optional<StackSlot> ReturnSlot();
+    void RunOutTo(const StackSlot& back);
+    bool CallEndsAt(int64_t address);
     bool HasLineAt(uint32_t pc);
     bool IsCFileAt(uint32_t pc);
     // The debug target's frame base at a function's entry (-1 unknown).
@@ -408,6 +414,12 @@ private:
     // Where a command that had the target to itself ended, shown once it is over.
     void ShowCommandEnd();
     void EndStep(const std::vector<uint32_t>& saved);
+    // The editor's caret: the active document's path and its 1-based line; none without one.
+    struct CaretPlace {
+        std::string path;
+        int line = 0;
+    };
+    std::optional<CaretPlace> CaretLine() const;
     bool CaretAddress(uint32_t& address);
     // A stop the watch thread reports (StopListener).
     void OnTargetStop(uint32_t pc, bool quiet) override;

@@ -24,9 +24,9 @@ namespace {
 constexpr int kResetSecondStepMs = 40000;
 constexpr int kPumpSliceMs = 5;
 constexpr uint32_t kCodeUnitsMax = 16;
-// Step Out of assembly code gives up after this many instructions of a routine that does not
-// return (code at the top of a program), where it then stands.
-constexpr int kMostStepOutInstructions = 100000;
+// Step Out of assembly code looks for its call's return in this many stack slots up from the
+// stack pointer (what the routine pushed lies below it).
+constexpr int kReturnSearchSlots = 16;
 
 // Ends a step at once (a PC of -1).
 struct StepEnded {};
@@ -131,15 +131,18 @@ int NrDebugCommands::BuildIfOutOfDate() {
         }
     }
     // The target's address mode decides how the disassembler reads a call.
-    if (FamilyRowOf(GetEmulatorType()).addressModeBeforeRun && session_.IsConnected() && session_.IsHalted()) {
-        targetconn::RegisterSetLink* link = RegisterLink();
-        if (link && GetComm()->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
-            targetconn::REGORVONCANON regs;
-            link->GetRegOrvoN(regs);
-            disassembly_.SetLongAddressMode(regs.reg[targetconn::orvon_mask::kMode] & 1u);
-        }
-    }
+    ReadAddressMode();
     return answer;
+}
+
+void NrDebugCommands::ReadAddressMode() {
+    if (!FamilyRowOf(GetEmulatorType()).addressModeBeforeRun || !session_.IsConnected() || !session_.IsHalted()) return;
+    targetconn::RegisterSetLink* link = RegisterLink();
+    if (link && GetComm()->SendCommand(code::kReadRegisters, kDefaultTimeoutMs)) {
+        targetconn::REGORVONCANON regs;
+        link->GetRegOrvoN(regs);
+        disassembly_.SetLongAddressMode(regs.reg[targetconn::orvon_mask::kMode] & 1u);
+    }
 }
 
 NrDebugCommands::CommandOrigin NrDebugCommands::OriginOfCommand() const {
@@ -150,7 +153,7 @@ bool NrDebugCommands::MayStartSession(const CommandOrigin& origin, int built) co
     return session_.LinksLost() == origin.linksLost && (!origin.inSession || built == 1);
 }
 
-bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
+bool NrDebugCommands::RunPreamble(bool stepOver, int& built, bool swallowResetReport) {
     const CommandOrigin origin = OriginOfCommand();
     if (!LinkerAndAssemblerPresent()) return false;
     built = BuildIfOutOfDate();
@@ -160,7 +163,7 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built) {
         return false;
     }
     if (!session_.HasWatchThread()) {
-        if (!MayStartSession(origin, built) || !StartDebugSession()) return false;
+        if (!MayStartSession(origin, built) || !StartDebugSession(swallowResetReport)) return false;
         EnterDebugMode();
         faces_.windows->SetDebugWindowsValuesValid(false);
     } else if (!stepOver) {
@@ -241,10 +244,15 @@ void NrDebugCommands::RestoreSavedBreakpoints(const std::vector<uint32_t>& saved
         SetBreakpointsFromAddresses(saved);
 }
 
-bool NrDebugCommands::CaretAddress(uint32_t& address) {
+std::optional<NrDebugCommands::CaretPlace> NrDebugCommands::CaretLine() const {
     const std::optional<std::string> path = faces_.editor->ActiveDocumentPath();
-    if (!path || path->empty()) return false;
-    return AddressFromLine(*path, faces_.editor->CaretLine(), &address);
+    if (!path || path->empty()) return std::nullopt;
+    return CaretPlace{*path, faces_.editor->CaretLine()};
+}
+
+bool NrDebugCommands::CaretAddress(uint32_t& address) {
+    const std::optional<CaretPlace> caret = CaretLine();
+    return caret && AddressFromLine(caret->path, caret->line, &address);
 }
 
 // ---- commands ----
@@ -701,15 +709,25 @@ bool NrDebugCommands::NoLineAtOrBelow(uint32_t pc) {
     return false;
 }
 
-// Outside a C function with lines: the routine stepped out of, or one instruction (13) where
-// that cannot be done; a breakpoint at `pc` set aside meanwhile.
+// Outside a C function with lines: a run out of the routine to its call's return, or one
+// instruction (13) where the family's stack is not read; a breakpoint at `pc` set aside
+// meanwhile. Where no return stands on the stack the step ends at once and says so.
 void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
+    StackSlot top;
+    const bool stackKnown = debugger_ && debugger_->GetStackSlot(0, top);
+    std::optional<StackSlot> back;
+    if (stackKnown && !(back = ReturnSlot())) {
+        OutputDebug(res::LoadString(res::IDS_STEP_OUT_NO_RETURN));
+        throw StepEnded{};
+    }
     const bool removed = breakpoints_.HasBreakpointAt(pc);
     if (removed) RemoveTargetBreakpoint(pc);
     PutBack putBack(session_, [&] {
         if (removed) SetTargetBreakpoint(pc);
     });
-    if (!StepOutOfRoutine(pc)) {
+    if (back) {
+        RunOutTo(*back);
+    } else {
         SendCommand(code::kStep, kDefaultTimeoutMs);
         session_.NudgeWatch();
     }
@@ -780,37 +798,53 @@ void NrDebugCommands::EndStepOutQuietly() {
     session_.StepEnded();
 }
 
-// Step Out where no C function frames the PC (assembly code): one instruction at a time, calls
-// stepped over, until the routine has returned: the stack above where the step began and the PC
-// not on the instruction that followed. False, with nothing sent, where the family's stack is not
-// known or nothing decodes the code; the step is then the one instruction of command 13.
-bool NrDebugCommands::StepOutOfRoutine(uint32_t pc) {
-    const int64_t base0 = FrameBase();
-    uint16_t units[kCodeUnitsMax];
-    if (base0 == kUnknownFrameBase || !ReadCodeAt(pc, units) || disassembly_.GetInstructionLength(units) <= 0)
-        return false;
+// The routine's return where no C function frames the PC (assembly code): the nearest stack slot
+// up from the stack pointer that holds the address right after a call; none at the top of a
+// program.
+std::optional<StackSlot> NrDebugCommands::ReturnSlot() {
+    StackSlot slot;
+    for (int i = 0; i < kReturnSearchSlots && debugger_->GetStackSlot(i, slot); ++i)
+        if (CallEndsAt(slot.value)) return slot;
+    return std::nullopt;
+}
+
+// One run to the return `back` holds, as Go with a breakpoint there, until the stack has passed
+// that slot (a deeper round of the same routine stops there first); a stop anywhere else ends it.
+void NrDebugCommands::RunOutTo(const StackSlot& back) {
     session_.StepBegan(true);
-    uint32_t now = pc;
-    for (int i = 0; i < kMostStepOutInstructions; ++i) {
-        // The user's input comes in before every instruction, as while the target stands.
-        LetInputIn();
-        const int length = ReadCodeAt(now, units) ? disassembly_.GetInstructionLength(units) : 0;
-        SendCommand(code::kStep, kDefaultTimeoutMs);
-        const uint32_t next = ReadPC();
-        if (next == kNoPc) break;
-        const int64_t base = FrameBase();
-        const bool jumped = length <= 0 || next != now + static_cast<uint32_t>(length);
-        now = next;
-        if (base == kUnknownFrameBase || (base > base0 && jumped)) break;
+    const auto target = static_cast<uint32_t>(back.value);
+    for (;;) {
+        RunTo(target);
+        if (ReadPC() != target || breakpoints_.HasBreakpointAt(target)) break;
+        StackSlot now;
+        if (!debugger_->GetStackSlot(0, now) || now.at > back.at) break;
     }
     EndStepOutQuietly();
-    return true;
+}
+
+// A call of the program's ends right before `address`: the code there decodes as a call of
+// exactly that length, and where the program has lines the call stands on one or in a function.
+bool NrDebugCommands::CallEndsAt(int64_t address) {
+    const uint32_t most = CodeReadSize();
+    if (address <= 0 || address > 0xFFFFFFFF) return false;
+    const bool lines = debugger_ && debugger_->HasLineInfo();
+    for (uint32_t n = 1; n <= most && n <= address; ++n) {
+        const auto at = static_cast<uint32_t>(address - n);
+        uint16_t units[kCodeUnitsMax];
+        if (!ReadCodeAt(at, units) || disassembly_.GetCallLength(units) != static_cast<int>(n)) continue;
+        uint32_t start = 0, end = 0, endLine = 0;
+        if (!lines || HasLineAt(at) || debugger_->GetFunctionRange(at, &start, &end, &endLine)) return true;
+    }
+    return false;
 }
 
 void NrDebugCommands::OnRunToCursor() {
+    // The caret's line as the command was given, whatever a session start shows meanwhile.
+    const std::optional<CaretPlace> caret = CaretLine();
     int built = 0;
     try {
-        if (!RunPreamble(false, built)) return;
+        // A session it starts tells no stop at the reset: the run goes on from there, as Go's.
+        if (!RunPreamble(false, built, true)) return;
         if (built == 1) {
             if (build_) build_->ClearSourceMarkers();
             ClearTargetBreakpoints();
@@ -823,7 +857,11 @@ void NrDebugCommands::OnRunToCursor() {
     session_.SessionEntered();
     try {
         uint32_t address = 0;
-        if (!CaretAddress(address)) {
+        if (!caret || !AddressFromLine(caret->path, caret->line, &address)) {
+            // Nothing runs: the target is shown where it stands (a session just started included).
+            session_.DrainStops();
+            session_.TargetStopped();
+            ShowCommandEnd();
             BeepQuestion();
             return;
         }
@@ -1012,6 +1050,12 @@ void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
     }
     // The stop as text, for whoever cannot see the marker.
     if (mode == 0 && !inStepCommand_) ReportStop(pc, path, line);
+    // The windows list the code in the mode the processor stands in now (a session's reset or
+    // the program may have changed it since the last run began).
+    try {
+        ReadAddressMode();
+    } catch (const NrErrorHandling&) {
+    }
     faces_.windows->RefreshDebugWindows();
     if (disassembly && visible) faces_.disassembly->ShowPcInDisassembly(pc, mode);
     faces_.menus->UpdateDebugToolbars();

@@ -321,10 +321,10 @@ TEST_F(StepOutOfAssembly, ALoopingRoutineIsLeftThroughItsReturn) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
-// The user's input comes in before every instruction of a Step Out of assembly code, as while the
-// target stands: a task of the user's, waiting whenever the step lets input in, notes where the
-// target stands each time it runs, and so sees every instruction the routine passes through,
-// as single steps of the same routine from the same start do.
+// Step Out of assembly code is one run to the routine's return, as Go to a breakpoint there: a
+// task of the user's, run whenever the step lets input in, notes where the link last saw the
+// target and sees the routine's start and its return, never the instructions between, which
+// single steps of the same routine from the same start pass one by one.
 class StepOutInput : public CommandsTest {
 protected:
     void SetUp() override {
@@ -349,7 +349,7 @@ protected:
     }
 };
 
-TEST_F(StepOutInput, ComesInBeforeEveryInstruction) {
+TEST_F(StepOutInput, TheRoutineRunsToItsReturnInOneRun) {
     ASSERT_NO_FATAL_FAILURE(EnterTheRoutine(false));
     const uint32_t back = LineAddress(kLoopAfterCallLine);
     std::vector<uint32_t> walked{group_.ReadPC()};
@@ -376,7 +376,7 @@ TEST_F(StepOutInput, ComesInBeforeEveryInstruction) {
     noting = false;
     dispatcher_.Pump(0);
     EXPECT_EQ(group_.ReadPC(), back);
-    EXPECT_EQ(seen, walked);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{walked.front(), back}));
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 

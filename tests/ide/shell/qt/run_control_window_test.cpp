@@ -60,6 +60,7 @@
 #include "platform/ui/text_pane.h"
 #include "modal_helper.h"
 #include "window_rig.h"
+#include "sample_texts.h"
 
 namespace {
 
@@ -414,7 +415,7 @@ TEST_F(RunControlWindowTest, AStepThatNeverEndsLeavesTheMenusAndStopRunningAlive
     EXPECT_TRUE(shelltest::ChildProcesses().empty());
 }
 
-// While a step or a run is under way (Step Out of the routine instruction by instruction, Step
+// While a step or a run is under way (Step Out of the routine to its return, Step
 // Over its call, Run to Cursor past it) every register, memory and watch window is offline as
 // during Go: "?" in place of values, typing refused and nothing written to the target; once the
 // command has ended the windows are read again where the target stands.
@@ -579,47 +580,38 @@ TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadB
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 }
 
-// Stop Running by its key during a Step Out of assembly code (a routine that counts BC up and
-// never returns): the window takes input before every instruction, so each turn of its event loop
-// while the step runs finds BC at most one count further, and the step ends at the next check
-// after the key: the target goes at most one instruction further, and the stop is shown where it
-// stands.
-TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyAtTheNextInstruction) {
+// Stop Running by its key during a Step Out of assembly code (code that counts BC up and never
+// reaches the return the call into the routine left on the stack): the step is one run, the
+// window answers while it runs, and the key ends it where the target stands: the stop shown
+// there and told once, with the count it reached.
+TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyWhereTheTargetStands) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
     constexpr int kBc = 1, kPc = 12;
+    // Into the routine: its return on the stack; then on to the counting code.
+    KeyByUser(Handle(), Qt::Key_F11);
+    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
+        << DebugPane();
     CaretTo(kCountingLine0);
     rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
     ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCountingLine0) & nwb::kLineCurrentStatement); }))
         << DebugPane();
-    // BC at every turn of the event loop while the step runs.
-    std::vector<uint32_t> counts;
+    int turns = 0;
     QTimer everyTurn;
     QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress())
-            counts.push_back(OrvoNRegisters()[kBc] & 0xFFFFFF);
+        if (Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress()) ++turns;
     });
     everyTurn.start(0);
-    size_t countsAtKey = 0;
-    Script script({{"the routine counting", [&] { return counts.size() > 40; },
-                    [&] {
-                        countsAtKey = counts.size();
-                        KeyByUser(Handle(), Qt::Key_Pause);
-                    }}},
+    Script script({{"the step running", [&] { return turns > 40 && TargetRuns(); },
+                    [&] { KeyByUser(Handle(), Qt::Key_Pause); }}},
                   [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
     KeyByUser(Handle(), Qt::Key_F12);
     ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
         << DebugPane();
     everyTurn.stop();
     EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
-    ASSERT_GE(counts.size(), countsAtKey);
-    for (size_t i = 1; i < counts.size(); ++i)
-        ASSERT_LE(counts[i] - counts[i - 1], 1u) << "BC " << std::hex << counts[i - 1] << " then " << counts[i];
     const std::vector<uint32_t> after = OrvoNRegisters();
-    EXPECT_GT(counts.back(), 0u);
-    // The key came in at the turn it was given or the next: the step went no further.
-    EXPECT_LE(counts.size() - countsAtKey, 1u);
-    EXPECT_LE((after[kBc] & 0xFFFFFF) - counts.back(), 1u) << std::hex << (after[kBc] & 0xFFFFFF);
+    EXPECT_GT(after[kBc] & 0xFFFFFF, 0u);
     // The stop is shown on the line where the target stands.
     uint32_t incAddress = 0;
     ASSERT_TRUE(Group().AddressFromLine(source, kIncLine0 + 1, &incAddress));
@@ -1295,22 +1287,9 @@ TEST_F(HeldWriteWindowTest, ARegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole)
 // The same on OrvoB: the counter sample (its 24-bit lines left out) built, connected and stopped
 // by Reset.
 TEST_F(HeldWriteWindowTest, AnOrvoBRegisterTypedWhileTheSimulatorIsHeldIsWrittenWhole) {
-    std::ifstream in(std::string(NV_SAMPLES_DIR) + "/counter.s");
-    std::string text, line;
-    while (std::getline(in, line))
-        if (line.find("ld.lil") == std::string::npos && line.find(".assume") == std::string::npos) text += line + "\n";
     source = rig.folder + "counter.s";
-    std::ofstream(source) << text;
-    const std::string workspace = shelltest::WriteTestWorkspace(
-        rig.ui, rig.program, rig.folder, "demo", {}, nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator",
-        [&](nwb::NrProject& p) {
-            std::string file = source;
-            p.AddFile(file);
-        });
-    ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-    ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
-    ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
-    ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+    std::ofstream(source) << windowtest::CounterWithoutLongLines();
+    ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("demo", source, "OrvoBTL", "OrvoB Simulator", rig.folder));
     rig.Trigger(id::ID_CONNECT);
     ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
     rig.Trigger(id::ID_DEBUG_RESET);

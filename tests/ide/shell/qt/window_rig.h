@@ -181,8 +181,14 @@ public:
     // A project `name` of OrvoNB on its simulator whose one source is `source`, opened and built
     // for debugging without errors.
     void OpenAndBuildOrvoN(const std::string& name, const std::string& source) {
+        OpenAndBuild(name, source, "OrvoNB", "OrvoN Simulator", folder);
+    }
+    // A project `name` of `chip` on `emulator` in `where` whose one source is `source`, opened and
+    // built for debugging without errors.
+    void OpenAndBuild(const std::string& name, const std::string& source, const char* chip, const char* emulator,
+                      const std::string& where) {
         const std::string workspace = shelltest::WriteTestWorkspace(
-            ui, program, folder, name, {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+            ui, program, where, name, {}, nwb::kProjectApp, chip, emulator, [&](nwb::NrProject& p) {
                 std::string file = source;
                 p.AddFile(file);
             });
