@@ -12,6 +12,7 @@
 
 #include "../../ide/shell/qt/modal_helper.h"
 #include "common/screenshot.h"
+#include "ide/shell/project_commands.h"
 #include "platform/ui/message_box.h"
 
 namespace {
@@ -36,9 +37,14 @@ TEST(MessageBox, TheWriteOverQuestionAnswersByEachButtonsKey) {
         {BoxButtons::ReloadWriteOverCancel, Qt::Key_W, Qt::AltModifier, BoxAnswer::WriteOver},
         {BoxButtons::ReloadWriteOverCancel, Qt::Key_Escape, Qt::NoModifier, BoxAnswer::Cancel},
     };
-    bool first = true;
+    // The project's question as it really reads: a picture of each box kind for a person to look at.
+    const std::string projectText =
+        std::string("/tmp/demo/demo.nws") + nwb::kProjectChangedBeforeSave + nwb::kProjectReloadDropsUnsaved;
+    const Case* previous = nullptr;
     for (const Case& c : cases) {
         const bool saveAs = c.buttons == BoxButtons::ReloadWriteOverSaveAsCancel;
+        const bool first = !previous || previous->buttons != c.buttons;
+        previous = &c;
         SCOPED_TRACE(std::to_string(static_cast<int>(c.answer)) + (saveAs ? " with Save As" : " without Save As"));
         QStringList names;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
@@ -46,13 +52,13 @@ TEST(MessageBox, TheWriteOverQuestionAnswersByEachButtonsKey) {
             // The keys go to the active window, which the box becomes once shown.
             box->activateWindow();
             EXPECT_TRUE(QTest::qWaitForWindowActive(box));
-            if (first) SaveScreenshot(box, "message_box_write_over");
-            first = false;
+            if (first) SaveScreenshot(box, saveAs ? "message_box_write_over" : "message_box_project_write_over");
             QTest::keyClick(box, c.key, c.mods);
         });
         const BoxAnswer got = platform::ui::ShowMessageBox(
-            nullptr, "/tmp/counter.s\n\nThis file has been modified outside of NWB.", platform::ui::BoxIcon::Warning,
-            c.buttons);
+            nullptr,
+            saveAs ? QString("/tmp/counter.s\n\nThis file has been modified outside of NWB.") : QString::fromStdString(projectText),
+            platform::ui::BoxIcon::Warning, c.buttons);
         EXPECT_EQ(got, c.answer);
         names.sort();
         EXPECT_EQ(names, saveAs ? QStringList({"Cancel", "Reload", "Save As...", "Write Over"})
