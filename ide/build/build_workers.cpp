@@ -219,7 +219,8 @@ void BuildWorkers::BuildLibrary() {
         if (Stopped())
             Output(res::LoadString(res::IDS_TOOL_CANCELLED));
         else
-            Output("\n" + BuildSummary(NrProject::PathFileName(NrProject::LibraryFile(project.GetProjectFolder(), project.GetProjectName())),
+            Output("\n" + BuildSummary(NrProject::PathFileName(NrProject::LibraryFile(project.GetProjectFolder(),
+                                                                                      project.GetProjectName())),
                                        errors, warnings));
         NV_GCC12_IGNORE_END
     }

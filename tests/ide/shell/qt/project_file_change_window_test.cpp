@@ -266,11 +266,11 @@ TEST_F(ProjectFileChangeTest, TheCheckAtFocusDuringTheOpenAsksNothing) {
 // the file untouched, and the project opens again afterwards.
 TEST_F(ProjectFileChangeTest, SaveAsOfASourceOntoTheProjectsOwnFilesIsRefusedNamingThem) {
     // A library project of the same folder: its build writes a library, not a load file.
-    const std::string library = shelltest::WriteTestWorkspace(ui, program, folder, "util", {}, nwb::kProjectLib, "OrvoNB",
-                                                              "OrvoN Simulator", [&](nwb::NrProject& p) {
-                                                                  std::string file = folder + "mine.s";
-                                                                  p.AddFile(file);
-                                                              });
+    const std::string library = shelltest::WriteTestWorkspace(
+        ui, program, folder, "util", {}, nwb::kProjectLib, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+            std::string file = folder + "mine.s";
+            p.AddFile(file);
+        });
     const struct {
         const std::string& project;
         std::string path;
