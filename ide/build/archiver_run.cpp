@@ -13,7 +13,6 @@
 namespace nwb {
 namespace {
 
-constexpr const char* kLibraryExtension = ".lib";
 constexpr const char* kObjectExtension = ".o";
 constexpr const char* kEntrySuffix = "dllentry";
 constexpr const char* kSharedLibraryExtension = ".so";
@@ -94,7 +93,7 @@ bool NrNorvaneArchiver::OutputCommandChanged(const TARGETINFO& target, const std
                                              const std::list<NrSourceFileNode>& sources) {
     // Without a librarian the build cannot run: it says so.
     if (target.archiverLibrary.empty()) return true;
-    const std::string library = projectFolder + projectName + kLibraryExtension;
+    const std::string library = NrProject::LibraryFile(projectFolder, projectName);
     const std::vector<std::string> objects = ObjectFiles(projectFolder, sources);
     const BuildJob now{{library},
                        objects,
@@ -128,7 +127,7 @@ bool NrNorvaneArchiver::RunArchiver(const TARGETINFO& target, const std::string&
         return false;
     }
     const std::string base = NrProject::PathBaseName(target.archiverLibrary);
-    const std::string library = projectFolder + projectName + kLibraryExtension;
+    const std::string library = NrProject::LibraryFile(projectFolder, projectName);
     const std::vector<std::string> objects = ObjectFiles(projectFolder, sources);
     const BuildJob job{{library}, objects, BuildArguments(ProgramPath(target), library, objects)};
     OutputToolCommandLine(job.command, context_.output);

@@ -219,7 +219,9 @@ void BuildWorkers::BuildLibrary() {
         if (Stopped())
             Output(res::LoadString(res::IDS_TOOL_CANCELLED));
         else
-            Output("\n" + BuildSummary(project.GetProjectName() + ".lib", errors, warnings));
+            Output("\n" + BuildSummary(NrProject::PathFileName(NrProject::LibraryFile(project.GetProjectFolder(),
+                                                                                      project.GetProjectName())),
+                                       errors, warnings));
         NV_GCC12_IGNORE_END
     }
     host_.CheckDocumentsOnDisk();

@@ -96,7 +96,7 @@ bool NrProject::IsOutOfDate(bool hexOutput, bool absoluteAssembly, bool bothOutp
             }
         }
     } else if (projectType_ == kProjectLib) {
-        output = times.Of(projectFolder_ + projectName_ + kLibraryExtension);
+        output = times.Of(LibraryFile(projectFolder_, projectName_));
         NrCommonArchiver* archiver = tools_.GetArchiver();
         if (!output || (archiver && archiver->OutputCommandChanged(target_, projectFolder_, projectName_, sources_)))
             result = true;

@@ -23,6 +23,7 @@ constexpr const char* kXDataRange = "XDATA";
 constexpr uint32_t kXDataSpan = 0x10000;
 constexpr const char* kReadOnlyText = "\nThis project is read-olnly.\nYour changes will not be saved.";
 constexpr const char* kLoadExtension = ".ld";
+constexpr const char* kLibraryExtension = ".lib";
 constexpr int32_t kFormatIhx = 4;
 constexpr int32_t kFormatPgmLow = 5;
 constexpr int32_t kFormatPgmHigh = 6;
@@ -138,6 +139,16 @@ std::vector<std::string> NrProject::LoadFiles(bool hexOutput, bool bothOutputs) 
     const std::string base = projectFolder_ + projectName_;
     if (bothOutputs) return {base + kLoadExtension, base + HexExtension()};
     return {base + (hexOutput ? HexExtension() : std::string(kLoadExtension))};
+}
+
+std::string NrProject::LibraryFile(const std::string& folder, const std::string& name) {
+    return folder + name + kLibraryExtension;
+}
+
+std::vector<std::string> NrProject::OutputFiles(bool hexOutput, bool bothOutputs) const {
+    if (projectType_ == kProjectApp) return LoadFiles(hexOutput, bothOutputs);
+    if (projectType_ == kProjectLib) return {LibraryFile(projectFolder_, projectName_)};
+    return {};
 }
 
 void NrProject::SetProjectFile(const std::string& path) {

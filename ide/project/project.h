@@ -172,6 +172,11 @@ public:
     // The files a link of this application writes: the load file first, and
     // with both outputs the hex file (hexOutput and bothOutputs as the linker answers them).
     std::vector<std::string> LoadFiles(bool hexOutput, bool bothOutputs) const;
+    // The library a librarian run writes for the project in `folder` named `name`.
+    static std::string LibraryFile(const std::string& folder, const std::string& name);
+    // What the project's build makes of it, by its kind: an application's load
+    // files, a library project's library; nothing for a project that only programs.
+    std::vector<std::string> OutputFiles(bool hexOutput, bool bothOutputs) const;
     const TARGETINFO& GetTarget() const { return target_; }
     // The linker's option items set the target's address spaces.
     TARGETINFO& GetTarget() { return target_; }

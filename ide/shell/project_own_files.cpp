@@ -15,8 +15,9 @@ constexpr const char* kObjectExtension = ".o";
 std::vector<OwnFile> ProjectOwnFiles(const NrProject& project, bool hexOutput, bool bothOutputs) {
     const std::string& workspace = project.GetWorkspacePath();
     std::vector<OwnFile> files = {{workspace, kOwnWorkspaceRole}, {LayoutFilePath(workspace), kOwnLayoutRole}};
-    if (project.GetProjectType() == kProjectApp)
-        for (std::string& load : project.LoadFiles(hexOutput, bothOutputs)) files.push_back({std::move(load), kOwnLoadFileRole});
+    const char* outputRole = project.GetProjectType() == kProjectLib ? kOwnLibraryRole : kOwnLoadFileRole;
+    for (std::string& output : project.OutputFiles(hexOutput, bothOutputs))
+        files.push_back({std::move(output), outputRole});
     // A built source's object lies in the project folder under the source's base name.
     for (const auto& source : project.GetFileSettings())
         if (ppath::IsBuiltSource(source.path))

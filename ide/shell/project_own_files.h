@@ -1,6 +1,6 @@
 // The files the open project keeps as its own: its workspace, the window
-// layout beside it, and what its build writes (the load files and the
-// objects of its sources). Save As never writes a source over one of them.
+// layout beside it, and what its build writes (its load files or its
+// library, and the objects of its sources). Save As never writes a source over one of them.
 #pragma once
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@ class NrProject;
 inline constexpr const char* kOwnWorkspaceRole = "the open project's own file (its workspace)";
 inline constexpr const char* kOwnLayoutRole = "the open project's window layout file";
 inline constexpr const char* kOwnLoadFileRole = "a load file the open project's build writes";
+inline constexpr const char* kOwnLibraryRole = "the library the open project's build writes";
 inline constexpr const char* kOwnObjectRole = "an object file the open project's build writes";
 
 struct OwnFile {

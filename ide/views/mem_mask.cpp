@@ -365,6 +365,15 @@ void NrMemMask::Scroll(ScrollCode code, uint32_t position) {
     UpdateScrollRange();
 }
 
+bool NrMemMask::UserScroll(ScrollCode code, uint32_t position) {
+    if (!CommandsMayRun()) {
+        UpdateScrollRange();
+        return false;
+    }
+    Scroll(code, position);
+    return true;
+}
+
 void NrMemMask::PlaceCaret() {
     const int rowLength = RowLength();
     if (rowLength <= 0 || model_.Size() == 0) return;

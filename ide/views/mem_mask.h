@@ -136,6 +136,9 @@ public:
     virtual bool GoToAddress(uint32_t offset);
     bool ShowAddress(uint32_t address) { return GoToAddress(address - rangeStart_); }
     virtual void Scroll(ScrollCode code, uint32_t position = 0);
+    // The user's scroll by the bar. Inside another command's wait it is refused and the bar put
+    // back (a move reads the target, which answers only that command); false then.
+    bool UserScroll(ScrollCode code, uint32_t position = 0);
     virtual void PlaceCaret();
     virtual MaskKeyResult HandleKeyDown(MaskKey key, bool shift);
     virtual void HandleChar(char32_t c);

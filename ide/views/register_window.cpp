@@ -20,6 +20,8 @@ bool RegisterWindow::Busy() const {
     return false;
 }
 
+bool RegisterWindow::MayRead() const { return !Busy() && (!gate_ || gate_->WindowCommandMayRun()); }
+
 void RegisterWindow::Refresh() {
     // Inside the wait of the window's own transfer nothing else is read: it shows what that
     // transfer leaves.
@@ -57,8 +59,8 @@ bool RegisterWindow::WriteShownText(int mask, const std::u32string& text) {
 
 void RegisterWindow::SelectTab(int index) {
     if (!model_.IsBanked()) return;
-    if (Busy()) {
-        // Refused until the window's transfer has returned: the tab in view stays.
+    if (!MayRead()) {
+        // Refused until the wait has returned: the tab in view stays, showing what was read.
         ShowModel();
         return;
     }
@@ -69,7 +71,7 @@ void RegisterWindow::SelectTab(int index) {
 }
 
 void RegisterWindow::Resize(int chars) {
-    if (Busy()) {
+    if (!MayRead()) {
         // The new width is taken; the banks are read again at the next refresh.
         if (chars > 0) model_.SetCharsPerRow(chars);
         ShowModel();
@@ -80,7 +82,7 @@ void RegisterWindow::Resize(int chars) {
 }
 
 void RegisterWindow::FocusMask(int mask) {
-    if (!Busy() && model_.FocusMask(access_, mask)) ShowModel();
+    if (MayRead() && model_.FocusMask(access_, mask)) ShowModel();
 }
 
 void LoadMaskModel(MaskModel& model, const RegisterMask& mask) {

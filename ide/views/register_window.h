@@ -9,6 +9,7 @@
 #include "ide/views/mask_model.h"
 #include "ide/views/register_access.h"
 #include "ide/views/register_windows.h"
+#include "ide/views/window_command_gate.h"
 
 namespace nwb {
 
@@ -20,6 +21,9 @@ public:
     RegisterWindowModel& Model() { return model_; }
     const RegisterWindowModel& Model() const { return model_; }
     RegisterAccess& Access() { return access_; }
+    // What says whether the user's own actions may run now (null: they may). Inside another
+    // command's wait a tab, a resize or a focus reads nothing, as inside the window's own.
+    void SetCommandGate(const WindowCommandGate* gate) { gate_ = gate; }
 
     // DebugBar
     void ClearValues() override;
@@ -41,7 +45,7 @@ public:
     // A mask's control after an edit (its model's edited flag set): the cells it shows changed are
     // written, those the mask refuses show their values again; the model is shown anew.
     bool WriteShownText(int mask, const std::u32string& text);
-    // The user chose a tab: its bank is read at once.
+    // The user chose a tab: its bank is read at once; inside a wait the tab in view stays.
     void SelectTab(int index);
     // The window was resized to a width in characters (0: unknown, the width stays): every mask
     // it shows read again.
@@ -54,8 +58,13 @@ protected:
     virtual void ShowModel() = 0;
 
 private:
+    // Whether the user's action may read the target now: neither the window's own transfer nor
+    // another command waits for it.
+    bool MayRead() const;
+
     RegisterWindowModel model_;
     RegisterAccess& access_;
+    const WindowCommandGate* gate_ = nullptr;
 };
 
 // A mask control's model shows the mask's picture: the mask definition and its values, the

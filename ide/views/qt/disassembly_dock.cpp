@@ -113,7 +113,7 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
     });
     QObject::connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnScrollAction(action); });
     QObject::connect(bar_, &QAbstractSlider::sliderReleased, this, [this] {
-        mask_->Scroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->value()));
+        mask_->UserScroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->value()));
         listing_->ShowSelection();
     });
     LayOut();
@@ -220,13 +220,13 @@ void DisassemblyDock::SetScrollBar(uint32_t max, uint32_t page, uint32_t positio
 
 void DisassemblyDock::OnScrollAction(int action) {
     switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: mask_->Scroll(ScrollCode::kLineDown); break;
-        case QAbstractSlider::SliderSingleStepSub: mask_->Scroll(ScrollCode::kLineUp); break;
-        case QAbstractSlider::SliderPageStepAdd: mask_->Scroll(ScrollCode::kPageDown); break;
-        case QAbstractSlider::SliderPageStepSub: mask_->Scroll(ScrollCode::kPageUp); break;
-        case QAbstractSlider::SliderToMinimum: mask_->Scroll(ScrollCode::kThumb, 0); break;
+        case QAbstractSlider::SliderSingleStepAdd: mask_->UserScroll(ScrollCode::kLineDown); break;
+        case QAbstractSlider::SliderSingleStepSub: mask_->UserScroll(ScrollCode::kLineUp); break;
+        case QAbstractSlider::SliderPageStepAdd: mask_->UserScroll(ScrollCode::kPageDown); break;
+        case QAbstractSlider::SliderPageStepSub: mask_->UserScroll(ScrollCode::kPageUp); break;
+        case QAbstractSlider::SliderToMinimum: mask_->UserScroll(ScrollCode::kThumb, 0); break;
         case QAbstractSlider::SliderToMaximum:
-            mask_->Scroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->maximum()));
+            mask_->UserScroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->maximum()));
             break;
         default: return;  // thumb tracking moves nothing until the thumb is released
     }

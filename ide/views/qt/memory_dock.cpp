@@ -229,7 +229,7 @@ MemoryDock::MemoryDock(const SlotSpec& spec, MemoryServices& services, MemoryDia
     dump_->SetMask(mask_.get());
     QObject::connect(bar_, &QAbstractSlider::actionTriggered, this, [this](int action) { OnScrollAction(action); });
     QObject::connect(bar_, &QAbstractSlider::sliderReleased, this, [this] {
-        mask_->Scroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->value()) * barScale_);
+        mask_->UserScroll(ScrollCode::kThumb, static_cast<uint32_t>(bar_->value()) * barScale_);
         dump_->ShowSelection();
     });
     LayOut();
@@ -301,13 +301,13 @@ void MemoryDock::SetScrollBar(uint32_t max, uint32_t page, uint32_t position) {
 
 void MemoryDock::OnScrollAction(int action) {
     switch (action) {
-        case QAbstractSlider::SliderSingleStepAdd: mask_->Scroll(ScrollCode::kLineDown); break;
-        case QAbstractSlider::SliderSingleStepSub: mask_->Scroll(ScrollCode::kLineUp); break;
-        case QAbstractSlider::SliderPageStepAdd: mask_->Scroll(ScrollCode::kPageDown); break;
-        case QAbstractSlider::SliderPageStepSub: mask_->Scroll(ScrollCode::kPageUp); break;
-        case QAbstractSlider::SliderToMinimum: mask_->Scroll(ScrollCode::kThumb, 0); break;
+        case QAbstractSlider::SliderSingleStepAdd: mask_->UserScroll(ScrollCode::kLineDown); break;
+        case QAbstractSlider::SliderSingleStepSub: mask_->UserScroll(ScrollCode::kLineUp); break;
+        case QAbstractSlider::SliderPageStepAdd: mask_->UserScroll(ScrollCode::kPageDown); break;
+        case QAbstractSlider::SliderPageStepSub: mask_->UserScroll(ScrollCode::kPageUp); break;
+        case QAbstractSlider::SliderToMinimum: mask_->UserScroll(ScrollCode::kThumb, 0); break;
         case QAbstractSlider::SliderToMaximum:
-            mask_->Scroll(ScrollCode::kThumb, mask_->GetRangeSize() == 0 ? 0 : mask_->GetRangeSize() - 1);
+            mask_->UserScroll(ScrollCode::kThumb, mask_->GetRangeSize() == 0 ? 0 : mask_->GetRangeSize() - 1);
             break;
         default: return;  // thumb tracking moves nothing until the thumb is released
     }

@@ -7,6 +7,8 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "ide/views/qt/window_command_gate_qt.h"
+
 namespace nwb::qt {
 namespace {
 
@@ -35,6 +37,7 @@ RegisterDock::RegisterDock(const SlotSpec& spec, RegisterWindowKind kind, Regist
       RegisterWindow(kind, access, spec.slot),
       header_(new QLabel) {
     setAccessibleName(spec.title);
+    SetCommandGate(CommandGateOf(parent));
     auto* body = new QWidget;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -778,6 +778,45 @@ TEST(RegisterWindowBusy, NothingIsReadInsideTheWaitOfTheWindowsOwnWrite) {
     EXPECT_FALSE(window.Busy());
 }
 
+// Answers as the main window does inside another command's wait (closed) or outside any (open).
+class FakeGate final : public nwb::WindowCommandGate {
+public:
+    bool open = true;
+    bool WindowCommandMayRun() const override { return open; }
+};
+
+// Inside another command's wait for the target, the user's choice of another tab, a resize and a
+// focus read nothing (the link answers only the waiting command: the cells would show zeros) and the
+// tab in view stays with the values read before; once the wait is over the tab is taken and its bank
+// shows what the target holds.
+TEST(RegisterWindowBusy, NothingIsReadInsideAnotherCommandsWait) {
+    FakeAccess access;
+    access.emulatorType = 2;  // DalenA: units by row
+    access.external[5 * 512 + 3] = 0x1234;
+    CountedWindow window(nwb::RegisterWindowKind::DalenAExternal, access);
+    FakeGate gate;
+    window.SetCommandGate(&gate);
+    window.SetOffline(false);
+    window.Model().Tabs().SetActiveIndex(5);
+    window.Refresh();
+    ASSERT_EQ(window.Model().CurrentMask()->Values()[3], "1234");
+    access.external[2 * 512 + 3] = 0x5678;
+    gate.open = false;
+    access.log.clear();
+    const int shows = window.shows;
+    window.SelectTab(2);
+    window.Resize(60);
+    window.FocusMask(5);
+    EXPECT_TRUE(access.log.empty()) << testing::PrintToString(access.log);
+    EXPECT_EQ(window.Model().Tabs().ActiveIndex(), 5);
+    EXPECT_EQ(window.Model().CurrentMask()->Values()[3], "1234");
+    EXPECT_GT(window.shows, shows);  // the tab in view shown again over the one chosen
+    gate.open = true;
+    window.SelectTab(2);
+    EXPECT_EQ(window.Model().Tabs().ActiveIndex(), 2);
+    EXPECT_EQ(window.Model().CurrentMask()->Values()[3], "5678");
+}
+
 TEST(RegisterWindowResize, ShowsWhatTheTargetHoldsNowInBanksNotInView) {
     FakeAccess access;
     access.emulatorType = 2;

@@ -20,6 +20,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -658,14 +659,45 @@ struct Row {
 
 }  // namespace wincmds
 
-class WindowCommandsInAWaitTest : public HeldWaitTest, public ::testing::WithParamInterface<wincmds::Row> {};
+class WindowCommandsInAWaitTest : public HeldWaitTest, public ::testing::WithParamInterface<wincmds::Row> {
+protected:
+    // The row a dump or listing shows first.
+    static QString FirstShownRow(nwb::qt::DumpEdit& edit) {
+        return edit.document()->findBlockByNumber(edit.verticalScrollBar()->value()).text();
+    }
+    // The memory window's first shown row holds, cell by cell, what the target's memory holds
+    // there, read over the link.
+    void ExpectRowAsTheTargetHolds(nwb::qt::MemoryDock& memory) {
+        QStringList fields = FirstShownRow(memory.Dump()).split(' ', Qt::SkipEmptyParts);
+        ASSERT_GT(fields.size(), 1);
+        bool ok = false;
+        const uint32_t address = fields.takeFirst().toUInt(&ok, 16);
+        ASSERT_TRUE(ok);
+        targetconn::MEMSTR request;
+        request.address = address;
+        request.count = static_cast<uint32_t>(fields.size());
+        Sim()->SetMemoryParams(&request);
+        ASSERT_TRUE(Group().SendCommand(memory.Mask().ReadCode()));
+        targetconn::MEMSTR answer;
+        Sim()->GetMemory(answer);
+        ASSERT_EQ(answer.count, request.count);
+        for (int i = 0; i < fields.size(); ++i) {
+            const uint32_t keep = fields[i].size() >= 4 ? 0xFFFF : (1u << (4 * fields[i].size())) - 1;
+            EXPECT_EQ(fields[i].toUInt(nullptr, 16), answer.data[i] & keep)
+                << "cell " << i << " of the row at " << std::hex << address;
+        }
+    }
+};
 
 // The memory, disassembly, Watch, C Symbol Watch and register windows open, the Watch window's
 // modeless Edit value dialog open with a new value typed: inside a held wait every window's context
 // menu shows each entry disabled (to the accessibility interface too) and a trigger does nothing;
 // Insert and Delete in the watch lists, Enter in the memory window's address bar and the Edit value
-// dialog's OK do nothing either. No row shows a value the target does not hold, no box comes, and
-// the one simulator stays.
+// dialog's OK do nothing either. The memory window's and the listing's scroll bars (a step, a page,
+// the end, the thumb let go) and PageDown in the listing hold still: a move would read the target,
+// which answers only the waiting command. No row shows a value the target does not hold, no box
+// comes, and the one simulator stays; after the wait the memory window scrolls again and shows what
+// the target holds.
 TEST_P(WindowCommandsInAWaitTest, EveryWindowsOwnCommandIsRefused) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild(0, wincmds::kWatchedWord));
     ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
@@ -702,6 +734,29 @@ TEST_P(WindowCommandsInAWaitTest, EveryWindowsOwnCommandIsRefused) {
     ASSERT_NO_FATAL_FAILURE(PrepareWait(GetParam().waiting));
     rig.ui.boxes.clear();
     ASSERT_NO_FATAL_FAILURE(InsideAHeldWait([&] {
+        // The scroll bars: the windows hold still, their bars where they were.
+        for (QScrollBar* bar : {&memory->ScrollBar(), &listing->ScrollBar()}) {
+            nwb::qt::DumpEdit& edit = bar == &memory->ScrollBar() ? memory->Dump() : listing->Listing();
+            const QString shown = FirstShownRow(edit);
+            const int at = bar->value();
+            for (const auto action : {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderPageStepAdd,
+                                      QAbstractSlider::SliderToMaximum}) {
+                bar->triggerAction(action);
+                EXPECT_EQ(bar->value(), at) << action;
+                EXPECT_EQ(FirstShownRow(edit).toStdString(), shown.toStdString()) << action;
+            }
+            // The thumb dragged half way and let go.
+            bar->setSliderDown(true);
+            bar->setSliderPosition(bar->maximum() / 2);
+            bar->setSliderDown(false);
+            EXPECT_EQ(bar->value(), at);
+            EXPECT_EQ(FirstShownRow(edit).toStdString(), shown.toStdString());
+        }
+        // PageDown in the listing (the dump keeps its keys for after its own write, as typed).
+        const QString listed = FirstShownRow(listing->Listing());
+        QTest::keyClick(&listing->Listing(), Qt::Key_PageDown);
+        EXPECT_EQ(FirstShownRow(listing->Listing()).toStdString(), listed.toStdString());
+
         const std::pair<const char*, QWidget*> menus[] = {{"memory", &memory->Dump()},
                                                           {"disassembly", &listing->Listing()},
                                                           {"watch", &watch->List()},
@@ -740,8 +795,14 @@ TEST_P(WindowCommandsInAWaitTest, EveryWindowsOwnCommandIsRefused) {
     ASSERT_EQ(watch->Model().Rows().size(), 1u);
     EXPECT_EQ(watch->Model().Rows()[0].texts.value, wincmds::kWatchedValue);
     EXPECT_EQ(symbolTree->topLevelItemCount(), symbolRows);
-    // The memory window did not go to the address typed inside the wait.
+    // The memory window did not go to the address typed inside the wait, and shows what the target holds.
     EXPECT_EQ(memory->Dump().document()->firstBlock().text().left(6), firstLine.left(6));
+    ASSERT_NO_FATAL_FAILURE(ExpectRowAsTheTargetHolds(*memory));
+    // Once the wait is over the bar moves again, and reads what the target holds.
+    const QString top = FirstShownRow(memory->Dump());
+    memory->ScrollBar().triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_NE(FirstShownRow(memory->Dump()).toStdString(), top.toStdString());
+    ASSERT_NO_FATAL_FAILURE(ExpectRowAsTheTargetHolds(*memory));
     ASSERT_FALSE(edit.isNull());
     EXPECT_EQ(value->text().toStdString(), "77");
     edit->UpdateStates();

@@ -265,19 +265,29 @@ TEST_F(ProjectFileChangeTest, TheCheckAtFocusDuringTheOpenAsksNothing) {
 // past the file dialog's own "replace it?": refused with what the file is,
 // the file untouched, and the project opens again afterwards.
 TEST_F(ProjectFileChangeTest, SaveAsOfASourceOntoTheProjectsOwnFilesIsRefusedNamingThem) {
-    ASSERT_TRUE(Frame().OpenProject(workspace));
-    const std::string load = Frame().GetProject().LoadFiles(false, false).front();
+    // A library project of the same folder: its build writes a library, not a load file.
+    const std::string library = shelltest::WriteTestWorkspace(
+        ui, program, folder, "util", {}, nwb::kProjectLib, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+            std::string file = folder + "mine.s";
+            p.AddFile(file);
+        });
     const struct {
+        const std::string& project;
         std::string path;
         const char* role;
     } targets[] = {
-        {workspace, nwb::kOwnWorkspaceRole},
-        {load, nwb::kOwnLoadFileRole},
-        {nwb::LayoutFilePath(workspace), nwb::kOwnLayoutRole},
-        {folder + "mine.o", nwb::kOwnObjectRole},
+        {workspace, workspace, nwb::kOwnWorkspaceRole},
+        {workspace, folder + "demo.ld", nwb::kOwnLoadFileRole},
+        {workspace, nwb::LayoutFilePath(workspace), nwb::kOwnLayoutRole},
+        {workspace, folder + "mine.o", nwb::kOwnObjectRole},
+        {library, folder + "util.lib", nwb::kOwnLibraryRole},
+        {library, library, nwb::kOwnWorkspaceRole},
     };
     for (const auto& target : targets) {
         SCOPED_TRACE(target.path);
+        if (Frame().GetProject().GetWorkspacePath() != target.project) {
+            ASSERT_TRUE(Frame().OpenProject(target.project));
+        }
         if (!fs::exists(target.path)) Spill(target.path, "kept as it was\n");
         const std::string before = Slurp(target.path);
         ASSERT_TRUE(window->Documents().Open(folder + "mine.s"));
@@ -302,12 +312,15 @@ TEST_F(ProjectFileChangeTest, SaveAsOfASourceOntoTheProjectsOwnFilesIsRefusedNam
         window->Documents().Close(0);
         Settle();
     }
-    // The project's file is still its own: closed and opened again, it holds its source.
-    Command(res::ID_FILE_CLOSE_PROJECT);
-    ui.boxes.clear();
-    ASSERT_TRUE(Frame().OpenProject(workspace));
-    EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_EQ(ProjectSources(), std::vector<std::string>{"mine.s"});
+    // Each project's file is still its own: closed and opened again, it holds its source.
+    for (const std::string& project : {workspace, library}) {
+        SCOPED_TRACE(project);
+        Command(res::ID_FILE_CLOSE_PROJECT);
+        ui.boxes.clear();
+        ASSERT_TRUE(Frame().OpenProject(project));
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(ProjectSources(), std::vector<std::string>{"mine.s"});
+    }
 }
 
 }  // namespace
