@@ -113,7 +113,9 @@ void NrMemMask::ComputeRowsColumns() {
 }
 
 int NrMemMask::SetValueString(const std::string& text) {
-    previousValues_ = currentValues_;
+    // Values shown unknown while the target ran are no baseline: the changes a stop shows count
+    // from the values read before the run.
+    if (currentValues_.find(kOfflineDigit) == std::string::npos) previousValues_ = currentValues_;
     currentValues_ = text;
     valueCount_ = static_cast<int>(text.size() / 2);
     return valueCount_;

@@ -316,6 +316,32 @@ TEST_F(Dump, ChangesAreRedAfterAStopButNotAfterAScroll) {
     for (const uint8_t style : model_->Styles()) EXPECT_EQ(style, 0);
 }
 
+// A step puts the window offline (its cells shown unknown) and the stop reads it again: only
+// the units the step changed are red, in a word and in a byte space.
+TEST_F(Dump, AStopAfterCellsShownUnknownMarksOnlyTheUnitsThatChanged) {
+    for (const int width : {4, 2}) {
+        Make(0x100);
+        mask_->SetDisplayWidth(width);
+        mask_->SetUnitWidth(width / 2);
+        mask_->ReloadAndShow(false);
+        for (int step = 0; step < 2; ++step) {
+            mask_->SetOffline(true);
+            ASSERT_EQ(Line(0).substr(8, static_cast<size_t>(width)), std::string(static_cast<size_t>(width), '?'));
+            services_->units[0x12 + step] = static_cast<uint16_t>(0x77 + step);
+            mask_->SetOffline(false);
+            mask_->ReloadAndShow(true);
+            const size_t cells = model_->Styles().size();
+            int red = 0;
+            for (size_t i = 0; i < cells; ++i) red += model_->Styles()[i] == nwb::kChangedStyle;
+            const int row = (0x12 + step) / mask_->UnitsPerRow(), cell = (0x12 + step) % mask_->UnitsPerRow();
+            const size_t first =
+                static_cast<size_t>(row * mask_->RowLength() + mask_->AddressWidth() + 1 + cell * (width + 1));
+            EXPECT_EQ(red, width) << width << " step " << step;
+            EXPECT_EQ(model_->Styles()[first], nwb::kChangedStyle) << width << " step " << step;
+        }
+    }
+}
+
 TEST_F(Dump, AFillShowsItsUnitsRedAtTheRefreshItAsksFor) {
     Make(0x100);
     // The frame refreshes a shown memory window, then marks its values valid.

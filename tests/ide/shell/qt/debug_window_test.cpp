@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QDockWidget>
 #include <QElapsedTimer>
@@ -856,6 +857,19 @@ TEST_F(DebugWindowTest, CodeMemoryWindowShowsWritesAndFillsTheSimulatorsMemory) 
     EXPECT_NE(shown(8).toUInt(nullptr, 16), 0x5Au);
     SaveScreenshot(&Window(), "memory_window_in_session");
     dock->Mask().SetDialogs(nullptr);
+
+    // Step Into with the window shown: the stop marks red what the step changed, and the step
+    // writes no code, so no cell of the first row is red (not every cell the run showed unknown).
+    const uint32_t pc = Group().ReadPC();
+    Trigger(id::ID_DEBUG_STEP_INTO);
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && Group().ReadPC() != pc; })) << DebugPane();
+    ASSERT_TRUE(PumpUntil([&] { return !shown(0).contains('?'); })) << shown(0).toStdString();
+    const QTextBlock row = dock->Dump().document()->findBlockByNumber(0);
+    for (int a = 0; a < dock->Mask().UnitsPerRow(); ++a) {
+        QTextCursor c(row);
+        c.setPosition(row.position() + dock->Mask().AddressWidth() + 1 + a * (digits + 1) + 1);
+        EXPECT_NE(c.charFormat().foreground().color(), QColor(255, 0, 0)) << a << " " << shown(a).toStdString();
+    }
 
     Trigger(id::ID_DEBUG_STOP_DEBUGGING);
     ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
