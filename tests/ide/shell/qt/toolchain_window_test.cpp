@@ -63,6 +63,18 @@ protected:
                                             "pagegen", "orvon.ini", "orvob.ini", "Lib", "Sample"}) {}
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(ShowWindow()); }
     nwb::CMainFrame& Frame() { return window->Frame(); }
+    // A library project of the sample's two routines in `where`, opened.
+    void OpenLibraryProject(const std::string& where) {
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            ui, program, where, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
+                for (const char* routine : {"blink.s", "delay.s"}) {
+                    fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / routine, where + routine);
+                    std::string file = where + routine;
+                    p.AddFile(file);
+                }
+            });
+        ASSERT_TRUE(Frame().OpenProject(workspace));
+    }
     static QStringList TabTexts(SettingsSheetWindow& sheet) {
         QStringList tabs;
         for (int i = 0; i < sheet.Tabs()->count(); ++i) tabs << sheet.Tabs()->tabText(i);
@@ -243,15 +255,7 @@ TEST_F(ToolChainWindowTest, TheCompilerPagesShowAndACompileSaysTheCompilerIsNotI
 TEST_F(ToolChainWindowTest, TheEchoedLibrarianLineRunsInAShellInAFolderWithBlanksAndQuotes) {
     const std::string sub = folder + "My Lib's \"v2\"/";
     fs::create_directories(sub);
-    const std::string workspace = shelltest::WriteTestWorkspace(
-        ui, program, sub, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
-            for (const char* routine : {"blink.s", "delay.s"}) {
-                fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / routine, sub + routine);
-                std::string file = sub + routine;
-                p.AddFile(file);
-            }
-        });
-    ASSERT_TRUE(Frame().OpenProject(workspace));
+    ASSERT_NO_FATAL_FAILURE(OpenLibraryProject(sub));
     Frame().GetOutputBar().ShowToolPane();
     BuildWithF7();
     const std::string library = sub + "demo.lib";
@@ -281,15 +285,7 @@ TEST_F(ToolChainWindowTest, TheEchoedLibrarianLineRunsInAShellInAFolderWithBlank
 // qlib32.so, qlib -t lists both members, the librarian page's boxes reach the
 // next build's command line, and a second build gives the same bytes.
 TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrary) {
-    const std::string workspace = shelltest::WriteTestWorkspace(
-        ui, program, folder, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
-            for (const char* routine : {"blink.s", "delay.s"}) {
-                fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / routine, folder + routine);
-                std::string file = folder + routine;
-                p.AddFile(file);
-            }
-        });
-    ASSERT_TRUE(Frame().OpenProject(workspace));
+    ASSERT_NO_FATAL_FAILURE(OpenLibraryProject(folder));
     Frame().GetOutputBar().ShowToolPane();
     const std::string library = folder + "demo.lib";
 
