@@ -42,7 +42,8 @@ private:
     const BuildContext& context_;
 };
 
-// The vector's texts, each followed by one blank, and a line end, to the Tool pane.
+// The vector's texts, each followed by one blank, and a line end, to the Tool pane; a text a
+// shell would split or expand is in single quotes, so the line runs as shown.
 void OutputToolCommandLine(const std::vector<std::string>& args, BuildOutput& output);
 
 struct ToolCall {

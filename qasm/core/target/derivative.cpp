@@ -256,10 +256,6 @@ void asmDerivativeExclude(TargetRow* row, DerivativeCursor& cursor) {
 DerivativeRange asmDerivativeRange(TargetRow* row, DerivativeCursor& cursor) {
     char* space = nextToken(cursor, " \t");
     if (!space) return DerivativeRange::Malformed;
-    // A space the category lacks, or one its vectors do not go in, is no fault:
-    // one description serves processors of other spaces.
-    const SpaceKeywordRow* kw = asmFindSpaceKeywordOfType(row->targetType, asmTrim(space));
-    if (!kw || kw->spaceClass != 1) return DerivativeRange::NoEffect;
     char* first = nextToken(cursor, " ");
     if (!first) return DerivativeRange::Malformed;
     std::int64_t a = 0, b = 0;
@@ -279,6 +275,11 @@ DerivativeRange asmDerivativeRange(TargetRow* row, DerivativeCursor& cursor) {
         return DerivativeRange::Malformed;
     }
     if (!p || !readNumber(p, b)) return DerivativeRange::Malformed;
+    // A space the category lacks, or one its vectors do not go in, is no fault:
+    // one description serves processors of other spaces. Its line is read
+    // whole all the same, so a damaged one is named rather than passed over.
+    const SpaceKeywordRow* kw = asmFindSpaceKeywordOfType(row->targetType, asmTrim(space));
+    if (!kw || kw->spaceClass != 1) return DerivativeRange::NoEffect;
     // A range of fewer than four units cannot hold the vector table.
     const std::int64_t size = separator == ',' ? b : b - a + 1;
     if (size < 4) return DerivativeRange::NoEffect;

@@ -210,5 +210,34 @@ TEST_F(ChipFile, AGarbageLineInAnySectionNeverMakesAChipAnotherAndItsOwnIsRefuse
     EXPECT_GT(sections, 1);
 }
 
+// A RANGE line whose number is damaged, whatever its space (one the vectors go in or not): every
+// chip assembles as shipped or is refused naming the file, and the section's own chip, when the
+// file is what names it, is refused at that line.
+TEST_F(ChipFile, ADamagedRangeNumberOfAnySpaceIsRefusedAtItsLine) {
+    const std::vector<std::string> lines = LinesOf(shipped_);
+    std::string chip;
+    int ranges = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].starts_with("[")) chip = lines[i].substr(1, lines[i].find(']') - 1);
+        const std::size_t number = lines[i].find(" %");
+        if (!lines[i].starts_with("RANGE") || number == std::string::npos) continue;
+        ++ranges;
+        std::string damaged = lines[i];
+        damaged.insert(number + 3, "zz");  // "%0zz" (the first number's first digit kept)
+        SCOPED_TRACE("[" + chip + "] line " + std::to_string(i + 1) + ": " + damaged);
+        std::string text;
+        for (std::size_t k = 0; k < lines.size(); ++k) text += k == i ? damaged : lines[k];
+        Write(text);
+        EXPECT_EQ(Check("line "), "");
+        char where[32];
+        std::snprintf(where, sizeof where, ": line %04zu: '", i + 1);
+        const std::vector<std::string> refused = RefusedNaming(where);
+        if (std::find(fromFile_.begin(), fromFile_.end(), chip) != fromFile_.end()) {
+            EXPECT_NE(std::find(refused.begin(), refused.end(), chip), refused.end());
+        }
+    }
+    EXPECT_GT(ranges, 3);
+}
+
 }  // namespace
 }  // namespace nwb

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -81,6 +82,32 @@ TEST(ToolCallbacksTest, TheCommandLineEchoIsEachArgumentWithABlankThenALineEnd) 
     test::RecordingOutput out;
     OutputToolCommandLine({"/opt/nwb/qasm", "-oa.o", "a.s"}, out);
     EXPECT_EQ(out.tool, (std::vector<std::string>{"/opt/nwb/qasm -oa.o a.s \n"}));
+}
+
+// The echoed line pasted into a shell: every argument arrives whole and as written, whatever
+// the project folder's name holds (a blank, quotes, a dollar, a glob, a non-ASCII letter).
+TEST(ToolCallbacksTest, TheEchoedLineRunsInAShellWithTheSameArguments) {
+    const std::vector<std::string> words = {
+        "-o/tmp/My Projects/blink.o", "/tmp/it's/util.lib", "/tmp/\"q\"/a.s", "/tmp/$HOME/b.o", "/tmp/*/c.o",
+        "/tmp/a;b/d.o", "/tmp/prüfung-ŝ/e.o", "", "-pOrvoBTL", "~/f.o", "/tmp/back\\slash/g.o"};
+    std::vector<std::string> args = {"printf", "[%s]\\n"};
+    args.insert(args.end(), words.begin(), words.end());
+    test::RecordingOutput out;
+    OutputToolCommandLine(args, out);
+    ASSERT_EQ(out.tool.size(), 1u);
+    std::string line = out.tool.front();
+    line.pop_back();  // the line end the pane shows
+    FILE* shell = ::popen(line.c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string shown;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) shown.append(buffer, n);
+    EXPECT_EQ(::pclose(shell), 0) << line;
+    std::string expected;
+    for (const std::string& w : words) expected += "[" + w + "]\n";
+    EXPECT_EQ(shown, expected) << line;
+    // Plain words stay as they are, so the usual line reads as before.
+    EXPECT_NE(line.find(" /tmp/prüfung-ŝ/e.o '' -pOrvoBTL "), std::string::npos) << line;
 }
 
 // A program folder whose tool libraries are the stand-ins.

@@ -17,10 +17,12 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "../fakes.h"
 #include "../project_frame.h"
@@ -61,6 +63,18 @@ protected:
                                             "pagegen", "orvon.ini", "orvob.ini", "Lib", "Sample"}) {}
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(ShowWindow()); }
     nwb::CMainFrame& Frame() { return window->Frame(); }
+    // A library project of the sample's two routines in `where`, opened.
+    void OpenLibraryProject(const std::string& where) {
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            ui, program, where, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
+                for (const char* routine : {"blink.s", "delay.s"}) {
+                    fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / routine, where + routine);
+                    std::string file = where + routine;
+                    p.AddFile(file);
+                }
+            });
+        ASSERT_TRUE(Frame().OpenProject(workspace));
+    }
     static QStringList TabTexts(SettingsSheetWindow& sheet) {
         QStringList tabs;
         for (int i = 0; i < sheet.Tabs()->count(); ++i) tabs << sheet.Tabs()->tabText(i);
@@ -236,19 +250,42 @@ TEST_F(ToolChainWindowTest, TheCompilerPagesShowAndACompileSaysTheCompilerIsNotI
     EXPECT_FALSE(fs::exists(folder + "demo.hex"));
 }
 
+// A library project in a folder whose name a shell would split and unquote: the librarian line
+// the Tool pane echoes, pasted into a shell as shown, writes the library F7 wrote.
+TEST_F(ToolChainWindowTest, TheEchoedLibrarianLineRunsInAShellInAFolderWithBlanksAndQuotes) {
+    const std::string sub = folder + "My Lib's \"v2\"/";
+    fs::create_directories(sub);
+    ASSERT_NO_FATAL_FAILURE(OpenLibraryProject(sub));
+    Frame().GetOutputBar().ShowToolPane();
+    BuildWithF7();
+    const std::string library = sub + "demo.lib";
+    ASSERT_TRUE(fs::exists(library)) << PaneText(nwb::PaneKind::Build);
+    const std::string built = ReadFile(library);
+
+    const std::string tool = PaneText(nwb::PaneKind::Tool);
+    std::string line;
+    std::istringstream lines(tool);
+    for (std::string l; std::getline(lines, l);)
+        if (l.rfind(program + "qlib ", 0) == 0) line = l;
+    ASSERT_FALSE(line.empty()) << tool;
+    // This rig's program folder holds the tool libraries only: the console librarian is the build's.
+    line.replace(0, program.size(), std::string(NV_BIN_DIR) + "/");
+    fs::remove(library);
+    FILE* shell = ::popen((line + " 2>&1").c_str(), "r");
+    ASSERT_NE(shell, nullptr);
+    std::string said;
+    char buffer[256];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, shell)) > 0;) said.append(buffer, n);
+    EXPECT_EQ(::pclose(shell), 0) << line << "\n" << said;
+    ASSERT_TRUE(fs::exists(library)) << line << "\n" << said;
+    EXPECT_EQ(ReadFile(library), built) << line;
+}
+
 // A library of the sample's two routines: F7 writes demo.lib through
 // qlib32.so, qlib -t lists both members, the librarian page's boxes reach the
 // next build's command line, and a second build gives the same bytes.
 TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrary) {
-    const std::string workspace = shelltest::WriteTestWorkspace(
-        ui, program, folder, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
-            for (const char* routine : {"blink.s", "delay.s"}) {
-                fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / routine, folder + routine);
-                std::string file = folder + routine;
-                p.AddFile(file);
-            }
-        });
-    ASSERT_TRUE(Frame().OpenProject(workspace));
+    ASSERT_NO_FATAL_FAILURE(OpenLibraryProject(folder));
     Frame().GetOutputBar().ShowToolPane();
     const std::string library = folder + "demo.lib";
 
