@@ -171,7 +171,14 @@ int NrPandexComm::StartComm() {
         commError_ = kCommErrorPortInUse;
         return 0;
     }
-    if (!child_.Start(programFolder_ + "/" + exe, {std::to_string(port), config_.GetSimulatorMachine()})) return 0;
+    // The simulator leads a process group of its own. In this process's group, a simulator held
+    // stopped (a debugger's or a test's SIGSTOP) is a stopped job there: once that group is
+    // orphaned (the shell or runner that started this program ends) the system hangs up the whole
+    // group, and the held simulator dies of it. Its own group keeps this process as its link.
+    platform::ChildOptions options;
+    options.newGroup = true;
+    if (!child_.Start(programFolder_ + "/" + exe, {std::to_string(port), config_.GetSimulatorMachine()}, options))
+        return 0;
     if (Connect(static_cast<uint16_t>(port), true) == 0) {
         child_.Stop(0, kKillWaitMs);
         return 0;

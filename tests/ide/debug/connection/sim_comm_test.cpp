@@ -2,6 +2,7 @@
 // command row with its values read back, breakpoint lists over several pages, runs, stops and
 // steps.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -463,6 +464,20 @@ TEST_P(SimTest, StopCommEndsTheSimulator) {
   Configure(comm_, S(), FreePort());
   ASSERT_EQ(comm_.StartComm(), 1);
   EXPECT_EQ(comm_.SendCommand(code::kHello, kWait), 1);
+}
+
+// The simulator is no stopped job of this program's process group: a simulator held stopped there
+// is hung up with the group once the group is orphaned (the shell or runner that started this
+// program ends), and dies of it. In a group of its own, with this program its link, it stays held.
+TEST_P(SimTest, TheSimulatorLeadsAProcessGroupOfItsOwn) {
+  const pid_t pid = comm_.SimulatorPid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(getpgid(pid), pid);
+  EXPECT_NE(getpgid(pid), getpgrp());
+  // Ended with its group: nothing of it is left.
+  comm_.StopComm();
+  EXPECT_EQ(kill(pid, 0), -1);
+  EXPECT_EQ(kill(-pid, 0), -1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulators, SimTest, testing::ValuesIn(Sims()), SimName);
