@@ -35,7 +35,9 @@ std::string nameOf(const std::string& path) {
 // What follows the number in a leftover's name: the file's own name and the
 // ending, or the ending alone when the whole would not fit in a name.
 std::string leftoverSuffix(const std::string& real, const std::string& pattern, const char* ending) {
-    std::string suffix = "." + nameOf(real) + ending;
+    std::string suffix(1, '.');
+    suffix += nameOf(real);
+    suffix += ending;
     if (pattern.size() + suffix.size() > NAME_MAX) suffix = ending;
     return suffix;
 }

@@ -649,11 +649,17 @@ bool NrProject::ReadLinkerSettings(std::istream& in, bool debugDefaults, std::ve
 void NrProject::SayMissingSpaceRanges(const std::string& path) {
     if (missingSpaceRanges_.empty()) return;
     std::string said = path + kMissingSpaceRangeText;
-    for (const std::string& line : missingSpaceRanges_) said += "\n" + std::string(text::Trim(line));
+    for (const std::string& line : missingSpaceRanges_) {
+        said += '\n';
+        said += text::Trim(line);
+    }
     std::string spaces;
-    for (const ADDRRANGE* r = target_.addressRanges.get(); r; r = r->next.get())
-        spaces += (spaces.empty() ? "" : kSpaceJoin) + r->name;
-    said += kTargetSpacesText + spaces;
+    for (const ADDRRANGE* r = target_.addressRanges.get(); r; r = r->next.get()) {
+        if (!spaces.empty()) spaces += kSpaceJoin;
+        spaces += r->name;
+    }
+    said += kTargetSpacesText;
+    said += spaces;
     ui_.MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
 }
 

@@ -245,9 +245,13 @@ bool CNwbDoc::DoSave(const std::string& path, bool replace) {
     // Under another name: never over a file the open project keeps as its own.
     if (projectFileRole && (path_.empty() || !IsSameFile(newName, path_))) {
         if (const std::optional<std::string> role = projectFileRole(newName)) {
-            std::string text = kSaveOverProjectFileFormat;
-            text.replace(text.find("%s"), 2, *role);
-            ui_.MessageBox(newName + text, MsgIcon::Warning, MsgButtons::Ok);
+            const std::string format = kSaveOverProjectFileFormat;
+            const std::size_t at = format.find("%s");
+            std::string text = newName;
+            text.append(format, 0, at);
+            text += *role;
+            text.append(format, at + 2);
+            ui_.MessageBox(text, MsgIcon::Warning, MsgButtons::Ok);
             return false;
         }
     }
