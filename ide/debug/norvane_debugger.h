@@ -42,8 +42,6 @@ public:
     int64_t GetSectionStart(const char* name) override;
     int64_t GetSectionEnd(const char* name) override;
     bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) override;
-    // No family's stack but those that say how (OrvoN, OrvoB).
-    bool GetStackSlot(int, StackSlot&) override { return false; }
     bool HasOverlayManager() override { return overlayManager_ != 0; }
     // The Norvane targets list through the disassemblers.
     int GetDisassembly(toolhost::XT_DISASM*, uint32_t, const uint16_t*, std::size_t) override { return 0; }

@@ -78,6 +78,8 @@ public:
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
 
+    // Step Out of its assembly is the one instruction step: its calls' returns are not searched.
+    bool GetStackSlot(int, StackSlot&) override { return false; }
     BankedRegisterSets* BankedRegisters() override { return this; }
     bool ReadRegisters(tagOrvoDRegs* regs) override;
     bool WriteRegisters(const tagOrvoDRegs* regs) override;
@@ -95,6 +97,9 @@ public:
     int64_t GetReturnAddress() override { return -1; }
     int64_t GetPrologueReturnAddress() override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
+    // A call's return stands in the stack register, not in memory slots: Step Out of its assembly
+    // is the one instruction step.
+    bool GetStackSlot(int, StackSlot&) override { return false; }
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
 };
 
@@ -109,6 +114,9 @@ public:
     int64_t GetPrologueReturnAddress() override;
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
+    // Its stack lies in the register file or in data memory as a control bit chooses; Step Out of
+    // its assembly is the one instruction step rather than a guess at which.
+    bool GetStackSlot(int, StackSlot&) override { return false; }
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
 };
 

@@ -47,6 +47,7 @@ public:
     bool HasOverlayManager() override { return false; }
     // The outside debugger keeps its frames to itself.
     int64_t GetPrologueFrameBase() override { return kUnknownFrameBase; }
+    // Its stack is the outside debugger's too: Step Out of assembly is the one instruction step.
     bool GetStackSlot(int, StackSlot&) override { return false; }
 
     // The records a listing of this many lines needs at most.

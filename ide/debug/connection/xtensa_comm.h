@@ -88,6 +88,8 @@ public:
     bool HasPcChanged() const override { return (stopFlags_ & kStopPcChanged) != 0; }
     void ClearStopFlags() override { stopFlags_ = 0; }
     StopFlags TakeStopFlags() override;
+    // The bridge gives no error code for an instruction: a command it fails answers false and is
+    // said through that command's own result.
     int TakeRefusal() override { return 0; }
 
 private:
