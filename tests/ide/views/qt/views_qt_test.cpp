@@ -235,6 +235,7 @@ TEST_F(DebugDocks, WatchEditValueRefusedByTheTargetKeepsTheHeldValue) {
     edit->findChild<QLineEdit*>("1002")->setText("99");
     edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(services_.messages, std::vector<std::string>{nwb::kValueNotWritten});
+    ASSERT_EQ(dock->Model().Rows().size(), 1u);
     EXPECT_EQ(dock->Model().Rows()[0].texts.value, "4660");
     ASSERT_FALSE(edit.isNull());
     EXPECT_TRUE(edit->isVisible());
@@ -281,8 +282,10 @@ TEST(DebugDocksGate, TheWatchWindowsCommandsAskTheGate) {
     edit->UpdateStates();
     EXPECT_FALSE(edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->isEnabled());
     EXPECT_FALSE(edit->findChild<QPushButton*>("1181")->isEnabled());
+    SaveScreenshot(edit, "watch_edit_value_inside_a_wait");
     edit->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(services.symbols["total"].second, 4660u);
+    ASSERT_EQ(watch->Model().Rows().size(), 1u);
     EXPECT_EQ(watch->Model().Rows()[0].texts.value, "4660");
     EXPECT_TRUE(services.messages.empty());
     ASSERT_FALSE(edit.isNull());
