@@ -9,6 +9,7 @@
 //   choose <window title>\t<list label>\t<entry>   the entry chosen by the keys
 //   box                                            the question before a save over a file
 //                                                  changed outside stands (its own loop)
+//   project box                                    the same question for the project file
 //   quit                                           ends the program
 // After the start and after each command it prints one line per window,
 // "<title>\t<label>=<text>=<entry>\t...", then "end".
@@ -28,6 +29,7 @@
 #include "../shell/fakes.h"
 #include "dialog_fixture.h"
 #include "ide/project/qt/initial_settings_dialogs.h"
+#include "ide/shell/project_commands.h"
 #include "ide/project/qt/new_project_dialog.h"
 #include "ide/res/strings.h"
 #include "ide/shell/nwb_app.h"
@@ -166,6 +168,14 @@ int main(int argc, char** argv) {
                                                nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_BEFORE_SAVE)),
                                                  platform::ui::BoxIcon::Warning,
                                                  platform::ui::BoxButtons::ReloadWriteOverSaveAsCancel);
+                });
+            } else if (command == "project box") {
+                QTimer::singleShot(0, [] {
+                    platform::ui::ShowMessageBox(
+                        nullptr,
+                        QString::fromStdString(std::string("/tmp/demo/demo.nws") + nwb::kProjectChangedBeforeSave +
+                                               nwb::kProjectReloadDropsUnsaved),
+                        platform::ui::BoxIcon::Warning, platform::ui::BoxButtons::ReloadWriteOverCancel);
                 });
             } else {
                 std::cout << "unknown " << command << "\n";

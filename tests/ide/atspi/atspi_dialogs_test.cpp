@@ -229,18 +229,20 @@ void Objects(AtspiAccessible* a, std::vector<HeardObject>& out, int depth = 0) {
 
 // The question before a save over a file another program changed, as a screen reader hears it:
 // the box's text and each of its four buttons by name, the answer Enter gives (Cancel) among them.
-TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
-    Subject subject(NV_ATSPI_SUBJECT);
-    ASSERT_TRUE(subject.Started());
-    subject.Account();
-    subject.Send("box");
-    subject.Account();
+// What a screen reader hears of the box the subject shows on `command`: its buttons by name (sorted),
+// the one Enter presses, and the label whose text holds `mark`.
+struct HeardBox {
     std::vector<std::string> buttons;
-    std::string text, defaultButton;
+    std::string defaultButton, text;
+};
+
+HeardBox HearBox(Subject& subject, const char* command, size_t buttonCount, const std::string& mark) {
+    subject.Send(command);
+    subject.Account();
+    HeardBox heard;
     // The box is shown from the program's loop after its account: read until it is heard.
-    for (int round = 0; round < 200 && buttons.size() < 4; ++round) {
-        buttons.clear();
-        text.clear();
+    for (int round = 0; round < 200 && heard.buttons.size() < buttonCount; ++round) {
+        heard = HeardBox{};
         AtspiAccessible* desktop = atspi_get_desktop(0);
         std::vector<AtspiAccessible*> apps = Children(desktop);
         for (AtspiAccessible* app : apps) {
@@ -253,24 +255,47 @@ TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
                 std::vector<HeardObject> objects;
                 Objects(top, objects);
                 for (const HeardObject& o : objects) {
-                    if (o.role == ATSPI_ROLE_PUSH_BUTTON) buttons.push_back(o.said);
-                    if (o.role == ATSPI_ROLE_PUSH_BUTTON && o.isDefault) defaultButton = o.said;
-                    if (o.role == ATSPI_ROLE_LABEL && o.said.find("modified outside") != std::string::npos) text = o.said;
+                    if (o.role == ATSPI_ROLE_PUSH_BUTTON) heard.buttons.push_back(o.said);
+                    if (o.role == ATSPI_ROLE_PUSH_BUTTON && o.isDefault) heard.defaultButton = o.said;
+                    if (o.role == ATSPI_ROLE_LABEL && o.said.find(mark) != std::string::npos) heard.text = o.said;
                 }
             }
             Release(tops);
         }
         Release(apps);
         g_object_unref(desktop);
-        if (buttons.size() < 4) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (heard.buttons.size() < buttonCount) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    std::sort(buttons.begin(), buttons.end());
-    EXPECT_EQ(buttons, (std::vector<std::string>{"Cancel", "Reload", "Save As...", "Write Over"}));
-    EXPECT_EQ(defaultButton, "Cancel");
-    EXPECT_NE(text.find("/tmp/counter.s"), std::string::npos) << text;
-    EXPECT_NE(text.find("Write Over: replace it with the text shown here."), std::string::npos) << text;
-    const int status = subject.Quit();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialogs' program ended with status " << status;
+    std::sort(heard.buttons.begin(), heard.buttons.end());
+    return heard;
+}
+
+TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
+    struct Row {
+        const char* command;
+        std::vector<std::string> buttons;
+        const char* file;
+        const char* said;
+    } rows[] = {
+        {"box", {"Cancel", "Reload", "Save As...", "Write Over"}, "/tmp/counter.s",
+         "Write Over: replace it with the text shown here."},
+        // The project file's own question: no other name to save it under.
+        {"project box", {"Cancel", "Reload", "Write Over"}, "/tmp/demo/demo.nws",
+         "Write Over: replace it with the project as NWB holds it."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.command);
+        Subject subject(NV_ATSPI_SUBJECT);
+        ASSERT_TRUE(subject.Started());
+        subject.Account();
+        const HeardBox heard = HearBox(subject, row.command, row.buttons.size(), "modified outside");
+        EXPECT_EQ(heard.buttons, row.buttons);
+        EXPECT_EQ(heard.defaultButton, "Cancel");
+        EXPECT_NE(heard.text.find(row.file), std::string::npos) << heard.text;
+        EXPECT_NE(heard.text.find(row.said), std::string::npos) << heard.text;
+        const int status = subject.Quit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialogs' program ended with status " << status;
+    }
 }
 
 // ---- the main window read while a command waits for a held simulator ----
