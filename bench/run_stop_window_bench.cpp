@@ -108,17 +108,9 @@ std::vector<Family> Families() {
     };
 }
 
-class RunStopWindowBench : public ::testing::Test {
+class RunStopWindowBench : public windowtest::WindowTest {
 protected:
-    RunStopWindowBench() : rig("nwb-runstop-bench-") {}
-    void SetUp() override {
-        ASSERT_TRUE(rig.portSet);
-        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
-    }
-    nwb::qt::MainWindow& Window() { return *rig.window; }
-    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
-    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
-    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+    RunStopWindowBench() : WindowTest("nwb-runstop-bench-") {}
     int LineOf(const std::string& text) {
         std::istringstream in(source);
         std::string line;
@@ -162,7 +154,6 @@ protected:
         return Ms(start);
     }
 
-    windowtest::WindowRig rig;
     std::string source;
 };
 

@@ -386,25 +386,24 @@ bool OutputFile::writeInPlace() {
     }
     error_ = errno != 0 ? errno : EIO;
     // The old content goes back where it was: its blocks are still the file's.
-    const bool restored = rewriteInPlace(fd, old_.data(), old_.size(), 0);
+    putBackThrough(fd);
     ::close(fd);
-    if (restored) {
-        dropCopy();
-    } else {
-        tempForget(keptCopy_);  // the copy is all that is left of the old content
-        keptCopy_.clear();
-    }
     return false;
 }
 
 bool OutputFile::putBack() {
     const int fd = ::open(real_.c_str(), O_RDWR | O_CLOEXEC);
-    const bool restored = fd >= 0 && rewriteInPlace(fd, old_.data(), old_.size(), 0);
+    const bool restored = putBackThrough(fd);
     if (fd >= 0) ::close(fd);
+    return restored;
+}
+
+bool OutputFile::putBackThrough(int fd) {
+    const bool restored = fd >= 0 && rewriteInPlace(fd, old_.data(), old_.size(), 0);
     if (restored) {
         dropCopy();
     } else {
-        tempForget(keptCopy_);
+        tempForget(keptCopy_);  // the copy is all that is left of the old content
         keptCopy_.clear();
     }
     return restored;

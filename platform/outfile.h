@@ -98,6 +98,9 @@ private:
     bool keepCopy();
     bool writeInPlace();
     bool putBack();
+    // The old content written back through `fd` (-1: could not be opened); the kept copy is
+    // dropped once it is back, else left as all that remains of it.
+    bool putBackThrough(int fd);
     void dropCopy();
     std::string path_;
     std::string real_;

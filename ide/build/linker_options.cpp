@@ -151,11 +151,10 @@ constexpr char kRangeOption = 'r';
 // The target's space a range item names; a space the target lacks may be one
 // of the family's former layout, which stands for the linker's space.
 ADDRRANGE* RangeSpace(const TARGETINFO& target, const std::string& name) {
-    auto spaceNamed = [&](const std::string& wanted) {
-        ADDRRANGE* found = nullptr;
+    auto spaceNamed = [&](const std::string& wanted) -> ADDRRANGE* {
         for (ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
-            if (!found && strcasecmp(r->name.c_str(), wanted.c_str()) == 0) found = r;
-        return found;
+            if (strcasecmp(r->name.c_str(), wanted.c_str()) == 0) return r;
+        return nullptr;
     };
     ADDRRANGE* range = spaceNamed(name);
     return range ? range : spaceNamed(LinkerSpaceName(target.familyId, name));

@@ -716,7 +716,7 @@ void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
     StackSlot top;
     const bool stackKnown = debugger_ && debugger_->GetStackSlot(0, top);
     std::optional<StackSlot> back;
-    if (stackKnown && !(back = ReturnSlot())) {
+    if (stackKnown && !(back = ReturnSlot(top))) {
         OutputDebug(res::LoadString(res::IDS_STEP_OUT_NO_RETURN));
         throw StepEnded{};
     }
@@ -800,10 +800,10 @@ void NrDebugCommands::EndStepOutQuietly() {
 
 // The routine's return where no C function frames the PC (assembly code): the nearest stack slot
 // up from the stack pointer that holds the address right after a call; none at the top of a
-// program.
-std::optional<StackSlot> NrDebugCommands::ReturnSlot() {
-    StackSlot slot;
-    for (int i = 0; i < kReturnSearchSlots && debugger_->GetStackSlot(i, slot); ++i)
+// program. `top` is the slot the stack pointer points at, read already.
+std::optional<StackSlot> NrDebugCommands::ReturnSlot(const StackSlot& top) {
+    StackSlot slot = top;
+    for (int i = 0; i < kReturnSearchSlots && (i == 0 || debugger_->GetStackSlot(i, slot)); ++i)
         if (CallEndsAt(slot.value)) return slot;
     return std::nullopt;
 }

@@ -56,17 +56,9 @@ const Family kFamilies[] = {
     {"Velk", "Velk", "Velk Simulator", "bcdsum.s", [] { return windowtest::SampleText("velk/bcdsum.s"); }, "add     r0, r1", "halt"},
 };
 
-class StopWhereNamedTest : public ::testing::Test {
+class StopWhereNamedTest : public windowtest::WindowTest {
 protected:
-    StopWhereNamedTest() : rig("nwb-stopnamed-") {}
-    void SetUp() override {
-        ASSERT_TRUE(rig.portSet);
-        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
-    }
-    nwb::qt::MainWindow& Window() { return *rig.window; }
-    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
-    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
-    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+    StopWhereNamedTest() : WindowTest("nwb-stopnamed-") {}
     std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
     uint8_t LineState(int line) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line - 1)]; }
     bool Reported() {
@@ -122,7 +114,6 @@ protected:
         }
     }
 
-    windowtest::WindowRig rig;
     std::string source, sourceText;
 };
 

@@ -23,8 +23,11 @@
 #include "common/gui_events.h"
 #include "common/scratch_folder.h"
 #include "ide/shell/build_commands.h"
+#include "ide/shell/frame_debug_side.h"
+#include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/qt_ui_services.h"
+#include "ide/shell/qt/source_documents.h"
 #include "own_program_folder.h"
 
 namespace windowtest {
@@ -204,6 +207,23 @@ public:
     WindowUi ui;
     std::unique_ptr<platform::ProfileStore> profile;
     std::unique_ptr<nwb::qt::MainWindow> window;
+};
+
+// A test on the main window shown at its start: the rig (its scratch folder named from `name`)
+// and the parts a debug command's test reaches for.
+class WindowTest : public ::testing::Test {
+protected:
+    explicit WindowTest(const char* name) : rig(name) {}
+    void SetUp() override {
+        ASSERT_TRUE(rig.portSet);
+        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
+    }
+    nwb::qt::MainWindow& Window() { return *rig.window; }
+    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
+    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
+    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
+
+    WindowRig rig;
 };
 
 }  // namespace windowtest
