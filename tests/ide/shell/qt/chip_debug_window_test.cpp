@@ -527,7 +527,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ChipDebugTest, AnInstructionTheSimulatorRefusesIsSaidWithItsReason) {
     ASSERT_NO_FATAL_FAILURE(NewProject({"VelkPlus", "VelkPlus", 0x20, kMakersTools}, false));
     const std::string source = folder + "call.s";
-    std::ofstream(source) << "        .text\nmain:\n        call    sub\n        jr      main\nsub:\n        ret\n";
+    // At the chip's reset address, where it starts.
+    std::ofstream(source) << "        .text\n        .org    20h\nmain:\n        call    sub\n        jr      main\nsub:\n        ret\n";
     ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(source, true));
     ASSERT_NO_FATAL_FAILURE(BuildWithF7());
     const int callLine = LineOf(source, "call");
