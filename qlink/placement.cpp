@@ -93,14 +93,28 @@ void packFragments(LinkSection* sec) {
     sec->fragments = order;
 }
 
-void absoluteConflict(AddressSpace* space, SectionFragment* f) {
-    const std::uint64_t end = static_cast<std::uint64_t>(f->address) + f->size;
-    if (f->address < space->low || (f->size && end - 1 > space->high)) lnkWarning(kWarnAbsOutside, f->section->name, space->name);
+// The stretches an absolute fragment occupies: each of the module's pad
+// entries at its address (an origin past the section's start leaves the
+// stretch before it free), else the fragment from its address.
+std::vector<RangeEntry> absoluteSpans(const SectionFragment* f) {
+    std::vector<RangeEntry> spans;
+    if (f->modulePads && !f->pads.empty()) {
+        for (const PadEntry& p : f->pads)
+            if (p.length) spans.push_back({p.start, p.length});
+    } else if (f->size) {
+        spans.push_back({f->address, f->size});
+    }
+    return spans;
+}
+
+void absoluteConflict(AddressSpace* space, SectionFragment* f, const RangeEntry& span) {
+    const std::uint64_t end = static_cast<std::uint64_t>(span.start) + span.length;
+    if (span.start < space->low || (span.length && end - 1 > space->high)) lnkWarning(kWarnAbsOutside, f->section->name, space->name);
     else lnkWarning(kWarnAbsOverlap, f->section->name, space->name);
     g_lnk->flags |= kFlagAbsConflict;
     std::vector<RangeEntry> out;
     for (const RangeEntry& r : space->freeRanges) {
-        if (r.start >= f->address && r.start < end) {
+        if (r.start >= span.start && r.start < end) {
             const std::uint64_t rend = static_cast<std::uint64_t>(r.start) + r.length;
             if (rend > end) out.push_back({static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(rend - end)});
         } else {
@@ -108,6 +122,7 @@ void absoluteConflict(AddressSpace* space, SectionFragment* f) {
         }
     }
     space->freeRanges.swap(out);
+    if (std::find(space->conflicts.begin(), space->conflicts.end(), f) != space->conflicts.end()) return;
     auto at = std::find_if(space->conflicts.begin(), space->conflicts.end(),
                            [&](SectionFragment* c) { return c->address > f->address; });
     space->conflicts.insert(at, f);
@@ -129,10 +144,17 @@ void reserveSection(AddressSpace* space, LinkSection* sec) {
             sec->flags &= ~kSectAllAbsolute;
             if (f->alignedMark) sec->length = roundUp(sec->length, f->alignment);
             sec->length += f->size;
-        } else {
+            continue;
+        }
+        const std::vector<RangeEntry> spans = absoluteSpans(f);
+        if (spans.empty()) {
             lo = std::min<std::uint64_t>(lo, f->address);
-            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(f->address) + f->size);
-            if (f->size && !lnkReserveRange(space->freeRanges, {f->address, f->size})) absoluteConflict(space, f);
+            hi = std::max<std::uint64_t>(hi, f->address);
+        }
+        for (const RangeEntry& span : spans) {
+            lo = std::min<std::uint64_t>(lo, span.start);
+            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(span.start) + span.length);
+            if (!lnkReserveRange(space->freeRanges, span)) absoluteConflict(space, f, span);
         }
     }
     if ((sec->flags & kSectAllAbsolute) && !sec->fragments.empty()) {

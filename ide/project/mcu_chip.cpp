@@ -15,7 +15,6 @@ constexpr const char* kAddressSpaceSql = "SELECT * FROM [Address Space Table] WH
 constexpr const char* kChipFamilySql = "SELECT * FROM [families] WHERE (familyName = ?1)";
 constexpr const char* kXData = "XDATA";
 constexpr const char* kProg = "PROG";
-constexpr const char* kCodeSpace = "ROM";
 constexpr const char* kExpandedBankMask = "EXPANDED BANK MASK";
 constexpr uint32_t kLow8 = 0xFF;
 
@@ -109,17 +108,11 @@ bool NrMcuDatabase::GetAddressSpaces(TARGETINFO& target, std::unique_ptr<ADDRSPA
             if (EqualNoCase(name, kProg)) m_bProg = true;
             if (EqualNoCase(name, kExpandedBankMask)) m_bExpandedBankMask = true;
             names = NewAddressSpaceName(std::move(names), name);
-            uint32_t start = chip.Field(name + " Start").asI32();
-            uint32_t length = chip.Field(name + " Length").asI32();
-            // The linker places relocatable code from the range's start: a chip that starts past
-            // its code memory's start (below lie its vectors) gets it from where it starts, so a
-            // program of plain sections runs as linked.
-            uint32_t reset = 0;
-            if (EqualNoCase(name, kCodeSpace) && GetOptionalField(chip, "[Reset Address]") &&
-                ReadI32(chip, "[Reset Address]", reset) && reset > start && reset - start < length) {
-                length -= reset - start;
-                start = reset;
-            }
+            // The whole memory, vectors included: a chip that starts past its code memory's start
+            // gets its start-up there through the template's reset vector, which the linker keeps
+            // at its address.
+            const uint32_t start = chip.Field(name + " Start").asI32();
+            const uint32_t length = chip.Field(name + " Length").asI32();
             target.addressRanges = NewAddressRange(std::move(target.addressRanges), name, start, length);
         }
 

@@ -42,11 +42,20 @@ TEST_F(DerivativeRun, UnknownNameIsAUsageError) {
     write("s.s", "\tnop\n");
     const ConsoleRun r = console("-pNoSuchChip s.s");
     EXPECT_EQ(r.code, 2);
-    // The file was read to its end (line 6) for the name.
-    EXPECT_EQ(r.out.rfind(kBanner + "Option 'p': invalid parameter 'NoSuchChip'.\n"
-                                    "./norvane.mcu: line 0006: no section [NoSuchChip] up to the end of the file\n" + kUsage, 0),
-              0u)
-        << r.out;
+    // The file was read to its end for the name; a whole file that lacks it is not mentioned.
+    EXPECT_EQ(r.out, kBanner + "Option 'p': invalid parameter 'NoSuchChip'.\n" + kUsage);
+}
+
+// The chip file the build writes beside the program is whole: a name it lacks is refused with the
+// invalid parameter and the usage only; a usage error prints the banner even with -q.
+TEST_F(DerivativeRun, ANameTheShippedFileLacksGivesTheUsageOnly) {
+    write("t.s", "\tnop\n");
+    const ConsoleRun loud = runCommand(std::string(QASM_BIN) + " -pNoSuchCpu t.s");
+    EXPECT_EQ(loud.code, 2);
+    EXPECT_EQ(loud.out, kBanner + "Option 'p': invalid parameter 'NoSuchCpu'.\n" + kUsage);
+    const ConsoleRun quiet = runCommand(std::string(QASM_BIN) + " -q -pNoSuchCpu t.s");
+    EXPECT_EQ(quiet.code, 2);
+    EXPECT_EQ(quiet.out, loud.out);
 }
 
 }  // namespace

@@ -141,6 +141,20 @@ TEST_F(Derivative, MissingOrMalformedSectionIsAnInvalidParameter) {
     EXPECT_NE(output().find("Option 'p': invalid parameter 'chip'."), std::string::npos);
 }
 
+// A whole file that has no section of the name is not at fault: the name is refused with the
+// invalid parameter and the usage, and the file is not mentioned.
+TEST_F(Derivative, AWholeFileWithoutTheNameIsNotMentioned) {
+    const char* files[] = {"", "[other]\nCATEGORY = OrvoB\n\n", "# chips\n[a]\nCATEGORY = Velk\n[b]\nCATEGORY = DalenA\n"};
+    for (const char* f : files) {
+        SCOPED_TRACE(f);
+        write("s.s", "\tnop\n");
+        write("norvane.mcu", f);
+        EXPECT_EQ(run({"-pchip", "s.s"}), 2);
+        EXPECT_EQ(output(), kBanner + "Option 'p': invalid parameter 'chip'.\n" + kUsage);
+        srcCloseAll();
+    }
+}
+
 // A file that describes the chip badly, or that the scan cannot read past, refuses the name with
 // the file's name, the line and what is wrong; the name never selects a processor.
 TEST_F(Derivative, AFileThatDescribesTheChipBadlyIsNamedWithItsLine) {
@@ -158,8 +172,6 @@ TEST_F(Derivative, AFileThatDescribesTheChipBadlyIsNamedWithItsLine) {
         {"[chip]\nCATEGORY = OrvoN\nEXCLUDE = ha", "line 0003: the line has no line end: the file is cut short"},
         {"CATEGORY = OrvoB\n[chip]\nCATEGORY = OrvoB\n", "line 0001: 'CATEGORY = OrvoB' stands before the first section"},
         {"[]\n[chip]\nCATEGORY = OrvoB\n", "line 0001: '[]': a section name has 1 to 32 characters"},
-        {"[other]\nCATEGORY = OrvoB\n\n", "line 0003: no section [chip] up to the end of the file"},
-        {"", "line 0000: no section [chip] up to the end of the file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

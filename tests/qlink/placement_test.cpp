@@ -261,6 +261,36 @@ TEST(Placement, AbsoluteConflictsAtTheEdgesOfASpace) {
     }
 }
 
+// A section made absolute by an origin past its start stands at that origin: it is checked against
+// the ranges from there, whatever address a range starts at, and the memory before it stays free
+// for relocatable sections, which never go over it.
+TEST(Placement, AnAbsoluteSectionIsCheckedAndReservedFromItsOrigin) {
+    Folder f;
+    f.assemble("abs", "        .sect code\n        .org 20h\nstart:  ld r0,#15h\n        halt\n", "-pVelk");
+    f.assemble("rel", "        .text\n        .byte 1, 2, 3, 4\n", "-pVelk");
+    const struct {
+        const char* range;
+        const char* out;
+        const char* relocatableAt;  // where the 4 bytes of .text land
+    } cases[] = {
+        {"%20,%FFF", "", ":04002300"},
+        {"%C,%FFF", "", ":04000C00"},
+        {"%0,%FFF", "", ":04000000"},
+        {"%21,%FFF", "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM'\n", ":04002300"},
+        {"%0,%22", "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM'\n", ":04000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.range);
+        f.writeText("p.lnk", std::string("abs.o\nrel.o\nrange ROM ") + c.range + "\n");
+        const RunResult r = f.link({"-q", "-a", "-o", "p", "p.lnk"});
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.out, c.out);
+        const std::string hex = f.text("p.hex");
+        EXPECT_NE(hex.find(":030020000C157F"), std::string::npos) << hex;
+        EXPECT_NE(hex.find(std::string(c.relocatableAt) + "01020304"), std::string::npos) << hex;
+    }
+}
+
 TEST(AbsoluteFile, ACopyAtAnAddressIsAllAbsolute) {
     Folder f;
     f.write("c.o", coff::buildObject(coff::kProcOrvoB, {{"alpha", 0x800, {1, 2, 3}, {}}}, {}));

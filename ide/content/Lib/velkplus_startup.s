@@ -1,6 +1,8 @@
 ; VelkPlus start-up: working registers and the stack, then the main program.
-; The project's linker places this first file's code where the chip starts.
+; The chip starts at its reset vector, which jumps to __start wherever the
+; linker places the code.
         .global __start
+        .vector reset = __start     ; the jump at 20h, where the chip starts
         .extern main
         .text
 __start:

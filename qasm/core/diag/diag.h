@@ -18,15 +18,14 @@ constexpr const char* kToolName = "QASM";
 enum DerivativeFileMessage : int {
     kDerivFileCannotOpen = 0,
     kDerivFileReadFailed = 1,
-    kDerivFileNoSection = 2,
-    kDerivFileUnknownLine = 3,
-    kDerivFileBadSectionName = 4,
-    kDerivFileKeyOutsideSection = 5,
-    kDerivFileUnknownCategory = 6,
-    kDerivFileNoCategory = 7,
-    kDerivFileBadRange = 8,
-    kDerivFileLineCut = 9,
-    kDerivFileMessageCount = 10,
+    kDerivFileUnknownLine = 2,
+    kDerivFileBadSectionName = 3,
+    kDerivFileKeyOutsideSection = 4,
+    kDerivFileUnknownCategory = 5,
+    kDerivFileNoCategory = 6,
+    kDerivFileBadRange = 7,
+    kDerivFileLineCut = 8,
+    kDerivFileMessageCount = 9,
 };
 extern const char* const kDerivativeFileTexts[kDerivFileMessageCount];
 

@@ -184,12 +184,11 @@ const char* const kErrorTexts[] = {
 const char* const kDerivativeFileTexts[] = {
     "cannot be read (%s)",  // 0
     "reading failed (%s)",  // 1
-    "no section [%s] up to the end of the file",  // 2
-    "'%s' is no section header, comment or CATEGORY, EMULATOR, EXCLUDE or RANGE line",  // 3
-    "'%s': a section name has 1 to 32 characters",  // 4
-    "'%s' stands before the first section",  // 5
-    "'%s' names no processor category",  // 6
-    "section [%s] has no CATEGORY line",  // 7
-    "'%s' is not RANGE = <space> <first> , <size> or <space> <first> : <last>",  // 8
-    "the line has no line end: the file is cut short",  // 9
+    "'%s' is no section header, comment or CATEGORY, EMULATOR, EXCLUDE or RANGE line",  // 2
+    "'%s': a section name has 1 to 32 characters",  // 3
+    "'%s' stands before the first section",  // 4
+    "'%s' names no processor category",  // 5
+    "section [%s] has no CATEGORY line",  // 6
+    "'%s' is not RANGE = <space> <first> , <size> or <space> <first> : <last>",  // 7
+    "the line has no line end: the file is cut short",  // 8
 };

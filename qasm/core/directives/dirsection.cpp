@@ -472,7 +472,10 @@ int dirVector(DirStatement&) {
     // section is current again afterwards.
     SectionRecord* previous = g_currentSection;
     g_currentSection = s;
-    omfSetLocation(s->origin + static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(row->field2)), 0);
+    // A vector lies where the chip reads it: the section becomes absolute, its
+    // entries, relocations and line numbers at their addresses, and the linker
+    // keeps it there instead of placing it among the program's sections.
+    omfOriginAt(s->origin + static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(row->field2)), false);
     dirBeginCode();
     ExprValue v{};
     int error = expressioneval(&v) != 0 ? -1 : emitVector(vectorForm(s->origin), v);

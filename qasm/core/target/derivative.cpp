@@ -93,7 +93,9 @@ public:
             switch (code) {
             case kDerivEnd:
                 if (inWanted_) return endOfWanted();
-                return fault(kDerivFileNoSection, {name_}, true);
+                // A whole file that lacks the name is no fault of the file:
+                // the -p option says the name is invalid, and no more.
+                return DerivativeLookup{false, {}};
             case kDerivEmpty:
             case kDerivComment:
             case kDerivEmulator:

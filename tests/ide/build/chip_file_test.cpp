@@ -3,7 +3,8 @@
 // find it: missing, unreadable, a folder, cut short at any line or inside one,
 // a garbage line in any section. Every chip the shipped file describes then
 // either assembles as with the shipped file, byte for byte, or is refused with
-// the file's name and the line; none is made for another processor.
+// the file's name and the line (or, cut at a line end, as a name the file
+// lacks); none is made for another processor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -108,12 +109,22 @@ protected:
     }
 
     // Every chip either as with the shipped file or refused with `named` after the file's name
-    // (as the program finds it); what went otherwise, "" when nothing did.
-    std::string Check(const std::string& what) const {
+    // (as the program finds it); what went otherwise, "" when nothing did. A file that reads whole
+    // (`whole`) and has no section of a chip is no fault of the file: that chip is refused as an
+    // invalid parameter, and the file is not named.
+    std::string Check(const std::string& what, const std::string* whole = nullptr) const {
         std::string wrong;
         const std::string named = "\n./" + std::string(kDerivativeFileName) + ": " + what;
         for (const Chip& c : chips_) {
             const Run r = Assemble(c);
+            const bool lacksChip = whole && whole->find("[" + c.name + "]") == std::string::npos &&
+                                   std::find(fromFile_.begin(), fromFile_.end(), c.name) != fromFile_.end();
+            if (lacksChip) {
+                if (r.code != 2 || r.out.find(kDerivativeFileName) != std::string::npos || !r.object.empty() ||
+                    r.out.find("Option 'p': invalid parameter '" + c.name + "'.\nUsage: ") == std::string::npos)
+                    wrong += c.name + ": exit " + std::to_string(r.code) + " not as a name the file lacks\n" + r.out;
+                continue;
+            }
             if (r.code == 0 && r.object != reference_.at(c.name))
                 wrong += c.name + ": exit 0 with another object\n";
             else if (r.code != 0 && (r.code != 2 || r.out.find(named) == std::string::npos || !r.object.empty()))
@@ -170,8 +181,10 @@ TEST_F(ChipFile, CutShortAtAnyLineOrInsideOneEveryChipAssemblesAsShippedOrNamesT
         for (const std::size_t cut : {at + lines[i].size() / 2, at + lines[i].size() - 1, at + lines[i].size()}) {
             if (cut <= at && lines[i].size() > 1) continue;
             SCOPED_TRACE("cut at byte " + std::to_string(cut) + ", line " + std::to_string(i + 1));
-            Write(shipped_.substr(0, cut));
-            EXPECT_EQ(Check("line "), "");
+            const std::string text = shipped_.substr(0, cut);
+            Write(text);
+            // Cut at a line end, the file reads whole: the chips cut away are names it lacks.
+            EXPECT_EQ(Check("line ", text.empty() || text.back() == '\n' ? &text : nullptr), "");
         }
         at += lines[i].size();
     }

@@ -81,9 +81,9 @@ TEST_F(DeviceDbTest, AddressSpaces) {
         bool xdata, prog, bankMask;
     } cases[] = {
         // Three spaces come back last first; the lower-case xdata sets the flag. The chip starts
-        // at 100h, inside its ROM: the ROM's range starts there.
+        // at 100h, inside its ROM: the ROM's range is still the whole ROM, which holds its vectors.
         {"A1", "Alpha", {"Expanded Bank Mask", "xdata", "ROM"},
-         {{"Expanded Bank Mask", 100, 200}, {"xdata", 4096, 8192}, {"ROM", 256, 32768 - 256}}, 2, "exclude this",
+         {{"Expanded Bank Mask", 100, 200}, {"xdata", 4096, 8192}, {"ROM", 0, 32768}}, 2, "exclude this",
          "first chip", 0, true, false, true},
         // Exclude Number 0 or below clears the exclusion; a null description is empty; null ranges read 0.
         {"A2", "Alpha", {"Expanded Bank Mask", "xdata", "ROM"},

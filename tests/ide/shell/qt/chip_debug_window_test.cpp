@@ -199,7 +199,9 @@ struct FamilyRow {
     const char* family;
     const char* startup;
     const char* sample;
-    const char* secondStartupLine;  // the start-up file's second instruction
+    // The start-up file's second instruction; where the chip starts at a reset vector that the file
+    // fills, the first one, to which the vector's jump goes.
+    const char* firstStopLine;
     std::function<Registers(const IdeRead&)> ide;
     std::function<Registers(const std::string&, const Start&)> console;
 };
@@ -207,9 +209,9 @@ const std::vector<FamilyRow>& Rows() {
     static const std::vector<FamilyRow> rows{
         {"OrvoN", "orvon_startup.s", "orvon_main.s", "call    main", OrvoNIde, OrvoNConsole},
         {"OrvoB", "orvob_startup.s", "orvob_main.s", "call    main", OrvoBIde, OrvoBConsole},
-        {"Velk", "velk_startup.s", "velk_main.s", "ld      sph,#0", [](const IdeRead& r) { return VelkIde(r, true); },
+        {"Velk", "velk_startup.s", "velk_main.s", "srp     #10h", [](const IdeRead& r) { return VelkIde(r, true); },
          [](const std::string& f, const Start& s) { return VelkConsole(f, s, true); }},
-        {"VelkPlus", "velkplus_startup.s", "velkplus_main.s", "ld      sp,#7Fh",
+        {"VelkPlus", "velkplus_startup.s", "velkplus_main.s", "srp     #10h",
          [](const IdeRead& r) { return VelkIde(r, false); },
          [](const std::string& f, const Start& s) { return VelkConsole(f, s, false); }},
     };
@@ -390,6 +392,7 @@ TEST_P(EveryChipDebugs, StepsFromWhereTheChipStartsAndRunsAsTheConsoleSimulator)
     const FamilyRow* row = RowOf(c.chip.family);
     ASSERT_NE(row, nullptr) << "a simulated family without a row here: " << c.chip.family;
     ASSERT_NO_FATAL_FAILURE(NewProject(c.chip, c.templates));
+    const bool resetVector = c.chip.reset != 0;
     std::string startup, main = folder + row->sample;
     if (c.templates) {
         const std::vector<std::string> sources = Sources();
@@ -399,14 +402,18 @@ TEST_P(EveryChipDebugs, StepsFromWhereTheChipStartsAndRunsAsTheConsoleSimulator)
         ASSERT_EQ(fs::path(startup).filename(), row->startup);
         ASSERT_EQ(fs::path(main).filename(), row->sample);
     } else {
-        fs::copy_file(std::string(NV_BIN_DIR) + "/Sample/" + row->sample, main);
+        // A chip that starts past its memory's start runs the program through its reset vector.
+        std::string program = ReadFile(std::string(NV_BIN_DIR) + "/Sample/" + row->sample);
+        if (resetVector) program.insert(program.find("\n") + 1, "        .vector reset = main\n");
+        std::ofstream(main) << program;
         ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(main, true));
     }
     ASSERT_NO_FATAL_FAILURE(BuildWithF7());
 
     // F11 starts the session at the reset address and steps its first instruction.
     const std::string firstFile = c.templates ? startup : main;
-    const int firstLine = c.templates ? LineOf(startup, row->secondStartupLine) : LineOf(main, "djnz");
+    const int firstLine = c.templates ? LineOf(startup, row->firstStopLine)
+                                      : LineOf(main, resetVector ? "ld      r2,#10" : "djnz");
     ASSERT_GT(firstLine, 0);
     Key(Qt::Key_F11);
     ASSERT_TRUE(StoppedAt(firstFile, firstLine))
@@ -446,13 +453,82 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 
 INSTANTIATE_TEST_SUITE_P(ShippedDatabase, EveryChipDebugs, ::testing::ValuesIn(Cases()), CaseName);
 
+// An interrupt-driven program's start: a vector table beside the start-up templates of a new Velk
+// or VelkPlus project, made by the VECTOR directive or by an absolute section at 0. F7 builds it
+// without a warning, F11 stops in the start-up file where its reset vector jumps, and the load
+// file holds the handler's address at every interrupt vector.
+struct TableCase {
+    Chip chip;
+    bool directive;  // else an absolute section at 0
+    uint32_t firstVector;  // the address of the first interrupt vector (irq0)
+};
+
+class VectorTables : public ChipDebugTest, public ::testing::WithParamInterface<TableCase> {};
+
+TEST_P(VectorTables, BuildWithoutAWarningAndStartInTheStartupFile) {
+    const TableCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(NewProject(c.chip, true));
+    const std::vector<std::string> sources = Sources();
+    ASSERT_EQ(sources.size(), 2u);
+    const std::string startup = sources[0];
+    const std::string table = folder + "vectors.s";
+    std::string text = "        .global isr\n";
+    if (c.directive) {
+        for (int i = 0; i < 6; ++i) text += "        .vector irq" + std::to_string(i) + " = isr\n";
+    } else {
+        // From 0: what lies below the first interrupt vector is a word of its own.
+        text += "        .define vectors, org = 0\n        .section vectors\n";
+        for (uint32_t at = 0; at < c.firstVector; at += 2) text += "        .word 0\n";
+        text += "        .word isr, isr, isr, isr, isr, isr\n";
+    }
+    text += "        .text\nisr:    iret\n";
+    std::ofstream(table) << text;
+    ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(table, true));
+    ASSERT_NO_FATAL_FAILURE(BuildWithF7());
+    const std::string built = Pane(nwb::PaneKind::Build);
+    EXPECT_NE(built.find("demo.ld - 0 error(s), 0 warning(s)"), std::string::npos) << built;
+    EXPECT_EQ(built.find("Warning"), std::string::npos) << built;
+
+    Key(Qt::Key_F11);
+    const int firstLine = LineOf(startup, "srp     #10h");
+    ASSERT_GT(firstLine, 0);
+    ASSERT_TRUE(StoppedAt(startup, firstLine)) << DebugPane() << " PC " << Group().ReadPC();
+    const uint32_t isr = AddressOfLine(table, LineOf(table, "iret"));
+
+    // The load file's bytes at the interrupt vectors: the handler's address, high byte first.
+    std::map<uint32_t, uint32_t> bytes;
+    const std::string hex = ReadFile(folder + "demo.hex");
+    for (std::size_t at = hex.find(':'); at != std::string::npos; at = hex.find(':', at + 1)) {
+        auto byteAt = [&](std::size_t i) { return static_cast<uint32_t>(std::stoul(hex.substr(at + 1 + 2 * i, 2), nullptr, 16)); };
+        if (byteAt(3) != 0) continue;
+        for (uint32_t i = 0; i < byteAt(0); ++i) bytes[(byteAt(1) << 8 | byteAt(2)) + i] = byteAt(4 + i);
+    }
+    for (uint32_t v = 0; v < 6; ++v) {
+        const uint32_t at = c.firstVector + 2 * v;
+        EXPECT_EQ(bytes[at] << 8 | bytes[at + 1], isr) << "irq" << v << " at " << at;
+    }
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VelkFamilies, VectorTables,
+    ::testing::Values(TableCase{{"Velk", "Velk", 0x0C, kMakersTools}, true, 0},
+                      TableCase{{"Velk", "Velk", 0x0C, kMakersTools}, false, 0},
+                      TableCase{{"VelkPlus", "VelkPlus", 0x20, kMakersTools}, true, 2},
+                      TableCase{{"VelkPlus", "VelkPlus", 0x20, kMakersTools}, false, 2}),
+    [](const ::testing::TestParamInfo<TableCase>& info) {
+        return info.param.chip.chip + (info.param.directive ? "_Directive" : "_AbsoluteSection");
+    });
+
 // A VelkPlus program whose first instruction calls with the stack pointer left at 0: the simulator
 // refuses the CALL (no room for its return). Step Into, again, Step Over and Go each say so in
 // the Debug pane with the simulator's reason, and the program stays at the call.
 TEST_F(ChipDebugTest, AnInstructionTheSimulatorRefusesIsSaidWithItsReason) {
     ASSERT_NO_FATAL_FAILURE(NewProject({"VelkPlus", "VelkPlus", 0x20, kMakersTools}, false));
     const std::string source = folder + "call.s";
-    std::ofstream(source) << "        .text\nmain:\n        call    sub\n        jr      main\nsub:\n        ret\n";
+    // At the chip's reset address, where it starts.
+    std::ofstream(source) << "        .text\n        .org    20h\nmain:\n        call    sub\n        jr      main\nsub:\n        ret\n";
     ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(source, true));
     ASSERT_NO_FATAL_FAILURE(BuildWithF7());
     const int callLine = LineOf(source, "call");
