@@ -115,6 +115,12 @@ std::vector<LinkInput> LinkInputs(const LinkerSettings& s, const LinkJob& job) {
     return inputs;
 }
 
+std::string MapFilePath(const LinkJob& job) { return WithTrailingSlash(job.projectFolder) + job.projectName + ".map"; }
+
+std::string SymbolFilePath(const LinkJob& job) {
+    return WithTrailingSlash(job.projectFolder) + job.projectName + ".sym";
+}
+
 std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob& job) {
     std::vector<CommandLine> out;
     Lines lines(out);
@@ -127,7 +133,7 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     else if (s.hex)
         lines.bare(page(kLnkOutput), "-a");
     if (s.debugInfo) lines.bare(page(kLnkOutput), "-g");
-    if (s.mapFile) lines.file(baseField, "-m ", base + ".map");
+    if (s.mapFile) lines.file(baseField, "-m ", MapFilePath(job));
     if (s.suppressWarnings) lines.bare(page(kLnkGeneral), "-w");
     if (s.bankVectors) {
         lines.bare(page(kLnkOverlayAreas), "-v");

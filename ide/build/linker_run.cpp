@@ -51,6 +51,17 @@ bool NrLinker::LinkJobChanged(NrProject& project) const {
     return !job.loadFiles.empty() && CheckBuildRecord(RecordedJob(job)) != BuildRecordState::Current;
 }
 
+void NrLinker::AddBuiltFiles(NrProject& project, BuiltFiles& files) {
+    const LinkJob job = JobOf(project);
+    files.push_back({CommandFilePath(job), BuiltFileKind::CommandFile});
+    for (const std::string& load : job.loadFiles) files.push_back({load, BuiltFileKind::LoadFile});
+    if (!job.loadFiles.empty()) files.push_back({BuildRecordPath(job.loadFiles.front()), BuiltFileKind::BuildRecord});
+    if (settings_.mapFile) files.push_back({MapFilePath(job), BuiltFileKind::MapFile});
+    // The linker writes its symbol file beside a hex output only.
+    if (settings_.debugInfo && (settings_.hex || settings_.both))
+        files.push_back({SymbolFilePath(job), BuiltFileKind::SymbolFile});
+}
+
 std::vector<std::string> NrLinker::LinkArguments(const std::string& commandFile) const {
     std::vector<std::string> args{toolhost::ConsoleProgramOf(toolhost::kLinkerLibrary)};
     if (settings_.quiet) args.push_back("-q");

@@ -504,10 +504,7 @@ void NrProjectCommands::CheckWorkspaceOnDisk() {
 
 std::optional<std::string> NrProjectCommands::OwnFileRole(const std::string& path) {
     if (!frame_.IsProjectOpen()) return std::nullopt;
-    NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker();
-    const bool hex = linker && linker->IsHexOutput();
-    const bool both = linker && linker->IsBothOutputs();
-    return nwb::OwnFileRole(ProjectOwnFiles(frame_.GetProject(), hex, both), path);
+    return nwb::OwnFileRole(ProjectOwnFiles(frame_.GetProject()), path);
 }
 
 void NrProjectCommands::OnSaveAll() {

@@ -55,8 +55,8 @@ struct LanguageChoice {
 LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileStore& profile);
 
 // Whether two paths name one file however they are spelled ("./", "..", a
-// link): the same file on disk, or the same normalised absolute path when
-// either does not exist.
+// link): the same file on disk; when either does not exist yet, the same
+// real folder (links and ".." resolved as far as the path exists) and name.
 bool IsSameFile(const std::string& a, const std::string& b);
 
 class CNwbDoc {
