@@ -114,7 +114,7 @@ public:
     // last seen is said once, with the choice to open the project again from it.
     void CheckWorkspaceOnDisk();
     // What the file at `path` is to the open project (its workspace, its
-    // layout, a load file or an object), none when nothing or no project is open.
+    // layout, or a file its next build writes), none when nothing or no project is open.
     std::optional<std::string> OwnFileRole(const std::string& path);
 
     // ---- files ----

@@ -112,8 +112,8 @@ public:
     // the file another program wrote); false when it could not be read.
     std::function<bool()> reloadFromDisk;
     // What the open project uses the file at a path as (its workspace, layout,
-    // a load file or an object), none when nothing: a save under another name
-    // never writes over such a file.
+    // or a file its next build writes), none when nothing: a save under another
+    // name never writes over such a file.
     std::function<std::optional<std::string>(const std::string&)> projectFileRole;
 
     // The file as it was read or last written (none when it could not be examined).
