@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unordered_set>
 
+#include "coff/load_files.h"
 #include "platform/outfile.h"
 
 #include "qlink/link.h"
@@ -29,13 +30,6 @@ using namespace coff;
 // its own: a later output of the same name never takes its file away.
 std::vector<std::unique_ptr<platform::OutputFile>> g_pending;
 std::unique_ptr<platform::OutputFile> g_map;
-
-std::size_t extensionAt(const std::string& base) {
-    const std::size_t slash = base.find_last_of("/\\");
-    const std::size_t dot = base.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
-    return dot;
-}
 
 struct HexFile {
     std::FILE* f = nullptr;
@@ -124,39 +118,16 @@ void closeWork(std::FILE* f) {
     if (std::fclose(f) != 0) lnkFatal(kFatalOutputWrite);
 }
 
-// The load files of each processor: a file's extension is fixed, or the
-// base's own with a default; the primary file takes the classes of its mask.
-struct HexFiles {
-    std::uint16_t ids[3];
-    const char* primary;  // null: none
-    bool primaryOwn;
-    const char* secondary;  // null: none
-    bool secondaryOwn;
-    unsigned primaryClasses;
-};
-
-const HexFiles kHexFiles[] = {
-    {{kProcVelk}, ".hex", false, ".dat", false, 8},
-    {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
-    {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},
-    {{kProcDalenA}, nullptr, false, ".ihx", true, 0},
-    {{kProcTolq}, ".dat", false, ".pgm", false, 2},
-};
-const HexFiles kSingleFile = {{0}, ".hex", true, nullptr, false, 0xFF};
-
 HexSet hexSet() {
-    const std::uint16_t id = g_lnk->outHeader.magic;
-    const HexFiles* row = &kSingleFile;
-    for (const HexFiles& r : kHexFiles) {
-        if (std::find(std::begin(r.ids), std::end(r.ids), id) != std::end(r.ids)) row = &r;
-    }
+    const coff::HexLoadFiles& row = coff::hexLoadFilesOf(g_lnk->outHeader.magic);
     const std::string& base = g_lnk->outputBase;
     HexSet s;
-    s.hasPrimary = row->primary != nullptr;
-    s.hasSecondary = row->secondary != nullptr;
-    if (s.hasPrimary) s.primary.name = row->primaryOwn ? lnkOwnName(base, row->primary) : lnkFixedName(base, row->primary);
-    if (s.hasSecondary) s.secondary.name = row->secondaryOwn ? lnkOwnName(base, row->secondary) : lnkFixedName(base, row->secondary);
-    s.primaryClasses = row->primaryClasses;
+    s.hasPrimary = row.primary != nullptr;
+    s.hasSecondary = row.secondary != nullptr;
+    if (s.hasPrimary) s.primary.name = row.primaryOwn ? lnkOwnName(base, row.primary) : lnkFixedName(base, row.primary);
+    if (s.hasSecondary)
+        s.secondary.name = row.secondaryOwn ? lnkOwnName(base, row.secondary) : lnkFixedName(base, row.secondary);
+    s.primaryClasses = row.primaryClasses;
     return s;
 }
 
@@ -228,13 +199,10 @@ void lnkRefuseOutputsOverInputs() {
 void lnkCloseOutputFile(std::FILE* f) { closeWork(f); }
 
 std::string lnkOwnName(const std::string& base, const char* defaultExtension) {
-    return extensionAt(base) == std::string::npos ? base + defaultExtension : base;
+    return coff::ownOutputName(base, defaultExtension);
 }
 
-std::string lnkFixedName(const std::string& base, const char* extension) {
-    const std::size_t dot = extensionAt(base);
-    return (dot == std::string::npos ? base : base.substr(0, dot)) + extension;
-}
+std::string lnkFixedName(const std::string& base, const char* extension) { return coff::fixedOutputName(base, extension); }
 
 void lnkWriteHex() {
     HexSet set = hexSet();

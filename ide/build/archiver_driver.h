@@ -55,6 +55,8 @@ public:
                                             const std::vector<std::string>& objects) const;
     bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
                               const std::string& projectName, const std::list<NrSourceFileNode>& sources) override;
+    // The library and its record.
+    void AddBuiltFiles(const NrProject& project, BuiltFiles& files) override;
 
     void CopyState(const NrNorvaneArchiver& other);
     bool IsSameState(const NrNorvaneArchiver& other) const;

@@ -88,6 +88,12 @@ std::vector<std::string> NrNorvaneArchiver::BuildArguments(const std::string& pr
     return args;
 }
 
+void NrNorvaneArchiver::AddBuiltFiles(const NrProject& project, BuiltFiles& files) {
+    const std::string library = NrProject::LibraryFile(project.GetProjectFolder(), project.GetProjectName());
+    files.push_back({library, BuiltFileKind::Library});
+    files.push_back({BuildRecordPath(library), BuiltFileKind::BuildRecord});
+}
+
 bool NrNorvaneArchiver::OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
                                              const std::string& projectName,
                                              const std::list<NrSourceFileNode>& sources) {

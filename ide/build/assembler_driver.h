@@ -85,6 +85,9 @@ public:
     // The file a run writes: the object, or the load file with absolute output.
     std::string OutputPath(const TARGETINFO& target, const std::string& projectFolder,
                            const std::string& baseName) const override;
+    // The listing a run writes while the listing switch is on.
+    static std::string ListingPath(const std::string& projectFolder, const std::string& baseName);
+    void AddBuiltFiles(const NrProject& project, BuiltFiles& files) override;
     void ResetCounters() override;
 
     AssemblerSwitches& Settings() { return settings_; }
@@ -138,6 +141,7 @@ public:
         return false;
     }
     std::string OutputPath(const TARGETINFO&, const std::string&, const std::string&) const override { return {}; }
+    void AddBuiltFiles(const NrProject&, BuiltFiles&) override {}
     void SetCompilerOutput(int) override {}
     void ResetCounters() override {}
     int32_t ErrorTotal() const override { return 0; }

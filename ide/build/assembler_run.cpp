@@ -14,6 +14,7 @@ namespace nwb {
 
 namespace {
 
+constexpr const char* kListingExtension = ".lst";
 constexpr int kFormatIntelHex = 4;
 constexpr int kFormatProgramA = 5;
 constexpr int kFormatProgramB = 6;
@@ -39,11 +40,27 @@ std::string NrAssembler::OutputPath(const TARGETINFO& target, const std::string&
     return WithTrailingSlash(projectFolder) + baseName + outputExtension(settings_, target.outputFormat);
 }
 
+std::string NrAssembler::ListingPath(const std::string& projectFolder, const std::string& baseName) {
+    return WithTrailingSlash(projectFolder) + baseName + kListingExtension;
+}
+
+void NrAssembler::AddBuiltFiles(const NrProject& project, BuiltFiles& files) {
+    const TARGETINFO& target = project.GetTarget();
+    const std::string& folder = project.GetProjectFolder();
+    for (const NrSourceFileNode& node : project.GetSourceFileNodes()) {
+        if (!IsSourceExtension(NrProject::PathExtension(node.path))) continue;
+        if (!StepsOf(node.path, node.baseName, folder, target.alwaysCallC != 0).assemble) continue;
+        const std::string output = OutputPath(target, folder, node.baseName);
+        files.push_back({output, settings_.absoluteOutput ? BuiltFileKind::LoadFile : BuiltFileKind::Object});
+        files.push_back({BuildRecordPath(output), BuiltFileKind::BuildRecord});
+        if (settings_.listingFile) files.push_back({ListingPath(folder, node.baseName), BuiltFileKind::Listing});
+    }
+}
+
 std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                                      const std::string& source, const std::string& baseName,
                                                      int fromCompiler) const {
     const AssemblerSwitches& s = settings_;
-    const std::string folder = WithTrailingSlash(projectFolder);
     std::vector<std::string> args;
     // The console assembler's name: run as shown, it reads the chip's description from the
     // derivative file beside it.
@@ -54,7 +71,7 @@ std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, c
     if (s.debugInfo) args.push_back("-g");
     if (s.transformJumps || fromCompiler) args.push_back("-J");
     if (s.compatibility) args.push_back("-P");
-    if (s.listingFile) args.push_back("-l" + folder + baseName + ".lst");
+    if (s.listingFile) args.push_back("-l" + ListingPath(projectFolder, baseName));
     if (!s.symbols.empty()) {
         args.push_back("-d");
         args.push_back(s.symbols);

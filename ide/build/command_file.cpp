@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "coff/load_files.h"
 #include "ide/build/build_paths.h"
 #include "ide/project/project_paths.h"
 #include "ide/project/text_lines.h"
@@ -115,11 +116,17 @@ std::vector<LinkInput> LinkInputs(const LinkerSettings& s, const LinkJob& job) {
     return inputs;
 }
 
+std::string OutputBase(const LinkJob& job) { return WithTrailingSlash(job.projectFolder) + job.projectName; }
+
+std::string MapFilePath(const LinkJob& job) { return OutputBase(job) + ".map"; }
+
+std::string SymbolFilePath(const LinkJob& job) { return coff::fixedOutputName(OutputBase(job), ".sym"); }
+
 std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob& job) {
     std::vector<CommandLine> out;
     Lines lines(out);
     const std::string folder = WithTrailingSlash(job.projectFolder);
-    const std::string base = folder + job.projectName;
+    const std::string base = OutputBase(job);
     const char* baseField = fieldUnder(folder, kFieldProjectName);
     lines.bare(nullptr, "; NWB Generated Linker Command File");
     if (s.both)
@@ -127,7 +134,7 @@ std::vector<CommandLine> CommandFileLines(const LinkerSettings& s, const LinkJob
     else if (s.hex)
         lines.bare(page(kLnkOutput), "-a");
     if (s.debugInfo) lines.bare(page(kLnkOutput), "-g");
-    if (s.mapFile) lines.file(baseField, "-m ", base + ".map");
+    if (s.mapFile) lines.file(baseField, "-m ", MapFilePath(job));
     if (s.suppressWarnings) lines.bare(page(kLnkGeneral), "-w");
     if (s.bankVectors) {
         lines.bare(page(kLnkOverlayAreas), "-v");

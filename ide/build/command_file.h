@@ -45,6 +45,13 @@ struct LinkInput {
 // the project's objects and libraries, the library list, the application libraries.
 std::vector<LinkInput> LinkInputs(const LinkerSettings& settings, const LinkJob& job);
 
+// The output name the link is given: "<folder><project>", the load files named from it.
+std::string OutputBase(const LinkJob& job);
+// The map the link writes while the map switch is on: "<folder><project>.map".
+std::string MapFilePath(const LinkJob& job);
+// The symbol file a hex link with debug information writes: the output name with ".sym".
+std::string SymbolFilePath(const LinkJob& job);
+
 // The lines, in the order the linker reads them.
 std::vector<CommandLine> CommandFileLines(const LinkerSettings& settings, const LinkJob& job);
 

@@ -79,6 +79,10 @@ public:
                              const std::string& baseName, const SourceOptions& options);
     OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
                                 const NrSourceFileNode& node) override;
+    // The assembly text of each source the build compiles, and its record.
+    void AddBuiltFiles(const NrProject& project, BuiltFiles& files) override;
+    // The assembly text a compile of `baseName` writes: "<folder><base>.s".
+    static std::string OutputOf(const std::string& projectFolder, const std::string& baseName);
 
 protected:
     const BuildContext& context_;

@@ -102,10 +102,25 @@ NrNorvaneCompiler::CompileCommand NrNorvaneCompiler::CommandOf(const TARGETINFO&
     args.push_back(command.where.program);
     GetFinalSwitchList(args, FileSwitchDeltas{options.ccAdd.get(), options.ccSub.get()}, source);
     if (!command.where.includeOption.empty()) args.push_back(command.where.includeOption);
-    command.output = WithTrailingSlash(projectFolder) + baseName + kCompilerOutputExtension;
+    command.output = OutputOf(projectFolder, baseName);
     args.push_back("-o" + command.output);
     args.push_back(source);
     return command;
+}
+
+std::string NrNorvaneCompiler::OutputOf(const std::string& projectFolder, const std::string& baseName) {
+    return WithTrailingSlash(projectFolder) + baseName + kCompilerOutputExtension;
+}
+
+void NrNorvaneCompiler::AddBuiltFiles(const NrProject& project, BuiltFiles& files) {
+    const std::string& folder = project.GetProjectFolder();
+    for (const NrSourceFileNode& node : project.GetSourceFileNodes()) {
+        if (!IsSourceExtension(NrProject::PathExtension(node.path))) continue;
+        if (!StepsOf(node.path, node.baseName, folder, project.GetTarget().alwaysCallC != 0).compile) continue;
+        const std::string output = OutputOf(folder, node.baseName);
+        files.push_back({output, BuiltFileKind::CompilerOutput});
+        files.push_back({BuildRecordPath(output), BuiltFileKind::BuildRecord});
+    }
 }
 
 OutputRecord NrNorvaneCompiler::OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,

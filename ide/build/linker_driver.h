@@ -117,6 +117,9 @@ public:
     // beside the first, build_record.h).
     bool LinkJobChanged(NrProject& project) const override;
     bool HasLinkInputs(NrProject& project) const override;
+    // The command file, the load files and their record, the map and the symbol file, as set now.
+    void AddBuiltFiles(NrProject& project, BuiltFiles& files) override;
+    void AddBuiltFiles(const LinkJob& job, BuiltFiles& files) const;
 
     LinkerSettings& Settings() { return settings_; }
     const LinkerSettings& Settings() const { return settings_; }

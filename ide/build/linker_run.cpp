@@ -1,6 +1,8 @@
 // One link: the command file, then qlink32.so on the calling thread.
+#include <cstdint>
 #include <cstdio>
 
+#include "coff/load_files.h"
 #include "ide/build/build_record.h"
 #include "ide/build/command_file.h"
 #include "ide/build/linker_driver.h"
@@ -49,6 +51,24 @@ bool NrLinker::LinkJobChanged(NrProject& project) const {
         return true;
     if (onDisk != text) return true;
     return !job.loadFiles.empty() && CheckBuildRecord(RecordedJob(job)) != BuildRecordState::Current;
+}
+
+void NrLinker::AddBuiltFiles(NrProject& project, BuiltFiles& files) { AddBuiltFiles(JobOf(project), files); }
+
+void NrLinker::AddBuiltFiles(const LinkJob& job, BuiltFiles& files) const {
+    files.push_back({CommandFilePath(job), BuiltFileKind::CommandFile});
+    for (const std::string& load : job.loadFiles) files.push_back({load, BuiltFileKind::LoadFile});
+    // A hex link writes the load files the objects' processor takes, one or two of them.
+    if (settings_.hex || settings_.both) {
+        const std::uint16_t processor = job.target ? ObjectProcessorId(job.target->familyId).value_or(0) : 0;
+        for (std::string& load : coff::hexLoadFileNames(processor, OutputBase(job)))
+            files.push_back({std::move(load), BuiltFileKind::LoadFile});
+    }
+    if (!job.loadFiles.empty()) files.push_back({BuildRecordPath(job.loadFiles.front()), BuiltFileKind::BuildRecord});
+    if (settings_.mapFile) files.push_back({MapFilePath(job), BuiltFileKind::MapFile});
+    // The linker writes its symbol file beside a hex output only.
+    if (settings_.debugInfo && (settings_.hex || settings_.both))
+        files.push_back({SymbolFilePath(job), BuiltFileKind::SymbolFile});
 }
 
 std::vector<std::string> NrLinker::LinkArguments(const std::string& commandFile) const {

@@ -43,8 +43,7 @@ constexpr FormerSpace kFormerSpaces[] = {
 };
 
 std::optional<std::span<const coff::PredefinedSpace>> spacesOf(int processorCode) {
-    for (const FamilyObjects& row : kFamilyObjects)
-        if (row.processorCode == processorCode) return coff::predefinedSpaces(row.processorId);
+    if (const std::optional<std::uint16_t> id = ObjectProcessorId(processorCode)) return coff::predefinedSpaces(*id);
     return std::nullopt;
 }
 
@@ -59,6 +58,12 @@ std::string namesText(std::span<const coff::PredefinedSpace> spaces) {
 }
 
 }  // namespace
+
+std::optional<std::uint16_t> ObjectProcessorId(int processorCode) {
+    for (const FamilyObjects& row : kFamilyObjects)
+        if (row.processorCode == processorCode) return row.processorId;
+    return std::nullopt;
+}
 
 std::string LinkerSpaceName(int processorCode, const std::string& name) {
     for (const FormerSpace& row : kFormerSpaces)

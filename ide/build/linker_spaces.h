@@ -2,6 +2,7 @@
 // the family's objects knows, the names an older device database gave some
 // of them, and the text that refuses a link naming a space the linker lacks.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,10 @@
 #include "ide/project/records.h"
 
 namespace nwb {
+
+// The processor id of the objects the assembler writes for a family's
+// processor code; none for a family qlink does not link.
+std::optional<std::uint16_t> ObjectProcessorId(int processorCode);
 
 // The name the linker has for a space a workspace names: the space's own
 // name, or the linker's for a name the family's former layout gave it

@@ -23,6 +23,7 @@ constexpr const char* kNoWarnings = "-w";
 constexpr const char* kAllWarnings = "-Wall";
 constexpr const char* kPedantic = "-pedantic";
 constexpr const char* kListing = "-Wa,-a";
+constexpr const char* kListingExtension = ".lst";
 constexpr const char* kWarningsAsErrors = "-Werror";
 constexpr const char* kDefine = "-D";
 constexpr const char* kInclude = "-I";
@@ -104,12 +105,22 @@ bool flagSet(const Flag& flag, const XtensaCompilerOptions& o) {
 
 }  // namespace
 
+std::string XtensaListingFile(const XtensaCompilerOptions& o, const std::string& baseName) {
+    for (const Flag& flag : kFlags)
+        if (flag.member == &XtensaCompilerOptions::listingFile && flagSet(flag, o) && !baseName.empty())
+            return baseName + kListingExtension;
+    return {};
+}
+
 std::vector<std::string> XtensaCompileSwitches(const XtensaCompilerOptions& o, const std::string& baseName) {
     std::vector<std::string> out{kOptimise + std::to_string(o.optLevel)};
     for (const Flag& flag : kFlags) {
         if (!flagSet(flag, o)) continue;
         std::string item = flag.item;
-        if (flag.member == &XtensaCompilerOptions::listingFile && !baseName.empty()) item += "=" + baseName + ".lst";
+        if (flag.member == &XtensaCompilerOptions::listingFile) {
+            const std::string listing = XtensaListingFile(o, baseName);
+            if (!listing.empty()) item += "=" + listing;
+        }
         out.push_back(item);
     }
     if (!o.defines.empty()) out.push_back(listSwitch(kDefine, o.defines));

@@ -19,6 +19,9 @@ namespace nwb {
 // when `baseName` is not empty), one "-D" item and one "-I" item with each
 // ',' and ';' turned into " -D" or " -I", the extra switches trimmed.
 std::vector<std::string> XtensaCompileSwitches(const XtensaCompilerOptions& options, const std::string& baseName);
+// The listing those switches have the outside compiler write, "<base>.lst"
+// (in the current folder); empty when the listing is off or `baseName` is.
+std::string XtensaListingFile(const XtensaCompilerOptions& options, const std::string& baseName);
 
 // The record as the project's C switch list keeps it, one item a workspace
 // line: the switches above for the levels and flags, and the three texts
@@ -46,6 +49,8 @@ public:
     OutputRecord OutputRecordOf(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
         return OutputRecord::NotKept;
     }
+    // A build's compile step writes nothing (the link run's files are the linker's).
+    void AddBuiltFiles(const NrProject&, BuiltFiles&) override {}
     void BuildSwitchList(OptionList* list) override;
     void SetDefaults() override { SetDebugDefaults(); }
     void PagesToSettings() override;

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "ide/build/build_paths.h"
 #include "ide/build/option_tokens.h"
 #include "ide/build/tool_calls.h"
 #include "ide/build/xtensa_compiler.h"
@@ -192,6 +193,16 @@ bool NrXtensaLinker::HasLinkInputs(NrProject& project) const {
     for (const NrSourceFileNode& node : project.GetSourceFileNodes())
         if (isLinkInput(node.path)) return true;
     return false;
+}
+
+void NrXtensaLinker::AddBuiltFiles(NrProject& project, BuiltFiles& files) {
+    const std::string base = WithTrailingSlash(project.GetProjectFolder()) + project.GetProjectName();
+    files.push_back({base + kOutputExtension, BuiltFileKind::LoadFile});
+    if (options_.mapFile) files.push_back({base + kMapExtension, BuiltFileKind::MapFile});
+    XtensaCompilerOptions compiler;
+    if (const OptionList* stored = project.GetCOptionList()) ReadXtensaOptions(*stored, compiler);
+    const std::string listing = XtensaListingFile(compiler, project.GetProjectName());
+    if (!listing.empty()) files.push_back({WithTrailingSlash(project.GetProjectFolder()) + listing, BuiltFileKind::Listing});
 }
 
 std::vector<std::string> NrXtensaLinker::LinkArguments(const XtensaLinkJob& job) const {

@@ -74,6 +74,8 @@ public:
     // The Xtensa link keeps no record of its last run: the files' times decide.
     bool LinkJobChanged(NrProject&) const override { return false; }
     bool HasLinkInputs(NrProject& project) const override;
+    // The program, the map while it is on and the listing the compile switches ask for, in the project folder.
+    void AddBuiltFiles(NrProject& project, BuiltFiles& files) override;
 
     int32_t Errors() const override { return errors_; }
     int32_t Warnings() const override { return warnings_; }

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/built_files.h"
 #include "ide/project/output_record.h"
 #include "ide/project/records.h"
 
 namespace nwb {
 
 using OptionList = std::vector<std::string>;
+class NrProject;
 struct SourceOptions;
 struct SRCFILEINFO;
 class NrSourceFileNode;
@@ -52,6 +54,8 @@ public:
     // file the build does not compile and for a driver that keeps no record.
     virtual OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
                                         const NrSourceFileNode& node) = 0;
+    // Appends the files the next build's compiles of the project's sources write.
+    virtual void AddBuiltFiles(const NrProject& project, BuiltFiles& files) = 0;
     // Empties the list, then appends the record's switches.
     virtual void BuildSwitchList(OptionList* list) = 0;
     virtual void SetDefaults() = 0;

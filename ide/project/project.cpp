@@ -145,10 +145,17 @@ std::string NrProject::LibraryFile(const std::string& folder, const std::string&
     return folder + name + kLibraryExtension;
 }
 
-std::vector<std::string> NrProject::OutputFiles(bool hexOutput, bool bothOutputs) const {
-    if (projectType_ == kProjectApp) return LoadFiles(hexOutput, bothOutputs);
-    if (projectType_ == kProjectLib) return {LibraryFile(projectFolder_, projectName_)};
-    return {};
+BuiltFiles NrProject::NextBuildFiles() {
+    BuiltFiles files;
+    if (projectType_ != kProjectApp && projectType_ != kProjectLib) return files;
+    if (NrCommonCompiler* compiler = tools_.GetCompiler()) compiler->AddBuiltFiles(*this, files);
+    if (NrCommonAssembler* assembler = tools_.GetAssembler()) assembler->AddBuiltFiles(*this, files);
+    if (projectType_ == kProjectApp) {
+        if (NrCommonLinker* linker = tools_.GetLinker()) linker->AddBuiltFiles(*this, files);
+    } else if (NrCommonArchiver* archiver = tools_.GetArchiver()) {
+        archiver->AddBuiltFiles(*this, files);
+    }
+    return files;
 }
 
 void NrProject::SetProjectFile(const std::string& path) {

@@ -174,9 +174,11 @@ public:
     std::vector<std::string> LoadFiles(bool hexOutput, bool bothOutputs) const;
     // The library a librarian run writes for the project in `folder` named `name`.
     static std::string LibraryFile(const std::string& folder, const std::string& name);
-    // What the project's build makes of it, by its kind: an application's load
-    // files, a library project's library; nothing for a project that only programs.
-    std::vector<std::string> OutputFiles(bool hexOutput, bool bothOutputs) const;
+    // Every file the project's next build writes, by its kind, as its drivers
+    // name them now: the compiles and assemblies of its sources, then an
+    // application's link or a library project's librarian run; nothing for a
+    // project that only programs.
+    BuiltFiles NextBuildFiles();
     const TARGETINFO& GetTarget() const { return target_; }
     // The linker's option items set the target's address spaces.
     TARGETINFO& GetTarget() { return target_; }

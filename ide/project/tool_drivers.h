@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ide/project/built_files.h"
 #include "ide/project/common_compiler.h"
 #include "ide/project/records.h"
 
@@ -55,6 +56,8 @@ public:
     // file the build does not assemble and for a driver that keeps no record.
     virtual OutputRecord OutputRecordOf(const TARGETINFO& target, const std::string& projectFolder,
                                         const NrSourceFileNode& node) = 0;
+    // Appends the files the next build's assemblies of the project's sources write.
+    virtual void AddBuiltFiles(const NrProject& project, BuiltFiles& files) = 0;
 };
 
 // A setting the workspace's option item cannot carry.
@@ -102,6 +105,8 @@ public:
     // The link of this project would read at least one object or library; an
     // application without one has nothing to link.
     virtual bool HasLinkInputs(NrProject& project) const = 0;
+    // Appends the files the next link of the project writes, as its settings stand now.
+    virtual void AddBuiltFiles(NrProject& project, BuiltFiles& files) = 0;
 };
 
 class NrCommonArchiver {
@@ -115,6 +120,8 @@ public:
     // run now from the objects as they are now.
     virtual bool OutputCommandChanged(const TARGETINFO& target, const std::string& projectFolder,
                                       const std::string& projectName, const std::list<NrSourceFileNode>& sources) = 0;
+    // Appends the files the next librarian run of the project writes.
+    virtual void AddBuiltFiles(const NrProject& project, BuiltFiles& files) = 0;
 };
 
 // The frame's driver slots. Each Create function replaces the driver of its

@@ -16,6 +16,7 @@
 #include "ide/debug/debug_utils.h"
 #include "ide/project/machine_profile.h"
 #include "ide/project/text_lines.h"
+#include "ide/project/workspace_probe.h"
 #include "ide/project/write_leftovers.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
@@ -468,24 +469,40 @@ NrProjectCommands::WriteOverChoice NrProjectCommands::CheckWorkspaceBeforeWrite(
                 project.SetModified(0);
                 return WriteOverChoice::Reloaded;
             }
-            return ReloadProject() ? WriteOverChoice::Reloaded : WriteOverChoice::Cancel;
+            switch (ReloadProject()) {
+            case ReloadEnd::Reloaded: return WriteOverChoice::Reloaded;
+            case ReloadEnd::NotReloaded: return WriteOverChoice::Cancel;
+            // Their file could not be read (said): the project stands as it was, and so does the question.
+            case ReloadEnd::Unreadable: break;
+            }
+            break;
         default:
             return WriteOverChoice::Cancel;
         }
     }
 }
 
-bool NrProjectCommands::ReloadProject() {
+NrProjectCommands::ReloadEnd NrProjectCommands::ReloadProject() {
     // As a close would, without the questions about the documents and the
     // project's changes: the user chose to drop them.
-    if (debug_->IsWaitingOnTarget() || !frame_.CanCloseWorkspace()) return false;
+    if (debug_->IsWaitingOnTarget()) return ReloadEnd::NotReloaded;
     const std::string path = frame_.GetProject().GetWorkspacePath();
+    // Their file is read first: the project is let go only for one that opens.
+    const ShellFrameServices& services = frame_.GetFrameServices();
+    if (const std::optional<std::string> why =
+            WorkspaceUnreadableReason(path, frame_.GetMcuDatabase(), services.GetProjectFormatVersion(),
+                                      services.GetLastCompatibleVersion())) {
+        frame_.GetUi().MessageBox(path + kProjectReloadFailed + *why + kProjectReloadFailedTail, MsgIcon::Warning,
+                                  MsgButtons::Ok);
+        return ReloadEnd::Unreadable;
+    }
+    if (!frame_.CanCloseWorkspace()) return ReloadEnd::NotReloaded;
     debug_->SaveWindowLayout();
     ResetProjectState();
     ResetOtpState();
     debug_->DeleteBreakpointFiles();
     debug_->DestroyDebugWindows();
-    return OpenProject(path);
+    return OpenProject(path) ? ReloadEnd::Reloaded : ReloadEnd::NotReloaded;
 }
 
 void NrProjectCommands::CheckWorkspaceOnDisk() {
@@ -504,10 +521,7 @@ void NrProjectCommands::CheckWorkspaceOnDisk() {
 
 std::optional<std::string> NrProjectCommands::OwnFileRole(const std::string& path) {
     if (!frame_.IsProjectOpen()) return std::nullopt;
-    NrCommonLinker* linker = frame_.GetToolDrivers().GetLinker();
-    const bool hex = linker && linker->IsHexOutput();
-    const bool both = linker && linker->IsBothOutputs();
-    return nwb::OwnFileRole(ProjectOwnFiles(frame_.GetProject(), hex, both), path);
+    return nwb::OwnFileRole(ProjectOwnFiles(frame_.GetProject()), path);
 }
 
 void NrProjectCommands::OnSaveAll() {

@@ -71,6 +71,11 @@ inline constexpr const char* kProjectChangedOutside =
     "\n\nThis project file has been modified outside of NWB.\nDo you want to open the project again from it?\n";
 inline constexpr const char* kProjectReloadLosesUnsaved =
     "The project's changes not saved yet (its files, settings, breakpoints and watches) will be lost.\n";
+// Reload of a project file that cannot be read: "<file>" kProjectReloadFailed, why, kProjectReloadFailedTail.
+// The project is left as it was, and its file is still not written over without asking.
+inline constexpr const char* kProjectReloadFailed = "\n\nThe project could not be opened again from this file: ";
+inline constexpr const char* kProjectReloadFailedTail =
+    ".\n\nThe project stays open as NWB holds it; its file is not written over without asking.";
 
 // The ports that can be opened, the project's port kept when it is one of them.
 std::string ChooseSerialPort(const std::string& projectPort, const std::vector<std::string>& openable);
@@ -109,7 +114,7 @@ public:
     // last seen is said once, with the choice to open the project again from it.
     void CheckWorkspaceOnDisk();
     // What the file at `path` is to the open project (its workspace, its
-    // layout, a load file or an object), none when nothing or no project is open.
+    // layout, or a file its next build writes), none when nothing or no project is open.
     std::optional<std::string> OwnFileRole(const std::string& path);
 
     // ---- files ----
@@ -177,8 +182,10 @@ private:
     enum class WriteOverChoice { Write, Reloaded, Cancel };
     WriteOverChoice CheckWorkspaceBeforeWrite(bool closing);
     // Opens the project again from its file, dropping what it held unsaved;
-    // the source windows stay open.
-    bool ReloadProject();
+    // the source windows stay open. A file that cannot be read is said with
+    // why, and the project stays as it was.
+    enum class ReloadEnd { Reloaded, Unreadable, NotReloaded };
+    ReloadEnd ReloadProject();
     // The project file as read or last written, and as last seen by the check at focus.
     void StampWorkspace();
     void ResetProjectState();

@@ -1,27 +1,36 @@
 #include "ide/shell/project_own_files.h"
 
 #include "ide/project/project.h"
-#include "ide/project/project_paths.h"
 #include "ide/shell/source_document.h"
 #include "ide/views/debug_window_set.h"
 
 namespace nwb {
 namespace {
 
-constexpr const char* kObjectExtension = ".o";
+struct RoleRow {
+    BuiltFileKind kind;
+    const char* role;
+};
+constexpr RoleRow kRoles[] = {
+    {BuiltFileKind::Object, kOwnObjectRole},         {BuiltFileKind::CompilerOutput, kOwnCompilerOutputRole},
+    {BuiltFileKind::Listing, kOwnListingRole},       {BuiltFileKind::CommandFile, kOwnCommandFileRole},
+    {BuiltFileKind::BuildRecord, kOwnBuildRecordRole}, {BuiltFileKind::MapFile, kOwnMapFileRole},
+    {BuiltFileKind::SymbolFile, kOwnSymbolFileRole}, {BuiltFileKind::LoadFile, kOwnLoadFileRole},
+    {BuiltFileKind::Library, kOwnLibraryRole},
+};
 
 }  // namespace
 
-std::vector<OwnFile> ProjectOwnFiles(const NrProject& project, bool hexOutput, bool bothOutputs) {
+const char* BuiltFileRole(BuiltFileKind kind) {
+    for (const RoleRow& row : kRoles)
+        if (row.kind == kind) return row.role;
+    return kOwnBuiltFileRole;
+}
+
+std::vector<OwnFile> ProjectOwnFiles(NrProject& project) {
     const std::string& workspace = project.GetWorkspacePath();
     std::vector<OwnFile> files = {{workspace, kOwnWorkspaceRole}, {LayoutFilePath(workspace), kOwnLayoutRole}};
-    const char* outputRole = project.GetProjectType() == kProjectLib ? kOwnLibraryRole : kOwnLoadFileRole;
-    for (std::string& output : project.OutputFiles(hexOutput, bothOutputs))
-        files.push_back({std::move(output), outputRole});
-    // A built source's object lies in the project folder under the source's base name.
-    for (const auto& source : project.GetFileSettings())
-        if (ppath::IsBuiltSource(source.path))
-            files.push_back({project.GetProjectFolder() + ppath::BaseName(source.path) + kObjectExtension, kOwnObjectRole});
+    for (BuiltFile& built : project.NextBuildFiles()) files.push_back({std::move(built.path), BuiltFileRole(built.kind)});
     return files;
 }
 

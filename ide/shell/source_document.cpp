@@ -50,6 +50,14 @@ std::string Absolute(const std::string& path) {
     return ec ? path : p.lexically_normal().string();
 }
 
+// The path with the part of it that exists made real (links, "." and ".."
+// resolved) and the rest appended, normalised; as spelled when that fails.
+std::string Resolved(const std::string& path) {
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+    return ec ? Absolute(path) : real.string();
+}
+
 }  // namespace
 
 LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileStore& profile) {
@@ -68,7 +76,11 @@ bool IsSameFile(const std::string& a, const std::string& b) {
     if (a.empty() || b.empty()) return false;
     std::error_code ec;
     const bool same = std::filesystem::equivalent(a, b, ec);
-    return ec ? Absolute(a) == Absolute(b) : same;
+    if (!ec) return same;
+    // Not both there: the same place when their folders are one folder (the
+    // real path of what exists of each, links and ".." resolved) and the rest
+    // of the names match.
+    return Resolved(a) == Resolved(b);
 }
 
 CNwbDoc::CNwbDoc(platform::ProfileStore& profile, UiServices& ui, ShellDialogs& dialogs, std::string programFolder)

@@ -55,8 +55,8 @@ struct LanguageChoice {
 LanguageChoice ChooseLanguage(const std::string& path, const platform::ProfileStore& profile);
 
 // Whether two paths name one file however they are spelled ("./", "..", a
-// link): the same file on disk, or the same normalised absolute path when
-// either does not exist.
+// link): the same file on disk; when either does not exist yet, the same
+// real folder (links and ".." resolved as far as the path exists) and name.
 bool IsSameFile(const std::string& a, const std::string& b);
 
 class CNwbDoc {
@@ -112,8 +112,8 @@ public:
     // the file another program wrote); false when it could not be read.
     std::function<bool()> reloadFromDisk;
     // What the open project uses the file at a path as (its workspace, layout,
-    // a load file or an object), none when nothing: a save under another name
-    // never writes over such a file.
+    // or a file its next build writes), none when nothing: a save under another
+    // name never writes over such a file.
     std::function<std::optional<std::string>(const std::string&)> projectFileRole;
 
     // The file as it was read or last written (none when it could not be examined).

@@ -6,10 +6,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <thread>
 
 #include "build_fixture.h"
 #include "ide/build/linker_driver.h"
+#include "ide/project/families.h"
 #include "linker_fixture.h"
 
 namespace nwb {
@@ -104,6 +106,49 @@ TEST(LinkerRun, TheEchoedCommandFileLinksTheSameLoadFileThroughTheConsoleLinker)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read("demo.hex"), ideHex);
+}
+
+// Every file a link writes is among those the driver names before it runs,
+// for processors whose hex link writes one file, two, or one of another kind:
+// the command file, both kinds of load file, the record, the map, the symbol file.
+TEST(LinkerRun, EveryFileALinkWritesIsNamedBeforeItRuns) {
+    const struct {
+        int processorCode;
+        const char* processor;
+        fs::path source;
+        std::vector<const char*> hex;  // the hex kinds its link writes
+    } families[] = {
+        {kProcessorOrvoN, "OrvoN", fs::path(NV_SAMPLES_DIR) / "counter.s", {"demo.hex"}},
+        {kProcessorVelk, "Velk", fs::path(NV_SAMPLES_DIR) / "velk/bcdsum.s", {"demo.hex", "demo.dat"}},
+        {kProcessorDalenA, "DalenA", fs::path(NV_SAMPLES_DIR) / "scale.s", {"demo.ihx"}},
+    };
+    for (const auto& family : families) {
+        SCOPED_TRACE(family.processor);
+        LinkRig rig;
+        const std::string name = family.source.filename().string(), base = family.source.stem().string();
+        fs::copy_file(family.source, rig.file(name));
+        ASSERT_EQ(assemble(rig.project.path(), {"-q", "-g", std::string("-p") + family.processor, "-o" + base + ".o", name}), 0);
+        rig.target.familyId = family.processorCode;
+        rig.linker.SetDebugDefaults();
+        rig.linker.Settings().both = 1;
+        rig.linker.Settings().mapFile = 1;
+        rig.linker.Settings().debugInfo = 1;
+        rig.job.files = {{rig.file(name).string(), name, base}};
+        rig.job.loadFiles = {rig.file("demo.ld").string(), rig.file("demo.hex").string()};
+        BuiltFiles named;
+        rig.linker.AddBuiltFiles(rig.job, named);
+        ASSERT_TRUE(rig.linkOnWorker()) << rig.output.BuildText();
+
+        std::set<std::string> listed;
+        for (const BuiltFile& file : named) listed.insert(file.path);
+        std::set<std::string> written;
+        for (const auto& entry : fs::directory_iterator(rig.project.path()))
+            if (entry.path().filename() != name && entry.path().filename() != base + ".o") written.insert(entry.path().string());
+        for (const char* file : {"demo.cmd", "demo.ld", "demo.map", "demo.sym"})
+            EXPECT_EQ(written.count(rig.file(file).string()), 1u) << file;
+        for (const char* file : family.hex) EXPECT_EQ(written.count(rig.file(file).string()), 1u) << file;
+        for (const std::string& path : written) EXPECT_EQ(listed.count(path), 1u) << path << " is not named";
+    }
 }
 
 // An OrvoB program with a section for every directive of the command file.

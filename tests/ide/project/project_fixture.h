@@ -93,6 +93,11 @@ public:
                                      const nwb::NrSourceFileNode& node) override {
         return changed.count(node.baseName) != 0 ? nwb::OutputRecord::Changed : nwb::OutputRecord::NotKept;
     }
+    // Names what the test gives it.
+    void AddBuiltFiles(const nwb::NrProject&, nwb::BuiltFiles& files) override {
+        files.insert(files.end(), built.begin(), built.end());
+    }
+    nwb::BuiltFiles built;
     std::string includeDirs;
     std::set<std::string> changed;
 };
@@ -116,6 +121,10 @@ public:
                                      const nwb::NrSourceFileNode& node) override {
         return changed.count(node.baseName) != 0 ? nwb::OutputRecord::Changed : nwb::OutputRecord::NotKept;
     }
+    void AddBuiltFiles(const nwb::NrProject&, nwb::BuiltFiles& files) override {
+        files.insert(files.end(), built.begin(), built.end());
+    }
+    nwb::BuiltFiles built;
     std::set<std::string> changed;
     nwb::OptionList options;
     int transformJumps = -1;
@@ -151,6 +160,10 @@ public:
     std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return unkept; }
     bool LinkJobChanged(nwb::NrProject&) const override { return jobChanged; }
     bool HasLinkInputs(nwb::NrProject&) const override { return hasInputs; }
+    void AddBuiltFiles(nwb::NrProject&, nwb::BuiltFiles& files) override {
+        files.insert(files.end(), built.begin(), built.end());
+    }
+    nwb::BuiltFiles built;
     bool jobChanged = false;
     bool hasInputs = true;
     nwb::OptionList options;
@@ -176,6 +189,10 @@ public:
                               const std::list<nwb::NrSourceFileNode>&) override {
         return changed;
     }
+    void AddBuiltFiles(const nwb::NrProject&, nwb::BuiltFiles& files) override {
+        files.insert(files.end(), built.begin(), built.end());
+    }
+    nwb::BuiltFiles built;
     bool changed = false;
     nwb::OptionList options;
 };

@@ -91,6 +91,34 @@ TEST_F(ProjectModelTest, ResolveSourcePathFindsBareNamesOnly) {
     }
 }
 
+// What the next build writes is asked of the drivers that build runs: the
+// sources' compiles and assemblies, then an application's link or a library
+// project's librarian run; a project that only programs builds nothing.
+TEST_F(ProjectModelTest, NextBuildFilesComeFromTheDriversItsKindRuns) {
+    using K = nwb::BuiltFileKind;
+    tools_.compiler = tools_.assembler = tools_.linker = tools_.archiver = true;
+    ASSERT_TRUE(project_.SetTarget("OrvoNB", "", "OrvoN Simulator"));
+    const nwb::TARGETINFO& target = project_.GetTarget();
+    tools_.CreateCompiler(target), tools_.CreateAssembler(target), tools_.CreateLinker(target), tools_.CreateArchiver(target);
+    tools_.madeCompiler->built = {{"c.s", K::CompilerOutput}};
+    tools_.madeAssembler->built = {{"c.o", K::Object}};
+    tools_.madeLinker->built = {{"p.ld", K::LoadFile}};
+    tools_.madeArchiver->built = {{"p.lib", K::Library}};
+    const struct {
+        int32_t type;
+        nwb::BuiltFiles files;
+    } cases[] = {
+        {nwb::kProjectApp, {{"c.s", K::CompilerOutput}, {"c.o", K::Object}, {"p.ld", K::LoadFile}}},
+        {nwb::kProjectLib, {{"c.s", K::CompilerOutput}, {"c.o", K::Object}, {"p.lib", K::Library}}},
+        {nwb::kProjectOtpOnly, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        project_.SetProjectType(c.type);
+        EXPECT_EQ(project_.NextBuildFiles(), c.files);
+    }
+}
+
 TEST_F(ProjectModelTest, ConfirmWritableAsksOnlyForAReadOnlyWorkspace) {
     const std::string path = dir() + "p.nws";
     WriteFile(path, "x");

@@ -28,6 +28,7 @@ public:
     OutputRecord OutputRecordOf(const TARGETINFO&, const std::string&, const NrSourceFileNode&) override {
         return OutputRecord::NotKept;
     }
+    void AddBuiltFiles(const NrProject&, BuiltFiles&) override {}
     void BuildSwitchList(OptionList*) override {}
     void SetDefaults() override {}
     void PagesToSettings() override {}

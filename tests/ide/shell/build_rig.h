@@ -72,6 +72,7 @@ public:
     nwb::OutputRecord OutputRecordOf(const nwb::TARGETINFO&, const std::string&, const nwb::NrSourceFileNode&) override {
         return nwb::OutputRecord::NotKept;
     }
+    void AddBuiltFiles(const nwb::NrProject&, nwb::BuiltFiles&) override {}
 
     std::map<std::string, int> errorsOf;
     std::function<void(const std::string&)> onCompile;  // on the build thread

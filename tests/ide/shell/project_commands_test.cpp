@@ -4,10 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "ide/project/workspace_format.h"
+#include "ide/project/workspace_probe.h"
 #include "ide/res/commands.h"
 #include "project_frame.h"
 #include "common/file_text.h"
@@ -267,6 +272,134 @@ TEST_F(SaveCommands, SaveAllWithoutAProjectSavesOnlyTheDocuments) {
     EXPECT_TRUE(ui.boxes.empty());
     docs.active = -1;
     EXPECT_FALSE(frame->QueryCommand(nwb::res::ID_FILE_SAVE_ALL).enabled);
+}
+
+// The project file replaced by another program with something no project can
+// be read from (in a folder named with non-ASCII letters): Reload, from the
+// check at focus and from the save's question, says why and leaves the project
+// open as it stands; the save's question comes again, and Write Over writes it
+// wherever a file can be written.
+TEST_F(SaveCommands, ReloadOfAnUnreadableProjectFileKeepsTheProjectAndItsQuestion) {
+    const std::string folder = projects + "Prüfstand Äöü/";
+    fs::create_directories(folder);
+    const auto spill = [](const std::string& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+        std::string why;
+        bool writable;
+    } cases[] = {
+        {"garbage",
+         [&](const std::string& path) { spill(path, std::string("\x7f" "ELF\x02\x01\x01\0\0\xff\xfe garbage\n", 20)); },
+         nwb::kWorkspaceNoProjectText, true},
+        {"cut short inside its target",
+         [&](const std::string& path) {
+             std::string text = ReadAll(path);
+             const size_t target = text.find(nwb::wsf::kMcuTarget);
+             ASSERT_NE(target, std::string::npos);
+             text.resize(target + 5);
+             spill(path, text);
+         },
+         nwb::kWorkspaceNoProjectText, true},
+        {"empty", [&](const std::string& path) { spill(path, ""); }, nwb::kWorkspaceEmptyText, true},
+        {"a folder",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         std::strerror(EISDIR), false},
+    };
+    Start();
+    std::ofstream(folder + "extra.s") << "\tnop\n";
+    const std::vector<std::string> ours = {"main.s", "util.s", "extra.s"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = shelltest::WriteTestWorkspace(ui, program, folder, "demo", {"main.s", "util.s"});
+        ASSERT_TRUE(frame->OpenProject(path));
+        ASSERT_TRUE(commands().AddFileToProject(folder + "extra.s", true));
+        ASSERT_NO_FATAL_FAILURE(c.damage(path));
+        const std::string failed = path + nwb::kProjectReloadFailed + c.why + nwb::kProjectReloadFailedTail;
+
+        // At focus: Yes, open it again from their file.
+        ui.boxes.clear();
+        ui.answers = {MsgAnswer::Yes};
+        frame->CheckDocumentsOnDisk();
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(ui.boxes[1].text, failed);
+        EXPECT_TRUE(frame->IsProjectOpen());
+        EXPECT_EQ(view.sources, ours);
+        EXPECT_EQ(project().GetFileSettings().size(), 3u);
+        EXPECT_TRUE(project().IsModified());
+
+        // The save asks; Reload says why again, and the question stands: Write Over.
+        ui.boxes.clear();
+        ui.answers = {MsgAnswer::Reload, MsgAnswer::Ok, MsgAnswer::WriteOver};
+        const bool saved = commands().SaveProject();
+        ASSERT_GE(ui.boxes.size(), 3u);
+        EXPECT_EQ(ui.boxes[0].buttons, MsgButtons::ReloadWriteOverCancel);
+        EXPECT_EQ(ui.boxes[1].text, failed);
+        EXPECT_EQ(ui.boxes[2].buttons, MsgButtons::ReloadWriteOverCancel);
+        EXPECT_EQ(ui.boxes[2].text, ui.boxes[0].text);
+        EXPECT_TRUE(frame->IsProjectOpen());
+        EXPECT_EQ(view.sources, ours);
+        if (c.writable) {
+            EXPECT_TRUE(saved);
+            EXPECT_EQ(ui.boxes.size(), 3u);
+            EXPECT_NE(ReadAll(path).find("extra.s"), std::string::npos);
+            EXPECT_FALSE(project().IsModified());
+        } else {
+            // Nothing can be written over a folder: said, and the changes are kept.
+            EXPECT_FALSE(saved);
+            ASSERT_EQ(ui.boxes.size(), 4u);
+            EXPECT_EQ(ui.boxes[3].text, project().WriteFailureText());
+            EXPECT_TRUE(project().IsModified());
+        }
+        project().SetModified(0);
+        ASSERT_TRUE(commands().CloseProject());
+        fs::remove_all(path);
+    }
+}
+
+// Another program writes the project file again while the question about its
+// first change stands: Write Over answered to the first is not taken for the
+// second, which is asked about in turn.
+TEST_F(SaveCommands, AProjectFileChangedAgainWhileItsQuestionStandsIsAskedAgain) {
+    const std::string path = MakeWorkspace("demo", {"main.s"});
+    std::ofstream(projects + "extra.s") << "\tnop\n";
+    Start();
+    for (const MsgAnswer second : {MsgAnswer::WriteOver, MsgAnswer::Cancel}) {
+        SCOPED_TRACE(second == MsgAnswer::WriteOver ? "Write Over, Write Over" : "Write Over, Cancel");
+        ASSERT_TRUE(frame->OpenProject(path));
+        ASSERT_TRUE(commands().AddFileToProject(projects + "extra.s", true));
+        const std::string theirs = ReadAll(path) + "; their first change\n";
+        std::ofstream(path, std::ios::app) << "; their first change\n";
+        ui.boxes.clear();
+        ui.answers = {MsgAnswer::WriteOver, second};
+        // While the first question is shown, the other program writes once more.
+        ui.onBox = [&](const std::string&) {
+            if (ui.boxes.size() == 1) std::ofstream(path, std::ios::app) << "; their second change\n";
+        };
+        const bool saved = commands().SaveProject();
+        ui.onBox = nullptr;
+        ASSERT_EQ(ui.boxes.size(), 2u);
+        for (const auto& box : ui.boxes) {
+            EXPECT_EQ(box.buttons, MsgButtons::ReloadWriteOverCancel);
+            EXPECT_EQ(box.text.rfind(path + nwb::kProjectChangedBeforeSave, 0), 0u) << box.text;
+        }
+        EXPECT_EQ(saved, second == MsgAnswer::WriteOver);
+        if (second == MsgAnswer::WriteOver) {
+            EXPECT_NE(ReadAll(path).find("extra.s"), std::string::npos);
+        } else {
+            EXPECT_EQ(ReadAll(path), theirs + "; their second change\n");
+            EXPECT_TRUE(project().IsModified());
+        }
+        project().SetModified(0);
+        ASSERT_TRUE(commands().CloseProject());
+        MakeWorkspace("demo", {"main.s"});
+    }
 }
 
 TEST(SerialPortChoice, ProjectPortKeptOnlyWhenItCanBeOpened) {

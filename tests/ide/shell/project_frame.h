@@ -194,6 +194,7 @@ public:
     std::optional<nwb::UnkeptSetting> FirstUnkeptSetting() const override { return std::nullopt; }
     bool LinkJobChanged(nwb::NrProject&) const override { return false; }  // it keeps no record
     bool HasLinkInputs(nwb::NrProject&) const override { return true; }
+    void AddBuiltFiles(nwb::NrProject&, nwb::BuiltFiles&) override {}
     std::vector<std::string> calls;
     nwb::OptionList items;
     std::string libraries;

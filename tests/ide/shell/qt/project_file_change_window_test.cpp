@@ -14,6 +14,8 @@
 
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "ide/build/assembler_driver.h"
+#include "ide/build/linker_driver.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/shell/project_commands.h"
@@ -320,6 +322,113 @@ TEST_F(ProjectFileChangeTest, SaveAsOfASourceOntoTheProjectsOwnFilesIsRefusedNam
         ASSERT_TRUE(Frame().OpenProject(project));
         EXPECT_TRUE(ui.boxes.empty());
         EXPECT_EQ(ProjectSources(), std::vector<std::string>{"mine.s"});
+    }
+}
+
+// Save As onto any file the project's next build writes is refused, naming what
+// the file is, whether it was built yet or not and however its folder is
+// spelled (as given, through a link to the folder, with "..", through a link
+// and ".."): objects, the C compiler's text, listings, the link's command file,
+// the records, the map and symbol files, both load files of a link that writes
+// two, a library project's library. The project lies in a folder named with
+// letters beyond ASCII.
+TEST_F(ProjectFileChangeTest, SaveAsOntoAnyFileTheNextBuildWritesIsRefusedHoweverItIsSpelled) {
+    const std::string home = folder + "Werkstück Ω/";
+    fs::create_directories(home + "sub");
+    Spill(home + "mine.s", "\tnop\n");
+    Spill(home + "calc.c", "int calc;\n");
+    const auto project = [&](const char* name, int32_t type) {
+        return shelltest::WriteTestWorkspace(ui, program, home, name, {}, type, "OrvoNB", "OrvoN Simulator",
+                                             [&](nwb::NrProject& p) {
+                                                 for (const char* source : {"mine.s", "calc.c"}) {
+                                                     std::string file = home + source;
+                                                     p.AddFile(file);
+                                                 }
+                                             });
+    };
+    fs::create_directory_symlink(home, folder + "to-home");
+    fs::create_directory_symlink(home + "sub", folder + "to-sub");
+    const struct {
+        const char* name;
+        std::string folder;
+    } spellings[] = {{"as given", home},
+                     {"through a link to its folder", folder + "to-home/"},
+                     {"with ..", home + "sub/../"},
+                     {"through a link and ..", folder + "to-sub/../"}};
+    struct Built {
+        const char* name;
+        const char* role;
+    };
+    const Built sources[] = {
+        {"mine.o", nwb::kOwnObjectRole},         {"mine.o.made", nwb::kOwnBuildRecordRole},
+        {"mine.lst", nwb::kOwnListingRole},      {"calc.s", nwb::kOwnCompilerOutputRole},
+        {"calc.s.made", nwb::kOwnBuildRecordRole}, {"calc.o", nwb::kOwnObjectRole},
+        {"calc.lst", nwb::kOwnListingRole},
+    };
+    const Built link[] = {
+        {"demo.cmd", nwb::kOwnCommandFileRole}, {"demo.ld", nwb::kOwnLoadFileRole},
+        {"demo.hex", nwb::kOwnLoadFileRole},    {"demo.ld.made", nwb::kOwnBuildRecordRole},
+        {"demo.map", nwb::kOwnMapFileRole},     {"demo.sym", nwb::kOwnSymbolFileRole},
+    };
+    const Built library[] = {{"util.lib", nwb::kOwnLibraryRole}, {"util.lib.made", nwb::kOwnBuildRecordRole}};
+    const struct {
+        std::string workspace;
+        std::vector<Built> files;
+    } projects[] = {
+        {project("demo", nwb::kProjectApp), [&] {
+             std::vector<Built> all(std::begin(sources), std::end(sources));
+             all.insert(all.end(), std::begin(link), std::end(link));
+             return all;
+         }()},
+        {project("util", nwb::kProjectLib), [&] {
+             std::vector<Built> all(std::begin(sources), std::end(sources));
+             all.insert(all.end(), std::begin(library), std::end(library));
+             return all;
+         }()},
+    };
+    for (const auto& p : projects) {
+        SCOPED_TRACE(p.workspace);
+        ASSERT_TRUE(Frame().OpenProject(p.workspace));
+        // A link that writes both load files, its map and its symbol file; assemblies with listings.
+        auto* linker = dynamic_cast<nwb::NrLinker*>(Frame().GetToolDrivers().GetLinker());
+        auto* assembler = dynamic_cast<nwb::NrAssembler*>(Frame().GetToolDrivers().GetAssembler());
+        ASSERT_NE(linker, nullptr);
+        ASSERT_NE(assembler, nullptr);
+        ASSERT_NE(Frame().GetToolDrivers().GetCompiler(), nullptr);
+        linker->Settings().both = 1;
+        linker->Settings().mapFile = 1;
+        linker->Settings().debugInfo = 1;
+        assembler->Settings().listingFile = 1;
+        ASSERT_TRUE(window->Documents().Open(home + "mine.s"));
+        nwb::CNwbDoc& doc = window->Documents().ActiveFrame()->Doc();
+        for (const bool built : {false, true}) {
+            for (const Built& file : p.files) {
+                const std::string real = home + file.name;
+                for (const auto& spelling : spellings) {
+                    SCOPED_TRACE(std::string(file.name) + ", " + spelling.name + (built ? ", built" : ", not built yet"));
+                    if (built)
+                        Spill(real, "built before\n");
+                    else
+                        fs::remove(real);
+                    const std::string path = spelling.folder + file.name;
+                    ui.boxes.clear();
+                    EXPECT_FALSE(doc.DoSave(path, true));
+                    ASSERT_EQ(ui.boxes.size(), 1u);
+                    std::string said = nwb::kSaveOverProjectFileFormat;
+                    said.replace(said.find("%s"), 2, file.role);
+                    EXPECT_EQ(ui.boxes[0].text, path + said);
+                    if (built)
+                        EXPECT_EQ(Slurp(real), "built before\n");
+                    else
+                        EXPECT_FALSE(fs::exists(real));
+                    EXPECT_EQ(doc.GetPathName(), home + "mine.s");
+                }
+            }
+        }
+        window->Documents().Close(0);
+        Settle();
+        Command(res::ID_FILE_CLOSE_PROJECT);
+        ASSERT_FALSE(Frame().IsProjectOpen());
     }
 }
 

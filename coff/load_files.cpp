@@ -1,0 +1,53 @@
+#include "coff/load_files.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "coff/coff.h"
+
+namespace coff {
+namespace {
+
+const HexLoadFiles kHexLoadFiles[] = {
+    {{kProcVelk}, ".hex", false, ".dat", false, 8},
+    {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
+    {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},
+    {{kProcDalenA}, nullptr, false, ".ihx", true, 0},
+    {{kProcTolq}, ".dat", false, ".pgm", false, 2},
+};
+const HexLoadFiles kSingleFile = {{0}, ".hex", true, nullptr, false, 0xFF};
+
+std::size_t extensionAt(const std::string& base) {
+    const std::size_t slash = base.find_last_of("/\\");
+    const std::size_t dot = base.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
+    return dot;
+}
+
+}  // namespace
+
+const HexLoadFiles& hexLoadFilesOf(std::uint16_t processorId) {
+    for (const HexLoadFiles& row : kHexLoadFiles)
+        if (std::find(std::begin(row.ids), std::end(row.ids), processorId) != std::end(row.ids)) return row;
+    return kSingleFile;
+}
+
+std::string ownOutputName(const std::string& base, const char* defaultExtension) {
+    return extensionAt(base) == std::string::npos ? base + defaultExtension : base;
+}
+
+std::string fixedOutputName(const std::string& base, const char* extension) {
+    const std::size_t dot = extensionAt(base);
+    return (dot == std::string::npos ? base : base.substr(0, dot)) + extension;
+}
+
+std::vector<std::string> hexLoadFileNames(std::uint16_t processorId, const std::string& base) {
+    const HexLoadFiles& row = hexLoadFilesOf(processorId);
+    std::vector<std::string> names;
+    if (row.primary) names.push_back(row.primaryOwn ? ownOutputName(base, row.primary) : fixedOutputName(base, row.primary));
+    if (row.secondary)
+        names.push_back(row.secondaryOwn ? ownOutputName(base, row.secondary) : fixedOutputName(base, row.secondary));
+    return names;
+}
+
+}  // namespace coff
