@@ -243,9 +243,6 @@ constexpr Entry kStrings[] = {
     {IDS_GO_STOP_BEING_REPORTED, "Go: the target's last stop is still being reported; give Go again.\n"},
     {IDS_RUN_TO_CURSOR_NO_SOURCE, "Run to Cursor: no source window is active; the program stays where it stands.\n"},
     {IDS_RUN_TO_CURSOR_NO_CODE, "Run to Cursor: %s, line %d holds no code; the program stays where it stands.\n"},
-    {IDS_JUMP_TO_CURSOR_NO_SOURCE, "Jump To Cursor: no source window is active; the PC stays where it is.\n"},
-    {IDS_JUMP_TO_CURSOR_NO_CODE, "Jump To Cursor: %s, line %d holds no code; the PC stays where it is.\n"},
-    {IDS_JUMP_TO_CURSOR_NOT_CONNECTED, "Jump To Cursor: no target is connected; the PC stays where it is.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

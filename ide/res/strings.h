@@ -226,15 +226,12 @@ enum StringId : unsigned {
     IDS_STEP_OUT_NO_RETURN = 62015,
     // A run command that does nothing, and why: the last build's errors, the session ended while
     // the command waited, a stop still being reported (Go), no caret or no code at the caret's
-    // line (Run to Cursor, Jump To Cursor).
+    // line (Run to Cursor).
     IDS_RUN_BUILD_HAS_ERRORS = 62020,
     IDS_RUN_SESSION_ENDED = 62021,
     IDS_GO_STOP_BEING_REPORTED = 62022,
     IDS_RUN_TO_CURSOR_NO_SOURCE = 62023,
     IDS_RUN_TO_CURSOR_NO_CODE = 62024,
-    IDS_JUMP_TO_CURSOR_NO_SOURCE = 62025,
-    IDS_JUMP_TO_CURSOR_NO_CODE = 62026,
-    IDS_JUMP_TO_CURSOR_NOT_CONNECTED = 62027,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

@@ -422,8 +422,8 @@ private:
     std::optional<CaretPlace> CaretLine() const;
     // The code address of the caret's line (Run to Cursor, Jump To Cursor); false without one.
     bool CaretAddress(const std::optional<CaretPlace>& caret, uint32_t& address);
-    // Why the caret gave no address, in the command's words (`noSource`, `noCode`).
-    void SayNoCodeAtCaret(const std::optional<CaretPlace>& caret, unsigned noSource, unsigned noCode);
+    // Why the caret gave Run to Cursor no address.
+    void SayNoCodeAtCaret(const std::optional<CaretPlace>& caret);
     // A run command that does nothing says why in the Debug pane (string `text`).
     void SayNothingRuns(unsigned text);
     // A stop the watch thread reports (StopListener).

@@ -260,13 +260,13 @@ bool NrDebugCommands::CaretAddress(const std::optional<CaretPlace>& caret, uint3
     return caret && AddressFromLine(caret->path, caret->line, &address);
 }
 
-void NrDebugCommands::SayNoCodeAtCaret(const std::optional<CaretPlace>& caret, unsigned noSource, unsigned noCode) {
+void NrDebugCommands::SayNoCodeAtCaret(const std::optional<CaretPlace>& caret) {
     if (!caret) {
-        SayNothingRuns(noSource);
+        SayNothingRuns(res::IDS_RUN_TO_CURSOR_NO_SOURCE);
         return;
     }
     char text[512];
-    std::snprintf(text, sizeof text, res::LoadString(noCode).c_str(),
+    std::snprintf(text, sizeof text, res::LoadString(res::IDS_RUN_TO_CURSOR_NO_CODE).c_str(),
                   std::filesystem::path(caret->path).filename().string().c_str(), caret->line);
     OutputDebug(text);
 }
@@ -888,7 +888,7 @@ void NrDebugCommands::OnRunToCursor() {
             session_.DrainStops();
             session_.TargetStopped();
             ShowCommandEnd();
-            SayNoCodeAtCaret(caret, res::IDS_RUN_TO_CURSOR_NO_SOURCE, res::IDS_RUN_TO_CURSOR_NO_CODE);
+            SayNoCodeAtCaret(caret);
             BeepQuestion();
             return;
         }
@@ -908,15 +908,8 @@ void NrDebugCommands::OnRunToCursor() {
 
 void NrDebugCommands::OnJumpToCursor() {
     try {
-        if (!GetComm()) {
-            SayNothingRuns(res::IDS_JUMP_TO_CURSOR_NOT_CONNECTED);
-            BeepQuestion();
-            return;
-        }
-        const std::optional<CaretPlace> caret = CaretLine();
         uint32_t address = 0;
-        if (!CaretAddress(caret, address)) {
-            SayNoCodeAtCaret(caret, res::IDS_JUMP_TO_CURSOR_NO_SOURCE, res::IDS_JUMP_TO_CURSOR_NO_CODE);
+        if (!GetComm() || !CaretAddress(CaretLine(), address)) {
             BeepQuestion();
             return;
         }

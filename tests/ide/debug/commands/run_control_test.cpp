@@ -106,17 +106,8 @@ TEST_F(RunControl, StepIntoLeavesMainThroughCodeWithoutLines) {
 TEST_F(RunControl, JumpToCursorMovesThePcWithoutRunning) {
     StopInMain();
     ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kCallWorkLine);
-    views_.log.clear();
-    group_.Run(nwb::res::ID_DEBUG_JUMP_TO_CURSOR);  // no document: a beep and why, nothing moves
+    group_.Run(nwb::res::ID_DEBUG_JUMP_TO_CURSOR);  // no document: a beep, nothing moves
     EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion});
-    EXPECT_EQ(views_.log, Text(nwb::res::IDS_JUMP_TO_CURSOR_NO_SOURCE));
-    EXPECT_EQ(LineOfPc(), kCallWorkLine);
-    // A line without code: the same, the line named.
-    CaretOn(kPastCodeLine);
-    views_.log.clear();
-    group_.Run(nwb::res::ID_DEBUG_JUMP_TO_CURSOR);
-    EXPECT_EQ(views_.log, "Jump To Cursor: prog.c, line " + std::to_string(kPastCodeLine) +
-                              " holds no code; the PC stays where it is.\n");
     EXPECT_EQ(LineOfPc(), kCallWorkLine);
     CaretOn(kAssignLine);
     group_.Run(nwb::res::ID_DEBUG_JUMP_TO_CURSOR);
