@@ -20,6 +20,7 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/held_request.h"
+#include "common/screenshot.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -198,6 +199,7 @@ TEST_F(NothingDoneTest, RunToCursorOnADataLineSaysWhy) {
     }
     // The second time said again, in a pane the session start no longer clears.
     EXPECT_EQ(Count(said), 2) << DebugPane();
+    SaveScreenshot(&Window(), "run_to_cursor_no_code");
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     ASSERT_NO_FATAL_FAILURE(EndSession());
 }
