@@ -224,6 +224,14 @@ enum StringId : unsigned {
     IDS_INSTRUCTION_REFUSED_NO_REASON = 62014,
     // Step Out of code outside a C function where no call's return stands on the stack.
     IDS_STEP_OUT_NO_RETURN = 62015,
+    // A run command that does nothing, and why: the last build's errors, the session ended while
+    // the command waited, a stop still being reported (Go), no caret or no code at the caret's
+    // line (Run to Cursor).
+    IDS_RUN_BUILD_HAS_ERRORS = 62020,
+    IDS_RUN_SESSION_ENDED = 62021,
+    IDS_GO_STOP_BEING_REPORTED = 62022,
+    IDS_RUN_TO_CURSOR_NO_SOURCE = 62023,
+    IDS_RUN_TO_CURSOR_NO_CODE = 62024,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

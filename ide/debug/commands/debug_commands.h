@@ -420,7 +420,12 @@ private:
         int line = 0;
     };
     std::optional<CaretPlace> CaretLine() const;
-    bool CaretAddress(uint32_t& address);
+    // The code address of the caret's line (Run to Cursor, Jump To Cursor); false without one.
+    bool CaretAddress(const std::optional<CaretPlace>& caret, uint32_t& address);
+    // Why the caret gave Run to Cursor no address.
+    void SayNoCodeAtCaret(const std::optional<CaretPlace>& caret);
+    // A run command that does nothing says why in the Debug pane (string `text`).
+    void SayNothingRuns(unsigned text);
     // A stop the watch thread reports (StopListener).
     void OnTargetStop(uint32_t pc, bool quiet) override;
     // The link found lost (StopListener): the session is offline already; the views, the

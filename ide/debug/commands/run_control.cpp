@@ -160,10 +160,16 @@ bool NrDebugCommands::RunPreamble(bool stepOver, int& built, bool swallowResetRe
     if (built == -1) return false;
     if (built == 1 && BuildHadErrors()) {
         HideDebugWindows();
+        SayNothingRuns(res::IDS_RUN_BUILD_HAS_ERRORS);
         return false;
     }
     if (!session_.HasWatchThread()) {
-        if (!MayStartSession(origin, built) || !StartDebugSession(swallowResetReport)) return false;
+        if (!MayStartSession(origin, built)) {
+            SayNothingRuns(res::IDS_RUN_SESSION_ENDED);
+            return false;
+        }
+        // A session that does not start has said why (its connect's box, nothing to link).
+        if (!StartDebugSession(swallowResetReport)) return false;
         EnterDebugMode();
         faces_.windows->SetDebugWindowsValuesValid(false);
     } else if (!stepOver) {
@@ -250,15 +256,30 @@ std::optional<NrDebugCommands::CaretPlace> NrDebugCommands::CaretLine() const {
     return CaretPlace{*path, faces_.editor->CaretLine()};
 }
 
-bool NrDebugCommands::CaretAddress(uint32_t& address) {
-    const std::optional<CaretPlace> caret = CaretLine();
+bool NrDebugCommands::CaretAddress(const std::optional<CaretPlace>& caret, uint32_t& address) {
     return caret && AddressFromLine(caret->path, caret->line, &address);
 }
+
+void NrDebugCommands::SayNoCodeAtCaret(const std::optional<CaretPlace>& caret) {
+    if (!caret) {
+        SayNothingRuns(res::IDS_RUN_TO_CURSOR_NO_SOURCE);
+        return;
+    }
+    char text[512];
+    std::snprintf(text, sizeof text, res::LoadString(res::IDS_RUN_TO_CURSOR_NO_CODE).c_str(),
+                  std::filesystem::path(caret->path).filename().string().c_str(), caret->line);
+    OutputDebug(text);
+}
+
+void NrDebugCommands::SayNothingRuns(unsigned text) { OutputDebug(res::LoadString(text)); }
 
 // ---- commands ----
 
 void NrDebugCommands::OnDebugGo() {
-    if (platform::NamedEvent::Open(kDebugInBreakEvent)->IsSet()) return;
+    if (platform::NamedEvent::Open(kDebugInBreakEvent)->IsSet()) {
+        SayNothingRuns(res::IDS_GO_STOP_BEING_REPORTED);
+        return;
+    }
     OnGo();
 }
 
@@ -269,11 +290,15 @@ void NrDebugCommands::OnGo() {
         if (r == -1) return;
         if (BuildHadErrors()) {
             HideDebugWindows();
+            SayNothingRuns(res::IDS_RUN_BUILD_HAS_ERRORS);
             return;
         }
         if (r == 1 && session_.HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
         if (!session_.HasWatchThread()) {
-            if (!MayStartSession(origin, r)) return;
+            if (!MayStartSession(origin, r)) {
+                SayNothingRuns(res::IDS_RUN_SESSION_ENDED);
+                return;
+            }
             r = 1;
             // Go's session swallows its own reset's report (the first-stop rule).
             if (!StartDebugSession(true)) return;
@@ -857,11 +882,13 @@ void NrDebugCommands::OnRunToCursor() {
     session_.SessionEntered();
     try {
         uint32_t address = 0;
-        if (!caret || !AddressFromLine(caret->path, caret->line, &address)) {
-            // Nothing runs: the target is shown where it stands (a session just started included).
+        // Nothing runs without the line's code: the target is shown where it stands (a session
+        // just started included), and then why it stays there.
+        if (!CaretAddress(caret, address)) {
             session_.DrainStops();
             session_.TargetStopped();
             ShowCommandEnd();
+            SayNoCodeAtCaret(caret);
             BeepQuestion();
             return;
         }
@@ -882,7 +909,7 @@ void NrDebugCommands::OnRunToCursor() {
 void NrDebugCommands::OnJumpToCursor() {
     try {
         uint32_t address = 0;
-        if (!GetComm() || !CaretAddress(address)) {
+        if (!GetComm() || !CaretAddress(CaretLine(), address)) {
             BeepQuestion();
             return;
         }
@@ -903,6 +930,7 @@ void NrDebugCommands::OnReset() {
             if (r != -1) {
                 if (BuildHadErrors()) {
                     HideDebugWindows();
+                    SayNothingRuns(res::IDS_RUN_BUILD_HAS_ERRORS);
                 } else if (projectState_.icspOnly) {
                     if (!session_.IsConnected() && MayStartSession(origin, r)) OnConnect();
                     if (session_.IsConnected() && r == 1) Transfers().DownloadProgram();
@@ -912,7 +940,10 @@ void NrDebugCommands::OnReset() {
                     if (r == 0 && session_.HasWatchThread()) {
                         if (build_) build_->ClearSourceMarkers();
                         ResetTarget();
-                    } else if (MayStartSession(origin, r) && StartDebugSession()) {
+                    } else if (!MayStartSession(origin, r)) {
+                        SayNothingRuns(res::IDS_RUN_SESSION_ENDED);
+                        go = false;
+                    } else if (StartDebugSession()) {
                         session_.RunBegan();
                     } else {
                         go = false;

@@ -188,6 +188,12 @@ void CNrREditView::ForgetCaretPane() {
 }
 
 void CNrREditView::keyPressEvent(QKeyEvent* e) {
+    // A key held with Alt that no menu or command took types nothing into the source (its
+    // letter would otherwise be typed), inside a wait for the target as outside it.
+    if ((e->modifiers() & Qt::AltModifier) && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+        e->ignore();
+        return;
+    }
     const EditorSettings& s = frame_.Doc().GetEdit().Settings();
     if (e->key() == Qt::Key_Tab && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !s.keepTabs &&
         !isReadOnly()) {

@@ -49,7 +49,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
-    // Tab inserts spaces to the next tab stop when the file kind keeps no tabs.
+    // Tab inserts spaces to the next tab stop when the file kind keeps no tabs; a key with Alt
+    // that nothing took types nothing.
     void keyPressEvent(QKeyEvent* e) override;
     // Marks each tab character when the file kind shows tabs.
     void paintEvent(QPaintEvent* e) override;

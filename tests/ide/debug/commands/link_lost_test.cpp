@@ -196,7 +196,7 @@ const Case kCases[] = {
 };
 // Go with a session open and the project out of date: the user lets it build, which ends the
 // session; the simulator dies meanwhile and its loss is found before the build ends. Go then
-// starts nothing: no connect, no download, no second simulator.
+// starts nothing (no connect, no download, no second simulator) and says why.
 class GoAfterALostBuild : public CommandsTest {};
 
 TEST_F(GoAfterALostBuild, StartsNoSession) {
@@ -234,6 +234,8 @@ TEST_F(GoAfterALostBuild, StartsNoSession) {
     EXPECT_EQ(count(res::IDS_APPLICATION_DOWNLOADED), downloads) << views_.pane;
     EXPECT_FALSE(Sim() && Sim()->SimulatorPid() > 0 && Sim()->SimulatorPid() != pid) << "a second simulator";
     EXPECT_EQ(group_.Session().LinksLost(), 1u);
+    // Go says why it did nothing.
+    EXPECT_EQ(count(res::IDS_RUN_SESSION_ENDED), 1) << views_.pane;
 }
 
 

@@ -151,20 +151,52 @@ TEST_F(RunControl, RunToCursorStopsThereAndTakesItsBreakpointOut) {
     EXPECT_TRUE(held.empty());
 }
 
-TEST_F(RunControl, RunToCursorOnALineWithoutCodeBeepsAndDoesNotRun) {
+// Run to Cursor with no code at the caret beeps, runs nothing and says why in the Debug pane.
+TEST_F(RunControl, RunToCursorOnALineWithoutCodeBeepsSaysWhyAndDoesNotRun) {
     StopInMain();
     const uint32_t pc = group_.ReadPC();
-    for (const auto& [file, line] : std::vector<std::pair<std::string, int>>{
-             {Source(), kPastCodeLine}, {dir_ + "other.h", 3}}) {
-        views_.active = file;
-        views_.caret = line;
+    const std::string stays = " holds no code; the program stays where it stands.\n";
+    const struct {
+        std::optional<std::string> file;
+        int line;
+        std::string said;
+    } rows[] = {
+        {Source(), kPastCodeLine, "Run to Cursor: prog.c, line " + std::to_string(kPastCodeLine) + stays},
+        {dir_ + "other.h", 3, "Run to Cursor: other.h, line 3" + stays},
+        {std::nullopt, 0, Text(nwb::res::IDS_RUN_TO_CURSOR_NO_SOURCE)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.said);
+        views_.active = row.file;
+        views_.caret = row.line;
         ui_.beeps.clear();
+        views_.log.clear();
         group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
-        EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion}) << file;
+        EXPECT_EQ(ui_.beeps, std::vector<unsigned>{nwb::kBeepQuestion});
+        EXPECT_EQ(views_.log, row.said);
         EXPECT_TRUE(group_.Session().IsDebugMode());
         EXPECT_EQ(group_.ReadPC(), pc) << "the target ran";
     }
-    EXPECT_EQ(views_.log.find("Running"), std::string::npos);
+}
+
+// A run command that the last build's errors stop says why in the Debug pane; nothing starts.
+TEST_F(RunControl, ARunCommandStoppedByTheBuildsErrorsSaysWhy) {
+    namespace res = nwb::res;
+    build_.settingsModified = true;
+    build_.onBuild = [&] { build_.assemblerErrors = 1; };
+    for (unsigned id : {res::ID_DEBUG_GO, res::ID_DEBUG_GO_F5, res::ID_DEBUG_STEP_INTO, res::ID_DEBUG_STEP_OVER,
+                        res::ID_DEBUG_STEP_OUT, res::ID_DEBUG_RUN_TO_CURSOR, res::ID_DEBUG_RESET}) {
+        SCOPED_TRACE(id);
+        CaretOn(kAssignLine);
+        views_.log.clear();
+        const size_t builds = build_.builds.size();
+        group_.Run(id);
+        EXPECT_EQ(build_.builds.size(), builds + 1);
+        EXPECT_EQ(views_.log, Text(res::IDS_RUN_BUILD_HAS_ERRORS));
+        EXPECT_FALSE(group_.Session().IsConnected());
+        EXPECT_TRUE(ui_.beeps.empty());
+    }
+    build_.onBuild = nullptr;
 }
 
 TEST_F(RunControl, StopRunningEndsAnEndlessLoopAndTheSessionStaysOpen) {
@@ -269,7 +301,8 @@ TEST_F(RunControl, F5IsIgnoredWhileTheStopIsBeingReported) {
     inBreak->Set();
     group_.Run(nwb::res::ID_DEBUG_GO_F5);
     EXPECT_TRUE(group_.Session().IsHalted());
-    EXPECT_EQ(views_.log, "");
+    EXPECT_EQ(views_.log, Text(nwb::res::IDS_GO_STOP_BEING_REPORTED));
+    views_.log.clear();
     inBreak->Reset();
     group_.Run(nwb::res::ID_DEBUG_GO_F5);
     EXPECT_EQ(views_.log, "Running...\n");

@@ -61,6 +61,7 @@
 #include "modal_helper.h"
 #include "window_rig.h"
 #include "sample_texts.h"
+#include "user_input.h"
 
 namespace {
 
@@ -99,19 +100,8 @@ constexpr int kAfterCallLine0 = 6;
 constexpr int kForeverLine0 = 8;
 constexpr int kCountingLine0 = 10, kIncLine0 = 12, kLoopJumpLine0 = 13;
 
-// Input as the window system hands it over: queued by another thread, so that it reaches the
-// widgets only when the user-interface thread's event loop takes input (a shortcut too: on the
-// user-interface thread it would be tried at once).
-void Deliver(const std::function<void()>& events) { std::thread(events).join(); }
-
-void KeyByUser(QWindow* window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
-    Deliver([&] {
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, QEvent::KeyPress, key,
-                                                                                             mods, text);
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(window, QEvent::KeyRelease,
-                                                                                             key, mods, text);
-    });
-}
+using windowtest::Deliver;
+using windowtest::KeyByUser;
 
 void ClickByUser(QWidget* widget) {
     QWindow* window = widget->window()->windowHandle();
