@@ -238,6 +238,10 @@ constexpr Entry kStrings[] = {
     {IDS_INSTRUCTION_REFUSED, "The simulator refused the instruction at 0x%X: %s (error %d).\n"},
     {IDS_INSTRUCTION_REFUSED_NO_REASON, "The simulator refused the instruction at 0x%X (error %d).\n"},
     {IDS_STEP_OUT_NO_RETURN, "Step Out: no call's return on the stack; the program stays where it stands.\n"},
+    {IDS_NOTHING_AT_RESET_ADDRESS,
+     "Nothing of the program is at the reset address %02Xh, where the chip starts: its code begins at %02Xh. "
+     "Start the code range at %02Xh (Project > Settings, Linker, Ranges) or give the start-up code that origin, "
+     "and build again.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -211,6 +211,9 @@ enum StringId : unsigned {
     // Where the program stopped, as a Debug-pane line beside the editor's marker.
     IDS_STOPPED_AT_LINE = 62005,
     IDS_STOPPED_AT_ADDRESS = 62006,
+    // A session's program with nothing at the chip's reset address: that address, where the
+    // program's code begins, and the address again for the range to start at.
+    IDS_NOTHING_AT_RESET_ADDRESS = 62020,
     // The link to the target found lost, and why.
     IDS_LINK_LOST = 62007,
     IDS_LINK_LOST_PROCESS_ENDED = 62008,
