@@ -323,7 +323,8 @@ public:
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
     int TakeRefusal() override { return std::exchange(refusal, 0); }
-    std::vector<targetconn::LoadedRun> LoadedProgram() const override { return loaded; }
+    // The fake keeps no record of what a download wrote.
+    std::vector<targetconn::LoadedRun> LoadedProgram() const override { return {}; }
     // The scripted emulator keeps no register records and reads no register groups.
     targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
     targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }
@@ -347,7 +348,6 @@ public:
 
     int startResult = 1;
     int refusal = 0;  // the next TakeRefusal's code
-    std::vector<targetconn::LoadedRun> loaded;  // what LoadedProgram answers
     int stops = 0;
     int status = 1;
     int commError = 0;
