@@ -168,7 +168,7 @@ public:
     void RefreshAfterValueEdit() override {}
     // WatchVariableSource
     bool ReadWatchVariable(nwb::WATCHVARIABLE* v) override { return group_.ReadWatchVariable(v); }
-    void WriteWatchVariable(const nwb::WATCHVARIABLE&) override {}
+    bool WriteWatchVariable(const nwb::WATCHVARIABLE&) override { return false; }  // the bench edits no value
     void ShowSourceOfAddress(int64_t) override {}
     std::vector<std::string> SymbolNames() override { return {}; }
 

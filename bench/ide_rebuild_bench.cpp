@@ -17,15 +17,16 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ide/build/assembler_target.h"
@@ -133,6 +134,61 @@ using Outputs = std::map<std::string, std::string>;
 // object or absolute file keeps its own in the file header; a listing or map
 // prints them in its page headers (the library's form one blank longer than
 // the console's) and the map the link's and every module's.
+// Pieces of a time stamp matched at a place of a line, by character class: d a digit, U an upper-
+// case letter, l a lower-case one, s a blank or a digit, any other character itself. (Hand-made:
+// GCC 12 warns inside its own regular expressions at this build's optimisation.)
+bool ClassesAt(const std::string& line, std::size_t at, std::string_view pattern) {
+    if (at > line.size() || line.size() - at < pattern.size()) return false;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(line[at + i]);
+        const bool ok = pattern[i] == 'd'   ? std::isdigit(c) != 0
+                        : pattern[i] == 'U' ? std::isupper(c) != 0
+                        : pattern[i] == 'l' ? std::islower(c) != 0
+                        : pattern[i] == 's' ? c == ' ' || std::isdigit(c) != 0
+                                            : c == static_cast<unsigned char>(pattern[i]);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::size_t BlanksAt(const std::string& line, std::size_t at) {
+    std::size_t n = 0;
+    while (at + n < line.size() && line[at + n] == ' ') ++n;
+    return n;
+}
+
+// The length of a date "dd-Mon-yy  hh:mm:ss " at the place, 0 when none stands there.
+std::size_t DateAt(const std::string& line, std::size_t at) {
+    constexpr std::string_view kDay = "dd-Ull-dd", kTime = "dd:dd:dd";
+    if (!ClassesAt(line, at, kDay)) return 0;
+    std::size_t n = kDay.size();
+    const std::size_t gap = BlanksAt(line, at + n);
+    if (gap == 0 || !ClassesAt(line, at + n + gap, kTime)) return 0;
+    n += gap + kTime.size();
+    return n + BlanksAt(line, at + n);
+}
+
+// The length of a stamp "Day Mon dd hh:mm:ss yyyy" at the place, 0 when none stands there.
+std::size_t StampAt(const std::string& line, std::size_t at) {
+    constexpr std::string_view kStamp = "Ull Ull sd dd:dd:dd dddd";
+    return ClassesAt(line, at, kStamp) ? kStamp.size() : 0;
+}
+
+// Every match, leftmost first and not overlapping, replaced by the text.
+std::string ReplaceAll(const std::string& line, std::size_t (*matchAt)(const std::string&, std::size_t),
+                       const std::string& text) {
+    std::string out;
+    for (std::size_t at = 0; at < line.size();) {
+        if (const std::size_t n = matchAt(line, at); n > 0) {
+            out += text;
+            at += n;
+        } else {
+            out += line[at++];
+        }
+    }
+    return out;
+}
+
 std::string WithoutTimes(const std::string& path, std::string bytes) {
     constexpr std::size_t kTimeStampAt = 4, kTimeStampSize = 4;
     const std::string extension = fs::path(path).extension().string();
@@ -141,13 +197,11 @@ std::string WithoutTimes(const std::string& path, std::string bytes) {
         return bytes;
     }
     if (extension != ".lst" && extension != ".map") return bytes;
-    static const std::regex date(R"(\d\d-[A-Z][a-z][a-z]-\d\d +\d\d:\d\d:\d\d *)");
-    static const std::regex stamp(R"([A-Z][a-z][a-z] [A-Z][a-z][a-z] [ \d]\d \d\d:\d\d:\d\d \d{4})");
     std::string out, line;
     std::istringstream in(bytes);
     while (std::getline(in, line)) {
         if (line.find(':') != std::string::npos)
-            line = std::regex_replace(std::regex_replace(line, date, "<date> "), stamp, "<time>");
+            line = ReplaceAll(ReplaceAll(line, DateAt, "<date> "), StampAt, "<time>");
         out += line + '\n';
     }
     return out;

@@ -8,7 +8,9 @@ root="$(pwd)"
 bash tools/deps.sh
 jobs="${JOBS:-$(nproc)}"
 build=build/ci
-args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNV_SANITIZE=ON -DNV_TESTS=ON)
+# The benchmarks are built too, so that none stops building unseen; they are
+# not run here (their timings mean something only in a Release build).
+args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DNV_SANITIZE=ON -DNV_TESTS=ON -DNV_BENCH=ON)
 # A folder configured before keeps its generator.
 if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null; then
   args+=(-G Ninja)

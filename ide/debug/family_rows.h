@@ -140,6 +140,9 @@ struct FamilyRow {
     // The program starts at the address the code word at the reset vector holds, and the PC is
     // written; otherwise it starts at the vector itself.
     bool startAddressAtVector = false;
+    // The target's reset starts the program at the chip's reset address itself: a session whose
+    // program leaves that address empty says so at its start.
+    bool startsAtResetAddress = false;
     // The target's reasons for an instruction it refuses, by its error code; null when it gives
     // none.
     const RefusalReason* refusals = nullptr;

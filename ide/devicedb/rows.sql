@@ -36,7 +36,7 @@ INSERT INTO "Velk family" ("Chip ID", Description, Application, "Reset Address",
     "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless, WebSupport,
     "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RFILE Start") VALUES
-  ('Velk', 'Velk, 4 KB ROM, 256-byte register file', 1, 12, 255, 0,
+  ('Velk', 'Velk, 4 KB ROM, 256-byte register file', 1, 12, 240, 0,
    256, 2097151, 0, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
    2, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 4096, 0);
@@ -46,7 +46,7 @@ INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Addre
     "Ports Register Mask", "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless,
     WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RFILE Start", "XDATA Start", "XDATA Length") VALUES
-  ('VelkPlus', 'VelkPlus, 64 KB ROM, 4 KB register file', 1, 32, 4095, 0,
+  ('VelkPlus', 'VelkPlus, 64 KB ROM, 4 KB register file', 1, 32, 127, 0,
    4096, 2097151, 15, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
    3, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 65536, 0, 0, 65536);

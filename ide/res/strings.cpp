@@ -243,6 +243,10 @@ constexpr Entry kStrings[] = {
     {IDS_GO_STOP_BEING_REPORTED, "Go: the target's last stop is still being reported; give Go again.\n"},
     {IDS_RUN_TO_CURSOR_NO_SOURCE, "Run to Cursor: no source window is active; the program stays where it stands.\n"},
     {IDS_RUN_TO_CURSOR_NO_CODE, "Run to Cursor: %s, line %d holds no code; the program stays where it stands.\n"},
+    {IDS_NOTHING_AT_RESET_ADDRESS,
+     "Nothing of the program is at the reset address %02Xh, where the chip starts: its code begins at %02Xh. "
+     "Start the code range at %02Xh (Project > Settings, Linker, Ranges) or give the start-up code that origin, "
+     "and build again.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -1,6 +1,7 @@
 // Construction and chip selection, the execution step with interrupt
 // servicing, single steps and the breakpoint operations.
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -34,16 +35,29 @@ int VelkCore::Initialize() {
     return 0;
 }
 
+namespace {
+// The settings the link's chip selection gives, one row per chip. Velk's external memory (its
+// data memory and external stack) begins above the chip's 4 KB ROM, as in the console: a stack
+// pointer below it keeps the stack in the register file, off the program, and a program runs
+// alike in both modes.
+struct ChipRow {
+    uint8_t chip;
+    ChipSettings settings;
+};
+// Fields: ROM start and top, register-file start and top, reset address, RAM start and top. The
+// last row serves any other type.
+constexpr ChipRow kChipRows[] = {
+    {kChipVelk, {0, 0xFFFF, 0, 0xFF, 0x0C, 0x1000, 0xFFFF}},
+    {kChipVelkPlus, {0, 0xFFFF, 0, 0xFFF, 0x20, 0, 0xFFFF}},
+};
+}  // namespace
+
 int VelkCore::SelectChip(uint8_t chip) {
-    chip_ = chip;
-    const bool velk = chip == kChipVelk;
-    settings_.romStart = 0;
-    settings_.romTop = 0xFFFF;
-    settings_.regStart = 0;
-    settings_.regTop = velk ? 0xFF : 0xFFF;
-    settings_.resetAddress = velk ? 0x0C : 0x20;
-    settings_.ramStart = 0;
-    settings_.ramTop = 0xFFFF;
+    chip_ = chip;  // kept as given, whichever row it takes
+    const ChipRow* row = &kChipRows[std::size(kChipRows) - 1];
+    for (const ChipRow& r : kChipRows)
+        if (r.chip == chip) row = &r;
+    settings_ = row->settings;
     return Initialize();
 }
 

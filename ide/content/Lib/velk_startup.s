@@ -9,8 +9,8 @@
         .text
 __start:
         srp     #10h                ; working registers at 10h-1Fh
-        ld      sph,#0              ; the stack grows down from 0F0h, below the
-        ld      spl,#0F0h           ; control registers
+        ld      sph,#0              ; the stack in the register file, off the program:
+        ld      spl,#0F0h           ; it grows down from 0F0h, below the control registers
         call    main
 done:
         jr      done                ; main returned: stay here

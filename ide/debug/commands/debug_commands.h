@@ -368,6 +368,9 @@ private:
     void ShowConnectError(const NrErrorHandling& e);
     void FinishConnect(const ConnectRun& run);
     void DownloadAtConnect();
+    // A program whose download left the chip's reset address empty, on a target that starts
+    // there: said in the Debug pane, with what to change.
+    void SayWhenNothingAtReset();
     // The session start's check of a Vexi board and its start-up registers.
     void PrepareVexiTarget();
     // The steps' pieces (run_control.cpp): each takes where it starts and what it knows of the

@@ -12,6 +12,7 @@
 #include "ide/debug/commands/startup_settings.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/xtensa_comm.h"
+#include "ide/debug/family_rows.h"
 #include "ide/project/build_service.h"
 #include "ide/project/error.h"
 #include "ide/project/frame_services.h"
@@ -416,6 +417,7 @@ bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
         if (projectState_.vexi) PrepareVexiTarget();
         session_.ArmInBreak();
         Transfers().DownloadProgram();
+        SayWhenNothingAtReset();
         session_.TakeTemporaryBreakpoint();
         Transfers().SetStartAddress();
         const unsigned reportsBefore = session_.ReportsDone();
@@ -436,6 +438,20 @@ bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
         if (session_.IsConnected()) session_.SessionStartFailed();
         return false;
     }
+}
+
+void NrDebugCommands::SayWhenNothingAtReset() {
+    if (!FamilyRowOf(GetEmulatorType()).startsAtResetAddress || GetComm() == nullptr) return;
+    const std::vector<targetconn::LoadedRun> program = GetComm()->LoadedProgram();
+    // Nothing known of what was written (no whole download): nothing to say.
+    if (program.empty()) return;
+    const uint32_t reset = chip_.ResetAddress;
+    for (const targetconn::LoadedRun& run : program)
+        if (reset >= run.address && reset - run.address < run.length) return;
+    char text[512];
+    std::snprintf(text, sizeof text, res::LoadString(res::IDS_NOTHING_AT_RESET_ADDRESS).c_str(), reset,
+                  program.front().address, reset);
+    OutputDebug(text);
 }
 
 // An emulator with Vexi support: the board must be the one the chip row names before its soft

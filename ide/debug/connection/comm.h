@@ -248,6 +248,13 @@ private:
 inline constexpr int kCommErrorFailed = 0;
 inline constexpr int kCommErrorPortInUse = 5;
 
+// A run of program memory that a program download wrote: its first address and its length in
+// the target's units.
+struct LoadedRun {
+    uint32_t address = 0;
+    uint32_t length = 0;
+};
+
 // The stop flags a connection raised since they were last taken.
 struct StopFlags {
     bool breakpoint = false;  // stopped at one of the breakpoints set through this connection
@@ -321,6 +328,9 @@ public:
     // The target's error code for the last instruction it refused (a step that stayed, a run that
     // ended on it), taken once; 0 when none was refused since the last take.
     virtual int TakeRefusal() = 0;
+    // The program memory the last whole program download wrote, its padding left out: runs in
+    // ascending order, adjacent ones joined. Empty before any and while one is under way.
+    virtual std::vector<LoadedRun> LoadedProgram() const = 0;
 
     // The register records this connection carries beside its commands; null when it keeps none.
     virtual RegisterSetLink* RegisterSets() = 0;

@@ -88,6 +88,7 @@ public:
     void ClearStopFlags() override;
     StopFlags TakeStopFlags() override;
     int TakeRefusal() override { return refusal_.exchange(0); }
+    std::vector<LoadedRun> LoadedProgram() const override;
     bool IsRunning() const { return running_; }
 
     // The register records are kept here; no register groups.
@@ -186,6 +187,9 @@ private:
     bool WriteImage(const MemoryRoute& route, const Image& image);
     bool DownloadChain();
     std::optional<MemoryRoute> ProgramRoute() const;
+    // Notes the program image a download is writing (before its padding), which LoadedProgram
+    // answers once the download is whole.
+    void NoteProgram(const Image& program);
 
     std::string programFolder_;
     Family family_ = Family::OrvoN;
@@ -259,6 +263,10 @@ private:
     std::atomic<uint16_t> checksum_{0};
     std::atomic<uint32_t> byteCount_{0};
     std::thread worker_;
+    // The program of the download under way (the worker's), and of the last whole one.
+    std::vector<LoadedRun> loading_;
+    mutable std::mutex loadedLock_;
+    std::vector<LoadedRun> loaded_;
 };
 
 }  // namespace targetconn

@@ -16,7 +16,20 @@ constexpr uint64_t kMaxProgramFileBytes = 128ull << 20;
 bool ReadWholeFile(const std::string& path, std::string& text) {
     return platform::ReadRegularFile(path, text, kMaxProgramFileBytes) == platform::InputError::None;
 }
+
+bool IsProgramDownload(int code) { return code == code::kDownloadCoff || code == code::kDownloadHex; }
 }  // namespace
+
+std::vector<LoadedRun> NrPandexComm::LoadedProgram() const {
+    std::lock_guard<std::mutex> lock(loadedLock_);
+    return loaded_;
+}
+
+void NrPandexComm::NoteProgram(const Image& program) {
+    loading_.clear();
+    for (const Segment& s : Normalize(program))
+        if (!s.bytes.empty()) loading_.push_back({s.address, static_cast<uint32_t>(s.bytes.size())});
+}
 
 int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     if (!started_ || !linkUp_ || busy_ || running_) return 0;
@@ -29,12 +42,21 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     progressStatus_ = 0;
     progressSize_ = 0;
     const DownloadRequest copy = request != nullptr ? *request : DownloadRequest{};
+    if (IsProgramDownload(code)) {
+        std::lock_guard<std::mutex> lock(loadedLock_);
+        loaded_.clear();
+    }
+    loading_.clear();
     worker_ = std::thread([this, code, copy] {
         // Hundreds of exchanges in short turns: both ends on one processor.
         const platform::CurrentCpuScope here;
         KeepSimulatorOn(here.Cpu());
         // Whole only when the target acknowledged every byte of the image.
         const bool ok = RunTask(code, copy) && byteCount_ == progressSize_;
+        if (ok && IsProgramDownload(code)) {
+            std::lock_guard<std::mutex> lock(loadedLock_);
+            loaded_ = loading_;
+        }
         taskOk_ = ok;
         busy_ = false;
         taskDone_ = true;
@@ -53,6 +75,7 @@ bool NrPandexComm::RunTask(int code, const DownloadRequest& request) {
             std::string text;
             if (!ReadWholeFile(applicationName_, text) || !ParseIntelHex(text, image)) return false;
             route = ProgramRoute();
+            NoteProgram(image);
             if (padMode_ != 0) image = Pad(image, programLength_, static_cast<uint8_t>(padValue_));
             break;
         }
@@ -128,6 +151,7 @@ bool NrPandexComm::DownloadChain() {
         }
     }
     constexpr uint32_t kRegisterFileSize = 0x100;
+    NoteProgram(program);
     program = padMode_ != 0 ? Pad(program, programLength_, static_cast<uint8_t>(padValue_)) : Normalize(program);
     programToo = Normalize(programToo);
     registers = Normalize(registers);

@@ -91,6 +91,8 @@ public:
     // The bridge gives no error code for an instruction: a command it fails answers false and is
     // said through that command's own result.
     int TakeRefusal() override { return 0; }
+    // The outside debugger loads the program itself: what it wrote is not known here.
+    std::vector<LoadedRun> LoadedProgram() const override { return {}; }
 
 private:
     static constexpr uint8_t kStopBreakpoint = 1;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "build_rig.h"
@@ -212,6 +213,8 @@ TEST_F(FrameDebugTest, ConnectGoStepStopAndDisconnectThroughTheFrame) {
 
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     EXPECT_NE(DebugPane().find("Program stopped."), std::string::npos) << DebugPane();
+    // The program has code where the target starts it: nothing is said of the reset address.
+    EXPECT_EQ(DebugPane().find("reset address"), std::string::npos) << DebugPane();
     EXPECT_TRUE(rig.frame->IsConnected());
     EXPECT_FALSE(Enabled(id::ID_DEBUG_STOP_DEBUGGING));
     EXPECT_EQ(rig.window.modeMenus.back(), "build");
@@ -439,6 +442,7 @@ class FrameSampleTest : public FrameDebugTest {
 protected:
     using FrameDebugTest::FrameDebugTest;
     std::string source;
+    std::string workspace;
     void OpenAndBuildSample(const FamilyRow& row) {
         std::istringstream in(buildtest::ReadFile(std::string(NV_SAMPLES_DIR) + "/" + row.sample));
         std::string text, line;
@@ -451,7 +455,7 @@ protected:
         }
         source = rig.projectFolder + fs::path(row.sample).filename().string();
         std::ofstream(source) << text;
-        const std::string workspace = shelltest::WriteTestWorkspace(
+        workspace = shelltest::WriteTestWorkspace(
             rig.ui, rig.programFolder, rig.projectFolder, "demo", {}, nwb::kProjectApp, row.chip, row.emulator,
             [&](nwb::NrProject& p) {
                 std::string path = source;
@@ -536,6 +540,45 @@ TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_RUNNING, NextStop())) << DebugPane();
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
+}
+
+// A Velk project stored with the code range of an older round (ROM from 0) and a program without
+// an origin: its code lies at 0, below the reset address 0Ch where the simulator starts. The
+// session's first stop says so, and what to change; the stored workspace is left as it was.
+TEST_F(FrameSampleTest, AProgramWithNothingAtTheResetAddressIsSaidAtTheFirstStop) {
+    const FamilyRow row{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", "", 3,
+                        id::ID_DEBUG_STEP_INTO, 4};
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
+    // The project's ranges as saved, the code range then put back at 0 as the older round stored it.
+    ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
+    std::string text = buildtest::ReadFile(workspace);
+    const std::regex rom(R"(LNK = +-r ROM %C : )");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(text, found, rom)) << text;
+    text.replace(static_cast<size_t>(found.position(0)), static_cast<size_t>(found.length(0)),
+                 std::string(found[0]).replace(found.length(0) - 4, 1, "0"));
+    std::ofstream(workspace, std::ios::binary) << text;
+    ASSERT_TRUE(rig.frame->OpenProject(workspace));
+    rig.Command(nwb::res::ID_BUILD_BUILD);
+    rig.Pump();
+    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_INTO, [&] { return Group().Session().IsHalted(); })) << DebugPane();
+    const std::string said =
+        "Nothing of the program is at the reset address 0Ch, where the chip starts: its code begins at 00h. "
+        "Start the code range at 0Ch (Project > Settings, Linker, Ranges) or give the start-up code that origin, "
+        "and build again.\n";
+    const std::string pane = DebugPane();
+    const size_t at = pane.find(said);
+    EXPECT_NE(at, std::string::npos) << pane;
+    // Said once, before the first stop is told.
+    EXPECT_EQ(pane.find(said, at + 1), std::string::npos) << pane;
+    EXPECT_LT(at, pane.find("Stopped at 0x")) << pane;
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+    EXPECT_EQ(buildtest::ReadFile(workspace), text);
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
 }
 

@@ -21,7 +21,7 @@ TEST(VelkState, FreshCoreAndChipSettings) {
         uint16_t regTop, reset, ramStart;
     };
     const Expect cases[] = {
-        {kChipVelk, false, 0xFF, 0x0C, 0},
+        {kChipVelk, false, 0xFF, 0x0C, 0x1000},    // external memory above the 4 KB ROM
         {kChipVelkPlus, false, 0xFFF, 0x20, 0},
         {3, false, 0xFFF, 0x20, 0},                // any other type takes the VelkPlus column
         {kChipVelk, true, 0xFFF, 0x20, 0x1000},    // console: construction settings stay
@@ -133,36 +133,34 @@ TEST(VelkAccess, RegisterAddressBeyondTheTopIsError2) {
 }
 
 TEST(VelkAccess, StackAndDataSpaceRules) {
-    // Velk with RAM from 0: the stack is program memory.
-    auto selected = MakeCore(kChipVelk);
-    selected->WriteStackByte(0x80, 0x11);
-    selected->WriteStackByte(0xF1, 0x22);
-    EXPECT_EQ(selected->ProgramMemory()[0x80], 0x11);
-    EXPECT_EQ(selected->ProgramMemory()[0xF1], 0x22);
-    EXPECT_EQ(selected->RegisterFile()[0x80], 0);
-    EXPECT_EQ(selected->ReadStackByte(0xF1), 0x22);
-    EXPECT_EQ(selected->ErrorCode(), 0u);
-
-    // Velk with RAM from 1000h: registers up to F0h, error 9 above, 8 below 0.
-    auto console = MakeCore(kChipVelk, true);
-    console->WriteStackByte(0x80, 0x11);
-    EXPECT_EQ(console->RegisterFile()[0x80], 0x11);
-    EXPECT_EQ(console->ErrorCode(), 0u);
-    console->WriteStackByte(0xF1, 0x22);
-    EXPECT_EQ(console->ErrorCode(), 9u);
-    EXPECT_EQ(console->RegisterFile()[0xF1], 0);
-    console->SetErrorCode(0);
-    console->WriteStackByte(-1, 0x33);
-    EXPECT_EQ(console->ErrorCode(), 8u);
-    console->SetErrorCode(0);
-    console->WriteStackByte(0x10000, 0x33);  // both tests apply: the later one wins
-    EXPECT_EQ(console->ErrorCode(), 9u);
-    // An earlier error of the same instruction blocks later stores.
-    console->WriteStackByte(0x40, 0x44);
-    EXPECT_EQ(console->RegisterFile()[0x40], 0);
-    console->SetErrorCode(0);
-    console->WriteStackByte(0x1234, 0x55);  // inside the RAM range
-    EXPECT_EQ(console->ProgramMemory()[0x1234], 0x55);
+    // Velk, selected for the link or left as the console builds it: RAM from 1000h, so a stack
+    // below it is the register file (up to F0h, error 9 above, 8 below 0), never the program.
+    for (const bool consoleMode : {false, true}) {
+        SCOPED_TRACE(consoleMode);
+        auto velk = MakeCore(kChipVelk, consoleMode);
+        velk->WriteStackByte(0x80, 0x11);
+        EXPECT_EQ(velk->RegisterFile()[0x80], 0x11);
+        EXPECT_EQ(velk->ProgramMemory()[0x80], 0xFF);
+        EXPECT_EQ(velk->ReadStackByte(0x80), 0x11);
+        EXPECT_EQ(velk->ErrorCode(), 0u);
+        velk->WriteStackByte(0xF1, 0x22);
+        EXPECT_EQ(velk->ErrorCode(), 9u);
+        EXPECT_EQ(velk->RegisterFile()[0xF1], 0);
+        EXPECT_EQ(velk->ProgramMemory()[0xF1], 0xFF);
+        velk->SetErrorCode(0);
+        velk->WriteStackByte(-1, 0x33);
+        EXPECT_EQ(velk->ErrorCode(), 8u);
+        velk->SetErrorCode(0);
+        velk->WriteStackByte(0x10000, 0x33);  // both tests apply: the later one wins
+        EXPECT_EQ(velk->ErrorCode(), 9u);
+        // An earlier error of the same instruction blocks later stores.
+        velk->WriteStackByte(0x40, 0x44);
+        EXPECT_EQ(velk->RegisterFile()[0x40], 0);
+        velk->SetErrorCode(0);
+        velk->WriteStackByte(0x1234, 0x55);  // inside the RAM range
+        EXPECT_EQ(velk->ProgramMemory()[0x1234], 0x55);
+        EXPECT_EQ(velk->ReadStackByte(0x1234), 0x55);
+    }
 
     // VelkPlus: banked, 7Fh and above refused in bank 0.
     auto plus = MakeCore(kChipVelkPlus);

@@ -16,7 +16,7 @@ std::unique_ptr<VelkCore> NopCore(uint8_t chip) {
     auto core = MakeCore(chip);
     core->SetPc(0x100);  // program memory is all NOP
     if (chip == kChipVelk) {
-        core->RegisterFile()[0xFE] = 0x08;  // SP 0800h, in memory (the frame keeps 12 bits)
+        core->RegisterFile()[0xFF] = 0x80;  // SP 0080h: the register stack (the frame keeps 12 bits)
     } else {
         core->RegisterFile()[0xFF] = 0x70;
     }
@@ -32,10 +32,10 @@ TEST(VelkInterrupts, StackThenVectorOnVelk) {
     ASSERT_EQ(core->ExecuteInstruction(), 0);
     EXPECT_EQ(core->InterruptState(), kInterruptStacked);
     EXPECT_EQ(core->Pc(), 0x101);
-    EXPECT_EQ(core->ProgramMemory()[0x7FD], 0xC4);
-    EXPECT_EQ(core->ProgramMemory()[0x7FE], 0x01);
-    EXPECT_EQ(core->ProgramMemory()[0x7FF], 0x01);
-    EXPECT_EQ(core->ReadStackPointer(kSpStackPointer), 0x7FD);
+    EXPECT_EQ(r[0x7D], 0xC4);
+    EXPECT_EQ(r[0x7E], 0x01);
+    EXPECT_EQ(r[0x7F], 0x01);
+    EXPECT_EQ(core->ReadStackPointer(kSpStackPointer), 0x7D);
     EXPECT_EQ(core->Cycles(), 6u);
 
     ASSERT_EQ(core->ExecuteInstruction(), 0);  // vectors, executes nothing

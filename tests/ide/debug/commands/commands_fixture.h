@@ -323,6 +323,8 @@ public:
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
     int TakeRefusal() override { return std::exchange(refusal, 0); }
+    // The fake keeps no record of what a download wrote.
+    std::vector<targetconn::LoadedRun> LoadedProgram() const override { return {}; }
     // The scripted emulator keeps no register records and reads no register groups.
     targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
     targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }
