@@ -245,8 +245,12 @@ constexpr Entry kStrings[] = {
     {IDS_RUN_TO_CURSOR_NO_CODE, "Run to Cursor: %s, line %d holds no code; the program stays where it stands.\n"},
     {IDS_NOTHING_AT_RESET_ADDRESS,
      "Nothing of the program is at the reset address %02Xh, where the chip starts: its code begins at %02Xh. "
-     "Start the code range at %02Xh (Project > Settings, Linker, Ranges) or give the start-up code that origin, "
-     "and build again.\n"},
+     "Give the start-up code a reset vector (.vector reset = its first label) or start the code range at %02Xh "
+     "(Project > Settings, Linker, Ranges), and build again.\n"},
+    {IDS_RESET_INSIDE_PROGRAM,
+     "The chip starts at the reset address %02Xh, in the middle of the program's code, which begins at %02Xh. "
+     "Give the start-up code a reset vector (.vector reset = its first label) or start the code range at %02Xh "
+     "(Project > Settings, Linker, Ranges), and build again.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -232,9 +232,11 @@ enum StringId : unsigned {
     IDS_GO_STOP_BEING_REPORTED = 62022,
     IDS_RUN_TO_CURSOR_NO_SOURCE = 62023,
     IDS_RUN_TO_CURSOR_NO_CODE = 62024,
-    // A session's program with nothing at the chip's reset address: that address, where the
-    // program's code begins, and the address again for the range to start at.
+    // A session's program with nothing at the chip's reset address, or only the middle of its
+    // code there: that address, where the program's code begins, and the address again for the
+    // range to start at.
     IDS_NOTHING_AT_RESET_ADDRESS = 62025,
+    IDS_RESET_INSIDE_PROGRAM = 62026,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

@@ -368,8 +368,9 @@ private:
     void ShowConnectError(const NrErrorHandling& e);
     void FinishConnect(const ConnectRun& run);
     void DownloadAtConnect();
-    // A program whose download left the chip's reset address empty, on a target that starts
-    // there: said in the Debug pane, with what to change.
+    // A program whose download left the chip's reset address empty, or wrote there only the
+    // middle of its code, on a target that starts there: said in the Debug pane, with what to
+    // change.
     void SayWhenNothingAtReset();
     // The session start's check of a Vexi board and its start-up registers.
     void PrepareVexiTarget();

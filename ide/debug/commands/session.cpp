@@ -2,6 +2,7 @@
 // simulator from the device database, fills the connection's settings, opens
 // and identifies the link; Disconnect; the start and end of a session; the
 // debug mode, menus and debug windows; the disassembler binding.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -446,11 +447,25 @@ void NrDebugCommands::SayWhenNothingAtReset() {
     // Nothing known of what was written (no whole download): nothing to say.
     if (program.empty()) return;
     const uint32_t reset = chip_.ResetAddress;
-    for (const targetconn::LoadedRun& run : program)
-        if (reset >= run.address && reset - run.address < run.length) return;
+    uint32_t begins = program.front().address;
+    for (const targetconn::LoadedRun& run : program) begins = std::min(begins, run.address);
+    const auto covering = std::find_if(program.begin(), program.end(), [&](const targetconn::LoadedRun& run) {
+        return reset >= run.address && reset - run.address < run.length;
+    });
+    int id = res::IDS_NOTHING_AT_RESET_ADDRESS;
+    if (covering != program.end()) {
+        // Written there: the program starts there when a run of it does, or when a source line
+        // does (a reset vector, an origin, a label's code). Code that only passes over the address
+        // runs from its middle; without line information that cannot be told, so it is not said.
+        std::string file;
+        int line = 0;
+        if (covering->address == reset || debugger_ == nullptr || !debugger_->HasLineInfo() ||
+            debugger_->LineFromAddress(reset, file, line))
+            return;
+        id = res::IDS_RESET_INSIDE_PROGRAM;
+    }
     char text[512];
-    std::snprintf(text, sizeof text, res::LoadString(res::IDS_NOTHING_AT_RESET_ADDRESS).c_str(), reset,
-                  program.front().address, reset);
+    std::snprintf(text, sizeof text, res::LoadString(id).c_str(), reset, begins, reset);
     OutputDebug(text);
 }
 

@@ -546,41 +546,73 @@ TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
 // A Velk project stored with the code range of an older round (ROM from 0) and a program without
 // an origin: its code lies at 0, below the reset address 0Ch where the simulator starts. The
 // session's first stop says so, and what to change; the stored workspace is left as it was.
-TEST_F(FrameSampleTest, AProgramWithNothingAtTheResetAddressIsSaidAtTheFirstStop) {
-    const FamilyRow row{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", "", 3,
+// A Velk program that the chip does not start at its reset address 0Ch is said at the first
+// stop, with what to change, and the workspace is left as it was stored.
+struct ResetRow {
+    const char* name;
+    const char* replacement;  // in place of the sample's origin
+    const char* codeRange;    // the ROM range's start the stored workspace is given, or null
+    const char* said;
+};
+
+class ResetAddressTest : public FrameSampleTest, public ::testing::WithParamInterface<ResetRow> {};
+
+TEST_P(ResetAddressTest, TheFirstStopSaysWhereTheChipStarts) {
+    const ResetRow& reset = GetParam();
+    const FamilyRow row{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", reset.replacement, 3,
                         id::ID_DEBUG_STEP_INTO, 4};
     ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
-    // The project's ranges as saved, the code range then put back at 0 as the older round stored it.
     ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
     std::string text = buildtest::ReadFile(workspace);
-    const std::regex rom(R"(LNK = +-r ROM %C : )");
-    std::smatch found;
-    ASSERT_TRUE(std::regex_search(text, found, rom)) << text;
-    text.replace(static_cast<size_t>(found.position(0)), static_cast<size_t>(found.length(0)),
-                 std::string(found[0]).replace(found.length(0) - 4, 1, "0"));
-    std::ofstream(workspace, std::ios::binary) << text;
-    ASSERT_TRUE(rig.frame->OpenProject(workspace));
-    rig.Command(nwb::res::ID_BUILD_BUILD);
-    rig.Pump();
-    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+    if (reset.codeRange) {
+        // The code range as a user or an older round stored it, away from the reset address.
+        const std::regex rom(R"(LNK = +-r ROM %[0-9A-F]+ : )");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, rom)) << text;
+        std::string stored = found[0];
+        stored.replace(stored.find('%') + 1, stored.find(' ', stored.find('%')) - stored.find('%') - 1,
+                       reset.codeRange);
+        text.replace(static_cast<size_t>(found.position(0)), static_cast<size_t>(found.length(0)), stored);
+        std::ofstream(workspace, std::ios::binary) << text;
+        ASSERT_TRUE(rig.frame->OpenProject(workspace));
+        rig.Command(nwb::res::ID_BUILD_BUILD);
+        rig.Pump();
+        ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << rig.BuildPane();
+    }
 
     ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STEP_INTO, [&] { return Group().Session().IsHalted(); })) << DebugPane();
-    const std::string said =
-        "Nothing of the program is at the reset address 0Ch, where the chip starts: its code begins at 00h. "
-        "Start the code range at 0Ch (Project > Settings, Linker, Ranges) or give the start-up code that origin, "
-        "and build again.\n";
+    const std::string said = reset.said;
     const std::string pane = DebugPane();
     const size_t at = pane.find(said);
     EXPECT_NE(at, std::string::npos) << pane;
     // Said once, before the first stop is told.
     EXPECT_EQ(pane.find(said, at + 1), std::string::npos) << pane;
-    EXPECT_LT(at, pane.find("Stopped at 0x")) << pane;
+    EXPECT_LT(at, pane.find("Stopped at ")) << pane;
     ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_DEBUGGING, [&] { return !rig.frame->IsDebugSession(); }));
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
     EXPECT_EQ(buildtest::ReadFile(workspace), text);
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Velk, ResetAddressTest,
+    ::testing::Values(
+        // The stored code range starts above the reset address: nothing is written there.
+        ResetRow{"CodeRangeAboveTheReset", "", "100",
+                 "Nothing of the program is at the reset address 0Ch, where the chip starts: its code begins at 100h. "
+                 "Give the start-up code a reset vector (.vector reset = its first label) or start the code range "
+                 "at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"},
+        // No reset vector and code from 0 that runs over the reset address: its middle is written
+        // there (0Ch is the second byte of the seventh instruction).
+        ResetRow{"CodeOverTheReset",
+                 "        nop\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n"
+                 "        ld r5,#1\n        ld r5,#1",
+                 nullptr,
+                 "The chip starts at the reset address 0Ch, in the middle of the program's code, which begins at "
+                 "00h. Give the start-up code a reset vector (.vector reset = its first label) or start the code "
+                 "range at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"}),
+    [](const ::testing::TestParamInfo<ResetRow>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Simulators, FrameFamilyTest,
