@@ -3,6 +3,7 @@
 #include "platform/leftover_sweep.h"
 
 #include "platform/leftover_names.h"
+#include "platform/outfile.h"
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -244,7 +245,9 @@ std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder) {
 }
 
 std::vector<WriteLeftover> clearWriteLeftoversOf(const std::string& path) {
-    return Sweep({folderOf(path)}, path).run();
+    // A link's leftovers lie beside the file it names.
+    const std::string real = outputTarget(path);
+    return Sweep({folderOf(real)}, real).run();
 }
 
 }  // namespace platform

@@ -362,8 +362,9 @@ bool OutputFile::finish() {
 // else the system's temporary folder: a write killed half way leaves it there.
 bool OutputFile::keepCopy() {
     // The copy carries its file's identity: only that file's open ever judges it.
-    const std::string key = fileKey(real_);
-    const std::string suffix = leftoverSuffix(real_, std::strlen(kKeptCopyPattern), LeftoverKind::KeptCopy, key);
+    copyKey_ = fileKey(real_);
+    const std::string suffix =
+        leftoverSuffix(real_, std::strlen(kKeptCopyPattern), LeftoverKind::KeptCopy, copyKey_);
     std::FILE* f = tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
     if (f == nullptr) f = tempCreateHeld((systemTempFolder() + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
     if (f == nullptr) {
@@ -392,6 +393,28 @@ void OutputFile::dropCopy() {
     if (!keptCopy_.empty()) tempRemove(nullptr, keptCopy_);
     keptCopy_.clear();
     closeHold(copyHold_);
+}
+
+// The file is whole again, saved as asked: the copies that killed writes of it
+// left (beside it or in the temporary folder) hold nothing its user still needs.
+void OutputFile::dropEarlierCopies() {
+    const std::string name = folderOf(real_).empty() ? real_ : real_.substr(folderOf(real_).size());
+    const HeldFiles held;
+    for (const std::string& folder : {folderOf(real_).empty() ? std::string("./") : folderOf(real_), systemTempFolder()}) {
+        DIR* d = ::opendir(folder.c_str());
+        if (d == nullptr) continue;
+        while (const dirent* e = ::readdir(d)) {
+            const std::optional<LeftoverName> parsed = parseLeftover(e->d_name);
+            if (!parsed || parsed->kind != LeftoverKind::KeptCopy || parsed->key != copyKey_) continue;
+            if (!parsed->file.empty() && parsed->file != name) continue;
+            const std::string path = folder + e->d_name;
+            struct stat st;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                !held.held(path, st))
+                ::unlink(path.c_str());
+        }
+        ::closedir(d);
+    }
 }
 
 bool OutputFile::writeInPlace() {
@@ -523,6 +546,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
             f->dropCopy();
             f->old_.clear();
             f->step();
+            f->dropEarlierCopies();
             continue;
         }
         syncFolderOf(f->real_);

@@ -103,6 +103,7 @@ private:
     // dropped once it is back, else left as all that remains of it.
     bool putBackThrough(int fd);
     void dropCopy();
+    void dropEarlierCopies();
     std::string path_;
     std::string real_;
     std::string temp_;
@@ -120,6 +121,7 @@ private:
     std::size_t contentSize_ = 0;
     std::string old_;          // a file written in place: its content before, till the commit is over
     std::string keptCopy_;     // ... and the file that keeps it meanwhile
+    std::string copyKey_;      // ... named with the file's identity
     std::string copyFolder_;   // a name in the folder where no such copy could be made
     mode_t newMode_ = 0;       // the mode the temporary takes once whole
     long long killAt_ = 0;     // the test hook's byte count, 0 = none

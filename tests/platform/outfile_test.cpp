@@ -703,6 +703,37 @@ TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClear
     }
 }
 
+// A save of a file written in place that goes through makes it whole again:
+// the copy a killed save of it kept goes, a copy of another file of the same
+// name stays, and the next open names nothing.
+TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKept) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    ::mkdir("p", 0755);
+    ::mkdir("q", 0755);
+    touch("p/a.asm", std::string(3000, 'o'));
+    ASSERT_EQ(::link("p/a.asm", "p/b.asm"), 0);
+    touch("q/a.asm", "OTHER");
+    const std::string foreign = "tmp/nvk000001." + platform::fileKey("q/a.asm") + ".a.asm.nvold";
+    touch(foreign, "EARLIER");
+    ::chmod(foreign.c_str(), 0600);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(platform::kKillAtByteVariable, "1000", 1);
+        save("p/a.asm", std::string(5000, 'n'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(leftovers("p").size(), 1u);
+    EXPECT_EQ(save("p/a.asm", "WHOLE"), "");
+    EXPECT_TRUE(leftovers("p").empty());
+    EXPECT_TRUE(exists(foreign));
+    EXPECT_TRUE(platform::clearWriteLeftoversOf("p/a.asm").empty());
+    EXPECT_EQ(read("p/b.asm"), "WHOLE");
+}
+
 // Another process's open sweeps the folder while a save there is still writing
 // its temporary (mode 0, held): the temporary is left, unnamed, and the save
 // then goes through.
