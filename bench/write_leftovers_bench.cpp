@@ -1,10 +1,15 @@
-// The sweep a project open runs for what killed saves left: a project of 3,000
-// sources spread over 1, 30 or 300 folders, with the system's temporary folder
-// empty and holding 10,000 files (among them kept copies of other projects'
-// files of the same names). Each iteration times the sweep both ways side by
-// side, beside a floor: reading the project's folders once, the least any
-// sweep of them costs. Counters: empty_ms, full_ms, floor_ms (medians), and
-// full_over_empty and empty_over_floor, the ratios that must stay near 1.
+// A project's open against what the sweep for killed saves' leftovers reads: a
+// project of 3,000 sources spread over 1, 30 or 300 folders, opened through
+// the main frame's open command with the system's temporary folder empty and
+// holding 10,000 files of other programs and, in the user's kept-copy folder
+// there, 200 kept copies of another project's files named as 200 of this
+// project's sources are, the two opens taking turns. Beside them the sweep
+// alone, both ways, and its floors: reading the project's folders once, the
+// least any sweep of them costs, and reading the full temporary folder once.
+// Counters (medians, ms): open_empty, open_full, sweep_empty, sweep_full,
+// floor, temp_floor; the ratio open_full_over_empty, which must
+// stay within 1.1, and sweep_empty_over_floor, which must not grow with the
+// folders.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,13 +18,21 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "ide/project/frame_dispatcher.h"
+#include "ide/project/frame_services.h"
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
 #include "ide/project/write_leftovers.h"
+#include "ide/shell/main_frame.h"
+#include "ide/shell/project_commands.h"
+#include "ide/shell/project_viewer.h"
 #include "platform/leftover_names.h"
+#include "platform/profile_store.h"
 
 namespace {
 
@@ -27,12 +40,22 @@ namespace fs = std::filesystem;
 
 constexpr int kSources = 3000;
 constexpr int kTempFiles = 10000;
-constexpr int kForeignCopies = 200;  // of the 10,000: kept copies of another project's sources
-constexpr int kRounds = 5;
+constexpr int kForeignCopies = 200;
+constexpr int kRounds = 9;
+
+// Any message box is a failure of the benchmark: nothing here is this project's leftover.
+class NoBoxes : public nwb::NullUiServices {
+public:
+    nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
+        std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
+        std::abort();
+    }
+    void ShowFileReadError(const std::string& text) override { MessageBox(text, nwb::MsgIcon::None, {}); }
+};
 
 struct Tree {
-    std::string root;
-    std::string project;  // with a trailing slash
+    std::string root;  // with a trailing slash
+    std::string program;
     std::string emptyTemp, fullTemp;
 };
 
@@ -41,44 +64,78 @@ const Tree& TheTree() {
         Tree t;
         char pattern[] = "/tmp/nvsweepbench.XXXXXX";
         if (::mkdtemp(pattern) == nullptr) std::abort();
-        t.root = pattern;
-        t.project = t.root + "/project/";
-        t.emptyTemp = t.root + "/tmp-empty";
-        t.fullTemp = t.root + "/tmp-full";
-        fs::create_directories(t.emptyTemp);
-        fs::create_directories(t.fullTemp);
-        fs::create_directories(t.root + "/other");
-        for (int i = 0; i < kTempFiles - kForeignCopies; ++i)
-            std::ofstream(t.fullTemp + "/work" + std::to_string(i) + ".tmp") << "x";
-        // Another project's file of a name every layout below has: its copies are not this project's.
-        std::ofstream(t.root + "/other/s0.s") << "other";
-        const std::string key = platform::fileKey(t.root + "/other/s0.s");
+        t.root = std::string(pattern) + "/";
+        t.program = t.root + "prog/";
+        t.emptyTemp = t.root + "tmp-empty";
+        t.fullTemp = t.root + "tmp-full";
+        for (const std::string& dir : {t.program, t.emptyTemp, t.fullTemp, t.root + "other"}) fs::create_directories(dir);
+        fs::copy_file(NV_SHIPPED_DEVICEDB, t.program + nwb::kDeviceDatabaseFile);
+        for (int i = 0; i < kTempFiles; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "/work%05d.tmp", i);
+            std::ofstream(t.fullTemp + name) << "x";
+        }
+        ::setenv("TMPDIR", t.fullTemp.c_str(), 1);
+        const std::string kept = platform::keptCopyFolder(true);
+        if (kept.empty()) std::abort();
         for (int i = 0; i < kForeignCopies; ++i) {
-            char name[64];
-            std::snprintf(name, sizeof name, "/nvk%06d.", i);
-            std::ofstream(t.fullTemp + name + key + ".s0.s.nvold") << "earlier";
+            char source[32], copy[32];
+            std::snprintf(source, sizeof source, "s%d.s", i);
+            std::snprintf(copy, sizeof copy, "nvk%06d.", i);
+            std::ofstream(t.root + "other/" + source) << "; another project's\n";
+            std::ofstream(kept + copy + platform::fileKey(t.root + "other/" + source) + "." + source + ".nvold")
+                << "; earlier\n";
         }
         return t;
     }();
     return tree;
 }
 
-// The sources of a project over `folders` folders, made once per layout.
-std::vector<std::string> Sources(int folders) {
-    const Tree& t = TheTree();
+struct Layout {
+    std::string workspace;
+    std::string folder;  // the project's, with a trailing slash
     std::vector<std::string> sources;
-    sources.reserve(kSources);
-    const int perFolder = kSources / folders;
-    for (int f = 0; f < folders; ++f) {
-        const std::string dir = "l" + std::to_string(folders) + "/d" + std::to_string(f) + "/";
-        fs::create_directories(t.project + dir);
-        for (int s = 0; s < perFolder; ++s) {
-            const std::string source = dir + "s" + std::to_string(s) + ".s";
-            if (!fs::exists(t.project + source)) std::ofstream(t.project + source) << "; source\n";
-            sources.push_back(source);
+    std::vector<std::string> folders;  // every folder a sweep reads
+};
+
+// The project over `count` folders, its workspace written once.
+Layout MakeLayout(nwb::UiServices& ui, int count) {
+    const Tree& t = TheTree();
+    Layout l;
+    l.folder = t.root + "p" + std::to_string(count) + "/";
+    l.workspace = l.folder + "p.nws";
+    l.folders.push_back(l.folder);
+    for (int f = 0; f < count; ++f) {
+        char dir[32];
+        std::snprintf(dir, sizeof dir, "d%d/", f);
+        fs::create_directories(l.folder + dir);
+        l.folders.push_back(l.folder + dir);
+        for (int s = 0; s < kSources / count; ++s) {
+            // Named once in the project (each builds its own object); the other project has the first 200.
+            char name[32];
+            std::snprintf(name, sizeof name, "s%d.s", f * (kSources / count) + s);
+            const std::string source = std::string(dir) + name;
+            std::ofstream(l.folder + source) << "; source\n\tnop\n";
+            l.sources.push_back(source);
         }
     }
-    return sources;
+    nwb::NrMcuDatabase db(ui);
+    db.SetPath(t.program + nwb::kDeviceDatabaseFile);
+    db.Init();
+    nwb::PlainFrameServices services(&db);
+    db.GetProjectFormatVersions(services.versions);
+    nwb::NullToolDrivers none;
+    nwb::NrProject p(db, services, none, ui);
+    p.SetDefaults();
+    p.SetProjectFile(l.workspace);
+    p.SetTarget("OrvoNB", "", "OrvoN Simulator");
+    for (const std::string& source : l.sources) {
+        std::string file = l.folder + source;
+        p.AddFile(file);
+    }
+    p.UpdateDependencies(true);
+    if (!p.WriteWorkspace()) std::abort();
+    return l;
 }
 
 double Seconds(const std::function<void()>& work) {
@@ -87,46 +144,73 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+void ReadFolder(const std::string& dir) {
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (::readdir(d) != nullptr) {
+        }
+        ::closedir(d);
+    }
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
-void SweepAtOpen(benchmark::State& state) {
+void ProjectOpen(benchmark::State& state) {
     const Tree& t = TheTree();
-    const std::vector<std::string> sources = Sources(static_cast<int>(state.range(0)));
-    std::vector<std::string> folders{t.project};
-    for (const std::string& s : sources) {
-        const std::string dir = t.project + s.substr(0, s.rfind('/') + 1);
-        if (folders.back() != dir) folders.push_back(dir);
-    }
-    std::vector<double> empty, full, floor;
-    std::size_t said = 0;
+    NoBoxes ui;
+    const Layout l = MakeLayout(ui, static_cast<int>(state.range(0)));
+    nwb::QueueDispatcher dispatcher;
+    platform::ProfileStore profile(t.root + "profile.ini");
+    nwb::CMainFrame frame(ui, dispatcher, profile, t.program);
+    if (frame.OnCreate() != nwb::CMainFrame::kCreateOk) std::abort();
+    nwb::NrProjectViewerBar viewer;
+    frame.ProjectCommands().SetProjectView(&viewer);
+    std::vector<double> openEmpty, openFull, sweepEmpty, sweepFull, floor, tempFloor;
+    const auto open = [&](const std::string& temp) {
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        const double seconds = Seconds([&] {
+            if (!frame.OpenProject(l.workspace)) std::abort();
+        });
+        if (!frame.ProjectCommands().CloseProject()) std::abort();
+        return seconds;
+    };
+    const auto sweep = [&](const std::string& temp) {
+        ::setenv("TMPDIR", temp.c_str(), 1);
+        return Seconds([&] {
+            if (!nwb::ClearWriteLeftovers(l.folder, l.sources).empty()) std::abort();
+        });
+    };
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            ::setenv("TMPDIR", t.emptyTemp.c_str(), 1);
-            empty.push_back(Seconds([&] { said += nwb::ClearWriteLeftovers(t.project, sources).size(); }));
-            ::setenv("TMPDIR", t.fullTemp.c_str(), 1);
-            full.push_back(Seconds([&] { said += nwb::ClearWriteLeftovers(t.project, sources).size(); }));
+            // Each goes first in turn: neither has the other's warm caches.
+            if (round % 2 == 0) {
+                openEmpty.push_back(open(t.emptyTemp));
+                openFull.push_back(open(t.fullTemp));
+            } else {
+                openFull.push_back(open(t.fullTemp));
+                openEmpty.push_back(open(t.emptyTemp));
+            }
+            sweepEmpty.push_back(sweep(t.emptyTemp));
+            sweepFull.push_back(sweep(t.fullTemp));
             floor.push_back(Seconds([&] {
-                for (const std::string& dir : folders)
-                    if (DIR* d = ::opendir(dir.c_str())) {
-                        while (::readdir(d) != nullptr) {
-                        }
-                        ::closedir(d);
-                    }
+                for (const std::string& dir : l.folders) ReadFolder(dir);
             }));
+            tempFloor.push_back(Seconds([&] { ReadFolder(t.fullTemp); }));
         }
     }
-    if (said != 0) state.SkipWithError("the fixture's leftovers were named: they are not this project's");
-    const double e = Median(empty), f = Median(full), fl = Median(floor);
-    state.counters["empty_ms"] = e * 1e3;
-    state.counters["full_ms"] = f * 1e3;
+    const double oe = Median(openEmpty), of = Median(openFull), se = Median(sweepEmpty), fl = Median(floor);
+    state.counters["open_empty_ms"] = oe * 1e3;
+    state.counters["open_full_ms"] = of * 1e3;
+    state.counters["sweep_empty_ms"] = se * 1e3;
+    state.counters["sweep_full_ms"] = Median(sweepFull) * 1e3;
     state.counters["floor_ms"] = fl * 1e3;
-    state.counters["full_over_empty"] = e > 0 ? f / e : 0;
-    state.counters["empty_over_floor"] = fl > 0 ? e / fl : 0;
+    state.counters["temp_floor_ms"] = Median(tempFloor) * 1e3;
+    state.counters["open_full_over_empty"] = oe > 0 ? of / oe : 0;
+    state.counters["sweep_empty_over_floor"] = fl > 0 ? se / fl : 0;
 }
-BENCHMARK(SweepAtOpen)->Arg(1)->Arg(30)->Arg(300)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(ProjectOpen)->Arg(1)->Arg(30)->Arg(300)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

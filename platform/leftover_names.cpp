@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,22 @@ std::string fileKey(const std::string& path) {
     char digits[kKeyDigits + 1];
     std::snprintf(digits, sizeof digits, "%016llx", hash);
     return digits;
+}
+
+std::string keptCopyFolder(bool make, std::string* tried) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string folder = temp != nullptr && *temp != '\0' ? temp : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    folder += kKeptCopyFolderPrefix + std::to_string(static_cast<unsigned long>(::geteuid())) + "/";
+    if (tried != nullptr) *tried = folder;
+    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        errno = EACCES;
+        return {};
+    }
+    return folder;
 }
 
 bool HeldFiles::Entry::operator<(const Entry& o) const {

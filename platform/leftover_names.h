@@ -14,7 +14,7 @@ namespace platform {
 // file a temporary is renamed over, kept for a put back until the commit ends
 // ("<letters><number>.<file's name>.nvbak"), and, for a file written in place,
 // the copy of its old content ("nvk<number>.<file's key>.<file's name>.nvold",
-// beside it or in the system's temporary folder). The file's name is left out
+// beside it or in the user's own folder in the system's temporary folder). The file's name is left out
 // when the whole would be too long for a name. While a temporary or a copy is
 // being written its mode is 0, so one left half written is known, and its
 // writer holds a shared lock on it, so a live write is told from a killed one.
@@ -22,6 +22,16 @@ inline constexpr const char* kNewContentSuffix = ".nvnew";
 inline constexpr const char* kReplacedSuffix = ".nvbak";
 inline constexpr const char* kKeptCopySuffix = ".nvold";
 inline constexpr const char* kKeptCopyPattern = "nvkXXXXXX";
+inline constexpr const char* kKeptCopyFolderPrefix = "nvkept-";
+
+// The folder, inside the system's temporary folder ($TMPDIR, else /tmp), that
+// keeps the old content of files written in place whose own folder takes no
+// file: one per user ("nvkept-<uid>/", mode 0700), so a sweep reads a few
+// names, never the whole temporary folder. `make` creates it when missing.
+// Empty (errno set) when it is not there or is not this user's alone (a link,
+// another owner, open to others): nothing is kept in it nor read from it.
+// `tried` receives its path either way.
+std::string keptCopyFolder(bool make, std::string* tried = nullptr);
 
 enum class LeftoverKind { NewContent, Replaced, KeptCopy };
 

@@ -10,9 +10,11 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,12 +25,6 @@ namespace {
 // A name longer than this may have been left out of its leftovers' names.
 constexpr std::size_t kLongName = NAME_MAX - 40;
 
-std::string systemTempFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
 
 std::string asFolder(const std::string& folder) {
     return folder.empty() ? std::string("./") : folder.back() == '/' ? folder : folder + "/";
@@ -63,6 +59,12 @@ bool sameContent(const std::string& a, const std::string& b) {
     return readAll(a, ta) && readAll(b, tb) && ta == tb;
 }
 
+// Cheap first look, before any copy of the name: a leftover's name ends ".nv" and three letters.
+bool maybeLeftover(const char* name) {
+    const std::size_t n = std::strlen(name);
+    return n > 6 && name[n - 6] == '.' && name[n - 5] == 'n' && name[n - 4] == 'v';
+}
+
 bool regularFile(const std::string& path, struct stat* st) {
     return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
@@ -70,13 +72,14 @@ bool regularFile(const std::string& path, struct stat* st) {
 // A folder swept, as read once.
 struct Folder {
     std::string dir;
-    std::set<std::string> names;
+    std::vector<std::string> names;  // sorted
+    bool has(const std::string& name) const { return std::binary_search(names.begin(), names.end(), name); }
 };
 
 struct Candidate {
     std::string path;
-    const Folder* folder;  // where it lies; null for the system's temporary folder when not swept itself
-    bool away;             // in the system's temporary folder: a kept copy of a file anywhere
+    const Folder* folder;  // where it lies; null for the kept-copy folder when not swept itself
+    bool away;             // in the kept-copy folder: a copy of a file anywhere
     LeftoverName name;
     struct stat st;
 };
@@ -85,16 +88,16 @@ class Sweep {
 public:
     // `only`: the one file whose leftovers count (its path as given), else every one in the folders.
     Sweep(const std::vector<std::string>& folders, std::optional<std::string> only) : only_(std::move(only)) {
-        const std::string temp = systemTempFolder();
+        const std::string temp = keptCopyFolder(false);
         struct stat tempSt;
-        const bool tempThere = ::stat(temp.c_str(), &tempSt) == 0;
+        const bool tempThere = !temp.empty() && ::stat(temp.c_str(), &tempSt) == 0;
         std::set<std::pair<dev_t, ino_t>> seen;
         bool tempSwept = false;
         for (const std::string& f : folders) {
             const std::string dir = asFolder(f);
             struct stat st;
             if (::stat(dir.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) continue;
-            folders_.push_back({dir, list(dir)});
+            folders_.push_back({dir, list(dir, true)});
             if (tempThere && st.st_dev == tempSt.st_dev && st.st_ino == tempSt.st_ino) {
                 tempSwept = true;
                 tempIndex_ = folders_.size() - 1;
@@ -106,7 +109,10 @@ public:
         }
         for (std::size_t i = 0; i < folders_.size(); ++i)
             take(folders_[i].dir, &folders_[i], i == tempIndex_, folders_[i].names);
-        if (!tempSwept && tempThere) take(temp, nullptr, true, list(temp));
+        if (!tempSwept && tempThere) take(temp, nullptr, true, list(temp, false));
+        // Said in an order that does not depend on the disk.
+        std::sort(candidates_.begin(), candidates_.end(),
+                  [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
     }
 
     std::vector<WriteLeftover> run() {
@@ -126,12 +132,15 @@ private:
         return slash == std::string::npos ? path : path.substr(slash + 1);
     }
 
-    static std::set<std::string> list(const std::string& dir) {
-        std::set<std::string> names;  // sorted: said in an order that does not depend on the disk
+    // A folder's names (`all`), or only those a write gives.
+    static std::vector<std::string> list(const std::string& dir, bool all) {
+        std::vector<std::string> names;
         if (DIR* d = ::opendir(dir.c_str())) {
-            while (const dirent* e = ::readdir(d)) names.emplace(e->d_name);
+            while (const dirent* e = ::readdir(d))
+                if (all || (maybeLeftover(e->d_name) && parseLeftover(e->d_name))) names.emplace_back(e->d_name);
             ::closedir(d);
         }
+        if (all) std::sort(names.begin(), names.end());
         return names;
     }
 
@@ -141,7 +150,7 @@ private:
         return file.empty() ? onlyName_.size() > kLongName : file == onlyName_;
     }
 
-    void take(const std::string& dir, const Folder* folder, bool away, const std::set<std::string>& names) {
+    void take(const std::string& dir, const Folder* folder, bool away, const std::vector<std::string>& names) {
         for (const std::string& name : names) {
             std::optional<LeftoverName> parsed = parseLeftover(name);
             if (!parsed) continue;
@@ -157,26 +166,32 @@ private:
     }
 
     // The file a kept copy was made for, by its identity: beside it, or for one in the
-    // system's temporary folder, in any folder swept.
-    std::optional<std::string> ownerOf(const Candidate& c) const {
+    // kept-copy folder, in any folder swept.
+    std::optional<std::string> ownerOf(const Candidate& c) {
         if (only_) return *only_;  // taken only when its key is the one file's
-        const auto matches = [&c](const Folder& folder) -> std::optional<std::string> {
-            if (!c.name.file.empty()) {
-                if (folder.names.count(c.name.file) != 0 && fileKey(folder.dir + c.name.file) == c.name.key)
-                    return folder.dir + c.name.file;
-                return std::nullopt;
-            }
-            for (const std::string& name : folder.names)
-                if (name.size() > kLongName && fileKey(folder.dir + name) == c.name.key) return folder.dir + name;
-            return std::nullopt;
-        };
-        if (!c.away) return matches(*c.folder);
+        if (!c.away) return matches(*c.folder, c.name);
         for (const Folder& folder : folders_)
-            if (std::optional<std::string> owner = matches(folder)) return owner;
+            if (std::optional<std::string> owner = matches(folder, c.name)) return owner;
         return std::nullopt;
     }
 
-    void judge(const Candidate& c, std::vector<WriteLeftover>& kept) const {
+    // The file of `folder` a copy named so was made for. Keys are worked out once a file.
+    std::optional<std::string> matches(const Folder& folder, const LeftoverName& name) {
+        const auto keyed = [this](const std::string& path) -> const std::string& {
+            auto it = keys_.find(path);
+            if (it == keys_.end()) it = keys_.emplace(path, fileKey(path)).first;
+            return it->second;
+        };
+        if (!name.file.empty()) {
+            if (folder.has(name.file) && keyed(folder.dir + name.file) == name.key) return folder.dir + name.file;
+            return std::nullopt;
+        }
+        for (const std::string& file : folder.names)
+            if (file.size() > kLongName && keyed(folder.dir + file) == name.key) return folder.dir + file;
+        return std::nullopt;
+    }
+
+    void judge(const Candidate& c, std::vector<WriteLeftover>& kept) {
         const bool halfWritten = (c.st.st_mode & 07777) == 0;
         const std::string file =
             c.name.file.empty() || c.folder == nullptr ? std::string() : c.folder->dir + c.name.file;
@@ -200,7 +215,7 @@ private:
         case LeftoverKind::KeptCopy: {
             const std::optional<std::string> owner = ownerOf(c);
             if (!owner) {
-                // Not this open's: one in the temporary folder is left to its own file's open. Beside
+                // Not this open's: one in the kept-copy folder is left to its own file's open. Beside
                 // a file that is no longer the one it was made for it is named, unless never whole
                 // (the file is written only once its copy is).
                 if (c.away) return;
@@ -230,8 +245,9 @@ private:
     std::string onlyKey_;
     std::string onlyName_;
     std::vector<Folder> folders_;
-    std::size_t tempIndex_ = static_cast<std::size_t>(-1);  // the temporary folder among them
+    std::size_t tempIndex_ = static_cast<std::size_t>(-1);  // the kept-copy folder among them
     std::vector<Candidate> candidates_;
+    std::map<std::string, std::string> keys_;  // a file's path: its key
 };
 
 }  // namespace

@@ -28,12 +28,6 @@ constexpr int kMaxLinkDepth = 40;
 // A kept copy may hold private text: its owner's alone.
 constexpr mode_t kKeptCopyMode = 0600;
 
-std::string systemTempFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
 
 // A test hook's count; 0 when it is not set.
 long long hookCount(const char* variable) {
@@ -359,14 +353,20 @@ bool OutputFile::finish() {
 }
 
 // The old content goes to a file of its own first, in the target's folder or
-// else the system's temporary folder: a write killed half way leaves it there.
+// else the user's kept-copy folder: a write killed half way leaves it there.
 bool OutputFile::keepCopy() {
     // The copy carries its file's identity: only that file's open ever judges it.
     copyKey_ = fileKey(real_);
     const std::string suffix =
         leftoverSuffix(real_, std::strlen(kKeptCopyPattern), LeftoverKind::KeptCopy, copyKey_);
     std::FILE* f = tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
-    if (f == nullptr) f = tempCreateHeld((systemTempFolder() + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+    if (f == nullptr) {
+        std::string away;
+        if (!keptCopyFolder(true, &away).empty())
+            f = tempCreateHeld((away + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+        else
+            keptCopy_ = away + kKeptCopyPattern;  // the folder a message names
+    }
     if (f == nullptr) {
         // The last place tried is the one a message names.
         error_ = errno;
@@ -396,11 +396,12 @@ void OutputFile::dropCopy() {
 }
 
 // The file is whole again, saved as asked: the copies that killed writes of it
-// left (beside it or in the temporary folder) hold nothing its user still needs.
+// left (beside it or in the kept-copy folder) hold nothing its user still needs.
 void OutputFile::dropEarlierCopies() {
     const std::string name = folderOf(real_).empty() ? real_ : real_.substr(folderOf(real_).size());
     const HeldFiles held;
-    for (const std::string& folder : {folderOf(real_).empty() ? std::string("./") : folderOf(real_), systemTempFolder()}) {
+    for (const std::string& folder : {folderOf(real_).empty() ? std::string("./") : folderOf(real_), keptCopyFolder(false)}) {
+        if (folder.empty()) continue;
         DIR* d = ::opendir(folder.c_str());
         if (d == nullptr) continue;
         while (const dirent* e = ::readdir(d)) {

@@ -1,6 +1,6 @@
 #include "ide/project/write_leftovers.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "platform/leftover_sweep.h"
 #include "platform/paths.h"
@@ -29,10 +29,11 @@ std::string ClearWriteLeftovers(const std::string& projectFolder, const std::vec
     const std::string project =
         projectFolder.empty() || projectFolder.back() == '/' ? projectFolder : projectFolder + "/";
     std::vector<std::string> folders{project};
+    std::unordered_set<std::string> seen{project};
     for (const std::string& source : sources) {
         const std::string folder = platform::folderOf(source);
         const std::string dir = folder.empty() ? project : folder[0] == '/' ? folder : project + folder;
-        if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
+        if (seen.insert(dir).second) folders.push_back(dir);
     }
     return Lines(platform::clearWriteLeftovers(folders));
 }

@@ -35,6 +35,20 @@ protected:
         }
         return found;
     }
+    // Leftovers in the kept-copy folders under the scratch temporary folder "tmp" (any user's),
+    // as "tmp/<folder>/<name>".
+    static std::vector<std::string> keptLeftovers() {
+        std::vector<std::string> found;
+        if (DIR* d = ::opendir("tmp")) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string sub = e->d_name;
+                if (sub.rfind(platform::kKeptCopyFolderPrefix, 0) != 0) continue;
+                for (const std::string& name : leftovers("tmp/" + sub)) found.push_back("tmp/" + sub + "/" + name);
+            }
+            ::closedir(d);
+        }
+        return found;
+    }
     static OutputError writeOne(const std::string& path, const std::string& text) {
         OutputFile f;
         OutputError e = f.open(path, true);
@@ -408,7 +422,7 @@ TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeaves
         EXPECT_EQ(FileIdentity(c.real), before);
         EXPECT_NE(before.find("mode 0664"), std::string::npos) << before;
         EXPECT_TRUE(leftovers(folder).empty());
-        EXPECT_TRUE(leftovers("tmp").empty());
+        EXPECT_TRUE(keptLeftovers().empty());
         ::chmod(folder.c_str(), 0755);
     }
 }
@@ -426,7 +440,9 @@ TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
     const std::optional<std::string> seen = AsOrdinaryUser([] { return save("ro/a.asm", "NEW"); });
     ::chmod("ro", 0755);
     if (!seen) GTEST_SKIP() << "no ordinary user to run as";
-    EXPECT_EQ(*seen, "cannot create a file in " + missing + ": No such file or directory");
+    const uid_t uid = ::geteuid() == 0 ? ordinary_user::Target()->uid : ::geteuid();
+    EXPECT_EQ(*seen, "cannot create a file in " + missing + "/" + platform::kKeptCopyFolderPrefix + std::to_string(uid) +
+                         ": No such file or directory");
     EXPECT_EQ(read("ro/a.asm"), "OLD");
     EXPECT_TRUE(leftovers("ro").empty());
 }
@@ -482,7 +498,7 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
 // What the next open does with each kind of leftover: one left half written
 // (mode 0), or no newer than its file, or a copy the file still matches, or a
 // replaced file's second name, goes; newer content and a copy of other content
-// stay, named with their file; a copy in the temporary folder counts only for
+// stay, named with their file; a copy in the kept-copy folder counts only for
 // the very file it was made for (its key), not another of the same name;
 // names this writer never gives are not touched.
 TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
@@ -500,6 +516,8 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     const std::string otherKey = platform::fileKey("q/a.asm");
     ASSERT_EQ(key.size(), 16u);
     ASSERT_NE(key, otherKey);
+    const std::string kept = platform::keptCopyFolder(true);
+    ASSERT_FALSE(kept.empty());
     struct Case {
         std::string path;
         const char* content;  // null: a second name of p/a.asm
@@ -518,9 +536,9 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
         {"p/nvk000007." + key + ".a.asm.nvold", "half", 0, 1900000000, false, nullptr},
         {"p/notes.nvnew", "the user's", 0644, 2000000100, true, nullptr},
         {"p/nvo000008.a.asm", "the user's", 0644, 2000000100, true, nullptr},
-        {"tmp/nvk000009." + key + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
-        {"tmp/nvk000010." + otherKey + ".a.asm.nvold", "of q's file", 0600, 1900000000, true, nullptr},
-        {"tmp/nvk000011." + otherKey + ".a.asm.nvold", "half", 0, 1900000000, true, nullptr},
+        {kept + "nvk000009." + key + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {kept + "nvk000010." + otherKey + ".a.asm.nvold", "of q's file", 0600, 1900000000, true, nullptr},
+        {kept + "nvk000011." + otherKey + ".a.asm.nvold", "half", 0, 1900000000, true, nullptr},
         {"p/nvo000012.a.asm.nvbak", nullptr, 0644, 2000000000, false, nullptr},
         {"p/nvo000013.a.asm.nvbak", "replaced", 0644, 1900000000, false, nullptr},
         {"p/nvo000014.gone.asm.nvbak", "of a file not there", 0644, 1900000000, true, ""},
@@ -539,7 +557,7 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(exists(c.path), c.stays);
-        const std::string leaf = c.path.substr(c.path.find('/') + 1);
+        const std::string leaf = c.path.substr(c.path.rfind('/') + 1);
         const auto found = std::find_if(named.begin(), named.end(), [&leaf](const platform::WriteLeftover& w) {
             return w.path.substr(w.path.rfind('/') + 1) == leaf;
         });
@@ -559,8 +577,8 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
 
 // The scene of two projects with a source of the same name in folders that
 // take no new file, so each is written in place and its old text kept in the
-// temporary folder. The first one's save is killed half way; the other one's
-// main.s holds the very text the copy keeps. The other project's open (and its
+// user's kept-copy folder (inside the temporary folder). The first one's save
+// is killed half way; the other one's main.s holds the very text the copy keeps. The other project's open (and its
 // main.s opened alone) neither removes nor names the copy; the first one's
 // open names it, with its own main.s. Run as an ordinary user.
 TEST_F(OutputFileTest, AKeptCopyIsJudgedOnlyByTheOpenOfItsOwnFile) {
@@ -585,24 +603,24 @@ TEST_F(OutputFileTest, AKeptCopyIsJudgedOnlyByTheOpenOfItsOwnFile) {
         if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) return std::string("not killed");
         const auto said = [](const std::vector<platform::WriteLeftover>& named) {
             std::string text = std::to_string(named.size());
+            const std::string kept = platform::keptCopyFolder(false);
             for (const platform::WriteLeftover& w : named)
-                text += " " + w.file + (w.keptCopy ? " kept in " : " at ") + w.path.substr(0, w.path.rfind('/'));
+                text += " " + w.file + (w.keptCopy ? " kept " : " at ") +
+                        (w.path.rfind(kept, 0) == 0 && !kept.empty() ? "away" : w.path) +
+                        (read(w.path) == std::string(3000, 'o') + "\n" ? ", old text" : ", other text");
             return text;
         };
         std::string text = said(platform::clearWriteLeftovers(std::vector<std::string>{"two"}));
         text += "|" + said(platform::clearWriteLeftoversOf("two/main.s"));
-        text += "|" + std::to_string(leftovers("tmp").size());
+        text += "|" + std::to_string(keptLeftovers().size());
         text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{"one"}));
         return text;
     });
     ::chmod("one", 0755);
     ::chmod("two", 0755);
     if (!seen) GTEST_SKIP() << "no ordinary user to run as";
-    const std::string tmp = folder_.path().string() + "/tmp";
-    EXPECT_EQ(*seen, "0|0|1|1 one/main.s kept in " + tmp);
-    const std::vector<std::string> left = leftovers("tmp");
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(read("tmp/" + left[0]), kOld);
+    EXPECT_EQ(*seen, "0|0|1|1 one/main.s kept away, old text");
+    EXPECT_EQ(keptLeftovers().size(), 1u);
     EXPECT_EQ(read("two/main.s"), kOld);
 }
 
@@ -625,7 +643,7 @@ TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClear
     const Case cases[] = {
         {"a temporary renamed over", "renamed", false, false},
         {"in place, the copy beside", "linked", true, false},
-        {"in place, the copy in the temporary folder", "shut", false, true},
+        {"in place, the copy in the kept-copy folder", "shut", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -676,8 +694,8 @@ TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClear
                 if (now != kOld && now != kNew && !oldKept) faults += row + "the file cut, no copy named\n";
                 // Whatever is left is named; the user's taking it away makes the next row's start clean.
                 std::vector<std::string> left;
-                for (const std::string& folder : {dir, std::string("tmp")})
-                    for (const std::string& name : leftovers(folder)) left.push_back(folder + "/" + name);
+                for (const std::string& name : leftovers(dir)) left.push_back(dir + "/" + name);
+                for (const std::string& name : keptLeftovers()) left.push_back(name);
                 for (const std::string& l : left) {
                     const bool isNamed = std::any_of(named.begin(), named.end(), [&l](const platform::WriteLeftover& w) {
                         return w.path == l || (w.path.size() > l.size() &&
@@ -713,7 +731,7 @@ TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKep
     touch("p/a.asm", std::string(3000, 'o'));
     ASSERT_EQ(::link("p/a.asm", "p/b.asm"), 0);
     touch("q/a.asm", "OTHER");
-    const std::string foreign = "tmp/nvk000001." + platform::fileKey("q/a.asm") + ".a.asm.nvold";
+    const std::string foreign = platform::keptCopyFolder(true) + "nvk000001." + platform::fileKey("q/a.asm") + ".a.asm.nvold";
     touch(foreign, "EARLIER");
     ::chmod(foreign.c_str(), 0600);
     const pid_t child = ::fork();
