@@ -6,14 +6,14 @@
 // project's sources are, the two opens taking turns. Beside them the sweep
 // alone, both ways, and its floors: reading the project's folders once, the
 // least any sweep of them costs, and reading the full temporary folder once.
-// Counters (medians, ms): open_empty, open_full, sweep_empty, sweep_full,
+// Counters (medians of the thread's CPU time, ms): open_empty, open_full, sweep_empty, sweep_full,
 // floor, temp_floor; the ratio open_full_over_empty, which must
 // stay within 1.1, and sweep_empty_over_floor, which must not grow with the
 // folders.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -138,10 +138,14 @@ Layout MakeLayout(nwb::UiServices& ui, int count) {
     return l;
 }
 
+// The window's thread's CPU time for `work`: the sweep runs there, and the load of other
+// processes on the machine does not count.
 double Seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
+    timespec start{}, end{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+    return static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) * 1e-9;
 }
 
 void ReadFolder(const std::string& dir) {

@@ -16,6 +16,7 @@
 #include <optional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -170,8 +171,19 @@ private:
     std::optional<std::string> ownerOf(const Candidate& c) {
         if (only_) return *only_;  // taken only when its key is the one file's
         if (!c.away) return matches(*c.folder, c.name);
-        for (const Folder& folder : folders_)
-            if (std::optional<std::string> owner = matches(folder, c.name)) return owner;
+        if (c.name.file.empty()) {
+            for (const Folder& folder : folders_)
+                if (std::optional<std::string> owner = matches(folder, c.name)) return owner;
+            return std::nullopt;
+        }
+        // Only the folders that hold a file of that name, found through one index of every name.
+        if (byName_.empty())
+            for (const Folder& folder : folders_)
+                for (const std::string& name : folder.names) byName_[name].push_back(&folder);
+        const auto found = byName_.find(c.name.file);
+        if (found == byName_.end()) return std::nullopt;
+        for (const Folder* folder : found->second)
+            if (std::optional<std::string> owner = matches(*folder, c.name)) return owner;
         return std::nullopt;
     }
 
@@ -248,6 +260,7 @@ private:
     std::size_t tempIndex_ = static_cast<std::size_t>(-1);  // the kept-copy folder among them
     std::vector<Candidate> candidates_;
     std::map<std::string, std::string> keys_;  // a file's path: its key
+    std::unordered_map<std::string, std::vector<const Folder*>> byName_;  // a name: the folders holding it
 };
 
 }  // namespace
