@@ -12,11 +12,11 @@
 // folders.
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -68,7 +68,8 @@ const Tree& TheTree() {
         t.program = t.root + "prog/";
         t.emptyTemp = t.root + "tmp-empty";
         t.fullTemp = t.root + "tmp-full";
-        for (const std::string& dir : {t.program, t.emptyTemp, t.fullTemp, t.root + "other"}) fs::create_directories(dir);
+        for (const std::string& dir : {t.program, t.emptyTemp, t.fullTemp, t.root + "other"})
+            fs::create_directories(dir);
         fs::copy_file(NV_SHIPPED_DEVICEDB, t.program + nwb::kDeviceDatabaseFile);
         for (int i = 0; i < kTempFiles; ++i) {
             char name[32];

@@ -1,6 +1,10 @@
 // Leftover names, file keys and the locks that mark a write in progress.
 #include "platform/leftover_names.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -8,12 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/file.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -23,9 +23,9 @@ constexpr const char* kSystemLocks = "/proc/locks";
 
 const char* endingOf(LeftoverKind kind) {
     switch (kind) {
-    case LeftoverKind::NewContent: return kNewContentSuffix;
-    case LeftoverKind::Replaced: return kReplacedSuffix;
-    case LeftoverKind::KeptCopy: return kKeptCopySuffix;
+        case LeftoverKind::NewContent: return kNewContentSuffix;
+        case LeftoverKind::Replaced: return kReplacedSuffix;
+        case LeftoverKind::KeptCopy: return kKeptCopySuffix;
     }
     return kNewContentSuffix;
 }

@@ -2,9 +2,9 @@
 // and the marks by which another process tells a write in progress from what a
 // killed one left.
 #pragma once
+#include <sys/stat.h>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace platform {

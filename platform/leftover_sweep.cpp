@@ -6,26 +6,25 @@
 #include "platform/outfile.h"
 #include "platform/paths.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <optional>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_map>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 namespace {
 
 // A name longer than this may have been left out of its leftovers' names.
 constexpr std::size_t kLongName = NAME_MAX - 40;
-
 
 std::string asFolder(const std::string& folder) {
     return folder.empty() ? std::string("./") : folder.back() == '/' ? folder : folder + "/";
@@ -210,39 +209,39 @@ private:
         struct stat target;
         const bool hasFile = !file.empty() && regularFile(file, &target);
         switch (c.name.kind) {
-        case LeftoverKind::NewContent:
-            if (halfWritten || (hasFile && !newerThan(c.st, target)))
-                remove(c);
-            else
-                kept.push_back({c.path, file, false});
-            return;
-        case LeftoverKind::Replaced:
-            // The file's second name (the rename not yet done), or its old self replaced by a
-            // whole new file (the rename done): either way the file holds what was asked.
-            if (hasFile)
-                remove(c);
-            else
-                kept.push_back({c.path, std::string(), false});
-            return;
-        case LeftoverKind::KeptCopy: {
-            const std::optional<std::string> owner = ownerOf(c);
-            if (!owner) {
-                // Not this open's: one in the kept-copy folder is left to its own file's open. Beside
-                // a file that is no longer the one it was made for it is named, unless never whole
-                // (the file is written only once its copy is).
-                if (c.away) return;
-                if (halfWritten)
+            case LeftoverKind::NewContent:
+                if (halfWritten || (hasFile && !newerThan(c.st, target)))
+                    remove(c);
+                else
+                    kept.push_back({c.path, file, false});
+                return;
+            case LeftoverKind::Replaced:
+                // The file's second name (the rename not yet done), or its old self replaced by a
+                // whole new file (the rename done): either way the file holds what was asked.
+                if (hasFile)
                     remove(c);
                 else
                     kept.push_back({c.path, std::string(), false});
                 return;
+            case LeftoverKind::KeptCopy: {
+                const std::optional<std::string> owner = ownerOf(c);
+                if (!owner) {
+                    // Not this open's: one in the kept-copy folder is left to its own file's open. Beside
+                    // a file that is no longer the one it was made for it is named, unless never whole
+                    // (the file is written only once its copy is).
+                    if (c.away) return;
+                    if (halfWritten)
+                        remove(c);
+                    else
+                        kept.push_back({c.path, std::string(), false});
+                    return;
+                }
+                if (halfWritten || sameContent(c.path, *owner))
+                    remove(c);
+                else
+                    kept.push_back({c.path, *owner, true});
+                return;
             }
-            if (halfWritten || sameContent(c.path, *owner))
-                remove(c);
-            else
-                kept.push_back({c.path, *owner, true});
-            return;
-        }
         }
     }
 
@@ -259,7 +258,7 @@ private:
     std::vector<Folder> folders_;
     std::size_t tempIndex_ = static_cast<std::size_t>(-1);  // the kept-copy folder among them
     std::vector<Candidate> candidates_;
-    std::map<std::string, std::string> keys_;  // a file's path: its key
+    std::map<std::string, std::string> keys_;                             // a file's path: its key
     std::unordered_map<std::string, std::vector<const Folder*>> byName_;  // a name: the folders holding it
 };
 

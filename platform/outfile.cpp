@@ -28,7 +28,6 @@ constexpr int kMaxLinkDepth = 40;
 // A kept copy may hold private text: its owner's alone.
 constexpr mode_t kKeptCopyMode = 0600;
 
-
 // A test hook's count; 0 when it is not set.
 long long hookCount(const char* variable) {
     const char* text = std::getenv(variable);
@@ -398,9 +397,10 @@ void OutputFile::dropCopy() {
 // The file is whole again, saved as asked: the copies that killed writes of it
 // left (beside it or in the kept-copy folder) hold nothing its user still needs.
 void OutputFile::dropEarlierCopies() {
-    const std::string name = folderOf(real_).empty() ? real_ : real_.substr(folderOf(real_).size());
+    const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
+    const std::string name = real_.substr(folderOf(real_).size());
     const HeldFiles held;
-    for (const std::string& folder : {folderOf(real_).empty() ? std::string("./") : folderOf(real_), keptCopyFolder(false)}) {
+    for (const std::string& folder : {beside, keptCopyFolder(false)}) {
         if (folder.empty()) continue;
         DIR* d = ::opendir(folder.c_str());
         if (d == nullptr) continue;

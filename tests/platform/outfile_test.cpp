@@ -441,8 +441,8 @@ TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
     ::chmod("ro", 0755);
     if (!seen) GTEST_SKIP() << "no ordinary user to run as";
     const uid_t uid = ::geteuid() == 0 ? ordinary_user::Target()->uid : ::geteuid();
-    EXPECT_EQ(*seen, "cannot create a file in " + missing + "/" + platform::kKeptCopyFolderPrefix + std::to_string(uid) +
-                         ": No such file or directory");
+    const std::string kept = missing + "/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
+    EXPECT_EQ(*seen, "cannot create a file in " + kept + ": No such file or directory");
     EXPECT_EQ(read("ro/a.asm"), "OLD");
     EXPECT_TRUE(leftovers("ro").empty());
 }
@@ -697,10 +697,13 @@ TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClear
                 for (const std::string& name : leftovers(dir)) left.push_back(dir + "/" + name);
                 for (const std::string& name : keptLeftovers()) left.push_back(name);
                 for (const std::string& l : left) {
-                    const bool isNamed = std::any_of(named.begin(), named.end(), [&l](const platform::WriteLeftover& w) {
-                        return w.path == l || (w.path.size() > l.size() &&
-                                               w.path.compare(w.path.size() - l.size() - 1, l.size() + 1, "/" + l) == 0);
-                    });
+                    // Named by its full path, or by this folder's relative one.
+                    const std::string tail = "/" + l;
+                    const auto sameLeftover = [&l, &tail](const platform::WriteLeftover& w) {
+                        return w.path == l || (w.path.size() > tail.size() &&
+                                               w.path.compare(w.path.size() - tail.size(), tail.size(), tail) == 0);
+                    };
+                    const bool isNamed = std::any_of(named.begin(), named.end(), sameLeftover);
                     if (!isNamed) faults += row + "left unnamed: " + l + "\n";
                     ::unlink(l.c_str());
                 }
@@ -731,7 +734,8 @@ TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKep
     touch("p/a.asm", std::string(3000, 'o'));
     ASSERT_EQ(::link("p/a.asm", "p/b.asm"), 0);
     touch("q/a.asm", "OTHER");
-    const std::string foreign = platform::keptCopyFolder(true) + "nvk000001." + platform::fileKey("q/a.asm") + ".a.asm.nvold";
+    const std::string foreign =
+        platform::keptCopyFolder(true) + "nvk000001." + platform::fileKey("q/a.asm") + ".a.asm.nvold";
     touch(foreign, "EARLIER");
     ::chmod(foreign.c_str(), 0600);
     const pid_t child = ::fork();

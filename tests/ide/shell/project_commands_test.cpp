@@ -96,7 +96,8 @@ TEST_F(OpenSequence, WhatKilledSavesLeftIsClearedOrNamedAtOpen) {
     const std::string newer = projects + "sub/nvo000002.other.s.nvnew";
     std::ofstream(half) << "; main.s, half";
     std::ofstream(newer) << "; other.s, whole and new\n";
-    const std::string copy = projects + "sub/nvk000003." + platform::fileKey(projects + "sub/other.s") + ".other.s.nvold";
+    const std::string copy =
+        projects + "sub/nvk000003." + platform::fileKey(projects + "sub/other.s") + ".other.s.nvold";
     std::ofstream(copy) << "; other.s, as it was\n";
     ::chmod(half.c_str(), 0);
     struct stat file {};
@@ -551,7 +552,8 @@ TEST_F(FileCommands, OpeningASourceAloneClearsOrNamesWhatKilledSavesOfItLeft) {
     frame->OnCommand(nwb::res::ID_FILE_OPEN);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{folder + "big.s: a save that did not end may have left it part "
                                                             "written; its earlier content is kept in " + copy + ".\n"});
-    EXPECT_EQ(names(), (std::vector<std::string>{"alias.s", "big.s", copy.substr(folder.size()), otherTemp, "other.s"}));
+    const std::vector<std::string> after{"alias.s", "big.s", copy.substr(folder.size()), otherTemp, "other.s"};
+    EXPECT_EQ(names(), after);
     EXPECT_EQ(ReadAll(copy), old);
 }
 
