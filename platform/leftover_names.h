@@ -27,7 +27,8 @@ inline constexpr const char* kKeptCopyFolderPrefix = "nvkept-";
 // The folder, inside the system's temporary folder ($TMPDIR, else /tmp), that
 // keeps the old content of files written in place whose own folder takes no
 // file: one per user ("nvkept-<uid>/", mode 0700), so a sweep reads a few
-// names, never the whole temporary folder. `make` creates it when missing.
+// names, never the whole temporary folder; it is removed again once empty.
+// `make` creates it when missing.
 // Empty (errno set) when it is not there or is not this user's alone (a link,
 // another owner, open to others): nothing is kept in it nor read from it.
 // `tried` receives its path either way.

@@ -109,7 +109,10 @@ public:
         }
         for (std::size_t i = 0; i < folders_.size(); ++i)
             take(folders_[i].dir, &folders_[i], i == tempIndex_, folders_[i].names);
-        if (!tempSwept && tempThere) take(temp, nullptr, true, list(temp, false));
+        if (!tempSwept && tempThere) {
+            take(temp, nullptr, true, list(temp, false));
+            keptFolder_ = temp;
+        }
         // Said in an order that does not depend on the disk.
         std::sort(candidates_.begin(), candidates_.end(),
                   [](const Candidate& a, const Candidate& b) { return a.path < b.path; });
@@ -123,6 +126,8 @@ public:
             if (held.held(c.path, c.st)) continue;
             judge(c, kept);
         }
+        // The user's kept-copy folder goes once it holds nothing (a write about to use it makes it again).
+        if (!keptFolder_.empty()) (void)::rmdir(keptFolder_.c_str());
         return kept;
     }
 
@@ -256,6 +261,7 @@ private:
     std::string onlyKey_;
     std::string onlyName_;
     std::vector<Folder> folders_;
+    std::string keptFolder_;  // read on its own
     std::size_t tempIndex_ = static_cast<std::size_t>(-1);  // the kept-copy folder among them
     std::vector<Candidate> candidates_;
     std::map<std::string, std::string> keys_;                             // a file's path: its key

@@ -27,6 +27,8 @@ namespace {
 constexpr int kMaxLinkDepth = 40;
 // A kept copy may hold private text: its owner's alone.
 constexpr mode_t kKeptCopyMode = 0600;
+// Tries at the user's kept-copy folder, which another write may remove once empty.
+constexpr int kKeptFolderAttempts = 3;
 
 // A test hook's count; 0 when it is not set.
 long long hookCount(const char* variable) {
@@ -359,12 +361,18 @@ bool OutputFile::keepCopy() {
     const std::string suffix =
         leftoverSuffix(real_, std::strlen(kKeptCopyPattern), LeftoverKind::KeptCopy, copyKey_);
     std::FILE* f = tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
-    if (f == nullptr) {
+    // The user's kept-copy folder goes once it is empty again: another write may take it
+    // away between its making here and the copy's, and then makes it again.
+    for (int attempt = 0; f == nullptr && attempt < kKeptFolderAttempts; ++attempt) {
         std::string away;
-        if (!keptCopyFolder(true, &away).empty())
+        if (!keptCopyFolder(true, &away).empty()) {
             f = tempCreateHeld((away + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
-        else
+            copyAway_ = f != nullptr;
+            if (f == nullptr && errno == ENOENT) continue;
+        } else {
             keptCopy_ = away + kKeptCopyPattern;  // the folder a message names
+        }
+        break;
     }
     if (f == nullptr) {
         // The last place tried is the one a message names.
@@ -390,7 +398,9 @@ bool OutputFile::keepCopy() {
 
 void OutputFile::dropCopy() {
     if (!keptCopy_.empty()) tempRemove(nullptr, keptCopy_);
+    if (!keptCopy_.empty() && copyAway_) (void)::rmdir(folderOf(keptCopy_).c_str());  // kept while not empty
     keptCopy_.clear();
+    copyAway_ = false;
     closeHold(copyHold_);
 }
 
@@ -415,6 +425,7 @@ void OutputFile::dropEarlierCopies() {
                 ::unlink(path.c_str());
         }
         ::closedir(d);
+        if (folder != beside) (void)::rmdir(folder.c_str());  // the kept-copy folder, once empty
     }
 }
 

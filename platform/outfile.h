@@ -122,6 +122,7 @@ private:
     std::string old_;          // a file written in place: its content before, till the commit is over
     std::string keptCopy_;     // ... and the file that keeps it meanwhile
     std::string copyKey_;      // ... named with the file's identity
+    bool copyAway_ = false;    // ... in the user's kept-copy folder
     std::string copyFolder_;   // a name in the folder where no such copy could be made
     mode_t newMode_ = 0;       // the mode the temporary takes once whole
     long long killAt_ = 0;     // the test hook's byte count, 0 = none

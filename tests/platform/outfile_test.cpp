@@ -447,6 +447,33 @@ TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
     EXPECT_TRUE(leftovers("ro").empty());
 }
 
+// A kept-copy folder that is not the user's alone (here open to every user,
+// as one made by someone else to catch copies would be) is neither written nor
+// read: the save of a file in a read-only folder fails naming it, the file
+// keeps its text, and a copy planted there for the file is not named to the
+// user. Run as an ordinary user.
+TEST_F(OutputFileTest, AKeptCopyFolderNotTheUsersAloneIsNeitherWrittenNorRead) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    ::mkdir("ro", 0755);
+    touch("ro/a.asm", "OLD");
+    const uid_t uid = ::geteuid() == 0 && ordinary_user::Target() ? ordinary_user::Target()->uid : ::geteuid();
+    const std::string kept = folder_.path().string() + "/tmp/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
+    ::mkdir(kept.c_str(), 0700);
+    const std::string planted = kept + "/nvk000001." + platform::fileKey("ro/a.asm") + ".a.asm.nvold";
+    touch(planted, "PLANTED");
+    GiveToOrdinaryUser(folder_.path());
+    ::chmod(kept.c_str(), 0777);
+    ::chmod("ro", 0555);
+    const std::optional<std::string> seen = AsOrdinaryUser([] {
+        return save("ro/a.asm", "NEW") + "|" + std::to_string(platform::clearWriteLeftoversOf("ro/a.asm").size());
+    });
+    ::chmod("ro", 0755);
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, "cannot create a file in " + kept + ": Permission denied|0");
+    EXPECT_EQ(read("ro/a.asm"), "OLD");
+    EXPECT_EQ(leftovers(kept), std::vector<std::string>{planted.substr(kept.size() + 1)});
+}
+
 // A write killed at a fixed point of its new content (the writer's test hook,
 // in a child): a file replaced by a temporary is still its old text whole, and
 // the next start removes the half-written temporary; a file written in place
