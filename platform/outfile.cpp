@@ -1,8 +1,8 @@
 // Output files: temporary beside the real target or a write in place over a
-// kept copy, checked commit with roll-back, and the clearing of what a killed
-// write left.
+// kept copy, and the checked commit with roll-back.
 #include "platform/outfile.h"
 
+#include "platform/leftover_names.h"
 #include "platform/paths.h"
 #include "platform/tempfile.h"
 
@@ -17,6 +17,7 @@
 #include <optional>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,33 +27,18 @@ namespace {
 constexpr int kMaxLinkDepth = 40;
 // A kept copy may hold private text: its owner's alone.
 constexpr mode_t kKeptCopyMode = 0600;
+// Tries at the user's kept-copy folder, which another write may remove once empty.
+constexpr int kKeptFolderAttempts = 3;
 
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// What follows the number in a leftover's name: the file's own name and the
-// ending, or the ending alone when the whole would not fit in a name.
-std::string leftoverSuffix(const std::string& real, const std::string& pattern, const char* ending) {
-    std::string suffix(1, '.');
-    suffix += nameOf(real);
-    suffix += ending;
-    if (pattern.size() + suffix.size() > NAME_MAX) suffix = ending;
-    return suffix;
-}
-
-std::string systemTempFolder() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string folder = dir != nullptr && *dir != '\0' ? dir : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
-
-// The byte count of the test hook; 0 when it is not set.
-long long killPoint() {
-    const char* text = std::getenv(kKillAtByteVariable);
+// A test hook's count; 0 when it is not set.
+long long hookCount(const char* variable) {
+    const char* text = std::getenv(variable);
     return text != nullptr ? std::atoll(text) : 0;
+}
+
+void closeHold(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
 }
 
 bool readAll(int fd, std::string& out) {
@@ -100,21 +86,6 @@ void syncFolderOf(const std::string& path) {
     if (fd < 0) return;
     (void)::fsync(fd);
     ::close(fd);
-}
-
-// Unlinks the reserved name and links the old file there instead.
-bool makeBackup(const std::string& real, const std::string& name, std::string& backup) {
-    const std::string pattern = folderOf(real) + name;
-    std::FILE* f = tempCreate(pattern.c_str(), "wb", backup);
-    if (f == nullptr) return false;
-    std::fclose(f);
-    ::unlink(backup.c_str());
-    if (::link(real.c_str(), backup.c_str()) != 0) {
-        tempRemove(nullptr, backup);
-        backup.clear();
-        return false;
-    }
-    return true;
 }
 
 // Holds every signal back while the outputs are put in place, so that a
@@ -190,28 +161,75 @@ OutputFile::~OutputFile() {
     if (stream_ != nullptr) std::fclose(stream_);
     std::free(content_);
     if (!temp_.empty() && !replaced_) tempRemove(nullptr, temp_);
-    if (!backup_.empty()) tempRemove(nullptr, backup_);
+    dropBackup();
     dropCopy();
+    closeHold(tempHold_);
+}
+
+void OutputFile::step() {
+    if (killStep_ > 0 && ++steps_ == killStep_) ::raise(SIGKILL);
+}
+
+// The file's second name, for a put back until the commit ends. It is held (a
+// shared lock on the file) before the name appears, so another process's sweep
+// leaves it while this commit lasts.
+bool OutputFile::makeBackup() {
+    const std::string pattern = folderOf(real_) + pattern_;
+    const std::string suffix = leftoverSuffix(real_, pattern_.size(), LeftoverKind::Replaced);
+    // A link replaced as it is has no file to hold: it gets the plain second name below.
+    const int flags = O_CLOEXEC | O_NONBLOCK | (replaceLink_ ? O_NOFOLLOW : 0);
+    int fd = ::open(real_.c_str(), O_RDONLY | flags);
+    if (fd < 0 && errno != ELOOP) fd = ::open(real_.c_str(), O_WRONLY | flags);
+    if (fd >= 0 && ::flock(fd, LOCK_SH) == 0) {
+        if (std::FILE* f = tempLink(fd, pattern.c_str(), backup_, suffix)) {
+            backupHold_ = f;
+            step();
+            return true;
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    // Without a way to name an open file: a name reserved, then the file linked there.
+    std::FILE* f = tempCreate(pattern.c_str(), "wb", backup_, suffix);
+    if (f == nullptr) {
+        backup_.clear();
+        return false;
+    }
+    std::fclose(f);
+    ::unlink(backup_.c_str());
+    if (::link(real_.c_str(), backup_.c_str()) != 0) {
+        tempRemove(nullptr, backup_);
+        backup_.clear();
+        return false;
+    }
+    step();
+    return true;
+}
+
+void OutputFile::dropBackup() {
+    if (!backup_.empty()) tempRemove(nullptr, backup_);
+    backup_.clear();
+    if (backupHold_ != nullptr) std::fclose(backupHold_);
+    backupHold_ = nullptr;
 }
 
 // The temporary beside the target, mode 0 till finish() has it whole; it takes
 // the old file's owner, group and mode, or a new file's.
 std::FILE* OutputFile::makeTemp(bool binary, const struct stat* old) {
-    std::FILE* f = tempCreate((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_,
-                              leftoverSuffix(real_, pattern_, kNewContentSuffix));
+    newMode_ = 0644;
+    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_,
+                                  leftoverSuffix(real_, pattern_.size(), LeftoverKind::NewContent), &newMode_);
     if (f == nullptr) {
         temp_.clear();
         return nullptr;
     }
     const int fd = ::fileno(f);
-    struct stat made;
-    newMode_ = ::fstat(fd, &made) == 0 ? (made.st_mode & 07777) : 0644;
+    // The lock lasts till the commit is over, past the stream's close.
+    tempHold_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (old != nullptr) {
         // Owner first: a change of owner may clear the set-id bits of the mode.
         if (::fchown(fd, old->st_uid, old->st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
         newMode_ = old->st_mode & 07777;
     }
-    (void)::fchmod(fd, 0);
     return f;
 }
 
@@ -225,7 +243,9 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     refusedSpecial_ = false;
     inFolder_ = false;
     copyFolder_.clear();
-    killAt_ = killPoint();
+    killAt_ = hookCount(kKillAtByteVariable);
+    killStep_ = hookCount(kKillAtStepVariable);
+    steps_ = 0;
     written_ = 0;
     const auto fail = [this](int code) {
         error_ = code;
@@ -334,11 +354,26 @@ bool OutputFile::finish() {
 }
 
 // The old content goes to a file of its own first, in the target's folder or
-// else the system's temporary folder: a write killed half way leaves it there.
+// else the user's kept-copy folder: a write killed half way leaves it there.
 bool OutputFile::keepCopy() {
-    const std::string suffix = leftoverSuffix(real_, kKeptCopyPattern, kKeptCopySuffix);
-    std::FILE* f = tempCreate((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
-    if (f == nullptr) f = tempCreate((systemTempFolder() + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+    // The copy carries its file's identity: only that file's open ever judges it.
+    copyKey_ = fileKey(real_);
+    const std::string suffix =
+        leftoverSuffix(real_, std::strlen(kKeptCopyPattern), LeftoverKind::KeptCopy, copyKey_);
+    std::FILE* f = tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+    // The user's kept-copy folder goes once it is empty again: another write may take it
+    // away between its making here and the copy's, and then makes it again.
+    for (int attempt = 0; f == nullptr && attempt < kKeptFolderAttempts; ++attempt) {
+        std::string away;
+        if (!keptCopyFolder(true, &away).empty()) {
+            f = tempCreateHeld((away + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+            copyAway_ = f != nullptr;
+            if (f == nullptr && errno == ENOENT) continue;
+        } else {
+            keptCopy_ = away + kKeptCopyPattern;  // the folder a message names
+        }
+        break;
+    }
     if (f == nullptr) {
         // The last place tried is the one a message names.
         error_ = errno;
@@ -346,8 +381,9 @@ bool OutputFile::keepCopy() {
         keptCopy_.clear();
         return false;
     }
+    step();
     const int fd = ::fileno(f);
-    (void)::fchmod(fd, 0);
+    copyHold_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     bool ok = std::fwrite(old_.data(), 1, old_.size(), f) == old_.size() && std::fflush(f) == 0 && ::fsync(fd) == 0;
     if (!ok) error_ = errno != 0 ? errno : EIO;
     if (ok) (void)::fchmod(fd, kKeptCopyMode);
@@ -356,13 +392,41 @@ bool OutputFile::keepCopy() {
         ok = false;
     }
     if (!ok) dropCopy();
+    if (ok) step();
     return ok;
 }
 
 void OutputFile::dropCopy() {
-    if (keptCopy_.empty()) return;
-    tempRemove(nullptr, keptCopy_);
+    if (!keptCopy_.empty()) tempRemove(nullptr, keptCopy_);
+    if (!keptCopy_.empty() && copyAway_) (void)::rmdir(folderOf(keptCopy_).c_str());  // kept while not empty
     keptCopy_.clear();
+    copyAway_ = false;
+    closeHold(copyHold_);
+}
+
+// The file is whole again, saved as asked: the copies that killed writes of it
+// left (beside it or in the kept-copy folder) hold nothing its user still needs.
+void OutputFile::dropEarlierCopies() {
+    const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
+    const std::string name = real_.substr(folderOf(real_).size());
+    const HeldFiles held;
+    for (const std::string& folder : {beside, keptCopyFolder(false)}) {
+        if (folder.empty()) continue;
+        DIR* d = ::opendir(folder.c_str());
+        if (d == nullptr) continue;
+        while (const dirent* e = ::readdir(d)) {
+            const std::optional<LeftoverName> parsed = parseLeftover(e->d_name);
+            if (!parsed || parsed->kind != LeftoverKind::KeptCopy || parsed->key != copyKey_) continue;
+            if (!parsed->file.empty() && parsed->file != name) continue;
+            const std::string path = folder + e->d_name;
+            struct stat st;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+                !held.held(path, st))
+                ::unlink(path.c_str());
+        }
+        ::closedir(d);
+        if (folder != beside) (void)::rmdir(folder.c_str());  // the kept-copy folder, once empty
+    }
 }
 
 bool OutputFile::writeInPlace() {
@@ -382,6 +446,7 @@ bool OutputFile::writeInPlace() {
     }
     if (rewriteInPlace(fd, content_, contentSize_, killAt_)) {
         ::close(fd);
+        step();
         return true;
     }
     error_ = errno != 0 ? errno : EIO;
@@ -405,14 +470,18 @@ bool OutputFile::putBackThrough(int fd) {
     } else {
         tempForget(keptCopy_);  // the copy is all that is left of the old content
         keptCopy_.clear();
+        closeHold(copyHold_);
     }
     return restored;
 }
 
 OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
     bool written = true;
-    for (std::size_t i = 0; i < count; ++i)
-        if (files[i] != nullptr && !files[i]->finish()) written = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (files[i] == nullptr) continue;
+        if (!files[i]->finish()) written = false;
+        files[i]->step();
+    }
     if (!written) return OutputError::Write;
     const SignalsHeld held;
     // Every target is checked before any is replaced.
@@ -444,8 +513,9 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
                 continue;
             }
             if (!g->backup_.empty() && std::rename(g->backup_.c_str(), g->real_.c_str()) == 0) {
-                tempRemove(nullptr, g->backup_);  // forgets the name, now the old file again
+                tempForget(g->backup_);  // the name is the old file's again
                 g->backup_.clear();
+                g->dropBackup();
             } else if (g->backup_.empty()) {
                 ::unlink(g->real_.c_str());
             }
@@ -466,9 +536,10 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
                 continue;
             }
             struct stat st;
-            if (statOutput(f->real_, f->replaceLink_, &st) == 0) makeBackup(f->real_, f->pattern_, f->backup_);
+            if (statOutput(f->real_, f->replaceLink_, &st) == 0) f->makeBackup();
             if (std::rename(f->temp_.c_str(), f->real_.c_str()) == 0) {
                 f->replaced_ = true;
+                f->step();
                 continue;
             }
             f->error_ = errno;
@@ -486,103 +557,20 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         if (f->inPlace_) {
             f->dropCopy();
             f->old_.clear();
+            f->step();
+            f->dropEarlierCopies();
             continue;
         }
         syncFolderOf(f->real_);
+        f->step();
         // The temporary's name is gone: this only forgets its registration.
         tempRemove(nullptr, f->temp_);
         f->temp_.clear();
-        if (!f->backup_.empty()) {
-            tempRemove(nullptr, f->backup_);
-            f->backup_.clear();
-        }
+        f->dropBackup();
+        closeHold(f->tempHold_);
+        f->step();
     }
     return OutputError::None;
-}
-
-namespace {
-
-struct LeftoverName {
-    std::string file;  // the file's name in the leftover's name, empty when it has none
-    bool keptCopy;
-};
-
-// A name this writer gives a leftover: letters, a number, then the file's
-// name (when it fitted) and the ending.
-std::optional<LeftoverName> parseLeftover(const std::string& name) {
-    const auto endsWith = [&name](const char* ending) {
-        const std::size_t n = std::strlen(ending);
-        return name.size() > n && name.compare(name.size() - n, n, ending) == 0;
-    };
-    const bool keptCopy = endsWith(kKeptCopySuffix);
-    if (!keptCopy && !endsWith(kNewContentSuffix)) return std::nullopt;
-    const std::string stem = name.substr(0, name.size() - std::strlen(keptCopy ? kKeptCopySuffix : kNewContentSuffix));
-    std::size_t i = 0;
-    while (i < stem.size() && std::isalpha(static_cast<unsigned char>(stem[i]))) ++i;
-    const std::size_t letters = i;
-    while (i < stem.size() && std::isdigit(static_cast<unsigned char>(stem[i]))) ++i;
-    if (letters == 0 || i == letters) return std::nullopt;
-    if (i == stem.size()) return LeftoverName{std::string(), keptCopy};
-    if (stem[i] != '.' || i + 1 == stem.size()) return std::nullopt;
-    return LeftoverName{stem.substr(i + 1), keptCopy};
-}
-
-bool newerThan(const struct stat& a, const struct stat& b) {
-    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
-                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
-}
-
-bool sameContent(const std::string& a, const std::string& b) {
-    std::string ta, tb;
-    const int fa = ::open(a.c_str(), O_RDONLY | O_CLOEXEC);
-    const int fb = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool read = fa >= 0 && fb >= 0 && readAll(fa, ta) && readAll(fb, tb);
-    if (fa >= 0) ::close(fa);
-    if (fb >= 0) ::close(fb);
-    return read && ta == tb;
-}
-
-// `dir` is looked through; a leftover counts only when its file is in `filesIn`
-// (for the system's temporary folder, whose copies may be of any folder's files).
-void clearIn(const std::string& dir, const std::string& filesIn, bool copiesOnly, std::vector<WriteLeftover>& kept) {
-    DIR* d = ::opendir(dir.c_str());
-    if (d == nullptr) return;
-    std::vector<std::string> names;
-    while (const dirent* e = ::readdir(d)) names.emplace_back(e->d_name);
-    ::closedir(d);
-    std::sort(names.begin(), names.end());  // said in an order that does not depend on the disk
-    for (const std::string& name : names) {
-        const std::optional<LeftoverName> parsed = parseLeftover(name);
-        if (!parsed || (copiesOnly && (!parsed->keptCopy || parsed->file.empty()))) continue;
-        const std::string path = dir + name;
-        const std::string file = parsed->file.empty() ? std::string() : filesIn + parsed->file;
-        struct stat left, target;
-        // Only this user's own files: another's leftovers are theirs to clear.
-        if (::lstat(path.c_str(), &left) != 0 || !S_ISREG(left.st_mode) || left.st_uid != ::geteuid()) continue;
-        const bool hasFile = !file.empty() && ::stat(file.c_str(), &target) == 0 && S_ISREG(target.st_mode);
-        if (copiesOnly && !hasFile) continue;
-        bool useless = (left.st_mode & 07777) == 0;  // left half written
-        if (!useless && !parsed->keptCopy) useless = hasFile && !newerThan(left, target);
-        if (!useless && parsed->keptCopy) useless = hasFile && sameContent(path, file);
-        if (useless)
-            ::unlink(path.c_str());
-        else
-            kept.push_back({path, file, parsed->keptCopy});
-    }
-}
-
-}  // namespace
-
-std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder) {
-    std::vector<WriteLeftover> kept;
-    const std::string dir = folder.empty() ? std::string("./") : folder.back() == '/' ? folder : folder + "/";
-    clearIn(dir, dir, false, kept);
-    const std::string temp = systemTempFolder();
-    struct stat a, b;
-    const bool sameFolder = ::stat(dir.c_str(), &a) == 0 && ::stat(temp.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
-                            a.st_ino == b.st_ino;
-    if (!sameFolder) clearIn(temp, dir, true, kept);
-    return kept;
 }
 
 }  // namespace platform

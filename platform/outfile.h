@@ -8,11 +8,13 @@
 // symbolic link is followed so the link stays and its target gets the new
 // content; a replaced file keeps its owner, group and mode. Several outputs of
 // one run are committed together: either all are new or all are as before.
-// A write killed half way leaves only files named as below, which the next
-// start clears away (clearWriteLeftovers).
+// A write killed at any point leaves the file whole, old or new, and only
+// files named as in leftover_names.h, which the next open of that file clears
+// or names (leftover_sweep.h).
 #pragma once
 #include <cstddef>
 #include <cstdio>
+#include "platform/leftover_names.h"
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <string>
@@ -39,22 +41,17 @@ enum class OutputSpecial { WriteInto, Refuse };
 inline constexpr const char* kNotRegularFileReason = "not a regular file";
 
 // Short: the temporary's name is this, numbered, then the file's own name (left
-// out when the whole would be too long for a name).
+// out when the whole would be too long for a name); leftover_names.h has the rest.
 inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
 
-// The endings of what a killed write leaves: the temporary with the new content
-// ("<pattern's letters><number>.<file's name>.nvnew") and, for a file written in
-// place, the copy of its old content ("nvk<number>.<file's name>.nvold"; in the
-// system's temporary folder when the file's own folder takes no file). While
-// either is being written its mode is 0, so one left half written is known.
-inline constexpr const char* kNewContentSuffix = ".nvnew";
-inline constexpr const char* kKeptCopySuffix = ".nvold";
-inline constexpr const char* kKeptCopyPattern = "nvkXXXXXX";
-
-// A fixed point of a write for a test: with this variable set to n in the
+// Fixed points of a write for a test: with the first variable set to n in the
 // environment, the writing process kills itself (SIGKILL) once n bytes of a
-// file's new content are on disk, in the temporary or, in place, in the file.
+// file's new content are on disk, in the temporary or, in place, in the file;
+// with the second set to k, once the k-th step of its commit is done (a file
+// finished, its copy made or whole, a rename or in-place write done, a folder
+// synced, what the commit no longer needs removed).
 inline constexpr const char* kKillAtByteVariable = "NV_OUTPUT_KILL_AT_BYTE";
+inline constexpr const char* kKillAtStepVariable = "NV_OUTPUT_KILL_AT_STEP";
 
 class OutputFile {
 public:
@@ -95,6 +92,10 @@ public:
 private:
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
     std::FILE* makeTemp(bool binary, const struct stat* old);
+    bool makeBackup();
+    void dropBackup();
+    // The step hook: counts a step of the commit, and dies at the one asked for.
+    void step();
     bool keepCopy();
     bool writeInPlace();
     bool putBack();
@@ -102,6 +103,7 @@ private:
     // dropped once it is back, else left as all that remains of it.
     bool putBackThrough(int fd);
     void dropCopy();
+    void dropEarlierCopies();
     std::string path_;
     std::string real_;
     std::string temp_;
@@ -119,10 +121,18 @@ private:
     std::size_t contentSize_ = 0;
     std::string old_;          // a file written in place: its content before, till the commit is over
     std::string keptCopy_;     // ... and the file that keeps it meanwhile
+    std::string copyKey_;      // ... named with the file's identity
+    bool copyAway_ = false;    // ... in the user's kept-copy folder
     std::string copyFolder_;   // a name in the folder where no such copy could be made
     mode_t newMode_ = 0;       // the mode the temporary takes once whole
     long long killAt_ = 0;     // the test hook's byte count, 0 = none
     long long written_ = 0;
+    long long killStep_ = 0;   // the step hook's count, 0 = none
+    long long steps_ = 0;
+    // What marks this write's files as under way: a descriptor of each, holding its lock.
+    int tempHold_ = -1;
+    int copyHold_ = -1;
+    std::FILE* backupHold_ = nullptr;
 };
 
 // Finishes every file, checks every target again, then renames each into
@@ -133,20 +143,6 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count);
 // Why no file could be made at `path`, naming its folder, the cause a message
 // must name: "cannot create a file in <folder>: <reason>".
 std::string cannotCreateText(const std::string& path, const std::string& reason);
-
-// What a write killed half way left in a folder, to be said to the user.
-struct WriteLeftover {
-    std::string path;  // the leftover
-    std::string file;  // the file it was written for (empty when its name does not say)
-    bool keptCopy;     // the old content of a file written in place, else new content never put in place
-};
-
-// Looks in `folder` for what killed writes left there: a temporary left half
-// written, or no newer than its file, is removed, as is a kept copy whose file
-// still holds the same content; the rest is kept and answered, for the user to
-// be told where it is. Kept copies in the system's temporary folder of files
-// in `folder` are answered too.
-std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder);
 
 // A file with other hard links or of another owner: a new file in its place
 // would lose them, so it is written in place.

@@ -6,10 +6,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -65,7 +68,23 @@ std::string currentFolder() {
 
 }  // namespace
 
-std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, std::string_view suffix) {
+namespace {
+
+// Makes the file at `path` (relative to the current folder or absolute): a descriptor, or -1 with errno set.
+using MakeAt = int (*)(const char* path, int with);
+
+int openNew(const char* path, int) { return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
+
+// Gives the nameless file `with` the name `path`: it appears already as it is (mode, lock).
+int linkUnnamed(const char* path, int with) {
+    char self[64];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", with);
+    return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ? with : -1;
+}
+
+// The numbered name's search and registration, whatever makes the file under it.
+std::FILE* createNumbered(const char* pattern, const char* mode, std::string& name, std::string_view suffix,
+                          MakeAt make, int with) {
     std::string base(pattern);
     std::size_t digits = 0;
     while (digits < base.size() && base[base.size() - 1 - digits] == 'X') {
@@ -112,7 +131,7 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, 
         sigset_t all, previous;
         sigfillset(&all);
         pthread_sigmask(SIG_BLOCK, &all, &previous);
-        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = make(name.c_str(), with);
         if (fd >= 0) slot->owner.store(static_cast<int>(::getpid()), std::memory_order_release);
         const int openErrno = errno;
         pthread_sigmask(SIG_SETMASK, &previous, nullptr);
@@ -131,7 +150,7 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, 
         if (stream == nullptr) {
             int saved = errno;
             slot->owner.store(0);
-            ::close(fd);
+            if (fd != with) ::close(fd);
             ::unlink(slot->path);
             errno = saved;
             return nullptr;
@@ -141,6 +160,42 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, 
     slot->owner.store(0);
     errno = EEXIST;
     return nullptr;
+}
+
+}  // namespace
+
+std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, std::string_view suffix) {
+    return createNumbered(pattern, mode, name, suffix, &openNew, -1);
+}
+
+std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string_view suffix,
+                          mode_t* made) {
+    const std::string base(pattern);
+    const std::size_t slash = base.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
+    // Made without a name, marked, then named: no other process ever sees it unmarked.
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    struct stat st;
+    if (fd >= 0) {
+        if (made != nullptr && ::fstat(fd, &st) == 0) *made = st.st_mode & 07777;
+        if (::flock(fd, LOCK_SH) == 0 && ::fchmod(fd, 0) == 0) {
+            std::FILE* f = createNumbered(pattern, mode, name, suffix, &linkUnnamed, fd);
+            if (f != nullptr) return f;
+        }
+        ::close(fd);
+    }
+    // A file system without nameless files (or without /proc): marked just after it is made.
+    std::FILE* f = tempCreate(pattern, mode, name, suffix);
+    if (f == nullptr) return nullptr;
+    if (made != nullptr && ::fstat(::fileno(f), &st) == 0) *made = st.st_mode & 07777;
+    (void)::flock(::fileno(f), LOCK_SH);
+    (void)::fchmod(::fileno(f), 0);
+    return f;
+}
+
+std::FILE* tempLink(int fd, const char* pattern, std::string& name, std::string_view suffix) {
+    const int access = ::fcntl(fd, F_GETFL) & O_ACCMODE;
+    return createNumbered(pattern, access == O_RDONLY ? "rb" : "wb", name, suffix, &linkUnnamed, fd);
 }
 
 void tempRemove(std::FILE* stream, const std::string& name) {

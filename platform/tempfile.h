@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -14,6 +15,19 @@ namespace platform {
 // given ("wb", "w+", ...) and registers it. Returns null (errno set) on failure;
 // `name` receives the name tried last. A `suffix` follows the number unchanged.
 std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, std::string_view suffix = {});
+
+// The same for a file another process must be able to tell is being written:
+// it has mode 0 and a shared advisory lock (flock) from the moment its name
+// appears. The lock lasts while the stream, or a descriptor duplicated from
+// it, is open; a killed process's kernel drops it. `made` receives the mode an
+// ordinary new file would have had (the process's umask applied).
+std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string_view suffix = {},
+                          mode_t* made = nullptr);
+
+// Gives the file open on `fd` one more name from the template, registered as
+// above; answers a stream on `fd` (closing it closes `fd`), null when no name
+// could be given (the caller still owns `fd`).
+std::FILE* tempLink(int fd, const char* pattern, std::string& name, std::string_view suffix = {});
 
 // Closes the stream (when not null) and removes the file, if this run created it.
 void tempRemove(std::FILE* stream, const std::string& name);

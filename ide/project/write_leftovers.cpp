@@ -1,8 +1,8 @@
 #include "ide/project/write_leftovers.h"
 
-#include <algorithm>
+#include <unordered_set>
 
-#include "platform/outfile.h"
+#include "platform/leftover_sweep.h"
 #include "platform/paths.h"
 
 namespace nwb {
@@ -17,21 +17,27 @@ std::string LeftoverLine(const platform::WriteLeftover& left) {
            " from a save that did not end, newer than the file; kept for you to look at.\n";
 }
 
+std::string Lines(const std::vector<platform::WriteLeftover>& kept) {
+    std::string said;
+    for (const platform::WriteLeftover& left : kept) said += LeftoverLine(left);
+    return said;
+}
+
 }  // namespace
 
 std::string ClearWriteLeftovers(const std::string& projectFolder, const std::vector<std::string>& sources) {
     const std::string project =
         projectFolder.empty() || projectFolder.back() == '/' ? projectFolder : projectFolder + "/";
     std::vector<std::string> folders{project};
+    std::unordered_set<std::string> seen{project};
     for (const std::string& source : sources) {
         const std::string folder = platform::folderOf(source);
         const std::string dir = folder.empty() ? project : folder[0] == '/' ? folder : project + folder;
-        if (std::find(folders.begin(), folders.end(), dir) == folders.end()) folders.push_back(dir);
+        if (seen.insert(dir).second) folders.push_back(dir);
     }
-    std::string said;
-    for (const std::string& folder : folders)
-        for (const platform::WriteLeftover& left : platform::clearWriteLeftovers(folder)) said += LeftoverLine(left);
-    return said;
+    return Lines(platform::clearWriteLeftovers(folders));
 }
+
+std::string ClearWriteLeftoversOf(const std::string& source) { return Lines(platform::clearWriteLeftoversOf(source)); }
 
 }  // namespace nwb

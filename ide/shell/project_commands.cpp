@@ -295,6 +295,11 @@ void NrProjectCommands::SayWriteLeftovers() {
     if (!said.empty()) frame_.GetUi().MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
 }
 
+void NrProjectCommands::SayWriteLeftoversOf(const std::string& path) {
+    const std::string said = ClearWriteLeftoversOf(path);
+    if (!said.empty()) frame_.GetUi().MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
+}
+
 void NrProjectCommands::RefreshProjectView(const std::string& workspacePath) {
     if (!view_) return;
     const NrProject& project = frame_.GetProject();
@@ -672,7 +677,9 @@ void NrProjectCommands::OnOpenFile() {
     if (!result || result->picked.size() < 2) return;
     const std::string folder = WithoutTrailingSlash(result->Folder());
     state = {result->filterIndex, folder};
-    if (!frame_.Documents().Open(JoinFolder(folder, result->picked[1])))
+    const std::string path = JoinFolder(folder, result->picked[1]);
+    SayWriteLeftoversOf(path);
+    if (!frame_.Documents().Open(path))
         frame_.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
 }
 

@@ -103,6 +103,9 @@ public:
     // ---- open, close, save ----
     void OnOpenProject();
     bool OpenProject(const std::string& path);
+    // What a killed save left for the one source at `path`, cleared or said in one box: run at
+    // the open of a source on its own.
+    void SayWriteLeftoversOf(const std::string& path);
     bool CloseProject();
     bool CloseProjectForExit();
     void OnSaveProject() { SaveProject(); }

@@ -1,5 +1,6 @@
 // Output files: what each kind of target becomes, and the all-or-nothing commit.
 #include "platform/outfile.h"
+#include "platform/leftover_sweep.h"
 
 #include "common/file_identity.h"
 #include "common/file_size_limit.h"
@@ -30,6 +31,20 @@ protected:
             while (dirent* e = ::readdir(d))
                 if (std::string(e->d_name).rfind("nvo", 0) == 0 || std::string(e->d_name).rfind("nvk", 0) == 0)
                     found.push_back(e->d_name);
+            ::closedir(d);
+        }
+        return found;
+    }
+    // Leftovers in the kept-copy folders under the scratch temporary folder "tmp" (any user's),
+    // as "tmp/<folder>/<name>".
+    static std::vector<std::string> keptLeftovers() {
+        std::vector<std::string> found;
+        if (DIR* d = ::opendir("tmp")) {
+            while (dirent* e = ::readdir(d)) {
+                const std::string sub = e->d_name;
+                if (sub.rfind(platform::kKeptCopyFolderPrefix, 0) != 0) continue;
+                for (const std::string& name : leftovers("tmp/" + sub)) found.push_back("tmp/" + sub + "/" + name);
+            }
             ::closedir(d);
         }
         return found;
@@ -407,7 +422,7 @@ TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeaves
         EXPECT_EQ(FileIdentity(c.real), before);
         EXPECT_NE(before.find("mode 0664"), std::string::npos) << before;
         EXPECT_TRUE(leftovers(folder).empty());
-        EXPECT_TRUE(leftovers("tmp").empty());
+        EXPECT_TRUE(keptLeftovers().empty());
         ::chmod(folder.c_str(), 0755);
     }
 }
@@ -425,9 +440,38 @@ TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
     const std::optional<std::string> seen = AsOrdinaryUser([] { return save("ro/a.asm", "NEW"); });
     ::chmod("ro", 0755);
     if (!seen) GTEST_SKIP() << "no ordinary user to run as";
-    EXPECT_EQ(*seen, "cannot create a file in " + missing + ": No such file or directory");
+    const uid_t uid = ::geteuid() == 0 ? ordinary_user::Target()->uid : ::geteuid();
+    const std::string kept = missing + "/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
+    EXPECT_EQ(*seen, "cannot create a file in " + kept + ": No such file or directory");
     EXPECT_EQ(read("ro/a.asm"), "OLD");
     EXPECT_TRUE(leftovers("ro").empty());
+}
+
+// A kept-copy folder that is not the user's alone (here open to every user,
+// as one made by someone else to catch copies would be) is neither written nor
+// read: the save of a file in a read-only folder fails naming it, the file
+// keeps its text, and a copy planted there for the file is not named to the
+// user. Run as an ordinary user.
+TEST_F(OutputFileTest, AKeptCopyFolderNotTheUsersAloneIsNeitherWrittenNorRead) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    ::mkdir("ro", 0755);
+    touch("ro/a.asm", "OLD");
+    const uid_t uid = ::geteuid() == 0 && ordinary_user::Target() ? ordinary_user::Target()->uid : ::geteuid();
+    const std::string kept = folder_.path().string() + "/tmp/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
+    ::mkdir(kept.c_str(), 0700);
+    const std::string planted = kept + "/nvk000001." + platform::fileKey("ro/a.asm") + ".a.asm.nvold";
+    touch(planted, "PLANTED");
+    GiveToOrdinaryUser(folder_.path());
+    ::chmod(kept.c_str(), 0777);
+    ::chmod("ro", 0555);
+    const std::optional<std::string> seen = AsOrdinaryUser([] {
+        return save("ro/a.asm", "NEW") + "|" + std::to_string(platform::clearWriteLeftoversOf("ro/a.asm").size());
+    });
+    ::chmod("ro", 0755);
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, "cannot create a file in " + kept + ": Permission denied|0");
+    EXPECT_EQ(read("ro/a.asm"), "OLD");
+    EXPECT_EQ(leftovers(kept), std::vector<std::string>{planted.substr(kept.size() + 1)});
 }
 
 // A write killed at a fixed point of its new content (the writer's test hook,
@@ -478,60 +522,320 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
     }
 }
 
-// What the next start does with each kind of leftover: one left half written
-// (mode 0), or no newer than its file, or a copy the file still matches, goes;
-// newer content and a copy of other content stay, named with their file;
+// What the next open does with each kind of leftover: one left half written
+// (mode 0), or no newer than its file, or a copy the file still matches, or a
+// replaced file's second name, goes; newer content and a copy of other content
+// stay, named with their file; a copy in the kept-copy folder counts only for
+// the very file it was made for (its key), not another of the same name;
 // names this writer never gives are not touched.
 TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     ::mkdir("p", 0755);
+    ::mkdir("q", 0755);
     touch("p/a.asm", "TEXT");
+    touch("q/a.asm", "OTHER");
     const auto stamp = [](const std::string& path, long seconds) {
         const timespec times[2] = {{seconds, 0}, {seconds, 0}};
         ::utimensat(AT_FDCWD, path.c_str(), times, 0);
     };
     stamp("p/a.asm", 2000000000);
+    const std::string key = platform::fileKey("p/a.asm");
+    const std::string otherKey = platform::fileKey("q/a.asm");
+    ASSERT_EQ(key.size(), 16u);
+    ASSERT_NE(key, otherKey);
+    const std::string kept = platform::keptCopyFolder(true);
+    ASSERT_FALSE(kept.empty());
     struct Case {
-        const char* path;
-        const char* content;
+        std::string path;
+        const char* content;  // null: a second name of p/a.asm
         mode_t mode;
         long seconds;
         bool stays;
-        const char* namedFor;  // the file it is named with, or null when it is not named
+        const char* namedFor;  // the file it is named with ("" none), or null when it is not named
     };
     const Case cases[] = {
         {"p/nvo000001.a.asm.nvnew", "half", 0, 2000000100, false, nullptr},
         {"p/nvo000002.a.asm.nvnew", "older", 0644, 1900000000, false, nullptr},
         {"p/nvo000003.a.asm.nvnew", "newer", 0644, 2000000100, true, "p/a.asm"},
         {"p/nwr000004.gone.asm.nvnew", "of a file not there", 0644, 2000000100, true, "p/gone.asm"},
-        {"p/nvk000005.a.asm.nvold", "TEXT", 0600, 1900000000, false, nullptr},
-        {"p/nvk000006.a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
-        {"p/nvk000007.a.asm.nvold", "half", 0, 1900000000, false, nullptr},
+        {"p/nvk000005." + key + ".a.asm.nvold", "TEXT", 0600, 1900000000, false, nullptr},
+        {"p/nvk000006." + key + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {"p/nvk000007." + key + ".a.asm.nvold", "half", 0, 1900000000, false, nullptr},
         {"p/notes.nvnew", "the user's", 0644, 2000000100, true, nullptr},
         {"p/nvo000008.a.asm", "the user's", 0644, 2000000100, true, nullptr},
-        {"tmp/nvk000009.a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
-        {"tmp/nvk000010.other.asm.nvold", "of another folder's file", 0600, 1900000000, true, nullptr},
+        {kept + "nvk000009." + key + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {kept + "nvk000010." + otherKey + ".a.asm.nvold", "of q's file", 0600, 1900000000, true, nullptr},
+        {kept + "nvk000011." + otherKey + ".a.asm.nvold", "half", 0, 1900000000, true, nullptr},
+        {"p/nvo000012.a.asm.nvbak", nullptr, 0644, 2000000000, false, nullptr},
+        {"p/nvo000013.a.asm.nvbak", "replaced", 0644, 1900000000, false, nullptr},
+        {"p/nvo000014.gone.asm.nvbak", "of a file not there", 0644, 1900000000, true, ""},
+        {"p/nvk000015." + otherKey + ".a.asm.nvold", "not this file's", 0600, 1900000000, true, ""},
     };
     for (const Case& c : cases) {
-        touch(c.path, c.content);
-        ::chmod(c.path, c.mode);
+        if (c.content == nullptr) {
+            ASSERT_EQ(::link("p/a.asm", c.path.c_str()), 0);
+        } else {
+            touch(c.path, c.content);
+        }
+        ::chmod(c.path.c_str(), c.mode);
         stamp(c.path, c.seconds);
     }
     std::vector<platform::WriteLeftover> named = platform::clearWriteLeftovers("p");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(exists(c.path), c.stays);
-        const auto found = std::find_if(named.begin(), named.end(), [&c](const platform::WriteLeftover& w) {
-            return w.path.substr(w.path.rfind('/') + 1) == std::string(c.path).substr(std::string(c.path).find('/') + 1);
+        const std::string leaf = c.path.substr(c.path.rfind('/') + 1);
+        const auto found = std::find_if(named.begin(), named.end(), [&leaf](const platform::WriteLeftover& w) {
+            return w.path.substr(w.path.rfind('/') + 1) == leaf;
         });
         EXPECT_EQ(found != named.end(), c.namedFor != nullptr);
         if (found != named.end() && c.namedFor != nullptr) {
             EXPECT_EQ(found->file, c.namedFor);
-            EXPECT_EQ(found->keptCopy, std::string(c.path).find(".nvold") != std::string::npos);
+            EXPECT_EQ(found->keptCopy, *c.namedFor != '\0' && leaf.find(".nvold") != std::string::npos);
         }
     }
-    EXPECT_EQ(named.size(), 4u);
+    EXPECT_EQ(named.size(), 6u);
     EXPECT_EQ(read("p/a.asm"), "TEXT");
+    struct stat st;
+    ASSERT_EQ(::stat("p/a.asm", &st), 0);
+    EXPECT_EQ(st.st_nlink, 1u);  // its second name gone, it is replaced again from now on
+    EXPECT_EQ(read("q/a.asm"), "OTHER");
+}
+
+// The scene of two projects with a source of the same name in folders that
+// take no new file, so each is written in place and its old text kept in the
+// user's kept-copy folder (inside the temporary folder). The first one's save
+// is killed half way; the other one's main.s holds the very text the copy keeps. The other project's open (and its
+// main.s opened alone) neither removes nor names the copy; the first one's
+// open names it, with its own main.s. Run as an ordinary user.
+TEST_F(OutputFileTest, AKeptCopyIsJudgedOnlyByTheOpenOfItsOwnFile) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    for (const char* dir : {"one", "two"}) {
+        ::mkdir(dir, 0755);
+        touch(std::string(dir) + "/main.s", kOld);
+    }
+    GiveToOrdinaryUser(folder_.path());
+    ::chmod("one", 0555);
+    ::chmod("two", 0555);
+    const std::optional<std::string> seen = AsOrdinaryUser([&kNew] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv(platform::kKillAtByteVariable, "1000", 1);
+            save("one/main.s", kNew);
+            ::_exit(0);
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) return std::string("not killed");
+        const auto said = [](const std::vector<platform::WriteLeftover>& named) {
+            std::string text = std::to_string(named.size());
+            const std::string kept = platform::keptCopyFolder(false);
+            for (const platform::WriteLeftover& w : named)
+                text += " " + w.file + (w.keptCopy ? " kept " : " at ") +
+                        (w.path.rfind(kept, 0) == 0 && !kept.empty() ? "away" : w.path) +
+                        (read(w.path) == std::string(3000, 'o') + "\n" ? ", old text" : ", other text");
+            return text;
+        };
+        std::string text = said(platform::clearWriteLeftovers(std::vector<std::string>{"two"}));
+        text += "|" + said(platform::clearWriteLeftoversOf("two/main.s"));
+        text += "|" + std::to_string(keptLeftovers().size());
+        text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{"one"}));
+        return text;
+    });
+    ::chmod("one", 0755);
+    ::chmod("two", 0755);
+    if (!seen) GTEST_SKIP() << "no ordinary user to run as";
+    EXPECT_EQ(*seen, "0|0|1|1 one/main.s kept away, old text");
+    EXPECT_EQ(keptLeftovers().size(), 1u);
+    EXPECT_EQ(read("two/main.s"), kOld);
+}
+
+// A write killed at any byte of its content or any step of its commit (the
+// writer's hooks, in a child): the file is whole, old or new, or else written
+// in place with its old text whole in a copy; the next open of that file alone
+// clears every leftover or names it, and a name it leaves is one it named. A
+// file renamed over keeps a single name; one with a second name keeps both.
+// The row in a folder that takes no new file runs as an ordinary user.
+TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClearsOrNames) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld(4096, 'o');
+    const std::string kNew(9000, 'n');
+    struct Case {
+        const char* what;
+        const char* dir;
+        bool secondName;
+        bool shutFolder;
+    };
+    const Case cases[] = {
+        {"a temporary renamed over", "renamed", false, false},
+        {"in place, the copy beside", "linked", true, false},
+        {"in place, the copy in the kept-copy folder", "shut", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = c.dir;
+        const std::string path = dir + "/a.asm";
+        ::mkdir(dir.c_str(), 0755);
+        touch(path, kOld);
+        if (c.secondName) {
+            ASSERT_EQ(::link(path.c_str(), (dir + "/b.asm").c_str()), 0);
+        }
+        if (c.shutFolder) GiveToOrdinaryUser(folder_.path());
+        if (c.shutFolder) ::chmod(dir.c_str(), 0555);
+        const auto body = [&]() -> std::string {
+            std::string faults;
+            int killedSteps = 0;
+            struct Hook {
+                const char* variable;
+                int value;
+            };
+            std::vector<Hook> hooks{{platform::kKillAtByteVariable, 1},
+                                    {platform::kKillAtByteVariable, 2048},
+                                    {platform::kKillAtByteVariable, 8999}};
+            for (int step = 1; step <= 20; ++step) hooks.push_back({platform::kKillAtStepVariable, step});
+            for (const Hook& hook : hooks) {
+                const std::string row = std::string(hook.variable) + "=" + std::to_string(hook.value) + ": ";
+                touch(path, kOld);  // rewritten in place: its names and folder stay as they are
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    ::setenv(hook.variable, std::to_string(hook.value).c_str(), 1);
+                    save(path, kNew);
+                    ::_exit(0);
+                }
+                int status = 0;
+                if (::waitpid(child, &status, 0) != child) return faults + row + "no child\n";
+                const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+                if (!killed && hook.variable == std::string(platform::kKillAtByteVariable))
+                    faults += row + "not killed\n";
+                if (!killed) break;  // the steps are over: the save ended
+                if (hook.variable != std::string(platform::kKillAtByteVariable)) ++killedSteps;
+                const std::string now = read(path);
+                const std::vector<platform::WriteLeftover> named = platform::clearWriteLeftoversOf(path);
+                bool oldKept = false;
+                for (const platform::WriteLeftover& w : named) {
+                    if (w.file != path) faults += row + "named for " + w.file + "\n";
+                    if (w.keptCopy && read(w.path) == kOld) oldKept = true;
+                    if (!w.keptCopy && read(w.path) != kNew) faults += row + "named a part: " + w.path + "\n";
+                }
+                if (now != kOld && now != kNew && !oldKept) faults += row + "the file cut, no copy named\n";
+                // Whatever is left is named; the user's taking it away makes the next row's start clean.
+                std::vector<std::string> left;
+                for (const std::string& name : leftovers(dir)) left.push_back(dir + "/" + name);
+                for (const std::string& name : keptLeftovers()) left.push_back(name);
+                for (const std::string& l : left) {
+                    // Named by its full path, or by this folder's relative one.
+                    const std::string tail = "/" + l;
+                    const auto sameLeftover = [&l, &tail](const platform::WriteLeftover& w) {
+                        return w.path == l || (w.path.size() > tail.size() &&
+                                               w.path.compare(w.path.size() - tail.size(), tail.size(), tail) == 0);
+                    };
+                    const bool isNamed = std::any_of(named.begin(), named.end(), sameLeftover);
+                    if (!isNamed) faults += row + "left unnamed: " + l + "\n";
+                    ::unlink(l.c_str());
+                }
+                struct stat st;
+                if (::stat(path.c_str(), &st) != 0 || st.st_nlink != (c.secondName ? 2u : 1u))
+                    faults += row + "links: " + std::to_string(st.st_nlink) + "\n";
+            }
+            if (killedSteps < 4) faults += "only " + std::to_string(killedSteps) + " steps killed\n";
+            return faults;
+        };
+        const std::optional<std::string> seen = RunRow(c.shutFolder, folder_.path(), c.what, body);
+        ::chmod(dir.c_str(), 0755);
+        if (!seen) continue;
+        EXPECT_EQ(*seen, "");
+        if (c.secondName) {
+            EXPECT_EQ(read(dir + "/b.asm"), read(path));
+        }
+    }
+}
+
+// A save of a file written in place that goes through makes it whole again:
+// the copy a killed save of it kept goes, a copy of another file of the same
+// name stays, and the next open names nothing.
+TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKept) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    ::mkdir("p", 0755);
+    ::mkdir("q", 0755);
+    touch("p/a.asm", std::string(3000, 'o'));
+    ASSERT_EQ(::link("p/a.asm", "p/b.asm"), 0);
+    touch("q/a.asm", "OTHER");
+    const std::string foreign =
+        platform::keptCopyFolder(true) + "nvk000001." + platform::fileKey("q/a.asm") + ".a.asm.nvold";
+    touch(foreign, "EARLIER");
+    ::chmod(foreign.c_str(), 0600);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv(platform::kKillAtByteVariable, "1000", 1);
+        save("p/a.asm", std::string(5000, 'n'));
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(leftovers("p").size(), 1u);
+    EXPECT_EQ(save("p/a.asm", "WHOLE"), "");
+    EXPECT_TRUE(leftovers("p").empty());
+    EXPECT_TRUE(exists(foreign));
+    EXPECT_TRUE(platform::clearWriteLeftoversOf("p/a.asm").empty());
+    EXPECT_EQ(read("p/b.asm"), "WHOLE");
+}
+
+// Another process's open sweeps the folder while a save there is still writing
+// its temporary (mode 0, held): the temporary is left, unnamed, and the save
+// then goes through.
+TEST_F(OutputFileTest, ASweepLeavesAWriteUnderWayAlone) {
+    ::mkdir("p", 0755);
+    touch("p/a.asm", "OLD");
+    OutputFile f;
+    ASSERT_EQ(f.open("p/a.asm", true), OutputError::None);
+    ASSERT_TRUE(f.write("NEW"));
+    ASSERT_TRUE(f.flush());
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const std::size_t named =
+            platform::clearWriteLeftovers("p").size() + platform::clearWriteLeftoversOf("p/a.asm").size();
+        ::_exit(named == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write under way was named";
+    EXPECT_EQ(leftovers("p").size(), 1u);
+    OutputFile* all[] = {&f};
+    EXPECT_EQ(platform::commitOutputs(all, 1), OutputError::None) << f.reason();
+    EXPECT_EQ(read("p/a.asm"), "NEW");
+    EXPECT_TRUE(leftovers("p").empty());
+}
+
+// Several outputs, the first written in place (a second name), the second's
+// rename failing: the first is put back too, under both its names, with no
+// copy of its old text left.
+TEST_F(OutputFileTest, AFailedCommitPutsBackAFileWrittenInPlaceToo) {
+    ::mkdir("a", 0755);
+    ::mkdir("b", 0755);
+    touch("a/out", "OLD-A");
+    ASSERT_EQ(::link("a/out", "a/alias"), 0);
+    touch("b/out", "OLD-B");
+    {
+        OutputFile fa, fb;
+        ASSERT_EQ(fa.open("a/out", false), OutputError::None);
+        ASSERT_EQ(fb.open("b/out", false), OutputError::None);
+        std::fputs("NEW-A", fa.stream());
+        std::fputs("NEW-B", fb.stream());
+        for (const std::string& n : leftovers("b")) {
+            ::unlink(("b/" + n).c_str());
+            ::mkdir(("b/" + n).c_str(), 0755);
+        }
+        OutputFile* all[] = {&fa, &fb};
+        EXPECT_EQ(platform::commitOutputs(all, 2), OutputError::Write);
+    }
+    EXPECT_EQ(read("a/out"), "OLD-A");
+    EXPECT_EQ(read("a/alias"), "OLD-A");
+    EXPECT_EQ(read("b/out"), "OLD-B");
+    EXPECT_TRUE(leftovers("a").empty());
 }
 
 }  // namespace

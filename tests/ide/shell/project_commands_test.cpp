@@ -16,6 +16,8 @@
 #include "ide/res/commands.h"
 #include "project_frame.h"
 #include "common/file_text.h"
+#include "platform/leftover_names.h"
+#include "platform/outfile.h"
 
 namespace {
 
@@ -97,9 +99,10 @@ TEST_F(OpenSequence, WhatKilledSavesLeftIsClearedOrNamedAtOpen) {
     const std::string path = MakeWorkspace("demo", {"main.s", "sub/other.s"});
     const std::string half = projects + "nvo000001.main.s.nvnew";
     const std::string newer = projects + "sub/nvo000002.other.s.nvnew";
-    const std::string copy = projects + "sub/nvk000003.other.s.nvold";
     std::ofstream(half) << "; main.s, half";
     std::ofstream(newer) << "; other.s, whole and new\n";
+    const std::string copy =
+        projects + "sub/nvk000003." + platform::fileKey(projects + "sub/other.s") + ".other.s.nvold";
     std::ofstream(copy) << "; other.s, as it was\n";
     ::chmod(half.c_str(), 0);
     struct stat file {};
@@ -631,6 +634,60 @@ TEST_F(FileCommands, UpdateAllDependenciesWritesItsProgressToTheBuildPane) {
     // An OTP-only project has no sources to scan.
     project().SetProjectType(nwb::kProjectOtpOnly);
     EXPECT_FALSE(frame->QueryCommand(nwb::res::ID_BUILD_UPDATE_DEPENDENCIES).enabled);
+}
+
+// A source opened on its own after saves of it were killed: what they left for
+// it is cleared (a temporary never whole) or named (the earlier text of the
+// source written in place and cut), before the open; what was left for
+// another file of the folder is not this open's.
+TEST_F(FileCommands, OpeningASourceAloneClearsOrNamesWhatKilledSavesOfItLeft) {
+    const std::string folder = projects + "alone/";
+    fs::create_directories(folder);
+    const std::string old = std::string(5000, ';') + "\n";
+    std::ofstream(folder + "big.s") << old;
+    std::ofstream(folder + "other.s") << old;
+    const auto killedSave = [](const std::string& path) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv(platform::kKillAtByteVariable, "1000", 1);
+            platform::OutputFile out;
+            if (out.open(path, true) == platform::OutputError::None) {
+                out.write(std::string(8000, 'x'));
+                platform::OutputFile* all[] = {&out};
+                platform::commitOutputs(all, 1);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    };
+    const auto names = [&folder] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    ASSERT_TRUE(killedSave(folder + "big.s"));    // a temporary cut, mode 0
+    ASSERT_TRUE(killedSave(folder + "other.s"));  // the same, for another file
+    ASSERT_EQ(::link((folder + "big.s").c_str(), (folder + "alias.s").c_str()), 0);
+    ASSERT_TRUE(killedSave(folder + "big.s"));  // written in place, cut, its old text kept beside it
+    const std::vector<std::string> before = names();
+    ASSERT_EQ(before.size(), 6u);
+    std::string copy, otherTemp;
+    for (const std::string& n : before) {
+        if (n.find(".big.s.nvold") != std::string::npos) copy = folder + n;
+        if (n.find(".other.s.nvnew") != std::string::npos) otherTemp = n;
+    }
+    ASSERT_FALSE(copy.empty());
+    Start();
+    shellDialogs.answers = {nwb::FileDialogResult{{folder, "big.s"}, 0}};
+    docs.openable[folder + "big.s"] = true;
+    frame->OnCommand(nwb::res::ID_FILE_OPEN);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{folder + "big.s: a save that did not end may have left it part "
+                                                            "written; its earlier content is kept in " + copy + ".\n"});
+    const std::vector<std::string> after{"alias.s", "big.s", copy.substr(folder.size()), otherTemp, "other.s"};
+    EXPECT_EQ(names(), after);
+    EXPECT_EQ(ReadAll(copy), old);
 }
 
 TEST_F(FileCommands, OpenFileRemembersItsFolderAndReportsAFailedOpen) {

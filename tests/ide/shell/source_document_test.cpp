@@ -20,6 +20,7 @@
 #include "fakes.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/shell_dialogs.h"
+#include "platform/leftover_sweep.h"
 #include "platform/outfile.h"
 #include "platform/profile_store.h"
 

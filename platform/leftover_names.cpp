@@ -1,0 +1,161 @@
+// Leftover names, file keys and the locks that mark a write in progress.
+#include "platform/leftover_names.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kKeyDigits = 16;
+constexpr const char* kSystemLocks = "/proc/locks";
+
+const char* endingOf(LeftoverKind kind) {
+    switch (kind) {
+        case LeftoverKind::NewContent: return kNewContentSuffix;
+        case LeftoverKind::Replaced: return kReplacedSuffix;
+        case LeftoverKind::KeptCopy: return kKeptCopySuffix;
+    }
+    return kNewContentSuffix;
+}
+
+bool endsWith(const std::string& name, const char* ending) {
+    const std::size_t n = std::strlen(ending);
+    return name.size() > n && name.compare(name.size() - n, n, ending) == 0;
+}
+
+bool isKey(const std::string& text, std::size_t at) {
+    if (text.size() < at + kKeyDigits) return false;
+    for (std::size_t i = at; i < at + kKeyDigits; ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(text[i])) || std::isupper(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<LeftoverName> parseLeftover(const std::string& name) {
+    std::optional<LeftoverKind> kind;
+    for (LeftoverKind k : {LeftoverKind::NewContent, LeftoverKind::Replaced, LeftoverKind::KeptCopy})
+        if (endsWith(name, endingOf(k))) kind = k;
+    if (!kind) return std::nullopt;
+    const std::string stem = name.substr(0, name.size() - std::strlen(endingOf(*kind)));
+    std::size_t i = 0;
+    while (i < stem.size() && std::isalpha(static_cast<unsigned char>(stem[i]))) ++i;
+    const std::size_t letters = i;
+    while (i < stem.size() && std::isdigit(static_cast<unsigned char>(stem[i]))) ++i;
+    if (letters == 0 || i == letters) return std::nullopt;
+    LeftoverName parsed{*kind, {}, {}};
+    if (*kind == LeftoverKind::KeptCopy) {
+        // A copy always says whose it is.
+        if (i == stem.size() || stem[i] != '.' || !isKey(stem, i + 1)) return std::nullopt;
+        parsed.key = stem.substr(i + 1, kKeyDigits);
+        i += 1 + kKeyDigits;
+    }
+    if (i == stem.size()) return parsed;
+    if (stem[i] != '.' || i + 1 == stem.size()) return std::nullopt;
+    parsed.file = stem.substr(i + 1);
+    return parsed;
+}
+
+std::string leftoverSuffix(const std::string& real, std::size_t patternSize, LeftoverKind kind,
+                           const std::string& key) {
+    const std::size_t slash = real.rfind('/');
+    const std::string name = slash == std::string::npos ? real : real.substr(slash + 1);
+    std::string head = key.empty() ? std::string() : "." + key;
+    std::string suffix = head + "." + name + endingOf(kind);
+    if (patternSize + suffix.size() > NAME_MAX) suffix = head + endingOf(kind);
+    return suffix;
+}
+
+std::string fileKey(const std::string& path) {
+    char* full = ::realpath(path.c_str(), nullptr);
+    if (full == nullptr) return {};
+    struct stat st;
+    const bool there = ::stat(full, &st) == 0;
+    std::string text(full);
+    std::free(full);
+    if (!there) return {};
+    text += '\0';
+    text += std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+            std::to_string(static_cast<unsigned long long>(st.st_ino));
+    // 64-bit FNV-1a: short enough for a name, wide enough that two files never meet.
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char digits[kKeyDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", hash);
+    return digits;
+}
+
+std::string keptCopyFolder(bool make, std::string* tried) {
+    const char* temp = std::getenv("TMPDIR");
+    std::string folder = temp != nullptr && *temp != '\0' ? temp : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    folder += kKeptCopyFolderPrefix + std::to_string(static_cast<unsigned long>(::geteuid())) + "/";
+    if (tried != nullptr) *tried = folder;
+    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0) return {};
+    if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+        errno = EACCES;
+        return {};
+    }
+    return folder;
+}
+
+bool HeldFiles::Entry::operator<(const Entry& o) const {
+    if (major != o.major) return major < o.major;
+    if (minor != o.minor) return minor < o.minor;
+    return inode < o.inode;
+}
+
+HeldFiles::HeldFiles() {
+    std::ifstream in(kSystemLocks);
+    if (!in) return;
+    known_ = true;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string word;
+        while (words >> word) {
+            unsigned major = 0, minor = 0;
+            unsigned long long inode = 0;
+            char tail = 0;
+            // The file's field: "<major>:<minor>:<inode>", the numbers of the device in hex.
+            if (std::count(word.begin(), word.end(), ':') == 2 &&
+                std::sscanf(word.c_str(), "%x:%x:%llu%c", &major, &minor, &inode, &tail) == 3) {
+                entries_.push_back({major, minor, inode});
+                break;
+            }
+        }
+    }
+    std::sort(entries_.begin(), entries_.end());
+}
+
+bool HeldFiles::held(const std::string& path, const struct stat& st) const {
+    if (known_) {
+        const Entry e{::major(st.st_dev), ::minor(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+        return std::binary_search(entries_.begin(), entries_.end(), e);
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return true;  // cannot be asked: left alone
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return !free;
+}
+
+}  // namespace platform

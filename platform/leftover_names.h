@@ -1,0 +1,76 @@
+// The names a write gives its files while it is under way, their reading back,
+// and the marks by which another process tells a write in progress from what a
+// killed one left.
+#pragma once
+#include <sys/stat.h>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The endings of what a killed write leaves: the temporary with the new content
+// ("<pattern's letters><number>.<file's name>.nvnew"), the second name of the
+// file a temporary is renamed over, kept for a put back until the commit ends
+// ("<letters><number>.<file's name>.nvbak"), and, for a file written in place,
+// the copy of its old content ("nvk<number>.<file's key>.<file's name>.nvold",
+// beside it or in the user's own folder in the system's temporary folder). The file's name is left out
+// when the whole would be too long for a name. While a temporary or a copy is
+// being written its mode is 0, so one left half written is known, and its
+// writer holds a shared lock on it, so a live write is told from a killed one.
+inline constexpr const char* kNewContentSuffix = ".nvnew";
+inline constexpr const char* kReplacedSuffix = ".nvbak";
+inline constexpr const char* kKeptCopySuffix = ".nvold";
+inline constexpr const char* kKeptCopyPattern = "nvkXXXXXX";
+inline constexpr const char* kKeptCopyFolderPrefix = "nvkept-";
+
+// The folder, inside the system's temporary folder ($TMPDIR, else /tmp), that
+// keeps the old content of files written in place whose own folder takes no
+// file: one per user ("nvkept-<uid>/", mode 0700), so a sweep reads a few
+// names, never the whole temporary folder; it is removed again once empty.
+// `make` creates it when missing.
+// Empty (errno set) when it is not there or is not this user's alone (a link,
+// another owner, open to others): nothing is kept in it nor read from it.
+// `tried` receives its path either way.
+std::string keptCopyFolder(bool make, std::string* tried = nullptr);
+
+enum class LeftoverKind { NewContent, Replaced, KeptCopy };
+
+struct LeftoverName {
+    LeftoverKind kind;
+    std::string key;   // a kept copy's: the identity of the file it was made for
+    std::string file;  // the file's name, empty when it did not fit
+};
+
+// A name a write gives, read back; nothing for any other name.
+std::optional<LeftoverName> parseLeftover(const std::string& name);
+
+// What follows the number in a leftover's name for the file `real`.
+std::string leftoverSuffix(const std::string& real, std::size_t patternSize, LeftoverKind kind,
+                           const std::string& key = {});
+
+// The identity of the file at `path` that its kept copy carries: its full path
+// (folders' links resolved), device and inode, as 16 hex digits; empty when
+// there is no such file.
+std::string fileKey(const std::string& path);
+
+// The files (device and inode) some process holds a lock on now, as the
+// system lists them; a system that lists none answers unknown, and each file
+// is then asked on its own.
+class HeldFiles {
+public:
+    HeldFiles();
+    // `st` is of the leftover at `path`.
+    bool held(const std::string& path, const struct stat& st) const;
+
+private:
+    struct Entry {
+        unsigned major, minor;
+        unsigned long long inode;
+        bool operator<(const Entry& o) const;
+    };
+    bool known_ = false;
+    std::vector<Entry> entries_;  // sorted
+};
+
+}  // namespace platform

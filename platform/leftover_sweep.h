@@ -1,0 +1,30 @@
+// The clearing of what killed writes left (platform/leftover_names.h names
+// it): what provably holds nothing the user lacks is removed, the rest is
+// answered for the user to be told where it lies. A leftover some process is
+// still writing (it holds the writer's lock) is neither removed nor named.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// What a write killed half way left, to be said to the user.
+struct WriteLeftover {
+    std::string path;  // the leftover
+    std::string file;  // the file it was written for (empty when that is not known)
+    bool keptCopy;     // the old content of `file` written in place, else content never put in place
+};
+
+// Looks in each of `folders` for what killed writes left there, whatever file
+// it was for, and in the user's kept-copy folder (keptCopyFolder) for the
+// copies of files in those folders, matched by each file's identity. Every
+// folder is read once; the system's temporary folder itself is never read. A temporary left half written, or no
+// newer than its file, goes; so does a replaced file's second name and a kept
+// copy its file still equals; the rest is answered, a kept copy with its file.
+std::vector<WriteLeftover> clearWriteLeftovers(const std::vector<std::string>& folders);
+std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder);
+
+// The same for the one file at `path`: only what was left for it.
+std::vector<WriteLeftover> clearWriteLeftoversOf(const std::string& path);
+
+}  // namespace platform
