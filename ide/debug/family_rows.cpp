@@ -61,6 +61,8 @@ constexpr RefusalReason kVelkRefusals[] = {
 const FamilyRow kRows[] = {
     {.emulatorType = emu::kVelk,
      .watch = kBigEndianWatch,
+     // Its 16-bit stack pointer: below 100h the register stack, above it data memory.
+     .returnStack = {.returnBytes = 2, .bigEndian = true, .registerStackBelow = 0x100},
      .registerPointer = kVelkRegisterPointer,
      .expression = kVelkExpressions,
      .charGenerator = true,
@@ -80,12 +82,15 @@ const FamilyRow kRows[] = {
      .codeMemoryClass = CodeMemoryClass::ByProgramLength},
     {.emulatorType = emu::kVelkPlus,
      .watch = kBigEndianWatch,
+     // The register stack only, its pointer 8 bits.
+     .returnStack = {.returnBytes = 2, .bigEndian = true, .pointerMask = 0xFF, .registerStackBelow = 0x100},
      .expression = kVelkExpressions,
      .firmwareVersionFloor = true,
      .refusals = kVelkRefusals},
     {.emulatorType = emu::kOrvoB,
      .externalBank = ExternalBank::ExpandedRange,
      .stack = {2, 2, 2, 0xFFFFFFFF},
+     .returnStack = {.returnBytes = 2},
      .skippedSection = ".ovlhf",
      .expression = kOrvoBExpressions,
      .codeMemoryClass = CodeMemoryClass::Long,
@@ -106,6 +111,7 @@ const FamilyRow kRows[] = {
     // The saved frame is three units of which the walk keeps the first two.
     {.emulatorType = emu::kOrvoN,
      .stack = {3, 3, 3, 0xFFFF},
+     .returnStack = {.returnBytes = 2, .longReturnBytes = 3},
      .expression = kOrvoNExpressions,
      .addressModeBeforeRun = true,
      .stepIntoEntersCall = true,
