@@ -61,8 +61,8 @@ constexpr RefusalReason kVelkRefusals[] = {
 const FamilyRow kRows[] = {
     {.emulatorType = emu::kVelk,
      .watch = kBigEndianWatch,
-     // Its 16-bit stack pointer: below 100h the register stack, above it data memory.
-     .returnStack = {.returnBytes = 2, .bigEndian = true, .registerStackBelow = 0x100},
+     // Its 16-bit stack pointer addresses data memory, the whole of it (the simulator's RAM).
+     .returnStack = {.returnBytes = 2, .bigEndian = true},
      .registerPointer = kVelkRegisterPointer,
      .expression = kVelkExpressions,
      .charGenerator = true,
@@ -82,7 +82,7 @@ const FamilyRow kRows[] = {
      .codeMemoryClass = CodeMemoryClass::ByProgramLength},
     {.emulatorType = emu::kVelkPlus,
      .watch = kBigEndianWatch,
-     // The register stack only, its pointer 8 bits.
+     // The register stack only (bank 0), its pointer 8 bits.
      .returnStack = {.returnBytes = 2, .bigEndian = true, .pointerMask = 0xFF, .registerStackBelow = 0x100},
      .expression = kVelkExpressions,
      .firmwareVersionFloor = true,

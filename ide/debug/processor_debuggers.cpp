@@ -394,7 +394,8 @@ NrNorvaneVelkDebugger::NrNorvaneVelkDebugger(DebugHost& host, std::unique_ptr<Nr
     : NrNorvaneDebugger(host, std::move(comm)), processorCode_(processorCode) {}
 
 // The stack pointer is the register pair SPH:SPL (the VelkPlus keeps SPL only); a call pushes its
-// return's high byte below the low one. Below the row's bound the stack is the register stack.
+// return's high byte below the low one. Below the row's bound the stack is the register stack,
+// else data memory.
 bool NrNorvaneVelkDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
     const ReturnStack& stack = ReturnsOf(processorCode_);
     uint16_t pointer[2] = {};
