@@ -3,7 +3,8 @@
 // whatever the routine left on the stack (a pushed look-alike of a return, reached later or never,
 // one or two odd bytes), however the routine was entered (a call, nested calls, recursion, a call
 // made by push and jump, through a pointer, through RST) and with the stack at the top of memory;
-// where no routine is current it stays and says so at once.
+// where no routine is current (the program's top, an empty stack, after Reset) it stays and says so
+// at once.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -389,6 +390,16 @@ TEST_F(StepOutWindowTest, StopsRightAfterTheCallOrSaysAtOnceThatNoRoutineIsCurre
                 EXPECT_EQ(DebugPane().find(firstLine, before), std::string::npos) << DebugPane().substr(before);
             }
         }
+        // After Reset no routine is current either.
+        rig.Trigger(id::ID_DEBUG_RESET);
+        ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane();
+        const uint32_t reset = Group().ReadPC();
+        const size_t before = DebugPane().size();
+        rig.Trigger(id::ID_DEBUG_STEP_OUT);
+        ASSERT_TRUE(PumpUntil([&] { return DebugPane().find(firstLine, before) != std::string::npos; }))
+            << DebugPane().substr(before);
+        ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane().substr(before);
+        EXPECT_EQ(Group().ReadPC(), reset) << DebugPane().substr(before);
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
         ASSERT_NO_FATAL_FAILURE(EndSession());
     }
