@@ -1,8 +1,10 @@
 // From the key to the stop shown, through the real main window (offscreen) on each simulated
-// family: Go (F5) to a breakpoint about 10^6 instructions away, and Step Over (Shift+F11) of a call of a
-// routine of about 10^6 instructions; beside them the console simulator running the same program
-// to the same place (a fresh process: load, breakpoint, run, quit), and the console's bare
-// start-up and quit. Prints the medians of the rounds in milliseconds.
+// family: Go (F5) to a breakpoint about 10^6 instructions away, Step Over (Shift+F11) of a call of a
+// routine of about 10^6 instructions and Step Out (F12) of that routine from its first
+// instruction; beside them the console simulator running the same program to the same place (a
+// fresh process: load, breakpoint, run, quit), and the console's bare start-up and quit (the
+// floor of a console figure). Prints the medians of the rounds in milliseconds and the window's
+// figure over the console's.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -70,7 +72,8 @@ const std::string kOrvoBody =
     "        .space  64\n"
     "stack_top:\n";
 
-// Velk: the console simulator refuses this program's stack set-up, so only Go is timed.
+// Velk: the console simulator refuses this program's stack set-up, so only Go is timed (its Step
+// Out is shown by the window tests).
 const std::string kVelkBody =
     "        .org    20h\n"
     "start:  srp     #10h\n"
@@ -158,7 +161,7 @@ protected:
 };
 
 TEST_F(RunStopWindowBench, KeyToStopShownBesideTheConsole) {
-    std::printf("%-6s %-22s %10s %10s %10s\n", "family", "run", "window ms", "console ms", "bare ms");
+    std::printf("%-6s %-22s %10s %10s %10s %6s\n", "family", "run", "window ms", "console ms", "bare ms", "ratio");
     for (const Family& f : Families()) {
         const std::string folder = rig.folder + f.name + "/";
         fs::create_directories(folder);
@@ -182,24 +185,35 @@ TEST_F(RunStopWindowBench, KeyToStopShownBesideTheConsole) {
         ASSERT_TRUE(windowtest::PumpUntil([&] { return Shown(f.timesCall ? call : after); }));
         CaretTo(end);
         QTest::keyClick(View(), Qt::Key_F9);
-        std::vector<double> over, go, consoleOver, consoleGo, bare;
+        const int inside = LineOf("spin:") + 1;
+        std::vector<double> over, out, go, consoleOver, consoleGo, bare;
         // Window and console rounds interleaved, so that a busy moment of the machine falls on both.
         for (int round = 0; round < kRounds; ++round) {
             if (f.timesCall) {
                 ASSERT_TRUE(JumpTo(call));
                 over.push_back(KeyToStop(Qt::Key_F11, Qt::ShiftModifier, after));
                 consoleOver.push_back(Console(f, folder, f.toAfter));
+                // Into the routine by its call (its return on the stack), then out of it.
+                ASSERT_TRUE(JumpTo(call));
+                QTest::keyClick(View(), Qt::Key_F11);
+                ASSERT_TRUE(windowtest::PumpUntil([&] { return Shown(inside); }));
+                out.push_back(KeyToStop(Qt::Key_F12, Qt::NoModifier, after));
             }
             ASSERT_TRUE(JumpTo(after));
             go.push_back(KeyToStop(Qt::Key_F5, Qt::NoModifier, end));
             consoleGo.push_back(Console(f, folder, f.toEnd));
             bare.push_back(Console(f, folder, f.bare));
         }
-        if (f.timesCall)
-            std::printf("%-6s %-22s %10.1f %10.1f %10.1f\n", f.name, "Step Over 10^6 call", Median(over),
-                        Median(consoleOver), Median(bare));
-        std::printf("%-6s %-22s %10.1f %10.1f %10.1f\n", f.name, "Go 10^6 to breakpoint", Median(go), Median(consoleGo),
-                    Median(bare));
+        const auto row = [&](const char* run, double window, double console) {
+            std::printf("%-6s %-22s %10.1f %10.1f %10.1f %6.2f\n", f.name, run, window, console, Median(bare),
+                        console > 0 ? window / console : -1.0);
+        };
+        if (f.timesCall) {
+            row("Step Over 10^6 call", Median(over), Median(consoleOver));
+            // The console runs the same routine to the same place: from the start through the call.
+            row("Step Out 10^6 routine", Median(out), Median(consoleOver));
+        }
+        row("Go 10^6 to breakpoint", Median(go), Median(consoleGo));
         std::fflush(stdout);
         rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
         ASSERT_TRUE(windowtest::PumpUntil([&] { return !Window().Frame().IsDebugSession(); }));

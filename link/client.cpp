@@ -43,11 +43,9 @@ bool ParseReply(const Bytes& body, Reply& reply) {
 }
 
 bool ParseStopReport(const Bytes& body, StopReport& report) {
-  const bool failed = body.size() == kFailedStopReportLength && body[0] == kStatusFailedInstruction;
-  if ((body.size() != kStopReportLength && !failed) || body[1] != kStopReportMark) return false;
+  if (body.size() != kStopReportLength || body[1] != kStopReportMark) return false;
   report.status = body[0];
   report.pc = static_cast<uint16_t>(GetBigEndian(body.data() + 2, 2));
-  report.error = failed ? body[4] : 0;
   return true;
 }
 

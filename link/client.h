@@ -49,7 +49,6 @@ bool ParseReply(const Bytes& body, Reply& reply);
 struct StopReport {
   uint8_t status = 0;
   uint16_t pc = 0;
-  uint8_t error = 0;  // the simulator's error code of a failed instruction; 0 otherwise
 };
 // False when the body is not a stop report.
 bool ParseStopReport(const Bytes& body, StopReport& report);

@@ -36,14 +36,13 @@ inline constexpr uint8_t kStatusOk = 0;
 inline constexpr uint8_t kStatusFailed = 2;             // OrvoN and OrvoB: the operation failed
 inline constexpr uint8_t kStatusVelkError = 3;          // Velk: the request failed
 // Velk: an instruction failed. A step's reply: this status and the simulator's error code as the
-// second byte. A stop report: this status, the mark, the PC, and the error code as a fifth byte.
+// second byte. A stop report: this status, the mark and the PC; the error code is asked for with
+// registers::kRefusal.
 inline constexpr uint8_t kStatusFailedInstruction = 4;
 // The second body byte of a stop report (0 in every other reply).
 inline constexpr uint8_t kStopReportMark = 8;
-// A stop report: status, mark, program counter bits 15-8 and 7-0; a failed instruction's adds
-// the simulator's error code.
+// A stop report: status, mark, program counter bits 15-8 and 7-0, whatever ended the run.
 inline constexpr size_t kStopReportLength = 4;
-inline constexpr size_t kFailedStopReportLength = 5;
 
 // The reply data of class 0, command 0 (identify), the same from every simulator.
 inline constexpr uint8_t kIdentity[8] = {0, 0, 0, 0, 0, 0, 0x01, 0x02};
@@ -108,11 +107,18 @@ inline constexpr uint8_t kWorking = 0x02;          // Velk read: the working reg
 inline constexpr uint8_t kRange = 0x04;            // Velk read: first to last; write: a block from first
 inline constexpr uint8_t kMask = 0x20;             // OrvoB: the registers of a 22-bit mask
 inline constexpr uint8_t kSet = 0x21;              // OrvoN: the registers of a 16-bit mask
+// Velk read: one byte, the simulator's error code of the instruction the last run was refused at
+// (0 when that run ended otherwise).
+inline constexpr uint8_t kRefusal = 0x08;
 }  // namespace registers
 
 namespace go {
 inline constexpr uint8_t kGo = 0x00;
 inline constexpr uint8_t kGoFrom = 0x01;
+// Runs from the current PC until, besides the breakpoints and a stop, a return takes the stack
+// above the level it has at the request (counted in the stack pointer's bits, wrapping at the top
+// of its space): the end of the routine current at the request. Its stop report is a Go's.
+inline constexpr uint8_t kGoOut = 0x02;
 }  // namespace go
 
 namespace stop {

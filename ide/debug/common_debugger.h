@@ -38,11 +38,8 @@ public:
     virtual bool WriteRegisterBank(int bank, const tagOrvoDRegs* regs) = 0;
 };
 
-// A slot of the stack: its address (the stack pointer's terms) and the code address it holds.
-struct StackSlot {
-    int64_t at = -1;
-    int64_t value = -1;
-};
+// The most stack bytes above the stack pointer Step Out looks through for a call's return.
+inline constexpr uint32_t kReturnSearchBytes = 64;
 
 class NrCommonDebugger {
 public:
@@ -93,9 +90,12 @@ public:
     // The frame base the current function's prologue set up; kUnknownFrameBase
     // when the target cannot tell.
     virtual int64_t GetPrologueFrameBase() = 0;
-    // The `index`th slot a call's return address fills, counted up from the stack pointer (0: the
-    // slot it points at); false where the family's stack is not read that way or a read failed.
-    virtual bool GetStackSlot(int index, StackSlot& slot) = 0;
+    // The code addresses a call's return could be, read at every byte offset of the stack from the
+    // stack pointer up to the top of the stack's space (no further than kReturnSearchBytes): what
+    // a routine left there, an odd number of bytes included, cannot hide the return. Empty when
+    // the stack pointer stands at the top (a stack that starts there is empty). False where the
+    // family's stack is not read or a read failed.
+    virtual bool ReturnCandidates(std::vector<uint32_t>& out) = 0;
     // The target's own disassembly listing (see NrXtensaDebugger): the rows
     // filled, 0 for a target that lists through the disassemblers instead.
     virtual int GetDisassembly(toolhost::XT_DISASM* lines, uint32_t address, const uint16_t* code,

@@ -61,6 +61,8 @@ constexpr RefusalReason kVelkRefusals[] = {
 const FamilyRow kRows[] = {
     {.emulatorType = emu::kVelk,
      .watch = kBigEndianWatch,
+     // Its 16-bit stack pointer addresses data memory, the whole of it (the simulator's RAM).
+     .returnStack = {.returnBytes = 2, .bigEndian = true},
      .registerPointer = kVelkRegisterPointer,
      .expression = kVelkExpressions,
      .charGenerator = true,
@@ -81,6 +83,8 @@ const FamilyRow kRows[] = {
      .codeMemoryClass = CodeMemoryClass::ByProgramLength},
     {.emulatorType = emu::kVelkPlus,
      .watch = kBigEndianWatch,
+     // The register stack only (bank 0), its pointer 8 bits.
+     .returnStack = {.returnBytes = 2, .bigEndian = true, .pointerMask = 0xFF, .registerStackBelow = 0x100},
      .expression = kVelkExpressions,
      .firmwareVersionFloor = true,
      .startsAtResetAddress = true,
@@ -88,6 +92,7 @@ const FamilyRow kRows[] = {
     {.emulatorType = emu::kOrvoB,
      .externalBank = ExternalBank::ExpandedRange,
      .stack = {2, 2, 2, 0xFFFFFFFF},
+     .returnStack = {.returnBytes = 2},
      .skippedSection = ".ovlhf",
      .expression = kOrvoBExpressions,
      .codeMemoryClass = CodeMemoryClass::Long,
@@ -108,6 +113,7 @@ const FamilyRow kRows[] = {
     // The saved frame is three units of which the walk keeps the first two.
     {.emulatorType = emu::kOrvoN,
      .stack = {3, 3, 3, 0xFFFF},
+     .returnStack = {.returnBytes = 2, .longReturnBytes = 3},
      .expression = kOrvoNExpressions,
      .addressModeBeforeRun = true,
      .stepIntoEntersCall = true,

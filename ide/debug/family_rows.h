@@ -49,6 +49,19 @@ struct StackLayout {
     uint32_t previousFrameMask = 0xFFFFFFFF;  // the bits of a saved frame the walk keeps
 };
 
+// Where a call's return lies on a family's stack, for Step Out of assembly code: the bytes of a
+// return address and their order, the stack pointer's bits (the stack wraps within them), and
+// where the stack lies. returnBytes 0: the family's stack is not read.
+struct ReturnStack {
+    int returnBytes = 0;
+    int longReturnBytes = 0;  // in the long address mode (OrvoN's ADL mode); 0: no such mode
+    bool bigEndian = false;
+    uint32_t pointerMask = 0xFFFF;
+    uint32_t longPointerMask = 0xFFFFFF;
+    // A stack pointer below this lies in the register file (the register stack), else in memory.
+    uint32_t registerStackBelow = 0;
+};
+
 // How the watch expressions see a family's memory. The per-class columns are indexed by a
 // symbol's space class 1 to 3, index 0 standing for any other class.
 inline constexpr int kSpaceClasses = 4;
@@ -94,6 +107,7 @@ struct FamilyRow {
     WatchBytes watch{};
     ExternalBank externalBank = ExternalBank::None;
     StackLayout stack{};
+    ReturnStack returnStack{};
     // The section whose code the source-level steps pass through without stopping (the
     // overlay manager); null when none.
     const char* skippedSection = nullptr;

@@ -1,5 +1,6 @@
 #include "ide/debug/processor_debuggers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -17,11 +18,37 @@ constexpr int kSpaceRegisterFile = targetconn::code::kReadRegisterFile;
 constexpr int kSpaceVelkData = targetconn::code::kReadData;
 constexpr uint32_t kWorkRegisterOffset = 14;
 constexpr uint32_t kVelkReturnRegister = 254;
+// The Velk's stack pointer pair in the register file, high byte first.
+constexpr uint32_t kVelkStackPointerHigh = 254;
 constexpr uint32_t kBankSize = 4096;
 constexpr std::size_t kOverlayEntryUnits = 3;
 
 // The stack frame of a family's row.
 const StackLayout& Stack(int processorCode) { return FamilyRowOfProcessor(processorCode).stack; }
+
+const ReturnStack& ReturnsOf(int processorCode) { return FamilyRowOfProcessor(processorCode).returnStack; }
+
+// The stack from `sp` (a pointer of the bits `mask`) up to the top of its space, at most
+// kReturnSearchBytes, read at `readAt` of the space `spaceCode`; every run of `width` bytes in it,
+// at every byte offset, as an address. A pointer of 0 stands at the top: nothing above it.
+bool StackReturns(NrCommonDebugger& target, uint32_t sp, uint32_t mask, uint32_t readAt, int spaceCode, int width,
+                  bool bigEndian, std::vector<uint32_t>& out) {
+    out.clear();
+    sp &= mask;
+    if (sp == 0) return true;
+    const uint32_t count = std::min<uint32_t>(kReturnSearchBytes, mask - sp + 1);
+    uint16_t units[kReturnSearchBytes] = {};
+    if (!target.ReadMemory(units, readAt, count, spaceCode)) return false;
+    for (uint32_t i = 0; i + static_cast<uint32_t>(width) <= count; ++i) {
+        uint32_t v = 0;
+        for (int k = 0; k < width; ++k) {
+            const uint32_t b = units[i + static_cast<uint32_t>(k)] & 0xFFu;
+            v = bigEndian ? (v << 8) | b : v | (b << (8 * k));
+        }
+        out.push_back(v);
+    }
+    return true;
+}
 
 int helperBytes(DebugHost& host, const char* family, const char* function, int* bytes) {
     int32_t b = 0;
@@ -76,15 +103,16 @@ int64_t NrNorvaneOrvoNDebugger::GetPrologueReturnAddress() {
     return sp == -1 ? -1 : ReadValue(static_cast<uint32_t>(sp), Stack(kProcessorOrvoN).valueUnits, kSpaceCodeMemory, false);
 }
 
-// A call pushes three bytes in ADL mode, two otherwise, least significant first.
-bool NrNorvaneOrvoNDebugger::GetStackSlot(int index, StackSlot& slot) {
+// A call pushes three bytes in ADL mode (on SPL), two otherwise (on SPS), least significant first.
+bool NrNorvaneOrvoNDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
+    const ReturnStack& stack = ReturnsOf(kProcessorOrvoN);
     REGORVONCANON r;
     if (!Registers(r)) return false;
-    const int width = r.Adl() ? 3 : 2;
-    const int64_t sp = r.Adl() ? r.regs[kOrvoNSPL] : (r.regs[kOrvoNSPS] & 0xFFFF);
-    slot.at = sp + int64_t{index} * width;
-    slot.value = ReadValue(static_cast<uint32_t>(slot.at), width, kSpaceCodeMemory, false);
-    return slot.value != -1;
+    const bool adl = r.Adl();
+    const uint32_t mask = adl ? stack.longPointerMask : stack.pointerMask;
+    const uint32_t sp = adl ? r.regs[kOrvoNSPL] : r.regs[kOrvoNSPS];
+    return StackReturns(*this, sp, mask, sp & mask, kSpaceCodeMemory, adl ? stack.longReturnBytes : stack.returnBytes,
+                        stack.bigEndian, out);
 }
 
 int NrNorvaneOrvoNDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
@@ -151,15 +179,20 @@ int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
 }
 
 // A call pushes the two bytes of its logical return address; both go through the MMU.
-bool NrNorvaneOrvoBDebugger::GetStackSlot(int index, StackSlot& slot) {
-    const StackLayout& stack = Stack(kProcessorOrvoB);
+bool NrNorvaneOrvoBDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
+    const ReturnStack& stack = ReturnsOf(kProcessorOrvoB);
     OrvoBRegStructure r;
     if (!RegStructure(r)) return false;
-    slot.at = int64_t{r.sp} + int64_t{index} * stack.valueUnits;
-    const int64_t at = Physical(slot.at);
-    const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), stack.valueUnits, kSpaceCodeMemory, false);
-    slot.value = v == -1 ? -1 : Physical(v);
-    return slot.value != -1;
+    const int64_t at = Physical(r.sp);
+    if (at == -1) return false;
+    std::vector<uint32_t> logical;
+    if (!StackReturns(*this, r.sp, stack.pointerMask, static_cast<uint32_t>(at), kSpaceCodeMemory, stack.returnBytes,
+                      stack.bigEndian, logical))
+        return false;
+    out.clear();
+    for (uint32_t v : logical)
+        if (const int64_t p = Physical(v); p != -1) out.push_back(static_cast<uint32_t>(p));
+    return true;
 }
 
 int NrNorvaneOrvoBDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
@@ -357,6 +390,24 @@ int64_t NrNorvaneDalenADebugger::GetPrologueReturnAddress() {
 
 // ---------------------------------------------------------------- Velk
 
+NrNorvaneVelkDebugger::NrNorvaneVelkDebugger(DebugHost& host, std::unique_ptr<NrPandexComm> comm, int processorCode)
+    : NrNorvaneDebugger(host, std::move(comm)), processorCode_(processorCode) {}
+
+// The stack pointer is the register pair SPH:SPL (the VelkPlus keeps SPL only); a call pushes its
+// return's high byte below the low one. Below the row's bound the stack is the register stack,
+// else data memory.
+bool NrNorvaneVelkDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
+    const ReturnStack& stack = ReturnsOf(processorCode_);
+    uint16_t pointer[2] = {};
+    if (!ReadMemory(pointer, kVelkStackPointerHigh, 2, kSpaceRegisterFile)) return false;
+    const uint32_t sp = ((uint32_t{pointer[0]} & 0xFF) << 8 | (pointer[1] & 0xFF)) & stack.pointerMask;
+    const bool registers = sp < stack.registerStackBelow;
+    // The register stack ends at the register file's top.
+    const uint32_t mask = registers ? std::min(stack.pointerMask, stack.registerStackBelow - 1) : stack.pointerMask;
+    return StackReturns(*this, sp, mask, sp, registers ? kSpaceRegisterFile : kSpaceCodeMemory, stack.returnBytes,
+                        stack.bigEndian, out);
+}
+
 int64_t NrNorvaneVelkDebugger::GetFramePointer() {
     const int64_t start = GetSectionStart(".worksec");
     if (start == -1 || !GetComm()) return -1;
@@ -425,7 +476,7 @@ std::unique_ptr<NrNorvaneDebugger> CreateNorvaneDebugger(int processorCode, Debu
         case kProcessorOrvoD: return std::make_unique<NrNorvaneOrvoDDebugger>(host, std::move(comm));
         case kProcessorDalenA: return std::make_unique<NrNorvaneDalenADebugger>(host, std::move(comm));
         case kProcessorVelk:
-        case kProcessorVelkPlus: return std::make_unique<NrNorvaneVelkDebugger>(host, std::move(comm));
+        case kProcessorVelkPlus: return std::make_unique<NrNorvaneVelkDebugger>(host, std::move(comm), processorCode);
         default: return nullptr;
     }
 }

@@ -18,7 +18,7 @@ public:
     int64_t GetPreviousFrame(int64_t frame) override;
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
-    bool GetStackSlot(int index, StackSlot& slot) override;
+    bool ReturnCandidates(std::vector<uint32_t>& out) override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
@@ -40,7 +40,7 @@ public:
     int64_t GetPreviousFrame(int64_t frame) override;
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
-    bool GetStackSlot(int index, StackSlot& slot) override;
+    bool ReturnCandidates(std::vector<uint32_t>& out) override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override;
     bool GetOverlayInfo(uint32_t address) override;
@@ -79,7 +79,7 @@ public:
     void AfterLoad() override {}  // no overlay manager: nothing to set up
 
     // Step Out of its assembly is the one instruction step: its calls' returns are not searched.
-    bool GetStackSlot(int, StackSlot&) override { return false; }
+    bool ReturnCandidates(std::vector<uint32_t>&) override { return false; }
     BankedRegisterSets* BankedRegisters() override { return this; }
     bool ReadRegisters(tagOrvoDRegs* regs) override;
     bool WriteRegisters(const tagOrvoDRegs* regs) override;
@@ -97,15 +97,16 @@ public:
     int64_t GetReturnAddress() override { return -1; }
     int64_t GetPrologueReturnAddress() override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
-    // A call's return stands in the stack register, not in memory slots: Step Out of its assembly
-    // is the one instruction step.
-    bool GetStackSlot(int, StackSlot&) override { return false; }
+    // A call's return stands in the stack register, not in memory: Step Out of its assembly is the
+    // one instruction step.
+    bool ReturnCandidates(std::vector<uint32_t>&) override { return false; }
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
 };
 
 class NrNorvaneVelkDebugger : public NrNorvaneDebugger {
 public:
-    using NrNorvaneDebugger::NrNorvaneDebugger;
+    // The Velk and the VelkPlus differ in their stack (the processor code's row).
+    NrNorvaneVelkDebugger(DebugHost& host, std::unique_ptr<NrPandexComm> comm, int processorCode = kProcessorVelk);
     int64_t GetPrologueFrameBase() override { return GetFramePointer(); }
     int64_t GetFramePointer() override;
     int64_t GetSavedReturnAddress(int64_t frame) override;
@@ -114,10 +115,11 @@ public:
     int64_t GetPrologueReturnAddress() override;
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
-    // Its stack lies in the register file or in data memory as a control bit chooses; Step Out of
-    // its assembly is the one instruction step rather than a guess at which.
-    bool GetStackSlot(int, StackSlot&) override { return false; }
+    bool ReturnCandidates(std::vector<uint32_t>& out) override;
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
+
+private:
+    int processorCode_;
 };
 
 // The target the factory makes for a processor code; null for codes without one.

@@ -48,7 +48,7 @@ public:
     // The outside debugger keeps its frames to itself.
     int64_t GetPrologueFrameBase() override { return kUnknownFrameBase; }
     // Its stack is the outside debugger's too: Step Out of assembly is the one instruction step.
-    bool GetStackSlot(int, StackSlot&) override { return false; }
+    bool ReturnCandidates(std::vector<uint32_t>&) override { return false; }
 
     // The records a listing of this many lines needs at most.
     static constexpr int kMaxDisassemblyLines = kDisassemblyRecords - 2;

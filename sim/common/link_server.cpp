@@ -79,7 +79,8 @@ int SlotOf(uint8_t cls, uint8_t command) {
                                    {0x01, kSlotWriteRegisters01},       {0x04, kSlotWriteRegisters04},
                                    {0x08, kSlotWriteRegisters08},       {lp::registers::kMask, kSlotWriteRegisterMask},
                                    {lp::registers::kSet, kSlotWriteRegisterSet}};
-    t[lp::kClassGo] = {{lp::go::kGo, kSlotGo}, {lp::go::kGoFrom, kSlotGoFrom}, {0x80, kSlotGo80}};
+    t[lp::kClassGo] = {
+        {lp::go::kGo, kSlotGo}, {lp::go::kGoFrom, kSlotGoFrom}, {lp::go::kGoOut, kSlotGoOut}, {0x80, kSlotGo80}};
     t[lp::kClassStop] = {{lp::stop::kStop, kSlotStop}, {0x80, kSlotStop80}};
     t[lp::kClassStep] = {{lp::step::kStep, kSlotStep}, {0x80, kSlotStep80}};
     t[lp::kClassReadControl] = {{lp::control::kIoControl, kSlotReadIoControl},
@@ -166,6 +167,8 @@ int LinkCommandSet::Execute(int slot) {
       if (length < static_cast<uint32_t>(pcBytes)) return -1;
       target_.SetProgramCounter(simlink::GetBigEndian(in, pcBytes));
       return run_.GoUntilStop() == 0 ? 0 : -1;
+    case kSlotGoOut:
+      return run_.GoOutUntilStop() == 0 ? 0 : -1;
     case kSlotStop:
       run_.SignalStop();
       run_.JoinRun();

@@ -60,9 +60,11 @@ enum LinkSlot : int {
   // classes 32 and 33 (the last two slots are shared by both)
   kSlotReadIoControl, kSlotReadMmu, kSlotUnreached72, kSlotUnreached73, kSlotWriteIoControl, kSlotWriteMmu,
   kSlotControl20, kSlotControl22,
+  // class 11 again: the run out of the current routine, behind the slots that keep their places
+  kSlotGoOut,
   kSlotCount
 };
-static_assert(kSlotReadPc == 47 && kSlotGo == 63 && kSlotCount == 78, "the slots keep their places");
+static_assert(kSlotReadPc == 47 && kSlotGo == 63 && kSlotGoOut == 78, "the slots keep their places");
 
 struct RequestRecord {
   uint16_t dataLength = 0;

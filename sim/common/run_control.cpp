@@ -10,13 +10,13 @@ RunControl::~RunControl() {
   if (thread_.joinable()) thread_.join();
 }
 
-int RunControl::StartRunThread() {
+int RunControl::StartRunThread(bool out) {
   if (running_.load()) return -1;
   if (thread_.joinable()) thread_.join();
   stopRequest_.store(false);
   running_.store(true);
   try {
-    thread_ = std::thread([this] { RunThread(); });
+    thread_ = std::thread([this, out] { RunThread(out); });
   } catch (...) {
     running_.store(false);
     return -1;
@@ -24,11 +24,12 @@ int RunControl::StartRunThread() {
   return 0;
 }
 
-void RunControl::RunThread() {
-  const RunStop why = target_.Run(breakpoints_, stopRequest_);
+void RunControl::RunThread(bool out) {
+  const RunStop why = out ? target_.RunOut(breakpoints_, stopRequest_) : target_.Run(breakpoints_, stopRequest_);
   std::lock_guard<std::mutex> lock(mutex_);
   exitCode_ = why == RunStop::Breakpoint ? kStoppedAtBreakpoint
               : why == RunStop::Request  ? kStoppedOnRequest
+              : why == RunStop::Returned ? kStoppedReturned
                                          : kStoppedUndecodable;
   running_.store(false);
   stopped_.notify_all();
@@ -58,6 +59,8 @@ void RunControl::ShowStop(int exitCode) {
     std::printf(profile.breakpointStop, target_.ProgramCounter());
   } else if (exitCode == kStoppedOnRequest) {
     std::printf("%s", profile.requestStop);
+  } else if (exitCode == kStoppedReturned) {
+    // The routine's return: no more to say than the state.
   } else {
     std::printf(profile.undecodableStop, target_.ProgramCounter());
   }

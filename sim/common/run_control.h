@@ -17,6 +17,7 @@ namespace sim {
 inline constexpr int kStoppedAtBreakpoint = 0xAA;
 inline constexpr int kStoppedOnRequest = 0xBB;
 inline constexpr int kStoppedUndecodable = 0xCC;
+inline constexpr int kStoppedReturned = 0xDD;  // a run out of a routine reached its return
 
 class RunControl {
  public:
@@ -24,10 +25,13 @@ class RunControl {
       : target_(target), breakpoints_(breakpoints), ideMode_(ideMode) {}
   ~RunControl();
 
-  // Starts a run; 0, or -1 when a run is already under way or the thread cannot start.
-  int StartRunThread();
+  // Starts a run (out of the current routine when `out`: SimTarget::RunOut); 0, or -1 when a run
+  // is already under way or the thread cannot start.
+  int StartRunThread(bool out = false);
   // Console: runs and reports the stop; link: starts the run and returns at once.
   int GoUntilStop();
+  // Link: starts a run out of the current routine and returns at once.
+  int GoOutUntilStop() { return StartRunThread(true); }
   // Sets the stop request (safe from a signal handler through StopRequest()).
   void SignalStop() { stopRequest_.store(true); }
   std::atomic<bool>& StopRequest() { return stopRequest_; }
@@ -45,7 +49,7 @@ class RunControl {
   bool IdeMode() const { return ideMode_; }
 
  private:
-  void RunThread();
+  void RunThread(bool out);
 
   SimTarget& target_;
   BreakpointList& breakpoints_;

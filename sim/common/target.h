@@ -46,6 +46,9 @@ class SimTarget {
 
   // Runs until a breakpoint, the stop request or an undecodable instruction.
   virtual RunStop Run(BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) = 0;
+  // Runs as Run does until, besides, a return takes the stack above where it stood as the run
+  // began (Returned): the end of the routine current now, however its stack was used.
+  virtual RunStop RunOut(BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) = 0;
   // One instruction; false when the bytes at the program counter cannot be decoded.
   virtual bool Step() = 0;
   virtual uint32_t ProgramCounter() = 0;

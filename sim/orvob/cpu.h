@@ -199,6 +199,11 @@ public:
     // False when nothing was pending. Step calls it when IFF1 and IFF2 are set.
     bool AcceptInternalInterrupt();
 
+    // Every return taken counts (a run out of a routine watches the count), and the stack
+    // pointer (logical, 16 bits) it left.
+    uint32_t ReturnsTaken() const { return returnsTaken_; }
+    uint32_t StackPointer() const { return r16_[kSlotSP]; }
+
     // --- display ---
     // The instruction at a physical address; false when undecodable or past the end of memory.
     bool DescribeInstruction(uint32_t physical, InstructionText& text) const;
@@ -353,6 +358,7 @@ private:
 
     // Registers.
     uint16_t r16_[kSlotCount] = {};
+    uint32_t returnsTaken_ = 0;
     uint16_t pc_ = 0;
     uint8_t itc_ = 0, sr_ = 0;
 

@@ -154,6 +154,10 @@ struct ExecContext {
         sp = static_cast<uint16_t>(sp + 2);
         return x;
     }
+    void Return() {
+        ++c.returnsTaken_;
+        Jump(Pop());
+    }
 
     // --- operands ---
     uint16_t Address(OperandKind kind, const RegisterView& reg, uint16_t value) const {
@@ -504,11 +508,11 @@ void ExecContext::Run() {
         Jump(row.lastOpcode & 0x38);
         break;
     case Family::kRet:
-        if (Taken()) Jump(Pop());
+        if (Taken()) Return();
         break;
-    case Family::kReti: Jump(Pop()); break;
+    case Family::kReti: Return(); break;
     case Family::kRetn:
-        Jump(Pop());
+        Return();
         c.sr_ = static_cast<uint8_t>((c.sr_ & ~kSrIff1) | (c.Iff2() ? kSrIff1 : 0));
         break;
     case Family::kHalt: c.jump_ = true; break;

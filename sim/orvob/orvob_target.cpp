@@ -24,7 +24,8 @@ const sim::SimProfile& OrvoBTarget::Profile() {
 
 // Stretches of instructions with the stop request read between them; within one, each
 // instruction is followed by the breakpoint test only, the plug-ins ticked when one needs it.
-sim::RunStop OrvoBTarget::Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
+template <typename Breakpoints>
+sim::RunStop OrvoBTarget::RunWith(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest) {
   constexpr uint32_t kStretch = 256;
   sim::RunStop why = sim::RunStop::Request;
   while (!stopRequest.load(std::memory_order_relaxed)) {
@@ -40,6 +41,26 @@ sim::RunStop OrvoBTarget::Run(sim::BreakpointList& breakpoints, const std::atomi
   }
   host_.Settle(cpu_.TotalCycles());
   return why;
+}
+
+sim::RunStop OrvoBTarget::Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
+  return RunWith(breakpoints, stopRequest);
+}
+
+namespace {
+// The stack a run out of a routine counts on: SP, 16 bits, in the processor's logical terms.
+struct OrvoBStack {
+  const Cpu& cpu;
+  uint32_t ReturnsTaken() const { return cpu.ReturnsTaken(); }
+  uint32_t StackPointerAfterReturn() const { return cpu.StackPointer(); }
+};
+}  // namespace
+
+sim::RunStop OrvoBTarget::RunOut(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
+  OrvoBStack stack{cpu_};
+  sim::ReturnWatch<OrvoBStack> watch(breakpoints, stack, sim::StackLevel{cpu_.StackPointer(), 0xFFFF});
+  const sim::RunStop why = RunWith(watch, stopRequest);
+  return why == sim::RunStop::Breakpoint && watch.Returned() ? sim::RunStop::Returned : why;
 }
 
 bool OrvoBTarget::ReadMemoryByte(int space, uint32_t address, uint8_t& out) {

@@ -22,6 +22,7 @@ class OrvoBTarget final : public sim::SimTarget, private IoHost, private Periphe
   int LoadPeripherals(const std::string& folder) { return host_.LoadPeripherals(folder); }
 
   sim::RunStop Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) override;
+  sim::RunStop RunOut(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) override;
   // The plug-ins are ticked directly, not through the processor's IoHost call (same order);
   // a single step leaves no tick owed.
   bool Step() override {
@@ -50,6 +51,8 @@ class OrvoBTarget final : public sim::SimTarget, private IoHost, private Periphe
   const sim::SimProfile& Profile() override;
 
  private:
+  template <typename Breakpoints>
+  sim::RunStop RunWith(Breakpoints& breakpoints, const std::atomic<bool>& stopRequest);
   // The processor's host: internal ports no built-in register holds, and the tick.
   bool ReadInternal(uint32_t port, uint8_t& value) override { return host_.ReadPort(static_cast<uint16_t>(port), value); }
   bool WriteInternal(uint32_t port, uint8_t value) override { return host_.WritePort(static_cast<uint16_t>(port), value); }

@@ -145,6 +145,9 @@ class Cpu {
   uint32_t Operand1ByteCount() const { return operand1Bytes_; }
   uint32_t Operand2ByteCount() const { return operand2Bytes_; }
   uint8_t SuffixByte() const { return suffixByte_; }
+  // Every return taken counts (a run out of a routine watches the count).
+  uint32_t ReturnsTaken() const { return returnsTaken_; }
+  void NoteReturn() { ++returnsTaken_; }
   void ClearSuffixByte() { suffixByte_ = 0; }
   bool StartAdl() const { return startAdl_; }
   uint32_t BranchTaken() const { return branchTaken_; }
@@ -217,6 +220,7 @@ class Cpu {
   // Decode state.
   int rowIndex_ = kNoRow;
   uint8_t suffixByte_ = 0;
+  uint32_t returnsTaken_ = 0;
   bool suffixPresent_ = false;
   bool suffixedControlTransfer_ = false;
   uint32_t length_ = 0;

@@ -38,6 +38,7 @@ void PushReturnAddress(Cpu& cpu) {
 }
 
 void PopReturnAddress(Cpu& cpu) {
+  cpu.NoteReturn();
   const bool adl = cpu.IsAdl();
   if (cpu.SuffixByte() == 0) {
     if (adl) {

@@ -8,6 +8,27 @@ sim::RunStop OrvoNTarget::Run(sim::BreakpointList& breakpoints, const std::atomi
   return cpu_.Run(breakpoints, stopRequest);
 }
 
+namespace {
+
+// The stack a run out of a routine counts on: the mode's own when the run began (SPL in ADL mode,
+// 24 bits; SPS otherwise, 16 bits).
+struct OrvoNStack {
+  Cpu& cpu;
+  bool adl;
+  uint32_t ReturnsTaken() const { return cpu.ReturnsTaken(); }
+  uint32_t StackPointerAfterReturn() const { return adl ? cpu.regs.Read(kSPL) & kMemoryTop : cpu.regs.Read(kSPS) & 0xFFFF; }
+};
+
+}  // namespace
+
+sim::RunStop OrvoNTarget::RunOut(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) {
+  OrvoNStack stack{cpu_, cpu_.regs.IsAdl()};
+  const sim::StackLevel level{stack.StackPointerAfterReturn(), stack.adl ? kMemoryTop : 0xFFFFu};
+  sim::ReturnWatch<OrvoNStack> watch(breakpoints, stack, level);
+  const sim::RunStop why = cpu_.Run(watch, stopRequest);
+  return why == sim::RunStop::Breakpoint && watch.Returned() ? sim::RunStop::Returned : why;
+}
+
 void OrvoNTarget::ResetRegisters() {
   Registers& r = cpu_.regs;
   for (uint32_t h : {kPC24, kSPL, kSPS, kI, kR, kCBR, kMB, kBBR, kF, kBC24, kDE24, kHL24}) r.Set(h, 0);

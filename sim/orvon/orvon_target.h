@@ -11,6 +11,7 @@ class OrvoNTarget : public sim::SimTarget {
   Cpu& cpu() { return cpu_; }
 
   sim::RunStop Run(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) override;
+  sim::RunStop RunOut(sim::BreakpointList& breakpoints, const std::atomic<bool>& stopRequest) override;
   bool Step() override { return cpu_.Step(); }
   uint32_t ProgramCounter() override { return cpu_.GetPc(); }
   void SetProgramCounter(uint32_t pc) override { cpu_.SetPc(pc); }

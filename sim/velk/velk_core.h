@@ -7,10 +7,12 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "sim/common/breakpoints.h"
+#include "sim/common/run_loop.h"
 #include "sim/velk/velk_instrumentation.h"
 
 namespace velk {
@@ -258,6 +260,16 @@ public:
     int ClearAllBreakpoints();
     // 0 when a breakpoint at PC stops now, else -1.
     int IsBreakpointHit() { return breakpoints_.Hit(pc_) ? 0 : -1; }
+    // From now on the runs stop (as at a breakpoint) also once a return takes the stack above
+    // where it stands now: the end of the routine current now. Until EndRunOut.
+    void BeginRunOut();
+    void EndRunOut() { runOut_.reset(); }
+    // The run out's return was reached (the last run stopped there).
+    bool RunOutReturned() const { return runOut_ && runOut_->Returned(); }
+    // Every return taken counts; the stack pointer as the stack accessors hold it (16 bits on the
+    // Velk, the register stack's 8 on the VelkPlus), read without tracing or counting.
+    uint32_t ReturnsTaken() const { return returnsTaken_; }
+    uint32_t StackPointerAfterReturn() const;
     std::string ListBreakpoints() const;
     const sim::BreakpointList& Breakpoints() const { return breakpoints_; }
 
@@ -409,6 +421,10 @@ private:
     // (the other simulators keep theirs running): a user who sets it again at a loop head expects
     // the count to begin afresh.
     sim::BreakpointList breakpoints_{sim::ReAddRule::RestartArrivals};
+    std::optional<sim::ReturnWatch<VelkCore>> runOut_;
+    uint32_t returnsTaken_ = 0;
+    // The run's stop test after an instruction: the breakpoints, and the run out's return.
+    bool StopsAt(uint32_t pc) { return runOut_ ? runOut_->Hit(pc) : breakpoints_.Hit(pc); }
     uint8_t chip_ = kChipVelkPlus;
     ChipSettings settings_;
     std::array<OpcodeRow, 256> table_{};

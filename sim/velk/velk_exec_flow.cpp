@@ -237,6 +237,17 @@ uint32_t VelkCore::ExecJpIrr(uint32_t opcode) {
     return 0;
 }
 
+void VelkCore::BeginRunOut() {
+    const uint32_t mask = chip_ == kChipVelk ? 0xFFFF : 0xFF;
+    runOut_.emplace(breakpoints_, *this, sim::StackLevel{StackPointerAfterReturn(), mask});
+}
+
+uint32_t VelkCore::StackPointerAfterReturn() const {
+    const uint8_t low = regs_[special_[kSpSpLow]];
+    if (chip_ != kChipVelk) return low;
+    return (uint32_t{regs_[special_[kSpSpHigh]]} << 8) | low;
+}
+
 void VelkCore::PushReturn(uint16_t returnAddress, uint16_t target) {
     const int sp = ReadStackPointer(kSpStackPointer);
     WriteStackByte(sp - 1, static_cast<uint8_t>(returnAddress));
@@ -270,6 +281,7 @@ uint32_t VelkCore::ExecCall(uint32_t opcode) {
 }
 
 uint32_t VelkCore::ExecRet(uint32_t opcode) {
+    ++returnsTaken_;
     const int sp = ReadStackPointer(kSpStackPointer);
     const uint8_t low = ReadStackByte(static_cast<uint16_t>(sp + 1));
     const uint8_t high = ReadStackByte(static_cast<uint16_t>(sp));
@@ -282,6 +294,7 @@ uint32_t VelkCore::ExecRet(uint32_t opcode) {
 }
 
 uint32_t VelkCore::ExecIret(uint32_t opcode) {
+    ++returnsTaken_;
     flagsDirty_ = 1;
     const int sp = ReadStackPointer(kSpStackPointer);
     if (sp + 3 > static_cast<int>(settings_.romTop)) return kErrProgramAddress;

@@ -130,7 +130,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
     const uint32_t romTop = settings_.romTop;
     const uint32_t regTop = std::min<uint32_t>(settings_.regTop, kRegisterFileBytes - 1);
     const bool velk = chip_ == kChipVelk;
-    const bool anyBreakpoints = !breakpoints_.Empty();
+    const bool anyBreakpoints = !breakpoints_.Empty() || runOut_.has_value();
     const uint8_t* const program = program_.data();
     DecodedInstruction* const decoded = decoded_.get();
     uint8_t* const regs = regs_.data();
@@ -261,7 +261,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
     opcPrevious = (opcPrevious & ~kOpcodeSignalsSet[length]) | (opcCurrent & kOpcodeSignalsSet[length]); \
     opcCurrent = (opcCurrent & ~kOpcodeSignalsSet[length]) | (f->opcodeSignals & kOpcodeSignalsSet[length]); \
     --left;                                                                                     \
-    if (anyBreakpoints && breakpoints_.Hit(pc)) {                                               \
+    if (anyBreakpoints && StopsAt(pc)) {                                               \
         atBreakpoint = true;                                                                    \
         goto fast_leave;                                                                        \
     }                                                                                           \
@@ -434,7 +434,7 @@ bool VelkCore::RunDecoded(uint64_t limit, RunOutcome& out) {
             stacked = interruptState_ == kInterruptStacked;
         }
         ++executed;
-        if (anyBreakpoints && breakpoints_.Hit(pc)) {
+        if (anyBreakpoints && StopsAt(pc)) {
             out.stop = RunStop::Breakpoint;
             storeAll();
             return true;
@@ -479,7 +479,7 @@ RunOutcome VelkCore::Run(uint64_t limit) {
             out.code = r;
             return out;
         }
-        if (breakpoints_.Hit(pc_)) {
+        if (StopsAt(pc_)) {
             out.stop = RunStop::Breakpoint;
             return out;
         }

@@ -187,11 +187,9 @@ TEST(LinkClient, StopReportsAndReplies) {
   EXPECT_EQ(report.pc, 0x0102);
   EXPECT_TRUE(ParseStopReport({kStatusFailedInstruction, kStopReportMark, 0x00, 0x31}, report));
   EXPECT_EQ(report.status, kStatusFailedInstruction);
-  EXPECT_EQ(report.error, 0);
-  // A failed instruction's report may carry the simulator's error code; only that report may.
-  EXPECT_TRUE(ParseStopReport({kStatusFailedInstruction, kStopReportMark, 0x00, 0x31, 0x08}, report));
   EXPECT_EQ(report.pc, 0x0031);
-  EXPECT_EQ(report.error, 8);
+  // A stop report is four bytes whatever ended the run; a fifth is no report.
+  EXPECT_FALSE(ParseStopReport({kStatusFailedInstruction, kStopReportMark, 0x00, 0x31, 0x08}, report));
   EXPECT_FALSE(ParseStopReport({kStatusOk, kStopReportMark, 0x00, 0x31, 0x08}, report));
   EXPECT_FALSE(ParseStopReport({kStatusOk, 0, 0x01, 0x02}, report));
   EXPECT_FALSE(ParseStopReport({kStatusOk, kStopReportMark}, report));

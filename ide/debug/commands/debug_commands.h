@@ -404,8 +404,7 @@ private:
     uint32_t ReportedPc() const;
     uint32_t CodeReadSize() const;
     bool ReadCodeAt(uint32_t pc, uint16_t* units);
-    std::optional<StackSlot> ReturnSlot(const StackSlot& top);
-    void RunOutTo(const StackSlot& back);
+    bool AnyReturnOfTheProgram(const std::vector<uint32_t>& values);
     bool CallEndsAt(int64_t address);
     bool HasLineAt(uint32_t pc);
     bool IsCFileAt(uint32_t pc);

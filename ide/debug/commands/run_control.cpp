@@ -24,9 +24,6 @@ namespace {
 constexpr int kResetSecondStepMs = 40000;
 constexpr int kPumpSliceMs = 5;
 constexpr uint32_t kCodeUnitsMax = 16;
-// Step Out of assembly code looks for its call's return in this many stack slots up from the
-// stack pointer (what the routine pushed lies below it).
-constexpr int kReturnSearchSlots = 16;
 
 // Ends a step at once (a PC of -1).
 struct StepEnded {};
@@ -734,14 +731,14 @@ bool NrDebugCommands::NoLineAtOrBelow(uint32_t pc) {
     return false;
 }
 
-// Outside a C function with lines: a run out of the routine to its call's return, or one
-// instruction (13) where the family's stack is not read; a breakpoint at `pc` set aside
-// meanwhile. Where no return stands on the stack the step ends at once and says so.
+// Outside a C function with lines: a run out of the routine to its return (the target runs until
+// a return takes the stack above where it stands now), or one instruction (13) where the family's
+// stack is not read; a breakpoint at `pc` set aside meanwhile. Where no return of the program
+// stands on the stack the step ends at once and says so.
 void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
-    StackSlot top;
-    const bool stackKnown = debugger_ && debugger_->GetStackSlot(0, top);
-    std::optional<StackSlot> back;
-    if (stackKnown && !(back = ReturnSlot(top))) {
+    std::vector<uint32_t> returns;
+    const bool stackKnown = debugger_ && debugger_->ReturnCandidates(returns);
+    if (stackKnown && !AnyReturnOfTheProgram(returns)) {
         OutputDebug(res::LoadString(res::IDS_STEP_OUT_NO_RETURN));
         throw StepEnded{};
     }
@@ -750,8 +747,10 @@ void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
     PutBack putBack(session_, [&] {
         if (removed) SetTargetBreakpoint(pc);
     });
-    if (back) {
-        RunOutTo(*back);
+    if (stackKnown) {
+        session_.StepBegan(true);
+        EndWaitOn(session_.RunAndWaitForStop([this] { SendCommand(code::kGoOut, kDefaultTimeoutMs); }));
+        EndStepOutQuietly();
     } else {
         SendCommand(code::kStep, kDefaultTimeoutMs);
         session_.NudgeWatch();
@@ -823,28 +822,20 @@ void NrDebugCommands::EndStepOutQuietly() {
     session_.StepEnded();
 }
 
-// The routine's return where no C function frames the PC (assembly code): the nearest stack slot
-// up from the stack pointer that holds the address right after a call; none at the top of a
-// program. `top` is the slot the stack pointer points at, read already.
-std::optional<StackSlot> NrDebugCommands::ReturnSlot(const StackSlot& top) {
-    StackSlot slot = top;
-    for (int i = 0; i < kReturnSearchSlots && (i == 0 || debugger_->GetStackSlot(i, slot)); ++i)
-        if (CallEndsAt(slot.value)) return slot;
-    return std::nullopt;
-}
-
-// One run to the return `back` holds, as Go with a breakpoint there, until the stack has passed
-// that slot (a deeper round of the same routine stops there first); a stop anywhere else ends it.
-void NrDebugCommands::RunOutTo(const StackSlot& back) {
-    session_.StepBegan(true);
-    const auto target = static_cast<uint32_t>(back.value);
-    for (;;) {
-        RunTo(target);
-        if (ReadPC() != target || breakpoints_.HasBreakpointAt(target)) break;
-        StackSlot now;
-        if (!debugger_->GetStackSlot(0, now) || now.at > back.at) break;
+// Some value on the stack is an address the program returns to: a line of its own (a call made
+// by hand returns to any line), or the end of a call of the program's. Address 0 is the reset's,
+// not a return.
+bool NrDebugCommands::AnyReturnOfTheProgram(const std::vector<uint32_t>& values) {
+    const bool lines = debugger_->HasLineInfo();
+    for (uint32_t v : values) {
+        if (v == 0) continue;
+        uint32_t start = 0, end = 0, endLine = 0;
+        if (lines && HasLineAt(v)) return true;
+        // Where the program has lines, a call's end inside one of its functions (no line of its
+        // own); without lines any call's end. Reads the code only for those.
+        if ((!lines || debugger_->GetFunctionRange(v, &start, &end, &endLine)) && CallEndsAt(v)) return true;
     }
-    EndStepOutQuietly();
+    return false;
 }
 
 // A call of the program's ends right before `address`: the code there decodes as a call of

@@ -17,6 +17,9 @@ inline constexpr int kGo = 55;
 inline constexpr int kStop = 12;
 inline constexpr int kStep = 13;
 inline constexpr int kStepInto = 39;
+// Run out of the routine current now: from the PC until a return takes the stack above where it
+// stands now (or a breakpoint, or Stop); the simulators' own request.
+inline constexpr int kGoOut = 140;
 
 // Breakpoints: read the list, set or clear the address given by AddBreakPoint, clear all.
 inline constexpr int kReadBreakpoints = 4;

@@ -60,6 +60,7 @@ std::optional<Route> PlainRoute(Family, int code) {
         case code::kReset: return Route{kClassReset, reset::kReset};
         case code::kResetAndGo: return Route{kClassReset, reset::kResetAndGo};
         case code::kGo: return Route{kClassGo, go::kGo};
+        case code::kGoOut: return Route{kClassGo, go::kGoOut};
         case code::kStop: return Route{kClassStop, stop::kStop};
         case code::kStep:
         case code::kStepInto: return Route{kClassStep, step::kStep};

@@ -464,6 +464,7 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
         case code::kReadBreakpoints: return ReadBreakpointList(timeoutMs);
         // The run's own thread (VelkSim: its slices) goes wherever the system puts it.
         case code::kGo:
+        case code::kGoOut:
         case code::kResetAndGo: ReleaseSimulator(); break;
         default: break;
     }
@@ -502,6 +503,7 @@ int NrPandexComm::RunCommand(int code, int timeoutMs) {
             if (outcome == Outcome::Ok) RaiseStop(kStopPcChanged);
             break;
         case code::kGo:
+        case code::kGoOut:
         case code::kResetAndGo: StartRun(); break;
         default: break;
     }
@@ -794,13 +796,22 @@ void NrPandexComm::WatchRun() {
                 // A report of a failed instruction is a plain stop wherever it happened.
                 simlink::StopReport report;
                 const bool failed = !simlink::ParseStopReport(body, report) || report.status != simlink::kStatusOk;
-                if (report.status == simlink::kStatusFailedInstruction) refusal_ = report.error;
+                if (report.status == simlink::kStatusFailedInstruction) AskRefusal();
                 FinishRun(failed);
                 return;
             }
         }
         std::this_thread::sleep_for(kPollEvery);
     }
+}
+
+// Holding the link: a run ended at an instruction the simulator refused; its reason is asked for
+// (the stop report itself says only that and where). No answer leaves no reason to tell.
+void NrPandexComm::AskRefusal() {
+    Bytes reply;
+    if (Exchange(simlink::kClassReadRegisters, simlink::registers::kRefusal, {}, reply, kAnswerWaitMs) == Outcome::Ok &&
+        !reply.empty() && reply[0] != 0)
+        refusal_ = reply[0];
 }
 
 // Holding the link: the run ended; unless it was a plain stop (asked for, or a failed

@@ -175,6 +175,7 @@ private:
     void StartRun();
     void WatchRun();
     void FinishRun(bool plainStop);
+    void AskRefusal();
     // Raises a stop flag and wakes whoever watches for stops.
     void RaiseStop(uint8_t flag);
     // Ends the run's watcher and waits for it; `pumping`: its poll may wait for a silent target,

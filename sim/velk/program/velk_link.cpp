@@ -153,8 +153,9 @@ void VelkLink::QueueStopReport(uint8_t status, uint8_t error) {
     report_[0] = status;
     report_[1] = kReportCode;
     lp::PutBigEndian(report_ + 2, pc, 2);
-    report_[4] = error;
-    reportLength_ = status == kReportFailedInstruction ? simlink::kFailedStopReportLength : simlink::kStopReportLength;
+    refusal_ = status == kReportFailedInstruction ? error : 0;
+    reportLength_ = simlink::kStopReportLength;
+    core_.EndRunOut();
     reportPending_ = true;
     state_ = kLinkIdle;
     ranSinceReport_ = 0;
@@ -164,6 +165,7 @@ void VelkLink::QueueStopReport(uint8_t status, uint8_t error) {
 void VelkLink::Dispatch(uint8_t cls, uint8_t command, const uint8_t* data, size_t length) {
     // A request during a run ends it (without a report) unless it starts it again.
     state_ = kLinkIdle;
+    core_.EndRunOut();
     Succeed();
     switch (cls) {
     case lp::kClassIdentify:
@@ -203,6 +205,8 @@ void VelkLink::Dispatch(uint8_t cls, uint8_t command, const uint8_t* data, size_
             ReadWorkingRegisters(data[0]);
         } else if (command == lp::registers::kRange && length >= 2) {
             ReadRegisterRange(data[0], data[1]);
+        } else if (command == lp::registers::kRefusal) {
+            reply_.push_back(refusal_);
         } else {
             Fail();
         }
@@ -223,6 +227,9 @@ void VelkLink::Dispatch(uint8_t cls, uint8_t command, const uint8_t* data, size_
             Go();
         } else if (command == lp::go::kGoFrom && length >= 2) {
             core_.SetPc(Get16(data));
+            Go();
+        } else if (command == lp::go::kGoOut) {
+            core_.BeginRunOut();
             Go();
         } else {
             Fail();
@@ -245,6 +252,7 @@ void VelkLink::Dispatch(uint8_t cls, uint8_t command, const uint8_t* data, size_
 void VelkLink::ResetTarget() { PrepareProgramStart(core_); }
 
 void VelkLink::Go() {
+    refusal_ = 0;
     if (!runInProgress_) {
         runInProgress_ = true;
         core_.StartTiming();

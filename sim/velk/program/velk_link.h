@@ -86,13 +86,16 @@ private:
     void WriteRegisterBlock(const uint8_t* data, size_t length);
 
     void RunSlice();
-    // A failed instruction's report carries the core's error code.
+    // A failed instruction's error code is kept for the request that asks why.
     void QueueStopReport(uint8_t status, uint8_t error = 0);
 
     VelkCore& core_;
     ConsoleIo& io_;
     std::vector<uint8_t> reply_{kLinkSuccess, 0};
-    uint8_t report_[simlink::kFailedStopReportLength] = {};
+    uint8_t report_[simlink::kStopReportLength] = {};
+    // The error code of the instruction the last run was refused at (0: it ended otherwise),
+    // for the request that asks why; the stop report keeps its four bytes.
+    uint8_t refusal_ = 0;
     size_t reportLength_ = simlink::kStopReportLength;
     uint32_t state_ = kLinkIdle;
     bool reportPending_ = false;

@@ -148,10 +148,9 @@ TEST_F(StopWhereNamedTest, RunToCursorStopsAtTheCaretsLineWhetherOrNotItStartsTh
     }
 }
 
-// Step Out where the family's stack is read (OrvoN, OrvoB): at the top of the program, where no
-// call's return stands on the stack, the step ends at once, the program where it stood, and says
-// why; from inside a routine that pushed a register, it ends at the call's return, the stack as
-// before the call. Where the family's stack is not read (Velk) it is one instruction.
+// Step Out on every simulated family: at the top of the program, where no call's return stands on
+// the stack, the step ends at once, the program where it stood, and says why; from inside a
+// routine that pushed a register, it ends at the call's return, the stack as before the call.
 struct StepOutCase {
     const Family& family;
     const char* from;
@@ -165,7 +164,7 @@ TEST_F(StopWhereNamedTest, StepOutEndsAtOnceWithAWordOrAtTheReturn) {
         {kFamilies[0], "ld      h,0", "inc     a", false},
         {kFamilies[1], "ld      hl,limits", "ld      hl,limits", true},
         {kFamilies[1], "ld      h,0", "inc     a", false},
-        {kFamilies[2], "add     r0, r1", "da      r0", false},
+        {kFamilies[2], "add     r0, r1", "add     r0, r1", true},
     };
     const std::string word = nwb::res::LoadString(id::IDS_STEP_OUT_NO_RETURN);
     ASSERT_FALSE(word.empty());

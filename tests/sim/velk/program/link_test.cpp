@@ -146,7 +146,7 @@ TEST_F(VelkLinkTest, EveryRequestOnVelkPlusAnswersItsBytes) {
         {"step without its count", 13, 0, {0}, kError},
         {"class 13 command 1", 13, 1, Word(1), kError},
         {"go from without its address", 11, 1, {0}, kError},
-        {"class 11 command 2", 11, 2, {}, kError},
+        {"class 11 command 3", 11, 3, {}, kError},
         {"class 12 command 1", 12, 1, {}, kError},
         {"nothing ran", 9, 0, {}, Join({kOk, Word(0x23)})},
     });
@@ -218,8 +218,10 @@ TEST_F(VelkLinkTest, FailingInstructionReportsStatus4AtIt) {
     Start("5");
     // 30h: NOP; 31h: an undefined opcode.
     RunTable({{"program", 8, 0, Join({Word(0x30), Word(1), {0xFF, 0x0F}}), kOk}, {"go from 30h", 11, 1, Word(0x30), kOk}});
-    // The report carries the simulator's error code (3, an invalid opcode) after the PC.
-    EXPECT_EQ(PollForReport(), (Bytes{0x04, 0x08, 0x00, 0x31, 0x03}));
+    // The report keeps the link's four bytes (status, mark, PC); the simulator's error code (3, an
+    // invalid opcode) is the answer to the request that asks why, until the next run.
+    EXPECT_EQ(PollForReport(), (Bytes{0x04, 0x08, 0x00, 0x31}));
+    EXPECT_EQ(client_.Call(9, 8), (Bytes{0x00, 0x00, 0x03}));
     EXPECT_EQ(client_.Call(9, 0), Join({kOk, Word(0x31)}));
     const std::string out = ReadText(Output());
     EXPECT_NE(out.find("\nError executing instruction. Error Code = 3"), std::string::npos) << out;
@@ -230,6 +232,11 @@ TEST_F(VelkLinkTest, FailingInstructionReportsStatus4AtIt) {
     EXPECT_EQ(client_.Call(10, 0, Word(0x30)), kOk);
     EXPECT_EQ(client_.Call(13, 0, Word(1)), kOk);
     EXPECT_EQ(client_.Call(9, 0), Join({kOk, Word(0x31)}));
+    // A run that ends otherwise (a stop) leaves no reason to ask for: 31h made a loop on itself.
+    EXPECT_EQ(client_.Call(8, 0, Join({Word(0x31), Word(1), {0x8B, 0xFE}})), kOk);
+    EXPECT_EQ(client_.Call(11, 0), kOk);
+    EXPECT_EQ(client_.Call(12, 0), kOk);
+    EXPECT_EQ(client_.Call(9, 8), (Bytes{0x00, 0x00, 0x00}));
 }
 
 TEST_F(VelkLinkTest, StopCancelAndRequestsDuringARun) {

@@ -1,0 +1,409 @@
+// Step Out of assembly code through the real main window, offscreen, on every simulated family and
+// address mode: from inside a routine it stops on the line right after the call that entered it,
+// whatever the routine left on the stack (a pushed look-alike of a return, reached later or never,
+// one or two odd bytes), however the routine was entered (a call, nested calls, recursion, a call
+// made by push and jump, through a pointer, through RST) and with the stack at the top of memory;
+// where no routine is current (the program's top, an empty stack, after Reset) it stays and says so
+// at once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ide/res/commands.h"
+#include "ide/res/strings.h"
+#include "ide/shell/qt/output_panes.h"
+#include "platform/named_event.h"
+#include "window_rig.h"
+
+namespace stepout {
+namespace {
+
+namespace fs = std::filesystem;
+namespace id = nwb::res;
+using windowtest::PumpUntil;
+
+// The program's lines are marked in their comments: "from:x" where a Step Out starts inside a
+// routine, "to:x" the line after the call that entered it, "top:x" where no routine is current.
+// The OrvoN and OrvoB program: {mode} is the address mode's line, {pad} fills the code from the
+// jump at 0 to RST 08h's address.
+constexpr const char* kOrvoProgram = R"(        {mode}
+        .text
+        jp      start
+        {pad}
+rst08:
+        nop                         ; from:rst
+        ret
+start:
+        ld      sp,stack_top
+        nop                         ; top:main
+        call    plain
+        nop                         ; to:plain
+        call    outer
+        nop                         ; to:outer
+        ld      b,3
+        call    rec
+        nop                         ; to:rec
+        call    looks
+        nop                         ; to:looks
+        call    never
+never_ret:
+        nop                         ; to:never
+        call    odd1
+        nop                         ; to:odd1
+        call    odd2
+        nop                         ; to:odd2
+        ld      hl,byhand_back
+        push    hl
+        jp      byhand
+byhand_back:
+        nop                         ; to:byhand
+        ld      hl,pointed
+        call    callhl
+        nop                         ; to:pointer
+        rst     08h
+        nop                         ; to:rst
+        ld      sp,0
+        nop                         ; top:empty
+        call    plain2
+        nop                         ; to:top
+done:
+        halt
+        jr      done
+
+plain:
+        nop                         ; from:plain
+        ret
+outer:
+        call    inner
+        nop                         ; to:inner
+        ret
+inner:
+        nop                         ; from:inner
+        ret
+rec:
+        dec     b
+        jr      z,rec_bottom
+        call    rec
+        nop                         ; to:recdeep
+        ret
+rec_bottom:
+        nop                         ; from:rec
+        ret
+; A later call's return, pushed and popped again before the real return.
+looks:
+        ld      hl,never_ret
+        push    hl
+        nop                         ; from:looks
+        pop     hl
+        ret
+; The return of a call the program never makes.
+never:
+        ld      hl,never_back
+        push    hl
+        nop                         ; from:never
+        pop     hl
+        ret
+odd1:
+        dec     sp
+        nop                         ; from:odd1
+        inc     sp
+        ret
+odd2:
+        dec     sp
+        dec     sp
+        nop                         ; from:odd2
+        inc     sp
+        inc     sp
+        ret
+byhand:
+        nop                         ; from:byhand
+        ret
+callhl:
+        jp      (hl)
+pointed:
+        nop                         ; from:pointer
+        ret
+plain2:
+        nop                         ; from:top
+        ret
+unreached:
+        call    plain
+never_back:
+        nop
+        jr      unreached
+
+        .data
+        .space  1024                ; bits: 128 bytes of stack
+stack_top:
+)";
+
+// The Velk and VelkPlus program: {stack} sets the stack pointer. They have no RST, and their
+// stack cannot start at the top of memory (a push there is refused).
+constexpr const char* kVelkProgram = R"(        .text
+start:
+        srp     #10h
+        {stack}
+        nop                         ; top:main
+        call    plain
+        nop                         ; to:plain
+        call    outer
+        nop                         ; to:outer
+        ld      r2,#3
+        call    rec
+        nop                         ; to:rec
+        call    looks
+        nop                         ; to:looks
+        call    never
+never_ret:
+        nop                         ; to:never
+        call    odd1
+        nop                         ; to:odd1
+        call    odd2
+        nop                         ; to:odd2
+        ld      r4,#HIGH byhand_back
+        ld      r5,#LOW byhand_back
+        push    r5
+        push    r4
+        jp      byhand
+byhand_back:
+        nop                         ; to:byhand
+        ld      r4,#HIGH pointed
+        ld      r5,#LOW pointed
+        call    @rr4
+        nop                         ; to:pointer
+done:
+        halt
+        jr      done
+
+plain:
+        nop                         ; from:plain
+        ret
+outer:
+        call    inner
+        nop                         ; to:inner
+        ret
+inner:
+        nop                         ; from:inner
+        ret
+rec:
+        dec     r2
+        jr      z,rec_bottom
+        call    rec
+        nop                         ; to:recdeep
+        ret
+rec_bottom:
+        nop                         ; from:rec
+        ret
+looks:
+        ld      r4,#HIGH never_ret
+        ld      r5,#LOW never_ret
+        push    r5
+        push    r4
+        nop                         ; from:looks
+        pop     r4
+        pop     r5
+        ret
+never:
+        ld      r4,#HIGH never_back
+        ld      r5,#LOW never_back
+        push    r5
+        push    r4
+        nop                         ; from:never
+        pop     r4
+        pop     r5
+        ret
+odd1:
+        push    r0
+        nop                         ; from:odd1
+        pop     r0
+        ret
+odd2:
+        push    r0
+        push    r1
+        nop                         ; from:odd2
+        pop     r1
+        pop     r0
+        ret
+byhand:
+        nop                         ; from:byhand
+        ret
+pointed:
+        nop                         ; from:pointer
+        ret
+unreached:
+        call    plain
+never_back:
+        nop
+        jr      unreached
+)";
+
+std::string Filled(std::string text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
+
+struct Variant {
+    const char* name;
+    const char* chip;
+    const char* emulator;
+    int adl;  // the OrvoN project's address mode; -1 for the other families
+    std::string text;
+};
+
+std::vector<Variant> Variants() {
+    const std::string orvo = kOrvoProgram;
+    const std::string velk = kVelkProgram;
+    // JP takes four bytes in ADL mode, three otherwise; .space counts bits.
+    return {
+        {"OrvoN ADL", "OrvoNB", "OrvoN Simulator", 1,
+         Filled(Filled(orvo, "{mode}", ".assume adl=1"), "{pad}", ".space  32")},
+        {"OrvoN 16-bit", "OrvoNB", "OrvoN Simulator", 0,
+         Filled(Filled(orvo, "{mode}", ".assume adl=0"), "{pad}", ".space  40")},
+        {"OrvoB", "OrvoBTL", "OrvoB Simulator", -1, Filled(Filled(orvo, "{mode}", ""), "{pad}", ".space  40")},
+        // The Velk's stack lies in data memory, here well above the code; the VelkPlus's in its
+        // register file.
+        {"Velk", "Velk", "Velk Simulator", -1, Filled(velk, "{stack}", "ld      sph,#0F0h\n        ld      spl,#0")},
+        {"VelkPlus", "VelkPlus", "VelkPlus Simulator", -1, Filled(velk, "{stack}", "ld      spl,#70h")},
+    };
+}
+
+// One Step Out case: Run to Cursor to the marked line, then Step Out as often as `to` names lines,
+// each ending there; `top` cases end at once where they began, with the word.
+struct Case {
+    const char* from;
+    std::vector<const char*> to;
+    bool top = false;
+    bool orvoOnly = false;
+};
+
+const Case kCases[] = {
+    {"top:main", {}, true},
+    {"from:plain", {"to:plain"}},
+    {"from:inner", {"to:inner", "to:outer"}},
+    // Three rounds deep: each Step Out leaves one round.
+    {"from:rec", {"to:recdeep", "to:recdeep", "to:rec"}},
+    {"from:looks", {"to:looks"}},
+    {"from:never", {"to:never"}},
+    {"from:odd1", {"to:odd1"}},
+    {"from:odd2", {"to:odd2"}},
+    {"from:byhand", {"to:byhand"}},
+    {"from:pointer", {"to:pointer"}},
+    {"from:rst", {"to:rst"}, false, true},
+    // The stack at the top of memory: empty, then one call's return that wraps to 0 when taken.
+    {"top:empty", {}, true, true},
+    {"from:top", {"to:top"}, false, true},
+};
+
+class StepOutWindowTest : public windowtest::WindowTest {
+protected:
+    StepOutWindowTest() : WindowTest("nwb-stepout-") {}
+    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
+    uint8_t LineState(int line) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line - 1)]; }
+    bool Reported() {
+        return Group().Session().IsHalted() && !Group().Session().IsCommandUnderWay() &&
+               !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
+    }
+    uint32_t AddressOfLine(int line) {
+        uint32_t address = 0;
+        EXPECT_TRUE(Group().AddressFromLine(source, line, &address)) << line;
+        return address;
+    }
+    int LineOf(const std::string& mark) {
+        std::istringstream in(sourceText);
+        std::string line;
+        for (int n = 1; std::getline(in, line); ++n)
+            if (line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0) return n;
+        ADD_FAILURE() << mark;
+        return 0;
+    }
+    bool StoppedAt(int line) {
+        return PumpUntil([&] {
+            return Reported() && View() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(source) &&
+                   (LineState(line) & nwb::kLineCurrentStatement) && Group().ReadPC() == AddressOfLine(line);
+        });
+    }
+    void OpenAndBuild(const Variant& variant) {
+        const std::string folder = rig.folder + std::to_string(++projects) + "/";
+        fs::create_directories(folder);
+        source = folder + "stepout.s";
+        sourceText = variant.text;
+        std::ofstream(source) << sourceText;
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("demo", source, variant.chip, variant.emulator, folder));
+        if (variant.adl >= 0)
+            Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, static_cast<uint8_t>(variant.adl));
+        ASSERT_TRUE(Docs().Open(source));
+        ASSERT_NE(View(), nullptr);
+    }
+    void CaretTo(int line) {
+        View()->setFocus();
+        View()->GoToLine0(line - 1);
+        Window().Commands().UpdateAll();
+    }
+    void EndSession() {
+        rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
+        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
+        if (Window().Frame().IsConnected()) {
+            rig.Trigger(id::ID_TOGGLE_CONNECTION);
+            ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+        }
+        ASSERT_TRUE(Window().Frame().ProjectCommands().CloseProject());
+        rig.ui.boxes.clear();
+    }
+
+    std::string source, sourceText;
+    int projects = 0;
+};
+
+TEST_F(StepOutWindowTest, StopsRightAfterTheCallOrSaysAtOnceThatNoRoutineIsCurrent) {
+    const std::string word = nwb::res::LoadString(id::IDS_STEP_OUT_NO_RETURN);
+    const std::string firstLine = word.substr(0, word.find('\n'));
+    ASSERT_FALSE(firstLine.empty());
+    for (const Variant& variant : Variants()) {
+        SCOPED_TRACE(variant.name);
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuild(variant));
+        const bool orvo = std::string(variant.name).rfind("Orvo", 0) == 0;
+        for (const Case& c : kCases) {
+            if (c.orvoOnly && !orvo) continue;
+            SCOPED_TRACE(c.from);
+            const int from = LineOf(c.from);
+            CaretTo(from);
+            rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
+            ASSERT_TRUE(StoppedAt(from)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+            if (c.top) {
+                const size_t before = DebugPane().size();
+                rig.Trigger(id::ID_DEBUG_STEP_OUT);
+                ASSERT_TRUE(PumpUntil([&] { return DebugPane().find(firstLine, before) != std::string::npos; }))
+                    << DebugPane().substr(before);
+                ASSERT_TRUE(StoppedAt(from)) << DebugPane().substr(before);
+                continue;
+            }
+            for (const char* to : c.to) {
+                SCOPED_TRACE(to);
+                const size_t before = DebugPane().size();
+                rig.Trigger(id::ID_DEBUG_STEP_OUT);
+                ASSERT_TRUE(StoppedAt(LineOf(to))) << DebugPane().substr(before) << " PC " << std::hex << Group().ReadPC();
+                EXPECT_EQ(DebugPane().find(firstLine, before), std::string::npos) << DebugPane().substr(before);
+            }
+        }
+        // After Reset no routine is current either.
+        rig.Trigger(id::ID_DEBUG_RESET);
+        ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane();
+        const uint32_t reset = Group().ReadPC();
+        const size_t before = DebugPane().size();
+        rig.Trigger(id::ID_DEBUG_STEP_OUT);
+        ASSERT_TRUE(PumpUntil([&] { return DebugPane().find(firstLine, before) != std::string::npos; }))
+            << DebugPane().substr(before);
+        ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane().substr(before);
+        EXPECT_EQ(Group().ReadPC(), reset) << DebugPane().substr(before);
+        EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+        ASSERT_NO_FATAL_FAILURE(EndSession());
+    }
+}
+
+}  // namespace
+}  // namespace stepout
