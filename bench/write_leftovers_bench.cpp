@@ -33,6 +33,7 @@
 #include "ide/shell/project_viewer.h"
 #include "platform/leftover_names.h"
 #include "platform/profile_store.h"
+#include "project_tree.h"
 
 namespace {
 
@@ -44,14 +45,7 @@ constexpr int kForeignCopies = 200;
 constexpr int kRounds = 9;
 
 // Any message box is a failure of the benchmark: nothing here is this project's leftover.
-class NoBoxes : public nwb::NullUiServices {
-public:
-    nwb::MsgAnswer MessageBox(const std::string& text, nwb::MsgIcon, nwb::MsgButtons) override {
-        std::fprintf(stderr, "unexpected message: %s\n", text.c_str());
-        std::abort();
-    }
-    void ShowFileReadError(const std::string& text) override { MessageBox(text, nwb::MsgIcon::None, {}); }
-};
+using benchtree::NoBoxes;
 
 struct Tree {
     std::string root;  // with a trailing slash

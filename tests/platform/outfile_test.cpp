@@ -274,27 +274,37 @@ TEST_F(OutputFileTest, DeviceNodeIsWrittenIntoNotReplaced) {
 }
 
 TEST_F(OutputFileTest, CommitIsAllOrNothing) {
+    static constexpr auto spoilSecondRename = [] {
+        for (const std::string& n : leftovers("b")) {
+            ::unlink(("b/" + n).c_str());
+            ::mkdir(("b/" + n).c_str(), 0755);
+        }
+    };
     struct Case {
         const char* what;
         void (*spoil)();  // after both are written, before the commit
         OutputError expected;
         bool bClean;  // no work file of ours may stay in b
+        bool aLinked;  // a/out has a second name, so it is written in place over a kept copy
     };
     const Case cases[] = {
-        {"second target became a folder", [] { ::unlink("b/out"); ::mkdir("b/out", 0755); }, OutputError::Open, true},
+        {"second target became a folder", [] { ::unlink("b/out"); ::mkdir("b/out", 0755); }, OutputError::Open, true,
+         false},
         // A folder in place of the temporary file makes its rename fail.
-        {"second rename fails", [] {
-             for (const std::string& n : leftovers("b")) {
-                 ::unlink(("b/" + n).c_str());
-                 ::mkdir(("b/" + n).c_str(), 0755);
-             }
-         }, OutputError::Write, false},
+        {"second rename fails", spoilSecondRename, OutputError::Write, false, false},
+        // The first, written in place, is put back too, under both its names, with no copy of
+        // its old text left.
+        {"second rename fails after the first was written in place", spoilSecondRename, OutputError::Write, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ::mkdir("a", 0755);
         ::mkdir("b", 0755);
         touch("a/out", "OLD-A");
+        if (c.aLinked) {
+            ASSERT_EQ(::link("a/out", "a/alias"), 0);
+        }
         touch("b/out", "OLD-B");
         {
             OutputFile fa, fb;
@@ -307,6 +317,9 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
             EXPECT_EQ(platform::commitOutputs(all, 2), c.expected);
         }
         EXPECT_EQ(read("a/out"), "OLD-A");
+        if (c.aLinked) {
+            EXPECT_EQ(read("a/alias"), "OLD-A");
+        }
         EXPECT_TRUE(leftovers("a").empty());
         if (c.bClean) {
             EXPECT_TRUE(leftovers("b").empty());
@@ -808,34 +821,6 @@ TEST_F(OutputFileTest, ASweepLeavesAWriteUnderWayAlone) {
     EXPECT_EQ(platform::commitOutputs(all, 1), OutputError::None) << f.reason();
     EXPECT_EQ(read("p/a.asm"), "NEW");
     EXPECT_TRUE(leftovers("p").empty());
-}
-
-// Several outputs, the first written in place (a second name), the second's
-// rename failing: the first is put back too, under both its names, with no
-// copy of its old text left.
-TEST_F(OutputFileTest, AFailedCommitPutsBackAFileWrittenInPlaceToo) {
-    ::mkdir("a", 0755);
-    ::mkdir("b", 0755);
-    touch("a/out", "OLD-A");
-    ASSERT_EQ(::link("a/out", "a/alias"), 0);
-    touch("b/out", "OLD-B");
-    {
-        OutputFile fa, fb;
-        ASSERT_EQ(fa.open("a/out", false), OutputError::None);
-        ASSERT_EQ(fb.open("b/out", false), OutputError::None);
-        std::fputs("NEW-A", fa.stream());
-        std::fputs("NEW-B", fb.stream());
-        for (const std::string& n : leftovers("b")) {
-            ::unlink(("b/" + n).c_str());
-            ::mkdir(("b/" + n).c_str(), 0755);
-        }
-        OutputFile* all[] = {&fa, &fb};
-        EXPECT_EQ(platform::commitOutputs(all, 2), OutputError::Write);
-    }
-    EXPECT_EQ(read("a/out"), "OLD-A");
-    EXPECT_EQ(read("a/alias"), "OLD-A");
-    EXPECT_EQ(read("b/out"), "OLD-B");
-    EXPECT_TRUE(leftovers("a").empty());
 }
 
 }  // namespace

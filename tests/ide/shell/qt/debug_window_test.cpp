@@ -42,6 +42,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fill_answer.h"
 #include "../child_processes.h"
 #include "../fakes.h"
 #include "../project_frame.h"
@@ -792,21 +793,7 @@ TEST_F(KeyboardWalkTest, TheWholeRoadByKeysWithWhatAScreenReaderReads) {
     EXPECT_TRUE(shelltest::ChildProcesses().empty());
 }
 
-// The memory dialogs' face as a user answers it: a fill of a range.
-class FillAnswer final : public nwb::MemoryDialogs {
-public:
-    std::optional<nwb::FillRecord> RunFillDialog(const nwb::FillRecord&, uint32_t, uint32_t, int) override {
-        return record;
-    }
-    std::optional<nwb::DownloadRecord> RunDownloadDialog(const nwb::DownloadRecord&, int, bool) override {
-        return std::nullopt;
-    }
-    std::optional<nwb::UploadRecord> RunUploadDialog(const nwb::UploadRecord&, uint32_t, uint32_t,
-                                                     const std::string&) override {
-        return std::nullopt;
-    }
-    nwb::FillRecord record;
-};
+using windowtest::FillAnswer;
 
 // View > Code Memory in a session stopped on the simulator: the dock shows the program's bytes as
 // the target has them, a typed digit goes to the target, a fill shows in the dump.

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "fill_answer.h"
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/held_request.h"
@@ -76,22 +77,7 @@ constexpr const char* kWorkSource =
     "        ret\n";
 constexpr int kIncLine = 6;
 
-// The fill dialog answered as a user answers it: the record given.
-class FillAnswer final : public nwb::MemoryDialogs {
-public:
-    explicit FillAnswer(nwb::FillRecord r) : record(std::move(r)) {}
-    std::optional<nwb::FillRecord> RunFillDialog(const nwb::FillRecord&, uint32_t, uint32_t, int) override {
-        return record;
-    }
-    std::optional<nwb::DownloadRecord> RunDownloadDialog(const nwb::DownloadRecord&, int, bool) override {
-        return std::nullopt;
-    }
-    std::optional<nwb::UploadRecord> RunUploadDialog(const nwb::UploadRecord&, uint32_t, uint32_t,
-                                                     const std::string&) override {
-        return std::nullopt;
-    }
-    nwb::FillRecord record;
-};
+using windowtest::FillAnswer;
 
 // Counts the key presses and releases a widget is given, before it takes them.
 class KeysSeen : public QObject {
