@@ -76,7 +76,7 @@ public:
     std::vector<std::string> BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
                                             const std::string& source, const std::string& baseName,
                                             int fromCompiler) const;
-    // What one assembly is: its output, its inputs (the source or the compiler's output, then the
+    // What one assembly is: the files it writes, its inputs (the source or the compiler's output, then the
     // files it includes) and its arguments.
     BuildJob JobOf(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                    const std::string& baseName, int fromCompiler, const std::vector<std::string>& includes) const;
@@ -88,6 +88,9 @@ public:
     // The listing a run writes while the listing switch is on.
     static std::string ListingPath(const std::string& projectFolder, const std::string& baseName);
     void AddBuiltFiles(const NrProject& project, BuiltFiles& files) override;
+    // Appends the files the assembly of `source` (as a run is given it) writes.
+    void AddBuiltFiles(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                       const std::string& baseName, BuiltFiles& files) const;
     void ResetCounters() override;
 
     AssemblerSwitches& Settings() { return settings_; }
@@ -103,6 +106,10 @@ public:
     int32_t StatementTotal() const { return statementTotal_; }
 
 private:
+    // The files the assembly of `source` writes, as the assembler names them: the object, or the
+    // load files and the symbol file of absolute output (the record goes beside the first).
+    BuiltFiles WrittenFiles(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                            const std::string& baseName) const;
     bool RunAssembler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                       const std::string& baseName, const std::vector<std::string>& includes,
                       AssemblerRunCounts& counts);

@@ -5,9 +5,11 @@
 #include "ide/build/assembler_target.h"
 #include "ide/build/build_paths.h"
 #include "ide/build/build_record.h"
+#include "ide/build/linker_spaces.h"
 #include "ide/build/tool_calls.h"
 #include "ide/project/project.h"
 #include "ide/res/strings.h"
+#include "qasm/core/loadfiles/load_files.h"
 #include "toolhost/dllentryargs.h"
 
 namespace nwb {
@@ -49,12 +51,34 @@ void NrAssembler::AddBuiltFiles(const NrProject& project, BuiltFiles& files) {
     const std::string& folder = project.GetProjectFolder();
     for (const NrSourceFileNode& node : project.GetSourceFileNodes()) {
         if (!IsSourceExtension(NrProject::PathExtension(node.path))) continue;
-        if (!StepsOf(node.path, node.baseName, folder, target.alwaysCallC != 0).assemble) continue;
-        const std::string output = OutputPath(target, folder, node.baseName);
-        files.push_back({output, settings_.absoluteOutput ? BuiltFileKind::LoadFile : BuiltFileKind::Object});
-        files.push_back({BuildRecordPath(output), BuiltFileKind::BuildRecord});
-        if (settings_.listingFile) files.push_back({ListingPath(folder, node.baseName), BuiltFileKind::Listing});
+        const SourceSteps steps = StepsOf(node.path, node.baseName, folder, target.alwaysCallC != 0);
+        if (steps.assemble) AddBuiltFiles(target, folder, steps.assemblerInput, node.baseName, files);
     }
+}
+
+BuiltFiles NrAssembler::WrittenFiles(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                                     const std::string& baseName) const {
+    const std::string output = OutputPath(target, projectFolder, baseName);
+    if (!settings_.absoluteOutput) return {{output, BuiltFileKind::Object}};
+    // With absolute output the assembler names its load files and its symbol file itself, from the
+    // source it is given (the project folder is current) and the -o name.
+    OmfAbsoluteNames names;
+    const std::uint16_t processor = ObjectProcessorId(target.familyId).value_or(0);
+    if (!omfAbsoluteNames(processor, source, output, settings_.debugInfo != 0, names))
+        return {{output, BuiltFileKind::LoadFile}};
+    BuiltFiles files;
+    for (const std::string& load : names.load)
+        if (!load.empty()) files.push_back({InFolder(load, projectFolder), BuiltFileKind::LoadFile});
+    if (!names.symbol.empty()) files.push_back({InFolder(names.symbol, projectFolder), BuiltFileKind::SymbolFile});
+    return files;
+}
+
+void NrAssembler::AddBuiltFiles(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
+                                const std::string& baseName, BuiltFiles& files) const {
+    const BuiltFiles written = WrittenFiles(target, projectFolder, source, baseName);
+    files.insert(files.end(), written.begin(), written.end());
+    files.push_back({BuildRecordPath(written.front().path), BuiltFileKind::BuildRecord});
+    if (settings_.listingFile) files.push_back({ListingPath(projectFolder, baseName), BuiltFileKind::Listing});
 }
 
 std::vector<std::string> NrAssembler::BuildArguments(const TARGETINFO& target, const std::string& projectFolder,
@@ -94,10 +118,11 @@ BuildJob NrAssembler::JobOf(const TARGETINFO& target, const std::string& project
                             const std::vector<std::string>& includes) const {
     // The chip's description goes with the command: an object made for the chip as the
     // database described it before is not current once the description has changed.
-    BuildJob job{{OutputPath(target, projectFolder, baseName)},
+    BuildJob job{{},
                  {InFolder(source, projectFolder)},
                  BuildArguments(target, projectFolder, source, baseName, fromCompiler),
                  {DerivativeSection(AssemblerTargetOf(target))}};
+    for (const BuiltFile& file : WrittenFiles(target, projectFolder, source, baseName)) job.outputs.push_back(file.path);
     job.includesFrom = job.inputs.size();
     job.inputs.insert(job.inputs.end(), includes.begin(), includes.end());
     return job;

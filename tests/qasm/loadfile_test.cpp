@@ -3,9 +3,12 @@
 // goes to, and what a failed run leaves behind.
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "coff/coff.h"
+#include "qasm/core/loadfiles/load_files.h"
 #include "runfixture.h"
 
 namespace {
@@ -182,6 +185,53 @@ TEST_F(LoadFileRun, VelkPlusWritesOneFileOfEverySection) {
     EXPECT_EQ(folderNames(), (Names{"prog.hex", "prog.s"}));
     ASSERT_EQ(run({"-q", "-a", "-pVelk+", "-oplus.out", "prog.s"}), 0) << output();
     EXPECT_EQ(readText("plus.out"), readText("prog.hex"));
+}
+
+// What an absolute run writes is what its names say, for each kind of row: one file under the
+// -o name, two named from the source; with -g the symbol file beside the source. The source
+// lies in a folder of its own, so a name taken from the -o name and one taken from the source
+// differ in their folder too.
+TEST_F(LoadFileRun, AnAbsoluteRunWritesTheFilesItsNamesSay) {
+    bind(everyModule());
+    const struct {
+        const char* processor;
+        std::uint16_t id;
+        std::set<std::string> files;
+    } rows[] = {
+        {"OrvoB", coff::kProcOrvoB, {"out.ld", "src/prog.sym"}},
+        {"Velk", coff::kProcVelk, {"src/prog.hex", "src/prog.dat", "src/prog.sym"}},
+        {"DalenD", coff::kProcDalenD, {"src/prog.hex", "src/prog.ihx", "src/prog.sym"}},
+        {"DalenF", coff::kProcDalenF, {"src/prog.dat", "src/prog.pgm", "src/prog.sym"}},
+        {"DalenC", coff::kProcDalenC, {"src/prog.dat", "src/prog.pgm", "src/prog.sym"}},
+        {"Tolq", coff::kProcTolq, {"src/prog.dat", "src/prog.pgm", "src/prog.sym"}},
+        {"DalenA", coff::kProcDalenA, {"out.ld", "src/prog.sym"}},
+    };
+    std::filesystem::create_directory("src");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.processor);
+        OmfAbsoluteNames names;
+        ASSERT_TRUE(omfAbsoluteNames(row.id, "src/prog.s", "out.ld", true, names));
+        std::set<std::string> named{names.symbol};
+        for (const std::string& load : names.load)
+            if (!load.empty()) named.insert(load);
+        EXPECT_EQ(named, row.files);
+
+        ASSERT_EQ(assemble("src/prog.s", "\n", {"-q", "-a", "-g", std::string("-p") + row.processor, "-oout.ld"}), 0)
+            << output();
+        std::set<std::string> written;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+            if (entry.is_regular_file()) written.insert(entry.path().lexically_relative(".").string());
+        written.erase("src/prog.s");
+        EXPECT_EQ(written, row.files);
+        for (const std::string& file : written) std::filesystem::remove(file);
+    }
+    // Without -g no symbol file; a processor without a row names nothing.
+    OmfAbsoluteNames names;
+    ASSERT_TRUE(omfAbsoluteNames(coff::kProcVelk, "src/prog.s", "", false, names));
+    EXPECT_EQ(names.load[0], "src/prog.hex");
+    EXPECT_EQ(names.symbol, "");
+    EXPECT_FALSE(omfAbsoluteNames(0, "src/prog.s", "out.ld", true, names));
+    EXPECT_EQ(names.load[1], "");
 }
 
 }  // namespace

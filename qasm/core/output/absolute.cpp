@@ -112,8 +112,11 @@ void omfWriteAbsoluteFiles(const OmfSettings& settings, const std::string& objec
     OmfObject object;
     if (!omfBuildObject(settings, object)) return;
     omfResolveRelocations(object, settings.headerFlags);
+    OmfAbsoluteNames names;
+    if (!omfAbsoluteNames(settings.processorId, settings.sourcePath, objectName, symbolFile, names))
+        yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
     OmfLoadFiles files;
-    if (!omfBuildLoadFiles(object, settings, objectName, files)) return;
+    if (!omfBuildLoadFiles(object, settings, names, files)) return;
     std::unique_ptr<OmfOutputFile> out[3];
     for (int i = 0; i < 2; ++i)
         if (files.open[i]) {
@@ -121,9 +124,9 @@ void omfWriteAbsoluteFiles(const OmfSettings& settings, const std::string& objec
             out[i]->write(files.text[i].data(), files.text[i].size());
             out[i]->finish();
         }
-    if (symbolFile) {
+    if (!names.symbol.empty()) {
         const std::string text = omfSymbolFileText(object);
-        out[2] = std::make_unique<OmfOutputFile>(omfDerivedName(settings.sourcePath, ".sym"), false);
+        out[2] = std::make_unique<OmfOutputFile>(names.symbol, false);
         out[2]->write(text.data(), text.size());
         out[2]->finish();
     }

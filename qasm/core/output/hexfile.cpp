@@ -58,31 +58,6 @@ void writeRun(HexFile& f, const SectionRecord* s, std::uint32_t address, std::ui
     }
 }
 
-struct FileTable {
-    const char* first;   // extension, or null
-    bool firstIsObjectName;
-    const char* second;
-    bool secondIsObjectName;
-};
-
-bool fileTable(std::uint16_t id, FileTable& t) {
-    switch (id) {
-    case 0xA3B1: t = {".hex", false, ".dat", false}; return true;
-    case 0xA3B2:
-    case 0xA3B4:  // Velk+ and VelkMini: the linker's layout, one file for all
-    case 0xA3D1:
-    case 0xA3D2:
-    case 0xA3D3: t = {".hex", true, nullptr, false}; return true;
-    case 0xA3B3: t = {".hex", false, ".ihx", false}; return true;
-    case 0xA3E1:
-    case 0xA3E3:
-    case 0xA3E4:
-    case 0xA3E5: t = {".dat", false, ".pgm", false}; return true;
-    case 0xA3E2: t = {nullptr, false, ".ihx", true}; return true;
-    default: return false;
-    }
-}
-
 // 0 for the first load file, 1 for the second.
 int fileOf(const SectionRecord* s, std::uint16_t id) {
     const bool wordFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4 || id == 0xA3E5;
@@ -97,16 +72,11 @@ int fileOf(const SectionRecord* s, std::uint16_t id) {
 
 }  // namespace
 
-bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, const std::string& objectName,
+bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, const OmfAbsoluteNames& names,
                        OmfLoadFiles& files) {
-    FileTable table;
-    if (!fileTable(settings.processorId, table)) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
-    const char* ext[2] = {table.first, table.second};
-    const bool own[2] = {table.firstIsObjectName, table.secondIsObjectName};
     for (int i = 0; i < 2; ++i) {
-        files.open[i] = ext[i] != nullptr;
-        if (files.open[i])
-            files.name[i] = own[i] && !objectName.empty() ? objectName : omfDerivedName(settings.sourcePath, ext[i]);
+        files.open[i] = !names.load[i].empty();
+        files.name[i] = names.load[i];
     }
     // A section that no load file of this processor takes is an error, not
     // silently left out.

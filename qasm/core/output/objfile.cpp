@@ -348,10 +348,3 @@ void omfEncodeObject(const OmfObject& o, const OmfPut& put) {
     coff::encode(o.strings, out);
     flush();
 }
-
-std::string omfDerivedName(const std::string& sourcePath, const char* extension) {
-    const std::size_t slash = sourcePath.find_last_of('/');
-    const std::size_t dot = sourcePath.find_last_of('.');
-    std::string base = (dot != std::string::npos && (slash == std::string::npos || dot > slash)) ? sourcePath.substr(0, dot) : sourcePath;
-    return base + extension;
-}

@@ -46,6 +46,3 @@ bool omfBuildObject(const OmfSettings& settings, OmfObject& object);
 // object costs no second copy of its data.
 using OmfPut = std::function<void(const std::uint8_t* data, std::size_t length)>;
 void omfEncodeObject(const OmfObject& object, const OmfPut& put);
-
-// The source's folder and base name with `extension`.
-std::string omfDerivedName(const std::string& sourcePath, const char* extension);

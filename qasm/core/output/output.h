@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "qasm/core/loadfiles/load_files.h"
 #include "qasm/core/output/objfile.h"
 
 // After pass 2 with -o and no errors: the object, or with -a the load files.
@@ -26,8 +27,8 @@ struct OmfLoadFiles {
     std::string name[2];
     std::string text[2];
 };
-// The records of both load files; false after an error has been reported
-// (a section no load file of the processor takes).
-bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, const std::string& objectName,
+// The records of both load files under `names`; false after an error has
+// been reported (a section no load file of the processor takes).
+bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, const OmfAbsoluteNames& names,
                        OmfLoadFiles& files);
 std::string omfSymbolFileText(const OmfObject& object);

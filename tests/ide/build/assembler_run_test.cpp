@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "build_fixture.h"
 #include "ide/build/assembler_driver.h"
 #include "ide/build/tool_calls.h"
+#include "ide/project/families.h"
 #include "ide/project/mcu_database.h"
 #include "common/symbol_typos.h"
 
@@ -183,6 +185,49 @@ TEST(AssemblerRun, AnUnreachableProjectFolderIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(rig.ui.boxes[0].icon, MsgIcon::Error);
     EXPECT_FALSE(ok);  // the object's folder does not exist
     EXPECT_NE(rig.output.BuildText(), "");
+}
+
+// Every file an absolute assembly writes is among those the driver names before it runs: one
+// load file under the -o name, or the two the processor's assembly names from its source
+// (which lies in a folder of its own here), the symbol file beside the source, the listing and
+// the record.
+TEST(AssemblerRun, EveryFileAnAbsoluteAssemblyWritesIsNamedBeforeItRuns) {
+    const struct {
+        int processorCode;
+        const char* family;
+        fs::path source;
+        std::vector<const char*> loadAndSymbol;  // what the assembler itself writes
+    } families[] = {
+        {kProcessorVelk, "Velk", fs::path(NV_SAMPLES_DIR) / "velk/bcdsum.s", {"src/bcdsum.hex", "src/bcdsum.dat", "src/bcdsum.sym"}},
+        {kProcessorDalenA, "DalenA", fs::path(NV_SAMPLES_DIR) / "scale.s", {"scale.hex", "src/scale.sym"}},
+        {kProcessorOrvoN, "OrvoN", fs::path(NV_SAMPLES_DIR) / "counter.s", {"counter.hex", "src/counter.sym"}},
+    };
+    for (const auto& family : families) {
+        SCOPED_TRACE(family.family);
+        RealAssembler rig;
+        rig.target.chipId = family.family;
+        rig.target.familyName = family.family;
+        rig.target.familyId = family.processorCode;
+        const std::string source = "src/" + family.source.filename().string(), base = family.source.stem().string();
+        fs::create_directory(rig.project.path() / "src");
+        fs::copy_file(family.source, rig.project.path() / source);
+        rig.assembler.SetDebugDefaults();  // the symbol file and the listing
+        rig.assembler.Settings().absoluteOutput = 1;
+        rig.assembler.SetCompilerOutput(0);
+        BuiltFiles named;
+        rig.assembler.AddBuiltFiles(rig.target, rig.project.folder(), source, base, named);
+        ASSERT_TRUE(rig.assembleOnWorker(source, base)) << rig.output.BuildText();
+
+        std::set<std::string> listed;
+        for (const BuiltFile& file : named) listed.insert(file.path);
+        std::set<std::string> written;
+        for (const auto& entry : fs::recursive_directory_iterator(rig.project.path()))
+            if (entry.is_regular_file() && entry.path() != rig.project.path() / source) written.insert(entry.path().string());
+        for (const char* file : family.loadAndSymbol)
+            EXPECT_EQ(written.count((rig.project.path() / file).string()), 1u) << file;
+        EXPECT_EQ(written.count((rig.project.path() / (base + ".lst")).string()), 1u);
+        for (const std::string& path : written) EXPECT_EQ(listed.count(path), 1u) << path << " is not named";
+    }
 }
 
 }  // namespace

@@ -330,15 +330,17 @@ TEST_F(ProjectFileChangeTest, SaveAsOfASourceOntoTheProjectsOwnFilesIsRefusedNam
 // spelled (as given, through a link to the folder, with "..", through a link
 // and ".."): objects, the C compiler's text, listings, the link's command file,
 // the records, the map and symbol files, both load files of a link that writes
-// two, a library project's library. The project lies in a folder named with
+// two, a library project's library, and with absolute output both load files
+// and the symbol file of an assembly that writes them. The project lies in a folder named with
 // letters beyond ASCII.
 TEST_F(ProjectFileChangeTest, SaveAsOntoAnyFileTheNextBuildWritesIsRefusedHoweverItIsSpelled) {
     const std::string home = folder + "Werkstück Ω/";
     fs::create_directories(home + "sub");
     Spill(home + "mine.s", "\tnop\n");
     Spill(home + "calc.c", "int calc;\n");
-    const auto project = [&](const char* name, int32_t type) {
-        return shelltest::WriteTestWorkspace(ui, program, home, name, {}, type, "OrvoNB", "OrvoN Simulator",
+    const auto project = [&](const char* name, int32_t type, const char* chip = "OrvoNB",
+                             const char* emulator = "OrvoN Simulator") {
+        return shelltest::WriteTestWorkspace(ui, program, home, name, {}, type, chip, emulator,
                                              [&](nwb::NrProject& p) {
                                                  for (const char* source : {"mine.s", "calc.c"}) {
                                                      std::string file = home + source;
@@ -371,9 +373,15 @@ TEST_F(ProjectFileChangeTest, SaveAsOntoAnyFileTheNextBuildWritesIsRefusedHoweve
         {"demo.map", nwb::kOwnMapFileRole},     {"demo.sym", nwb::kOwnSymbolFileRole},
     };
     const Built library[] = {{"util.lib", nwb::kOwnLibraryRole}, {"util.lib.made", nwb::kOwnBuildRecordRole}};
+    // Velk's absolute assembly writes two load files and the symbol file, named from the source.
+    const Built absolute[] = {
+        {"mine.hex", nwb::kOwnLoadFileRole}, {"mine.dat", nwb::kOwnLoadFileRole}, {"mine.sym", nwb::kOwnSymbolFileRole},
+        {"calc.dat", nwb::kOwnLoadFileRole}, {"calc.sym", nwb::kOwnSymbolFileRole},
+    };
     const struct {
         std::string workspace;
         std::vector<Built> files;
+        bool absoluteOutput = false;
     } projects[] = {
         {project("demo", nwb::kProjectApp), [&] {
              std::vector<Built> all(std::begin(sources), std::end(sources));
@@ -385,6 +393,7 @@ TEST_F(ProjectFileChangeTest, SaveAsOntoAnyFileTheNextBuildWritesIsRefusedHoweve
              all.insert(all.end(), std::begin(library), std::end(library));
              return all;
          }()},
+        {project("velk", nwb::kProjectApp, "Velk", "Velk Simulator"), {std::begin(absolute), std::end(absolute)}, true},
     };
     for (const auto& p : projects) {
         SCOPED_TRACE(p.workspace);
@@ -399,6 +408,8 @@ TEST_F(ProjectFileChangeTest, SaveAsOntoAnyFileTheNextBuildWritesIsRefusedHoweve
         linker->Settings().mapFile = 1;
         linker->Settings().debugInfo = 1;
         assembler->Settings().listingFile = 1;
+        assembler->Settings().absoluteOutput = p.absoluteOutput;
+        assembler->Settings().debugInfo = 1;
         ASSERT_TRUE(window->Documents().Open(home + "mine.s"));
         nwb::CNwbDoc& doc = window->Documents().ActiveFrame()->Doc();
         for (const bool built : {false, true}) {
