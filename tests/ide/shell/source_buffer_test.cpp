@@ -407,13 +407,14 @@ TEST_F(SourceBufferTest, WriteFailuresKeepTheOldFile) {
     std::filesystem::create_directory(folder);
     const auto file = folder / "keep.s";
     Spill(file, "old\n");
-    // An unwritable folder stops every user but the superuser.
+    // A folder that takes no new file: the file is written in place, whole, and nothing is left
+    // beside it (the superuser's write goes through the folder as usual).
     std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    if (::geteuid() != 0) {
-        EXPECT_NE(b.WriteFile(file.string()), 0);
-    }
+    EXPECT_EQ(b.WriteFile(file.string()), 0);
+    EXPECT_EQ(Slurp(file), "new\n");
     std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    EXPECT_EQ(Slurp(file), "old\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+    Spill(file, "old\n");
     // A write that fails stops everyone; its temporary goes.
     {
         ScopedFileSizeLimit noRoom(0);
