@@ -142,8 +142,11 @@ stack_top:
 )";
 
 // The Velk and VelkPlus program: {stack} sets the stack pointer. They have no RST, and their
-// stack cannot start at the top of memory (a push there is refused).
-constexpr const char* kVelkProgram = R"(        .text
+// stack cannot start at the top of memory (a push there is refused). The chip starts at its reset
+// vector, past the code's start.
+constexpr const char* kVelkProgram = R"(        .global start
+        .vector reset = start
+        .text
 start:
         srp     #10h
         {stack}
@@ -265,9 +268,12 @@ std::vector<Variant> Variants() {
         {"OrvoN 16-bit", "OrvoNB", "OrvoN Simulator", 0,
          Filled(Filled(orvo, "{mode}", ".assume adl=0"), "{pad}", ".space  40")},
         {"OrvoB", "OrvoBTL", "OrvoB Simulator", -1, Filled(Filled(orvo, "{mode}", ""), "{pad}", ".space  40")},
-        // The Velk's stack lies in data memory, here well above the code; the VelkPlus's in its
-        // register file.
-        {"Velk", "Velk", "Velk Simulator", -1, Filled(velk, "{stack}", "ld      sph,#0F0h\n        ld      spl,#0")},
+        // The Velk's stack lies in its register file below F0h (the start-up template's), or in
+        // its external data memory, here well above the code; the VelkPlus's in its register file.
+        {"Velk register stack", "Velk", "Velk Simulator", -1,
+         Filled(velk, "{stack}", "ld      sph,#0\n        ld      spl,#0F0h")},
+        {"Velk memory stack", "Velk", "Velk Simulator", -1,
+         Filled(velk, "{stack}", "ld      sph,#0F0h\n        ld      spl,#0")},
         {"VelkPlus", "VelkPlus", "VelkPlus Simulator", -1, Filled(velk, "{stack}", "ld      spl,#70h")},
     };
 }
