@@ -61,8 +61,13 @@ constexpr RefusalReason kVelkRefusals[] = {
 const FamilyRow kRows[] = {
     {.emulatorType = emu::kVelk,
      .watch = kBigEndianWatch,
-     // Its 16-bit stack pointer addresses data memory, the whole of it (the simulator's RAM).
-     .returnStack = {.returnBytes = 2, .bigEndian = true},
+     // A 16-bit stack pointer: below the external memory's start (1000h) the stack lies in the
+     // register file, up to F0h; from there on in external data memory.
+     .returnStack = {.returnBytes = 2,
+                     .bigEndian = true,
+                     .registerStackBelow = 0x1000,
+                     .registerStackTop = 0xF0,
+                     .memoryReadCode = code::kReadData},
      .registerPointer = kVelkRegisterPointer,
      .expression = kVelkExpressions,
      .charGenerator = true,
@@ -83,8 +88,14 @@ const FamilyRow kRows[] = {
      .codeMemoryClass = CodeMemoryClass::ByProgramLength},
     {.emulatorType = emu::kVelkPlus,
      .watch = kBigEndianWatch,
-     // The register stack only (bank 0), its pointer 8 bits.
-     .returnStack = {.returnBytes = 2, .bigEndian = true, .pointerMask = 0xFF, .registerStackBelow = 0x100},
+     // The register stack only, its pointer 8 bits, in the bank RP selects (the target's register
+     // reads take the same bank): below 7Fh in bank 0, anywhere in another.
+     .returnStack = {.returnBytes = 2,
+                     .bigEndian = true,
+                     .pointerMask = 0xFF,
+                     .registerStackBelow = 0x100,
+                     .registerStackTop = 0x7E,
+                     .bankedStackTop = 0xFF},
      .expression = kVelkExpressions,
      .firmwareVersionFloor = true,
      .startsAtResetAddress = true,

@@ -58,8 +58,16 @@ struct ReturnStack {
     bool bigEndian = false;
     uint32_t pointerMask = 0xFFFF;
     uint32_t longPointerMask = 0xFFFFFF;
-    // A stack pointer below this lies in the register file (the register stack), else in memory.
+    // A stack pointer below this lies in the register file (the register stack), else in memory:
+    // where the target's stack accessors put it.
     uint32_t registerStackBelow = 0;
+    // The highest register address the register stack takes in bank 0 (the chip refuses a stack
+    // byte above), and in any other bank the register pointer selects; bankedStackTop 0: the
+    // register stack keeps to bank 0's addresses whatever the bank.
+    uint32_t registerStackTop = 0;
+    uint32_t bankedStackTop = 0;
+    // The memory space code a stack in memory is read through.
+    int memoryReadCode = targetconn::code::kReadCode;
 };
 
 // How the watch expressions see a family's memory. The per-class columns are indexed by a

@@ -18,8 +18,8 @@ constexpr int kSpaceRegisterFile = targetconn::code::kReadRegisterFile;
 constexpr int kSpaceVelkData = targetconn::code::kReadData;
 constexpr uint32_t kWorkRegisterOffset = 14;
 constexpr uint32_t kVelkReturnRegister = 254;
-// The Velk's stack pointer pair in the register file, high byte first.
-constexpr uint32_t kVelkStackPointerHigh = 254;
+// The bank bits of the Velk's register pointer.
+constexpr uint16_t kVelkBankBits = 0x0F;
 constexpr uint32_t kBankSize = 4096;
 constexpr std::size_t kOverlayEntryUnits = 3;
 
@@ -28,15 +28,14 @@ const StackLayout& Stack(int processorCode) { return FamilyRowOfProcessor(proces
 
 const ReturnStack& ReturnsOf(int processorCode) { return FamilyRowOfProcessor(processorCode).returnStack; }
 
-// The stack from `sp` (a pointer of the bits `mask`) up to the top of its space, at most
-// kReturnSearchBytes, read at `readAt` of the space `spaceCode`; every run of `width` bytes in it,
-// at every byte offset, as an address. A pointer of 0 stands at the top: nothing above it.
-bool StackReturns(NrCommonDebugger& target, uint32_t sp, uint32_t mask, uint32_t readAt, int spaceCode, int width,
+// The stack from `sp` up to `top`, the last address of its space, at most kReturnSearchBytes, read
+// at `readAt` of the space `spaceCode`; every run of `width` bytes in it, at every byte offset, as an
+// address. A pointer of 0 stands at the top (nothing above it), as does one above `top`.
+bool StackReturns(NrCommonDebugger& target, uint32_t sp, uint32_t top, uint32_t readAt, int spaceCode, int width,
                   bool bigEndian, std::vector<uint32_t>& out) {
     out.clear();
-    sp &= mask;
-    if (sp == 0) return true;
-    const uint32_t count = std::min<uint32_t>(kReturnSearchBytes, mask - sp + 1);
+    if (sp == 0 || sp > top) return true;
+    const uint32_t count = std::min<uint32_t>(kReturnSearchBytes, top - sp + 1);
     uint16_t units[kReturnSearchBytes] = {};
     if (!target.ReadMemory(units, readAt, count, spaceCode)) return false;
     for (uint32_t i = 0; i + static_cast<uint32_t>(width) <= count; ++i) {
@@ -110,8 +109,8 @@ bool NrNorvaneOrvoNDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
     if (!Registers(r)) return false;
     const bool adl = r.Adl();
     const uint32_t mask = adl ? stack.longPointerMask : stack.pointerMask;
-    const uint32_t sp = adl ? r.regs[kOrvoNSPL] : r.regs[kOrvoNSPS];
-    return StackReturns(*this, sp, mask, sp & mask, kSpaceCodeMemory, adl ? stack.longReturnBytes : stack.returnBytes,
+    const uint32_t sp = (adl ? r.regs[kOrvoNSPL] : r.regs[kOrvoNSPS]) & mask;
+    return StackReturns(*this, sp, mask, sp, kSpaceCodeMemory, adl ? stack.longReturnBytes : stack.returnBytes,
                         stack.bigEndian, out);
 }
 
@@ -186,7 +185,7 @@ bool NrNorvaneOrvoBDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
     const int64_t at = Physical(r.sp);
     if (at == -1) return false;
     std::vector<uint32_t> logical;
-    if (!StackReturns(*this, r.sp, stack.pointerMask, static_cast<uint32_t>(at), kSpaceCodeMemory, stack.returnBytes,
+    if (!StackReturns(*this, r.sp & stack.pointerMask, stack.pointerMask, static_cast<uint32_t>(at), kSpaceCodeMemory, stack.returnBytes,
                       stack.bigEndian, logical))
         return false;
     out.clear();
@@ -394,18 +393,20 @@ NrNorvaneVelkDebugger::NrNorvaneVelkDebugger(DebugHost& host, std::unique_ptr<Nr
     : NrNorvaneDebugger(host, std::move(comm)), processorCode_(processorCode) {}
 
 // The stack pointer is the register pair SPH:SPL (the VelkPlus keeps SPL only); a call pushes its
-// return's high byte below the low one. Below the row's bound the stack is the register stack,
-// else data memory.
+// return's high byte below the low one. Below the row's bound the stack is the register stack, in
+// the bank RP selects, else data memory: where the target's stack accessors put it.
 bool NrNorvaneVelkDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
     const ReturnStack& stack = ReturnsOf(processorCode_);
-    uint16_t pointer[2] = {};
-    if (!ReadMemory(pointer, kVelkStackPointerHigh, 2, kSpaceRegisterFile)) return false;
-    const uint32_t sp = ((uint32_t{pointer[0]} & 0xFF) << 8 | (pointer[1] & 0xFF)) & stack.pointerMask;
-    const bool registers = sp < stack.registerStackBelow;
-    // The register stack ends at the register file's top.
-    const uint32_t mask = registers ? std::min(stack.pointerMask, stack.registerStackBelow - 1) : stack.pointerMask;
-    return StackReturns(*this, sp, mask, sp, registers ? kSpaceRegisterFile : kSpaceCodeMemory, stack.returnBytes,
-                        stack.bigEndian, out);
+    // RP, SPH and SPL lie side by side.
+    uint16_t control[3] = {};
+    if (!ReadMemory(control, kVelkRegisterPointer, 3, kSpaceRegisterFile)) return false;
+    const uint32_t sp = ((uint32_t{control[1]} & 0xFF) << 8 | (control[2] & 0xFF)) & stack.pointerMask;
+    if (sp >= stack.registerStackBelow)
+        return StackReturns(*this, sp, stack.pointerMask, sp, stack.memoryReadCode, stack.returnBytes, stack.bigEndian,
+                            out);
+    const bool bankZero = (control[0] & kVelkBankBits) == 0 || stack.bankedStackTop == 0;
+    return StackReturns(*this, sp, bankZero ? stack.registerStackTop : stack.bankedStackTop, sp, kSpaceRegisterFile,
+                        stack.returnBytes, stack.bigEndian, out);
 }
 
 int64_t NrNorvaneVelkDebugger::GetFramePointer() {

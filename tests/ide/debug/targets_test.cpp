@@ -447,6 +447,53 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     EXPECT_FALSE(rig.target->FindLocalSymbol("_n", 5, 0x140).found);
 }
 
+// Step Out's look at the stack reads it where the chip keeps it: the Velk's register file below
+// the external memory's start (up to F0h), its data memory from there; the VelkPlus's register
+// file below 7Fh in bank 0, to the bank's end in another.
+TEST(VelkStack, ReturnCandidatesComeFromWhereTheStackLies) {
+    constexpr int kRegisters = 80, kData = 84, kCode = 65;
+    const struct {
+        const char* name;
+        int processor;
+        uint8_t rp, sph, spl;
+        std::size_t count;  // candidates: one per byte offset with two bytes above it
+        uint32_t first;
+    } cases[] = {
+        {"Velk register stack", nwb::kProcessorVelk, 0x10, 0x00, 0xEE, 2, 0x0123},
+        {"Velk register stack, empty", nwb::kProcessorVelk, 0x10, 0x00, 0xF0, 0, 0},
+        {"Velk memory stack", nwb::kProcessorVelk, 0x10, 0xF0, 0x00, 63, 0x0345},
+        {"VelkPlus bank 0", nwb::kProcessorVelkPlus, 0x10, 0x00, 0x70, 14, 0x0234},
+        {"VelkPlus bank 0, empty", nwb::kProcessorVelkPlus, 0x10, 0x00, 0x7F, 0, 0},
+        {"VelkPlus bank 2", nwb::kProcessorVelkPlus, 0x12, 0x00, 0xF0, 15, 0x0456},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        auto owned = std::make_unique<FakeComm>();
+        FakeComm& comm = *owned;
+        nwb::NrNorvaneVelkDebugger target(host, std::move(owned), c.processor);
+        comm.put(kRegisters, 0xFD, {c.rp, c.sph, c.spl});
+        comm.put(kRegisters, 0x70, {0x02, 0x34});
+        comm.put(kRegisters, 0x7F, {0x0A, 0x0B});
+        comm.put(kRegisters, 0xEE, {0x01, 0x23, 0x45});
+        // The same addresses in the other spaces hold what a wrong read would take.
+        comm.put(kData, 0xEE, {0x77, 0x88});
+        comm.put(kCode, 0xEE, {0x77, 0x88});
+        comm.put(kData, 0xF000, {0x03, 0x45});
+        comm.put(kCode, 0xF000, {0x99, 0x99});
+        if (c.rp & 0x0F) comm.put(kRegisters, 0xF0, {0x04, 0x56});
+        std::vector<uint32_t> returns{0xDEAD};
+        ASSERT_TRUE(target.ReturnCandidates(returns));
+        ASSERT_EQ(returns.size(), c.count);
+        if (c.count != 0) {
+            EXPECT_EQ(returns.front(), c.first);
+        }
+        if (c.sph == 0 && c.spl == 0xEE) {
+            EXPECT_EQ(returns[1], 0x2345u);
+        }
+    }
+}
+
 class ScriptedBridge : public testing_support::IdleSimApp {
 public:
     std::vector<std::string> stack;

@@ -7,7 +7,9 @@
 // at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -142,8 +144,11 @@ stack_top:
 )";
 
 // The Velk and VelkPlus program: {stack} sets the stack pointer. They have no RST, and their
-// stack cannot start at the top of memory (a push there is refused).
-constexpr const char* kVelkProgram = R"(        .text
+// stack cannot start at the top of memory (a push there is refused). The chip starts at its reset
+// vector, past the code's start.
+constexpr const char* kVelkProgram = R"(        .global start
+        .vector reset = start
+        .text
 start:
         srp     #10h
         {stack}
@@ -265,9 +270,12 @@ std::vector<Variant> Variants() {
         {"OrvoN 16-bit", "OrvoNB", "OrvoN Simulator", 0,
          Filled(Filled(orvo, "{mode}", ".assume adl=0"), "{pad}", ".space  40")},
         {"OrvoB", "OrvoBTL", "OrvoB Simulator", -1, Filled(Filled(orvo, "{mode}", ""), "{pad}", ".space  40")},
-        // The Velk's stack lies in data memory, here well above the code; the VelkPlus's in its
-        // register file.
-        {"Velk", "Velk", "Velk Simulator", -1, Filled(velk, "{stack}", "ld      sph,#0F0h\n        ld      spl,#0")},
+        // The Velk's stack lies in its register file below F0h (the start-up template's), or in
+        // its external data memory, here well above the code; the VelkPlus's in its register file.
+        {"Velk register stack", "Velk", "Velk Simulator", -1,
+         Filled(velk, "{stack}", "ld      sph,#0\n        ld      spl,#0F0h")},
+        {"Velk memory stack", "Velk", "Velk Simulator", -1,
+         Filled(velk, "{stack}", "ld      sph,#0F0h\n        ld      spl,#0")},
         {"VelkPlus", "VelkPlus", "VelkPlus Simulator", -1, Filled(velk, "{stack}", "ld      spl,#70h")},
     };
 }
@@ -308,9 +316,9 @@ protected:
         return Group().Session().IsHalted() && !Group().Session().IsCommandUnderWay() &&
                !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
     }
-    uint32_t AddressOfLine(int line) {
+    uint32_t AddressOfLine(int line, const std::string& path) {
         uint32_t address = 0;
-        EXPECT_TRUE(Group().AddressFromLine(source, line, &address)) << line;
+        EXPECT_TRUE(Group().AddressFromLine(path, line, &address)) << line;
         return address;
     }
     int LineOf(const std::string& mark) {
@@ -321,10 +329,11 @@ protected:
         ADD_FAILURE() << mark;
         return 0;
     }
-    bool StoppedAt(int line) {
+    bool StoppedAt(int line) { return StoppedAt(line, source); }
+    bool StoppedAt(int line, const std::string& path) {
         return PumpUntil([&] {
-            return Reported() && View() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(source) &&
-                   (LineState(line) & nwb::kLineCurrentStatement) && Group().ReadPC() == AddressOfLine(line);
+            return Reported() && View() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(path) &&
+                   (LineState(line) & nwb::kLineCurrentStatement) && Group().ReadPC() == AddressOfLine(line, path);
         });
     }
     void OpenAndBuild(const Variant& variant) {
@@ -400,6 +409,70 @@ TEST_F(StepOutWindowTest, StopsRightAfterTheCallOrSaysAtOnceThatNoRoutineIsCurre
             << DebugPane().substr(before);
         ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane().substr(before);
         EXPECT_EQ(Group().ReadPC(), reset) << DebugPane().substr(before);
+        EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+        ASSERT_NO_FATAL_FAILURE(EndSession());
+    }
+}
+
+// A user's project: the chip's start-up template, which sets the stack and calls main, and a main
+// that calls a routine. Step Out of the routine stops after its call in main, Step Out of main
+// after the template's call of it.
+constexpr const char* kTemplateMain = R"(        .global main
+        .text
+main:
+        call    work
+        nop                         ; to:work
+        ret
+work:
+        nop                         ; from:work
+        ret
+)";
+
+TEST_F(StepOutWindowTest, AStartUpTemplateProjectStepsOutOfARoutineAndOfMain) {
+    const struct {
+        const char* chip;
+        const char* emulator;
+        const char* startup;
+    } chips[] = {
+        {"Velk", "Velk Simulator", "velk_startup.s"},
+        {"VelkPlus", "VelkPlus Simulator", "velkplus_startup.s"},
+    };
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.chip);
+        const std::string folder = rig.folder + "tpl" + std::to_string(++projects) + "/";
+        fs::create_directories(folder);
+        const std::string startup = folder + chip.startup;
+        ASSERT_TRUE(fs::copy_file(std::string(NV_BIN_DIR) + "/Lib/" + chip.startup, startup));
+        std::ifstream in(startup);
+        const std::string startupText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        source = folder + "main.s";
+        sourceText = kTemplateMain;
+        std::ofstream(source) << sourceText;
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig.ui, rig.program, folder, "tpl", {}, nwb::kProjectApp, chip.chip, chip.emulator, [&](nwb::NrProject& p) {
+                std::string first = startup, second = source;
+                p.AddFile(first);
+                p.AddFile(second);
+            });
+        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
+        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+        ASSERT_TRUE(Docs().Open(source));
+        ASSERT_NE(View(), nullptr);
+
+        const int from = LineOf("from:work");
+        CaretTo(from);
+        rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
+        ASSERT_TRUE(StoppedAt(from)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+        rig.Trigger(id::ID_DEBUG_STEP_OUT);
+        ASSERT_TRUE(StoppedAt(LineOf("to:work"))) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+        // The template's line after its call of main.
+        const size_t after = startupText.find("jr      done");
+        ASSERT_NE(after, std::string::npos);
+        const int done = 1 + static_cast<int>(std::count(startupText.begin(), startupText.begin() + after, '\n'));
+        rig.Trigger(id::ID_DEBUG_STEP_OUT);
+        ASSERT_TRUE(StoppedAt(done, startup)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
         ASSERT_NO_FATAL_FAILURE(EndSession());
     }
