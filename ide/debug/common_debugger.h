@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     virtual bool GetCurrentFunctionName(const uint16_t* code, std::string& name);
     virtual bool GetOverlayInfo(uint32_t address);
     virtual int64_t GetSectionStart(const char* name) = 0;
+    // Whether a section of the loaded program, or a global label in one, begins at `address`;
+    // nothing when the target holds no sections of the program to tell by.
+    virtual std::optional<bool> ProgramBeginsAt(uint32_t address) = 0;
     virtual int64_t GetSectionEnd(const char* name) = 0;
     virtual bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) = 0;
     virtual bool HasOverlayManager() = 0;

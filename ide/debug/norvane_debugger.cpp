@@ -250,6 +250,15 @@ bool NrNorvaneDebugger::GetCurrentFunctionName(const uint16_t*, std::string& nam
 }
 
 int64_t NrNorvaneDebugger::GetSectionStart(const char* name) { return model_.GetSectionStart(name); }
+
+std::optional<bool> NrNorvaneDebugger::ProgramBeginsAt(uint32_t address) {
+    if (model_.Sections() == nullptr) return std::nullopt;
+    for (const DebugSection* s = model_.Sections(); s; s = s->next)
+        if (s->size != 0 && s->address == address) return true;
+    for (const GlobalSymbol* g = globals_ ? globals_->All() : nullptr; g; g = g->nextAll)
+        if (g->section && static_cast<uint32_t>(g->sym.value) == address) return true;
+    return false;
+}
 int64_t NrNorvaneDebugger::GetSectionEnd(const char* name) { return model_.GetSectionEnd(name); }
 
 bool NrNorvaneDebugger::GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) {

@@ -40,6 +40,7 @@ public:
     bool IsInPrologue(uint32_t address) override;
     bool GetCurrentFunctionName(const uint16_t* code, std::string& name) override;
     int64_t GetSectionStart(const char* name) override;
+    std::optional<bool> ProgramBeginsAt(uint32_t address) override;
     int64_t GetSectionEnd(const char* name) override;
     bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) override;
     bool HasOverlayManager() override { return overlayManager_ != 0; }

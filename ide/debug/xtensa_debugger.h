@@ -42,6 +42,8 @@ public:
     bool IsInPrologue(uint32_t) override { return false; }
     bool GetOverlayInfo(uint32_t) override { return false; }
     int64_t GetSectionStart(const char*) override { return -1; }
+    // The outside debugger keeps the program's sections to itself.
+    std::optional<bool> ProgramBeginsAt(uint32_t) override { return std::nullopt; }
     int64_t GetSectionEnd(const char*) override { return -1; }
     bool GetFunctionRange(uint32_t, uint32_t*, uint32_t*, uint32_t*) override { return false; }
     bool HasOverlayManager() override { return false; }

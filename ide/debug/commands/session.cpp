@@ -454,14 +454,12 @@ void NrDebugCommands::SayWhenNothingAtReset() {
     });
     int id = res::IDS_NOTHING_AT_RESET_ADDRESS;
     if (covering != program.end()) {
-        // Written there: the program starts there when a run of it does, or when a source line
-        // does (a reset vector, an origin, a label's code). Code that only passes over the address
-        // runs from its middle; without line information that cannot be told, so it is not said.
-        std::string file;
-        int line = 0;
-        if (covering->address == reset || debugger_ == nullptr || !debugger_->HasLineInfo() ||
-            debugger_->LineFromAddress(reset, file, line))
-            return;
+        // Written there: the program starts there when a run of it, one of its sections or a
+        // global label does (a reset vector, an origin, the start-up's entry). Code that only
+        // passes over the address runs from its middle; a target that cannot tell says nothing.
+        if (covering->address == reset || debugger_ == nullptr) return;
+        const std::optional<bool> begins = debugger_->ProgramBeginsAt(reset);
+        if (!begins || *begins) return;
         id = res::IDS_RESET_INSIDE_PROGRAM;
     }
     char text[512];

@@ -611,6 +611,13 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr,
                  "The chip starts at the reset address 0Ch, in the middle of the program's code, which begins at "
                  "00h. Give the start-up code a reset vector (.vector reset = its first label) or start the code "
+                 "range at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"},
+        // The same with an instruction of the program's third line beginning at 0Ch: a source line
+        // starts there, but nothing of the program does.
+        ResetRow{"CodeOverTheResetOnALine",
+                 "        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1", nullptr,
+                 "The chip starts at the reset address 0Ch, in the middle of the program's code, which begins at "
+                 "00h. Give the start-up code a reset vector (.vector reset = its first label) or start the code "
                  "range at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"}),
     [](const ::testing::TestParamInfo<ResetRow>& info) { return std::string(info.param.name); });
 
