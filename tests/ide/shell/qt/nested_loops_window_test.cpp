@@ -37,6 +37,7 @@
 #include "../fakes.h"
 #include "common/held_request.h"
 #include "common/screenshot.h"
+#include "debug_window_fixture.h"
 #include "fill_program.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/debug/connection/command_codes.h"
@@ -60,7 +61,6 @@
 #include "ide/views/qt/watch_variables_dock.h"
 #include "modal_helper.h"
 #include "platform/named_event.h"
-#include "window_rig.h"
 
 // Named, not anonymous: the test sources are compiled in batches.
 namespace loopstest {
@@ -69,7 +69,6 @@ namespace fs = std::filesystem;
 namespace id = nwb::res;
 using nwb::qt::MainWindow;
 using windowtest::PumpUntil;
-using windowtest::WindowRig;
 
 constexpr const char* kSource = windowtest::kForeverProgram;
 constexpr int kCallLine0 = windowtest::kForeverCallLine0;
@@ -109,13 +108,9 @@ struct Workspace {
     bool operator==(const Workspace&) const = default;
 };
 
-class NestedLoopsWindowTest : public ::testing::Test {
+class NestedLoopsWindowTest : public windowtest::DebugWindowTest {
 protected:
-    NestedLoopsWindowTest() : rig("nwb-loops-") {}
-    void SetUp() override {
-        ASSERT_TRUE(rig.portSet);
-        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
-    }
+    NestedLoopsWindowTest() : DebugWindowTest("nwb-loops-") {}
     void TearDown() override {
         if (app) Window().SetApplication(nullptr);
     }
@@ -127,25 +122,10 @@ protected:
         app->AddToRecentProjectList(shelltest::WriteTestWorkspace(rig.ui, rig.program, rig.folder, "other", {}));
         Window().UpdateRecentMenus();
     }
-    MainWindow& Window() { return *rig.window; }
-    nwb::qt::SourceDocuments& Docs() { return Window().Documents(); }
-    nwb::qt::CNrREditView* View() { return Docs().ActiveView(); }
-    nwb::NrDebugCommands& Group() { return Window().Frame().DebugCommands(); }
     targetconn::NrPandexComm* Sim() { return dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm()); }
-    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
-    int Count(const std::string& text) {
-        const std::string pane = DebugPane();
-        int n = 0;
-        for (size_t at = pane.find(text); at != std::string::npos; at = pane.find(text, at + 1)) ++n;
-        return n;
-    }
     Workspace Now() {
         return {Window().Frame().IsProjectOpen(), Docs().Count(), Window().isVisible(), Window().Frame().IsConnected(),
                 Window().Frame().IsDebugSession()};
-    }
-    bool Halted() {
-        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() &&
-               !Group().Session().IsCommandUnderWay() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
     }
     // Where the simulator's code memory differs from the fill ("" when it holds it whole), read
     // back over the link.
@@ -171,7 +151,6 @@ protected:
             if (box.text.find(said) != std::string::npos) ++n;
         return n;
     }
-    uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
 
     // With `fillBytes`, the program carries that many constant bytes behind its code, from the
     // global label fill_bytes on (byte i is FillByte(i)), so that its download takes many requests.
@@ -192,9 +171,9 @@ protected:
         View()->GoToLine0(kCallLine0);
         Window().Commands().UpdateAll();
         QTest::keyClick(View(), Qt::Key_F9);
-        ASSERT_TRUE(LineState(kCallLine0) & nwb::kLineBreakpoint);
+        ASSERT_TRUE(LineState(kCallLine0 + 1) & nwb::kLineBreakpoint);
         rig.Trigger(id::ID_DEBUG_GO_F5);
-        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0 + 1) & nwb::kLineCurrentStatement); }))
             << DebugPane();
     }
 
@@ -253,8 +232,6 @@ protected:
         EXPECT_EQ(QApplication::activeModalWidget(), modal);
     }
 
-    WindowRig rig;
-    std::string source;
     std::unique_ptr<nwb::CNwbApp> app;  // the recent lists, where a test offers them
 };
 

@@ -22,6 +22,7 @@
 #include "../project_frame.h"
 #include "common/held_request.h"
 #include "common/screenshot.h"
+#include "debug_window_fixture.h"
 #include "ide/debug/commands/memory_transfer.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
@@ -39,7 +40,6 @@
 #include "ide/views/qt/memory_dock.h"
 #include "platform/named_event.h"
 #include "user_input.h"
-#include "window_rig.h"
 
 // Named, not anonymous: the test sources are compiled in batches.
 namespace nothingdone {
@@ -93,9 +93,9 @@ protected:
     }
 };
 
-class NothingDoneTest : public windowtest::WindowTest {
+class NothingDoneTest : public windowtest::DebugWindowTest {
 protected:
-    NothingDoneTest() : WindowTest("nwb-nothing-") {}
+    NothingDoneTest() : DebugWindowTest("nwb-nothing-") {}
     void SetUp() override {
         WindowTest::SetUp();
         // The input devices are the application's, made on its thread before another thread
@@ -103,25 +103,7 @@ protected:
         (void)QInputDevice::primaryKeyboard();
         (void)QPointingDevice::primaryPointingDevice();
     }
-    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
-    int Count(const std::string& text) {
-        const std::string pane = DebugPane();
-        int n = 0;
-        for (size_t at = pane.find(text); at != std::string::npos; at = pane.find(text, at + 1)) ++n;
-        return n;
-    }
     targetconn::NrPandexComm* Sim() { return dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm()); }
-    // The target stands and its stop's report is finished.
-    bool Halted() {
-        return Group().Session().IsHalted() && !Group().Session().IsStepInProgress() &&
-               !Group().Session().IsCommandUnderWay() && !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
-    }
-    uint8_t LineState(int line0) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line0)]; }
-    uint32_t AddressOfLine(const std::string& file, int line) {
-        uint32_t address = 0;
-        EXPECT_TRUE(Group().AddressFromLine(file, line, &address)) << file << " " << line;
-        return address;
-    }
     // The two sources as one OrvoNB project on its simulator, built for debugging.
     void OpenAndBuild() {
         mainSource = rig.folder + "main.s";
@@ -151,12 +133,13 @@ protected:
     void StopAtTheCall() {
         ASSERT_NO_FATAL_FAILURE(CaretIn(mainSource, kCallLine0 + 1));
         QTest::keyClick(View(), Qt::Key_F9);
-        ASSERT_TRUE(LineState(kCallLine0) & nwb::kLineBreakpoint);
+        ASSERT_TRUE(LineState(kCallLine0 + 1) & nwb::kLineBreakpoint);
         rig.Trigger(id::ID_DEBUG_GO_F5);
-        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0) & nwb::kLineCurrentStatement); }))
+        ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCallLine0 + 1) & nwb::kLineCurrentStatement); }))
             << DebugPane();
     }
-    void EndSession() {
+    // Stop Debugging, then Disconnect, each waited for.
+    void EndSessionAndDisconnect() {
         rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
         ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
         rig.Trigger(id::ID_TOGGLE_CONNECTION);
@@ -179,7 +162,7 @@ TEST_F(NothingDoneTest, RunToCursorOnADataLineSaysWhy) {
         ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsDebugSession() && Halted() && Count(said) > 0; }))
             << DebugPane();
         // Only the start of the session ran: the program stands where the reset put it.
-        EXPECT_EQ(Group().ReadPC(), AddressOfLine(mainSource, 5));
+        EXPECT_EQ(Group().ReadPC(), AddressOfLine(5, mainSource));
         EXPECT_EQ(DebugPane().find("Running..."), std::string::npos) << DebugPane();
         ASSERT_NO_FATAL_FAILURE(CaretIn(mainSource, kDataLine));
     }
@@ -187,7 +170,7 @@ TEST_F(NothingDoneTest, RunToCursorOnADataLineSaysWhy) {
     EXPECT_EQ(Count(said), 2) << DebugPane();
     SaveScreenshot(&Window(), "run_to_cursor_no_code");
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-    ASSERT_NO_FATAL_FAILURE(EndSession());
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // Run to Cursor as the first command of the session, given with the caret in the routine's source
@@ -210,15 +193,15 @@ TEST_F(NothingDoneTest, RunToCursorAsTheFirstCommandStopsAtTheCaretInAnotherSour
     ASSERT_TRUE(PumpUntil([&] {
         return Window().Frame().IsDebugSession() && Halted() && View() &&
                fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(workSource) &&
-               (LineState(kIncLine - 1) & nwb::kLineCurrentStatement);
+               (LineState(kIncLine) & nwb::kLineCurrentStatement);
     })) << DebugPane() << " PC " << std::hex << Group().ReadPC();
     rig.ui.onStatusText = nullptr;
     EXPECT_TRUE(broughtToFront);
-    EXPECT_EQ(Group().ReadPC(), AddressOfLine(workSource, kIncLine));
+    EXPECT_EQ(Group().ReadPC(), AddressOfLine(kIncLine, workSource));
     EXPECT_NE(DebugPane().find("Stopped at work.s, line " + std::to_string(kIncLine) + "."), std::string::npos)
         << DebugPane();
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-    ASSERT_NO_FATAL_FAILURE(EndSession());
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // Alt+letters that no menu or command takes (and Alt+3, the Watch window's, refused inside a wait),
@@ -276,7 +259,7 @@ TEST_F(NothingDoneTest, AnAltLetterNoCommandTakesTypesNothingIntoTheSource) {
     EXPECT_EQ(view->toPlainText().toStdString(), before.toStdString());
     EXPECT_FALSE(view->Frame().Doc().IsModified());
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-    ASSERT_NO_FATAL_FAILURE(EndSession());
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 // The chip's code space said to reach past the simulator's 16 MB memory: a fill of the code memory
@@ -308,7 +291,7 @@ TEST_F(NothingDoneTest, AFillTheSimulatorRefusesPartWayIsSaid) {
     for (uint16_t u : units) EXPECT_EQ(u & 0xFF, 0x5A);
     EXPECT_TRUE(Window().Frame().IsDebugSession());
     EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
-    ASSERT_NO_FATAL_FAILURE(EndSession());
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
 }  // namespace nothingdone

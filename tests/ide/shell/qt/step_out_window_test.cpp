@@ -11,15 +11,12 @@
 #include <filesystem>
 #include <iterator>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "debug_window_fixture.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
-#include "ide/shell/qt/output_panes.h"
-#include "platform/named_event.h"
-#include "window_rig.h"
 
 namespace stepout {
 namespace {
@@ -307,64 +304,17 @@ const Case kCases[] = {
     {"from:top", {"to:top"}, false, true},
 };
 
-class StepOutWindowTest : public windowtest::WindowTest {
+// The marks end their lines: "to:rec" also starts "to:recdeep".
+class StepOutWindowTest : public windowtest::DebugWindowTest {
 protected:
-    StepOutWindowTest() : WindowTest("nwb-stepout-") {}
-    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
-    uint8_t LineState(int line) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line - 1)]; }
-    bool Reported() {
-        return Group().Session().IsHalted() && !Group().Session().IsCommandUnderWay() &&
-               !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
-    }
-    uint32_t AddressOfLine(int line, const std::string& path) {
-        uint32_t address = 0;
-        EXPECT_TRUE(Group().AddressFromLine(path, line, &address)) << line;
-        return address;
-    }
-    int LineOf(const std::string& mark) {
-        std::istringstream in(sourceText);
-        std::string line;
-        for (int n = 1; std::getline(in, line); ++n)
-            if (line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0) return n;
-        ADD_FAILURE() << mark;
-        return 0;
-    }
-    bool StoppedAt(int line) { return StoppedAt(line, source); }
-    bool StoppedAt(int line, const std::string& path) {
-        return PumpUntil([&] {
-            return Reported() && View() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(path) &&
-                   (LineState(line) & nwb::kLineCurrentStatement) && Group().ReadPC() == AddressOfLine(line, path);
-        });
-    }
+    StepOutWindowTest() : DebugWindowTest("nwb-stepout-", LineMatch::Ending) {}
+    // Each variant in a folder of its own: no output of another variant's build is taken as current.
     void OpenAndBuild(const Variant& variant) {
         const std::string folder = rig.folder + std::to_string(++projects) + "/";
-        fs::create_directories(folder);
-        source = folder + "stepout.s";
-        sourceText = variant.text;
-        std::ofstream(source) << sourceText;
-        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("demo", source, variant.chip, variant.emulator, folder));
-        if (variant.adl >= 0)
-            Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, static_cast<uint8_t>(variant.adl));
-        ASSERT_TRUE(Docs().Open(source));
-        ASSERT_NE(View(), nullptr);
-    }
-    void CaretTo(int line) {
-        View()->setFocus();
-        View()->GoToLine0(line - 1);
-        Window().Commands().UpdateAll();
-    }
-    void EndSession() {
-        rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-        if (Window().Frame().IsConnected()) {
-            rig.Trigger(id::ID_TOGGLE_CONNECTION);
-            ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
-        }
-        ASSERT_TRUE(Window().Frame().ProjectCommands().CloseProject());
-        rig.ui.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(
+            OpenAndBuildProgram(folder, "stepout.s", variant.text, variant.chip, variant.emulator, variant.adl));
     }
 
-    std::string source, sourceText;
     int projects = 0;
 };
 
@@ -410,7 +360,7 @@ TEST_F(StepOutWindowTest, StopsRightAfterTheCallOrSaysAtOnceThatNoRoutineIsCurre
         ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane().substr(before);
         EXPECT_EQ(Group().ReadPC(), reset) << DebugPane().substr(before);
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-        ASSERT_NO_FATAL_FAILURE(EndSession());
+        ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
     }
 }
 
@@ -474,7 +424,7 @@ TEST_F(StepOutWindowTest, AStartUpTemplateProjectStepsOutOfARoutineAndOfMain) {
         rig.Trigger(id::ID_DEBUG_STEP_OUT);
         ASSERT_TRUE(StoppedAt(done, startup)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-        ASSERT_NO_FATAL_FAILURE(EndSession());
+        ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
     }
 }
 

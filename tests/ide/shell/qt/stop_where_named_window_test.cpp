@@ -8,9 +8,7 @@
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "../fakes.h"
 #include "../project_frame.h"
@@ -24,9 +22,8 @@
 #include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
-#include "platform/named_event.h"
 #include "platform/ui/text_pane.h"
-#include "window_rig.h"
+#include "debug_window_fixture.h"
 #include "sample_texts.h"
 #include "disassembly_as_listed.h"
 #include "ide/views/qt/disassembly_dock.h"
@@ -56,65 +53,15 @@ const Family kFamilies[] = {
     {"Velk", "Velk", "Velk Simulator", "bcdsum.s", [] { return windowtest::SampleText("velk/bcdsum.s"); }, "add     r0, r1", "halt"},
 };
 
-class StopWhereNamedTest : public windowtest::WindowTest {
+class StopWhereNamedTest : public windowtest::DebugWindowTest {
 protected:
-    StopWhereNamedTest() : WindowTest("nwb-stopnamed-") {}
-    std::string DebugPane() { return Window().Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString(); }
-    uint8_t LineState(int line) { return Docs().ActiveFrame()->Doc().LineStates()[static_cast<size_t>(line - 1)]; }
-    bool Reported() {
-        return Group().Session().IsHalted() && !Group().Session().IsCommandUnderWay() &&
-               !platform::NamedEvent::Open(nwb::kDebugInBreakEvent)->IsSet();
-    }
-    uint32_t AddressOfLine(int line) {
-        uint32_t address = 0;
-        EXPECT_TRUE(Group().AddressFromLine(source, line, &address)) << line;
-        return address;
-    }
-    // The 1-based line of the first line holding `text`.
-    int LineOf(const std::string& text) {
-        std::istringstream in(sourceText);
-        std::string line;
-        for (int n = 1; std::getline(in, line); ++n)
-            if (line.find(text) != std::string::npos) return n;
-        ADD_FAILURE() << text;
-        return 0;
-    }
-    // The target stands at `line`, its stop shown there and told in the Debug pane.
-    bool StoppedAt(int line, int seconds = 60) {
-        return PumpUntil(
-            [&] {
-                return Reported() && View() && fs::path(Docs().ActiveFrame()->Doc().GetPathName()) == fs::path(source) &&
-                       (LineState(line) & nwb::kLineCurrentStatement) && Group().ReadPC() == AddressOfLine(line);
-            },
-            seconds);
-    }
+    StopWhereNamedTest() : DebugWindowTest("nwb-stopnamed-") {}
     // The program as a project of the family's chip on its simulator, built, its source open.
     void OpenAndBuild(const Family& family) {
         // A folder of the family's own: no output of another family's build is taken as current.
-        const std::string folder = rig.folder + family.name + "/";
-        fs::create_directories(folder);
-        source = folder + family.file;
-        sourceText = family.text();
-        std::ofstream(source) << sourceText;
-        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("demo", source, family.chip, family.emulator, folder));
-        ASSERT_TRUE(Docs().Open(source));
-        ASSERT_NE(View(), nullptr);
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuildProgram(rig.folder + family.name + "/", family.file, family.text(),
+                                                    family.chip, family.emulator));
     }
-    void CaretTo(int line) {
-        View()->setFocus();
-        View()->GoToLine0(line - 1);
-        Window().Commands().UpdateAll();
-    }
-    void EndSession() {
-        rig.Trigger(id::ID_DEBUG_STOP_DEBUGGING);
-        ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsDebugSession(); })) << DebugPane();
-        if (Window().Frame().IsConnected()) {
-            rig.Trigger(id::ID_TOGGLE_CONNECTION);
-            ASSERT_TRUE(PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
-        }
-    }
-
-    std::string source, sourceText;
 };
 
 // Run to Cursor as the first debug command starts the session (its reset's stop shown, which
@@ -142,9 +89,7 @@ TEST_F(StopWhereNamedTest, RunToCursorStopsAtTheCaretsLineWhetherOrNotItStartsTh
         rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
         ASSERT_TRUE(StoppedAt(second)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-        ASSERT_NO_FATAL_FAILURE(EndSession());
-        ASSERT_TRUE(Window().Frame().ProjectCommands().CloseProject());
-        rig.ui.boxes.clear();
+        ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
     }
 }
 
@@ -173,9 +118,7 @@ TEST_F(StopWhereNamedTest, StepOutEndsAtOnceWithAWordOrAtTheReturn) {
         SCOPED_TRACE(std::string(c.family.name) + " from " + c.from);
         if (open != &c.family) {
             if (open) {
-                ASSERT_NO_FATAL_FAILURE(EndSession());
-                ASSERT_TRUE(Window().Frame().ProjectCommands().CloseProject());
-                rig.ui.boxes.clear();
+                ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
             }
             ASSERT_NO_FATAL_FAILURE(OpenAndBuild(c.family));
             open = &c.family;
