@@ -80,20 +80,11 @@ struct Files {
     std::string Workspace(nwb::UiServices& ui, int sources) const {
         const std::string path = folder + "p" + std::to_string(sources) + ".nws";
         if (std::filesystem::exists(path)) return path;
-        nwb::NrMcuDatabase db(ui);
-        db.SetPath(program + nwb::kDeviceDatabaseFile);
-        db.Init();
-        nwb::PlainFrameServices services(&db);
-        db.GetProjectFormatVersions(services.versions);
-        nwb::NullToolDrivers none;
-        nwb::NrProject p(db, services, none, ui);
-        p.SetDefaults();
-        p.SetProjectFile(path);
-        p.SetTarget("OrvoNB", "", "OrvoN Simulator");
-        std::vector<nwb::SRCFILEINFO> list;
-        for (int s = 0; s < sources; ++s) list.push_back({Name("p", s, ".s"), {}});
-        p.SetFileSettings(list, nullptr);
-        if (!p.WriteWorkspace()) std::abort();
+        benchtree::WriteOrvoNWorkspace(ui, program, path, [&](nwb::NrProject& p) {
+            std::vector<nwb::SRCFILEINFO> list;
+            for (int s = 0; s < sources; ++s) list.push_back({Name("p", s, ".s"), {}});
+            p.SetFileSettings(list, nullptr);
+        });
         return path;
     }
     std::string folder, program;

@@ -39,22 +39,13 @@ using benchtree::TheTree;
 std::string Workspace(nwb::UiServices& ui, const std::string& program) {
     const std::string path = TheTree().folder + "p.nws";
     if (std::filesystem::exists(path)) return path;
-    nwb::NrMcuDatabase db(ui);
-    db.SetPath(program + nwb::kDeviceDatabaseFile);
-    db.Init();
-    nwb::PlainFrameServices services(&db);
-    db.GetProjectFormatVersions(services.versions);
-    nwb::NullToolDrivers none;
-    nwb::NrProject p(db, services, none, ui);
-    p.SetDefaults();
-    p.SetProjectFile(path);
-    p.SetTarget("OrvoNB", "", "OrvoN Simulator");
-    for (int s = 0; s < benchtree::kSources; ++s) {
-        std::string file = TheTree().folder + Name("s", s, ".s");
-        p.AddFile(file);
-    }
-    p.UpdateDependencies(true);
-    if (!p.WriteWorkspace()) std::abort();
+    benchtree::WriteOrvoNWorkspace(ui, program, path, [&](nwb::NrProject& p) {
+        for (int s = 0; s < benchtree::kSources; ++s) {
+            std::string file = TheTree().folder + Name("s", s, ".s");
+            p.AddFile(file);
+        }
+        p.UpdateDependencies(true);
+    });
     return path;
 }
 

@@ -11,6 +11,10 @@
 #include <fstream>
 #include <string>
 
+#include "ide/project/frame_services.h"
+#include "ide/project/mcu_database.h"
+#include "ide/project/project.h"
+#include "ide/project/tool_drivers.h"
 #include "ide/project/ui_services.h"
 
 namespace benchtree {
@@ -29,6 +33,24 @@ public:
     }
     void ShowFileReadError(const std::string& text) override { MessageBox(text, nwb::MsgIcon::None, {}); }
 };
+
+// A new OrvoNB project on the OrvoN simulator whose workspace is `path`, its files given by
+// `fill` (called with the project), written: any failure ends the benchmark.
+template <class Fill>
+void WriteOrvoNWorkspace(nwb::UiServices& ui, const std::string& program, const std::string& path, Fill&& fill) {
+    nwb::NrMcuDatabase db(ui);
+    db.SetPath(program + nwb::kDeviceDatabaseFile);
+    db.Init();
+    nwb::PlainFrameServices services(&db);
+    db.GetProjectFormatVersions(services.versions);
+    nwb::NullToolDrivers none;
+    nwb::NrProject p(db, services, none, ui);
+    p.SetDefaults();
+    p.SetProjectFile(path);
+    p.SetTarget("OrvoNB", "", "OrvoN Simulator");
+    fill(p);
+    if (!p.WriteWorkspace()) std::abort();
+}
 
 inline std::string Name(const char* prefix, int n, const char* extension) {
     char buffer[32];

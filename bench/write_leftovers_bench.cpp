@@ -114,22 +114,13 @@ Layout MakeLayout(nwb::UiServices& ui, int count) {
             l.sources.push_back(source);
         }
     }
-    nwb::NrMcuDatabase db(ui);
-    db.SetPath(t.program + nwb::kDeviceDatabaseFile);
-    db.Init();
-    nwb::PlainFrameServices services(&db);
-    db.GetProjectFormatVersions(services.versions);
-    nwb::NullToolDrivers none;
-    nwb::NrProject p(db, services, none, ui);
-    p.SetDefaults();
-    p.SetProjectFile(l.workspace);
-    p.SetTarget("OrvoNB", "", "OrvoN Simulator");
-    for (const std::string& source : l.sources) {
-        std::string file = l.folder + source;
-        p.AddFile(file);
-    }
-    p.UpdateDependencies(true);
-    if (!p.WriteWorkspace()) std::abort();
+    benchtree::WriteOrvoNWorkspace(ui, t.program, l.workspace, [&](nwb::NrProject& p) {
+        for (const std::string& source : l.sources) {
+            std::string file = l.folder + source;
+            p.AddFile(file);
+        }
+        p.UpdateDependencies(true);
+    });
     return l;
 }
 
