@@ -189,8 +189,11 @@ void CNrREditView::ForgetCaretPane() {
 
 void CNrREditView::keyPressEvent(QKeyEvent* e) {
     // A key held with Alt that no menu or command took types nothing into the source (its
-    // letter would otherwise be typed), inside a wait for the target as outside it.
-    if ((e->modifiers() & Qt::AltModifier) && !e->text().isEmpty() && e->text().at(0).isPrint()) {
+    // letter would otherwise be typed), inside a wait for the target as outside it. Ctrl with Alt
+    // is some keyboards' third level (AltGr): its character is typed.
+    const Qt::KeyboardModifiers held = e->modifiers();
+    if ((held & Qt::AltModifier) && !(held & Qt::ControlModifier) && !e->text().isEmpty() &&
+        e->text().at(0).isPrint()) {
         e->ignore();
         return;
     }

@@ -225,6 +225,16 @@ TEST_F(NothingDoneTest, AnAltLetterNoCommandTakesTypesNothingIntoTheSource) {
     }
     EXPECT_EQ(view->toPlainText().toStdString(), before.toStdString());
     EXPECT_TRUE(Halted());
+    // Ctrl with Alt is how some keyboards give their third level (AltGr): its character is typed.
+    {
+        const int released = seen.releases;
+        view->setFocus();
+        KeyByUser(Window().windowHandle(), Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("@"));
+        ASSERT_TRUE(PumpUntil([&] { return seen.releases > released; }, 10));
+        EXPECT_EQ(view->toPlainText().count(QLatin1Char('@')), before.count(QLatin1Char('@')) + 1);
+        view->undo();
+        ASSERT_EQ(view->toPlainText().toStdString(), before.toStdString());
+    }
 
     // Inside the wait: the simulator stopped, Step Into given; once its request stands unread in
     // the simulator's socket the keys go, and once the source has taken them the simulator goes on.
