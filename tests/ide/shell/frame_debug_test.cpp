@@ -543,13 +543,12 @@ TEST_P(FrameFamilyTest, ABreakpointSetAfterAStopAndAResetStopsTheRun) {
     EXPECT_TRUE(rig.ui.boxes.empty()) << testing::PrintToString(rig.BoxTexts());
 }
 
-// A Velk project stored with the code range of an older round (ROM from 0) and a program without
-// an origin: its code lies at 0, below the reset address 0Ch where the simulator starts. The
-// session's first stop says so, and what to change; the stored workspace is left as it was.
-// A Velk program that the chip does not start at its reset address 0Ch is said at the first
-// stop, with what to change, and the workspace is left as it was stored.
+// A Velk or VelkPlus program that the chip does not start at its reset address (0Ch, 20h) is said
+// at the first stop, with what to change, and the workspace is left as it was stored.
 struct ResetRow {
     const char* name;
+    const char* chip;
+    const char* emulator;
     const char* replacement;  // in place of the sample's origin
     const char* codeRange;    // the ROM range's start the stored workspace is given, or null
     const char* said;
@@ -559,7 +558,7 @@ class ResetAddressTest : public FrameSampleTest, public ::testing::WithParamInte
 
 TEST_P(ResetAddressTest, TheFirstStopSaysWhereTheChipStarts) {
     const ResetRow& reset = GetParam();
-    const FamilyRow row{"Velk", "Velk", "Velk Simulator", "VelkSim", "velk/bcdsum.s", ".org", reset.replacement, 3,
+    const FamilyRow row{reset.chip, reset.chip, reset.emulator, "VelkSim", "velk/bcdsum.s", ".org", reset.replacement, 3,
                         id::ID_DEBUG_STEP_INTO, 4};
     ASSERT_NO_FATAL_FAILURE(OpenAndBuildSample(row));
     ASSERT_TRUE(rig.frame->ProjectCommands().SaveProject());
@@ -599,13 +598,33 @@ INSTANTIATE_TEST_SUITE_P(
     Velk, ResetAddressTest,
     ::testing::Values(
         // The stored code range starts above the reset address: nothing is written there.
-        ResetRow{"CodeRangeAboveTheReset", "", "100",
+        ResetRow{"CodeRangeAboveTheReset", "Velk", "Velk Simulator", "", "100",
+                 "Nothing of the program is at the reset address 0Ch, where the chip starts: its code begins at 100h. "
+                 "Give the start-up code a reset vector (.vector reset = its first label) or start the code range "
+                 "at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"},
+        // The same on the chip that starts at 20h.
+        ResetRow{"VelkPlusCodeRangeAboveTheReset", "VelkPlus", "VelkPlus Simulator", "", "100",
+                 "Nothing of the program is at the reset address 20h, where the chip starts: its code begins at 100h. "
+                 "Give the start-up code a reset vector (.vector reset = its first label) or start the code range "
+                 "at 20h (Project > Settings, Linker, Ranges), and build again.\n"},
+        // Code from 0 that ends on the byte before the reset address, the rest far above: nothing
+        // is written at 0Ch.
+        ResetRow{"CodeEndsJustBeforeTheReset", "Velk", "Velk Simulator",
+                 "        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n"
+                 "        ld r5,#1\n        .org    100h",
+                 nullptr,
+                 "Nothing of the program is at the reset address 0Ch, where the chip starts: its code begins at 00h. "
+                 "Give the start-up code a reset vector (.vector reset = its first label) or start the code range "
+                 "at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"},
+        // Two runs of code, both above the reset address: the lower one is where the code begins.
+        ResetRow{"TwoRunsAboveTheReset", "Velk", "Velk Simulator",
+                 "        .org    100h\n        nop\n        .org    200h", nullptr,
                  "Nothing of the program is at the reset address 0Ch, where the chip starts: its code begins at 100h. "
                  "Give the start-up code a reset vector (.vector reset = its first label) or start the code range "
                  "at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"},
         // No reset vector and code from 0 that runs over the reset address: its middle is written
         // there (0Ch is the second byte of the seventh instruction).
-        ResetRow{"CodeOverTheReset",
+        ResetRow{"CodeOverTheReset", "Velk", "Velk Simulator",
                  "        nop\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n"
                  "        ld r5,#1\n        ld r5,#1",
                  nullptr,
@@ -614,7 +633,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "range at 0Ch (Project > Settings, Linker, Ranges), and build again.\n"},
         // The same with an instruction of the program's third line beginning at 0Ch: a source line
         // starts there, but nothing of the program does.
-        ResetRow{"CodeOverTheResetOnALine",
+        ResetRow{"CodeOverTheResetOnALine", "Velk", "Velk Simulator",
                  "        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1\n        ld r5,#1", nullptr,
                  "The chip starts at the reset address 0Ch, in the middle of the program's code, which begins at "
                  "00h. Give the start-up code a reset vector (.vector reset = its first label) or start the code "

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "sim/common/run_loop.h"
 
@@ -18,32 +19,45 @@ struct FakeStack {
 };
 
 TEST(ReturnWatch, AReturnAboveTheLevelStopsOthersRunOn) {
+  // What the processor does before each look of the run loop: a return, or pops and pushes
+  // without one, leaving the stack pointer at `sp`.
+  struct Move {
+    bool isReturn;
+    uint32_t sp;
+  };
   struct Row {
     const char* name;
-    uint32_t level, mask, after;
-    bool stops;
+    uint32_t level, mask;
+    std::vector<Move> moves;
+    bool stops;  // at the last move; none before it stops
   };
   const Row rows[] = {
-      {"one return up", 0xFFF0, 0xFFFF, 0xFFF2, true},
-      {"back to the level (a deeper round's return)", 0xFFF0, 0xFFFF, 0xFFF0, false},
-      {"below the level", 0xFFF0, 0xFFFF, 0xFFEE, false},
-      {"16 bits wrapping at the top of memory", 0xFFFE, 0xFFFF, 0x0000, true},
-      {"24 bits wrapping at the top of memory", 0xFFFFFD, 0xFFFFFF, 0x000000, true},
-      {"a 24-bit return below the level", 0xFFFFFD, 0xFFFFFF, 0xFFFFFA, false},
-      {"an 8-bit register stack", 0x6E, 0xFF, 0x70, true},
-      {"an odd level", 0xFFEF, 0xFFFF, 0xFFF2, true},
+      {"one return up", 0xFFF0, 0xFFFF, {{false, 0xFFF2}, {true, 0xFFF2}}, true},
+      {"back to the level (a deeper round's return)", 0xFFF0, 0xFFFF, {{false, 0xFFF0}, {true, 0xFFF0}}, false},
+      {"below the level", 0xFFF0, 0xFFFF, {{false, 0xFFEE}, {true, 0xFFEE}}, false},
+      {"16 bits wrapping at the top of memory", 0xFFFE, 0xFFFF, {{false, 0x0000}, {true, 0x0000}}, true},
+      {"24 bits wrapping at the top of memory", 0xFFFFFD, 0xFFFFFF, {{false, 0x000000}, {true, 0x000000}}, true},
+      {"a 24-bit return below the level", 0xFFFFFD, 0xFFFFFF, {{false, 0xFFFFFA}, {true, 0xFFFFFA}}, false},
+      {"an 8-bit register stack", 0x6E, 0xFF, {{false, 0x70}, {true, 0x70}}, true},
+      {"an odd level", 0xFFEF, 0xFFFF, {{false, 0xFFF2}, {true, 0xFFF2}}, true},
+      // Only the stack a return leaves counts: a pop after it is no return of the routine.
+      {"a return at the level, then a pop above it", 0xFFF0, 0xFFFF, {{true, 0xFFF0}, {false, 0xFFF2}}, false},
+      {"a return below, a pop above, then a return above", 0xFFF0, 0xFFFF,
+       {{true, 0xFFEE}, {false, 0xFFF2}, {true, 0xFFF4}}, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     sim::BreakpointList breakpoints;
     FakeStack stack{7, row.level};
     sim::ReturnWatch<FakeStack> watch(breakpoints, stack, sim::StackLevel{row.level, row.mask});
-    // Pops and pushes without a return never stop the run, wherever they leave the stack.
-    stack.sp = row.after;
-    EXPECT_FALSE(watch.Hit(0x100));
-    ++stack.returns;
-    EXPECT_EQ(watch.Hit(0x100), row.stops);
-    EXPECT_EQ(watch.Returned(), row.stops);
+    for (size_t i = 0; i < row.moves.size(); ++i) {
+      SCOPED_TRACE(i);
+      stack.sp = row.moves[i].sp;
+      if (row.moves[i].isReturn) ++stack.returns;
+      const bool last = i + 1 == row.moves.size();
+      EXPECT_EQ(watch.Hit(0x100), last && row.stops);
+      EXPECT_EQ(watch.Returned(), last && row.stops);
+    }
   }
 }
 

@@ -395,19 +395,26 @@ TEST_F(StepOutInput, TheRoutineRunsToItsReturnInOneRun) {
 
     ASSERT_NO_FATAL_FAILURE(EnterTheRoutine(true));
     ASSERT_EQ(group_.ReadPC(), walked.front());
+    // The PC of the link's last answer (nothing is sent to the target), noted when it changes:
+    // before the step, whenever the step lets the task in, and after it. The task may first run
+    // at any point of the step, or only after its end, as a loaded machine schedules it.
     std::vector<uint32_t> seen;
+    const auto noteLinkPc = [&] {
+        const uint32_t pc = group_.GetComm()->GetPCAddress();
+        if (seen.empty() || seen.back() != pc) seen.push_back(pc);
+    };
+    noteLinkPc();
     bool noting = true;
     std::function<void()> note = [&] {
         if (!noting) return;
-        // The PC of the link's last answer: nothing is sent to the target.
-        const uint32_t pc = group_.GetComm()->GetPCAddress();
-        if (seen.empty() || seen.back() != pc) seen.push_back(pc);
+        noteLinkPc();
         dispatcher_.Post(note);
     };
     dispatcher_.Post(note);
     group_.Run(nwb::res::ID_DEBUG_STEP_OUT);
     noting = false;
     dispatcher_.Pump(0);
+    noteLinkPc();
     EXPECT_EQ(group_.ReadPC(), back);
     EXPECT_EQ(seen, (std::vector<uint32_t>{walked.front(), back}));
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());

@@ -214,14 +214,23 @@ TEST_F(NothingDoneTest, AnAltLetterNoCommandTakesTypesNothingIntoTheSource) {
     nwb::qt::CNrREditView* view = View();
     const QString before = view->toPlainText();
     KeysSeen seen(view);
-    const auto press = [&](Qt::Key key, const char* text) {
-        KeyByUser(Window().windowHandle(), key, Qt::AltModifier, QString::fromLatin1(text));
+    const auto press = [&](Qt::Key key, const char* text, Qt::KeyboardModifiers mods = Qt::AltModifier) {
+        KeyByUser(Window().windowHandle(), key, mods, QString::fromLatin1(text));
     };
-    const std::pair<Qt::Key, const char*> outside[] = {{Qt::Key_R, "r"}, {Qt::Key_Q, "q"}};
-    for (const auto& [key, text] : outside) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        const char* text;
+    } outside[] = {
+        {Qt::Key_R, Qt::AltModifier, "r"},
+        {Qt::Key_Q, Qt::AltModifier, "q"},
+        // Shift with Alt is still Alt: its capital is no more typed than the letter.
+        {Qt::Key_R, Qt::AltModifier | Qt::ShiftModifier, "R"},
+    };
+    for (const auto& key : outside) {
         const int released = seen.releases;
-        press(key, text);
-        ASSERT_TRUE(PumpUntil([&] { return seen.releases > released; }, 10)) << text;
+        press(key.key, key.text, key.mods);
+        ASSERT_TRUE(PumpUntil([&] { return seen.releases > released; }, 10)) << key.text;
     }
     EXPECT_EQ(view->toPlainText().toStdString(), before.toStdString());
     EXPECT_TRUE(Halted());

@@ -1,11 +1,12 @@
 // Run control through the real main window, offscreen, on the OrvoN simulator, with the
 // user's input coming as the window system delivers it (queued, from another thread): a step
 // over a call that never returns, a Step Out of it and a Run to Cursor that is never reached
-// leave the menus and Stop Running alive by keys and by the toolbar; rounds of F5 and Stop
-// Running by keys with the focus in the Output window never take the keys into a source
-// window; the current-statement arrow stands only while the program stands at it; a running
-// session closed from any path (Close Project, a recent project, Exit) stops first, says no
-// false error and tells no stop after its end, and New Project leaves it alone.
+// leave the menus and Stop Running alive by keys and by the toolbar, and Stop Running ends a Step
+// Out there and on the Velk and VelkPlus simulators; rounds of F5 and Stop Running by keys with
+// the focus in the Output window never take the keys into a source window; the
+// current-statement arrow stands only while the program stands at it; a running session closed
+// from any path (Close Project, a recent project, Exit) stops first, says no false error and
+// tells no stop after its end, and New Project leaves it alone.
 #include <gtest/gtest.h>
 
 #include <qpa/qwindowsysteminterface.h>
@@ -26,10 +27,12 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QWindow>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <thread>
 
@@ -71,34 +74,59 @@ using nwb::qt::MainWindow;
 using windowtest::PumpUntil;
 using windowtest::WindowRig;
 
-// A program whose routine never returns (lines 1-based).
+// A program whose routine never returns (lines 1-based). The comments mark the lines the test of
+// Stop Running during a Step Out finds by name.
 constexpr const char* kForeverSource =
     "        .assume adl=1\n"
     "        .global start\n"
     "        .text\n"
     "start:\n"
     "        ld      sp,stack_top\n"
-    "        call    forever\n"  // line 6
-    "        jr      start\n"    // line 7
+    "        call    forever             ; call\n"      // line 6
+    "        jr      start               ; after\n"     // line 7
     "forever:\n"
-    "        jr      forever\n"  // line 9
+    "        jr      forever             ; forever\n"   // line 9
     "counting:\n"
-    "        ld      bc,0\n"    // line 11
+    "        ld      bc,0                ; counting\n"  // line 11
     "cloop:\n"
-    "        inc     bc\n"      // line 13
-    "        jr      cloop\n"   // line 14
+    "        inc     bc                  ; loop\n"      // line 13
+    "        jr      cloop               ; loop\n"      // line 14
+    "leave:\n"
+    "        ret                         ; leave\n"
     "        .data\n"
     "        .space  2048\n"  // bits: 256 bytes of stack
     "stack_top:\n"
     "        .sym    _g, _g, 4, 2, 16\n"
     "        .global _g\n"
     "_g:     .word   1234h\n";
+// The same shape for Velk and VelkPlus: {stack} sets the stack pointer; the count is r3:r4:r5.
+constexpr const char* kVelkForeverSource = R"(        .global start
+        .vector reset = start
+        .text
+start:
+        srp     #10h
+        {stack}
+        call    forever             ; call
+        jr      start               ; after
+forever:
+        jr      forever             ; forever
+counting:
+        clr     r3                  ; counting
+        clr     r4
+        clr     r5
+cloop:
+        incw    rr4                 ; loop
+        jr      nz,cloop            ; loop
+        inc     r3                  ; loop
+        jr      cloop               ; loop
+leave:
+        ret                         ; leave
+)";
 constexpr int kCallLine0 = 5;
 constexpr int kCallLine = 6;
 constexpr int kForeverLine = 9;
 constexpr int kAfterCallLine0 = 6;
 constexpr int kForeverLine0 = 8;
-constexpr int kCountingLine0 = 10, kIncLine0 = 12, kLoopJumpLine0 = 13;
 
 using windowtest::Deliver;
 using windowtest::KeyByUser;
@@ -570,46 +598,116 @@ TEST_F(RunControlWindowTest, EditCutOnARegistersDigitsWritesThemAndShowsTheReadB
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 }
 
-// Stop Running by its key during a Step Out of assembly code (code that counts BC up and never
-// reaches the return the call into the routine left on the stack): the step is one run, the
-// window answers while it runs, and the key ends it where the target stands: the stop shown
-// there and told once, with the count it reached.
+// Stop Running by its key during a Step Out of assembly code (code that counts up and never
+// reaches the return the call into the routine left on the stack), on each family whose
+// simulator runs the Step Out itself or with the IDE: the step is one run, the window answers
+// while it runs, and the key ends it where the target stands: the stop shown there and told once,
+// with the count it reached. The run out ends with the stop: a Go from the routine's return then
+// runs past it to the next breakpoint (the call's again).
 TEST_F(RunControlWindowTest, StopRunningEndsAStepOutOfAssemblyWhereTheTargetStands) {
-    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
-    constexpr int kBc = 1, kPc = 12;
-    // Into the routine: its return on the stack; then on to the counting code.
-    KeyByUser(Handle(), Qt::Key_F11);
-    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kForeverLine0) & nwb::kLineCurrentStatement); }))
-        << DebugPane();
-    CaretTo(kCountingLine0);
-    rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
-    ASSERT_TRUE(PumpUntil([&] { return Halted() && (LineState(kCountingLine0) & nwb::kLineCurrentStatement); }))
-        << DebugPane();
-    int turns = 0;
-    QTimer everyTurn;
-    QObject::connect(&everyTurn, &QTimer::timeout, [&] {
-        if (Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress()) ++turns;
-    });
-    everyTurn.start(0);
-    Script script({{"the step running", [&] { return turns > 40 && TargetRuns(); },
-                    [&] { KeyByUser(Handle(), Qt::Key_Pause); }}},
-                  [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
-    KeyByUser(Handle(), Qt::Key_F12);
-    ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
-        << DebugPane();
-    everyTurn.stop();
-    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
-    const std::vector<uint32_t> after = OrvoNRegisters();
-    EXPECT_GT(after[kBc] & 0xFFFFFF, 0u);
-    // The stop is shown on the line where the target stands.
-    uint32_t incAddress = 0;
-    ASSERT_TRUE(Group().AddressFromLine(source, kIncLine0 + 1, &incAddress));
-    const int line0 = (after[kPc] & 0xFFFFFF) == incAddress ? kIncLine0 : kLoopJumpLine0;
-    EXPECT_TRUE(PumpUntil([&] { return (LineState(line0) & nwb::kLineCurrentStatement) != 0; }, 30)) << DebugPane();
-    EXPECT_EQ(Count("Program stopped."), 1) << DebugPane();
-    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
-    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+    const auto velk = [](const char* stack) {
+        std::string text = kVelkForeverSource;
+        text.replace(text.find("{stack}"), 7, stack);
+        return text;
+    };
+    constexpr int kBc = 1;
+    const auto orvoNCount = [&] { return OrvoNRegisters()[kBc] & 0xFFFFFF; };
+    const auto velkCount = [&] {
+        std::vector<uint32_t> r(nwb::kVelkWorkingUnits);
+        EXPECT_EQ(Window().Frame().Debug().Registers().Read({nwb::RegisterSet::VelkWorking}, r), nwb::kVelkWorkingUnits);
+        return (r[3] << 16) | (r[4] << 8) | r[5];
+    };
+    const struct Row {
+        const char* name;
+        const char* chip;
+        const char* emulator;
+        std::string text;
+        std::function<uint32_t()> count;
+    } rows[] = {
+        {"OrvoN", "OrvoNB", "OrvoN Simulator", kForeverSource, orvoNCount},
+        {"Velk", "Velk", "Velk Simulator", velk("ld      sph,#0\n        ld      spl,#0F0h"), velkCount},
+        {"VelkPlus", "VelkPlus", "VelkPlus Simulator", velk("ld      spl,#70h"), velkCount},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each program in a folder of its own: no output of another row's build is taken as current.
+        const std::string folder = rig.folder + row.name + "/";
+        fs::create_directories(folder);
+        source = folder + "forever.s";
+        std::ofstream(source) << row.text;
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("spin", source, row.chip, row.emulator, folder));
+        ASSERT_TRUE(Docs().Open(source));
+        ASSERT_NE(View(), nullptr);
+        // The lines by the marks their comments end with (0-based).
+        std::vector<int> loop;
+        std::map<std::string, int> line0;
+        {
+            std::istringstream in(row.text);
+            std::string text;
+            for (int n = 0; std::getline(in, text); ++n) {
+                const size_t mark = text.find("; ");
+                if (mark == std::string::npos) continue;
+                line0[text.substr(mark + 2)] = n;
+                if (text.substr(mark + 2) == "loop") loop.push_back(n);
+            }
+        }
+        ASSERT_EQ(line0.size(), 6u);
+        const auto stoppedOn = [&](int n) { return Halted() && (LineState(n) & nwb::kLineCurrentStatement); };
+        const auto addressOf = [&](int n) {
+            uint32_t address = 0;
+            EXPECT_TRUE(Group().AddressFromLine(source, n + 1, &address)) << n;
+            return address;
+        };
+
+        // A breakpoint on the call, F5 to it; into the routine, then on to the counting code.
+        CaretTo(line0["call"]);
+        QTest::keyClick(View(), Qt::Key_F9);
+        ASSERT_TRUE(LineState(line0["call"]) & nwb::kLineBreakpoint);
+        KeyByUser(Handle(), Qt::Key_F5);
+        ASSERT_TRUE(PumpUntil([&] { return stoppedOn(line0["call"]); })) << DebugPane();
+        KeyByUser(Handle(), Qt::Key_F11);
+        ASSERT_TRUE(PumpUntil([&] { return stoppedOn(line0["forever"]); })) << DebugPane();
+        CaretTo(line0["counting"]);
+        rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+        ASSERT_TRUE(PumpUntil([&] { return stoppedOn(line0["counting"]); })) << DebugPane();
+
+        const int stoppedBefore = Count("Program stopped.");
+        int turns = 0;
+        QTimer everyTurn;
+        QObject::connect(&everyTurn, &QTimer::timeout, [&] {
+            if (Group().Session().IsCommandUnderWay() && Group().Session().IsStepInProgress()) ++turns;
+        });
+        everyTurn.start(0);
+        Script script({{"the step running", [&] { return turns > 40 && TargetRuns(); },
+                        [&] { KeyByUser(Handle(), Qt::Key_Pause); }}},
+                      [&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); });
+        KeyByUser(Handle(), Qt::Key_F12);
+        ASSERT_TRUE(PumpUntil([&] { return script.Done() && Halted() && !Group().Session().IsCommandUnderWay(); }, 120))
+            << DebugPane();
+        everyTurn.stop();
+        EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+        EXPECT_GT(row.count(), 0u);
+        // The stop is shown on the line where the target stands.
+        const uint32_t pc = Group().ReadPC();
+        const auto at = std::find_if(loop.begin(), loop.end(), [&](int n) { return addressOf(n) == pc; });
+        ASSERT_NE(at, loop.end()) << std::hex << pc;
+        EXPECT_TRUE(PumpUntil([&] { return (LineState(*at) & nwb::kLineCurrentStatement) != 0; }, 30)) << DebugPane();
+        EXPECT_EQ(Count("Program stopped."), stoppedBefore + 1) << DebugPane();
+
+        // The program on at the routine's return: Go passes the line after the call and stops at
+        // the call's breakpoint.
+        CaretTo(line0["leave"]);
+        rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+        ASSERT_TRUE(PumpUntil([&] { return stoppedOn(line0["leave"]); })) << DebugPane();
+        KeyByUser(Handle(), Qt::Key_F5);
+        ASSERT_TRUE(PumpUntil([&] { return stoppedOn(line0["call"]) || stoppedOn(line0["after"]); })) << DebugPane();
+        EXPECT_EQ(Group().ReadPC(), addressOf(line0["call"])) << DebugPane();
+        EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+        ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+        // The next row's project in place of this one (closing asks about the open sources).
+        ASSERT_TRUE(Window().Frame().ProjectCommands().CloseProject());
+        rig.ui.boxes.clear();
+    }
 }
 
 // Stop Debugging while a step waits for a call that never returns ends the step and the
