@@ -27,6 +27,14 @@ public:
         it->second = value;
         return true;
     }
+    // Looks are not reads: they are recorded apart.
+    bool PeekInternal(uint32_t port, uint8_t& value) override {
+        peeks.push_back(port);
+        const auto it = ports.find(port);
+        if (it == ports.end()) return false;
+        value = it->second;
+        return true;
+    }
     void InstructionDone(uint32_t totalCycles) override {
         ticks.push_back(totalCycles);
         if (cpu != nullptr && requestOnTick != 0 && ticks.size() == requestAtTick) cpu->RequestInterrupt(requestOnTick);
@@ -34,6 +42,7 @@ public:
 
     std::map<uint32_t, uint8_t> ports;
     std::vector<uint32_t> reads;
+    std::vector<uint32_t> peeks;
     std::vector<std::pair<uint32_t, uint8_t>> writes;
     std::vector<uint32_t> ticks;
     orvob::Cpu* cpu = nullptr;

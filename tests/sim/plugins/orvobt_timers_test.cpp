@@ -104,6 +104,44 @@ TEST_F(OrvoBTTimers, EndOfCountFlagIsAcknowledgedByControlThenDataRead) {
     }
 }
 
+// A debugger's looks, in the order that acknowledges a flag and between the program's own reads,
+// neither acknowledge it nor arm or disarm the acknowledge: the program's reads give what they
+// give without them.
+TEST_F(OrvoBTTimers, LooksLeaveTheFlagsAndTheAcknowledgeAlone) {
+    struct Case {
+        const char* what;
+        std::vector<int> steps;  // a port read by the program, or a port's complement looked at
+        int control;             // read last
+    };
+    const int lookControl = ~kControl, lookData0 = ~kData0, lookData1 = ~kData1;
+    const Case cases[] = {
+        {"control then data looked at", {lookControl, lookData1, lookControl, ~(kData0 + 1)}, 0xF3},
+        {"a look at data after the program's control read", {kControl, lookData1, lookData0}, 0xF3},
+        {"the program's acknowledge after a look at control", {lookControl, kControl, lookControl, kData1}, 0x73},
+        {"a look at control does not arm it", {kData1, lookControl, kData1}, 0xF3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        setWord(kData0, 1);
+        setWord(kData1, 1);
+        run(p, {W(kControl, 0x33), T(0), T(20)});
+        const Look look(p);
+        ASSERT_NE(look.face, nullptr);
+        for (int step : c.steps) {
+            if (step >= 0) {
+                read(p, static_cast<uint16_t>(step));
+            } else {
+                // Both flags up until the last step; the data rows reloaded from FFFFh.
+                EXPECT_EQ(look.at(static_cast<uint16_t>(~step)), ~step == kControl ? 0xF3 : 0xFF) << std::hex << ~step;
+            }
+        }
+        EXPECT_EQ(look.at(kControl), c.control);
+        EXPECT_EQ(read(p, kControl), c.control);
+    }
+}
+
 TEST_F(OrvoBTTimers, CountsDownAndReloads) {
     struct Case {
         const char* what;
