@@ -27,9 +27,8 @@ public:
         it->second = value;
         return true;
     }
-    // Looks are not reads: they are recorded apart.
+    // A look is not a read: it is not recorded.
     bool PeekInternal(uint32_t port, uint8_t& value) override {
-        peeks.push_back(port);
         const auto it = ports.find(port);
         if (it == ports.end()) return false;
         value = it->second;
@@ -42,7 +41,6 @@ public:
 
     std::map<uint32_t, uint8_t> ports;
     std::vector<uint32_t> reads;
-    std::vector<uint32_t> peeks;
     std::vector<std::pair<uint32_t, uint8_t>> writes;
     std::vector<uint32_t> ticks;
     orvob::Cpu* cpu = nullptr;
