@@ -80,6 +80,18 @@ struct FurtherInterface {
     static uint32_t Release(Face* face) { return release(objectOf(face)); }
 };
 
+// A debugger's look at a port of a table-owning plug-in: what its `readValue(row)` gives for the
+// port's row; negative, the byte left alone, when the port is not in its table.
+template <typename Obj>
+int32_t peekRow(Obj* self, int rows, uint16_t port, uint8_t* byte) {
+    const int row = PeripheralFindRow(self->table, rows, port);
+    if (row < 0) {
+        return -1;
+    }
+    *byte = self->readValue(row);
+    return 0;
+}
+
 inline constexpr int32_t kInitFailed = -1;
 
 // Init of a table-owning plug-in: keep the host, register the table, ask to be ticked.

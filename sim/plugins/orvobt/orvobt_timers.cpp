@@ -56,6 +56,8 @@ struct TimerPeripheral {
     ~TimerPeripheral() { delete[] table; }
 
     uint8_t& control() { return table[kControlRow].value; }
+    // What a read of the row gives: every row reads as its value.
+    uint8_t readValue(int row) const { return table[row].value; }
     void step(int t, uint32_t now);
     uint32_t cyclesToNextTick(int t, uint32_t now);
 };
@@ -181,21 +183,13 @@ int32_t Access(IPeripheral* p, uint8_t kind, uint16_t port, uint8_t* byte) {
                 }
             }
         }
-        *byte = t->table[row].value;
+        *byte = t->readValue(row);
     }
     return 0;
 }
 
-// Every row reads as its value; only the acknowledgement above is an effect of the read.
-int32_t Peek(IPeripheralPeek* k, uint16_t port, uint8_t* byte) {
-    TimerPeripheral* t = self(k);
-    const int row = PeripheralFindRow(t->table, kRowCount, port);
-    if (row < 0) {
-        return -1;
-    }
-    *byte = t->table[row].value;
-    return 0;
-}
+// The acknowledgement above is the only effect of a read.
+int32_t Peek(IPeripheralPeek* k, uint16_t port, uint8_t* byte) { return plugins::peekRow(self(k), kRowCount, port, byte); }
 
 constexpr IPeripheralVtbl kVtbl = {QueryInterface, AddRef, Release, Init, Tick, Access};
 constexpr IPeripheralScheduleVtbl kScheduleVtbl = {ScheduleSlots::QueryInterface, ScheduleSlots::AddRef,

@@ -146,15 +146,7 @@ int32_t Access(IPeripheral* p, uint8_t kind, uint16_t port, uint8_t* byte) {
     return 0;
 }
 
-int32_t Peek(IPeripheralPeek* k, uint16_t port, uint8_t* byte) {
-    TimerPeripheral* t = self(k);
-    const int row = PeripheralFindRow(t->table, kRowCount, port);
-    if (row < 0) {
-        return -1;
-    }
-    *byte = t->readValue(row);
-    return 0;
-}
+int32_t Peek(IPeripheralPeek* k, uint16_t port, uint8_t* byte) { return plugins::peekRow(self(k), kRowCount, port, byte); }
 
 constexpr IPeripheralVtbl kVtbl = {QueryInterface, AddRef, Release, Init, Tick, Access};
 constexpr IPeripheralPeekVtbl kPeekVtbl = {PeekSlots::QueryInterface, PeekSlots::AddRef, PeekSlots::Release, Peek};
