@@ -19,6 +19,7 @@ class CountingHost : public orvob::IoHost {
 public:
     bool ReadInternal(uint32_t, uint8_t&) override { return false; }
     bool WriteInternal(uint32_t, uint8_t) override { return false; }
+    bool PeekInternal(uint32_t, uint8_t&) override { return false; }
     void InstructionDone(uint32_t totalCycles) override { last = totalCycles; }
     uint32_t last = 0;
 };

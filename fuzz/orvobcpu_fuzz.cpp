@@ -28,6 +28,7 @@ public:
         return true;
     }
     bool WriteInternal(uint32_t port, uint8_t) override { return ((port ^ seed_) & 1) == 0; }
+    bool PeekInternal(uint32_t port, uint8_t& value) override { return ReadInternal(port, value); }
     void InstructionDone(uint32_t totalCycles) override {
         if ((totalCycles & 0x3F) == seed_ % 64) cpu_.RequestInterrupt((seed_ & 0x80) ? 0x20 : 0x40);
     }

@@ -86,9 +86,9 @@ bool Cpu::GetRegister(uint32_t handle, uint16_t& value) {
     case kPC: value = pc_; return true;
     case kITC: value = itc_; return true;
     case kSR: value = sr_; return true;
-    case kCBR: ReadInternalPort(kPortCbr, port); value = port; return true;
-    case kBBR: ReadInternalPort(kPortBbr, port); value = port; return true;
-    case kCBAR: ReadInternalPort(kPortCbar, port); value = port; return true;
+    case kCBR: PeekInternalPort(kPortCbr, port); value = port; return true;
+    case kBBR: PeekInternalPort(kPortBbr, port); value = port; return true;
+    case kCBAR: PeekInternalPort(kPortCbar, port); value = port; return true;
     default: return false;
     }
 }
@@ -192,7 +192,11 @@ void Cpu::Message(const char* text, uint32_t value) const {
     if (messages_ != nullptr) std::fprintf(messages_, text, value);
 }
 
-bool Cpu::ReadInternalPort(uint32_t port, uint8_t& value) {
+bool Cpu::ReadInternalPort(uint32_t port, uint8_t& value) { return ReadInternal(port, value, false); }
+
+bool Cpu::PeekInternalPort(uint32_t port, uint8_t& value) { return ReadInternal(port, value, true); }
+
+bool Cpu::ReadInternal(uint32_t port, uint8_t& value, bool peek) {
     if (port > kInternalPortTop) {
         Message(kMessagePortRange, 0);
         return false;
@@ -201,10 +205,10 @@ bool Cpu::ReadInternalPort(uint32_t port, uint8_t& value) {
         value = store_.Internal(port);
         return true;
     }
-    if (host_ != nullptr && host_->ReadInternal(port, value)) return true;
+    if (host_ != nullptr && (peek ? host_->PeekInternal(port, value) : host_->ReadInternal(port, value))) return true;
     Message(kMessageNotSimulated, port);
     value = 0;
-    jump_ = false;
+    if (!peek) jump_ = false;
     return false;
 }
 

@@ -69,6 +69,8 @@ public:
     // True when a peripheral answered the port.
     virtual bool ReadInternal(uint32_t port, uint8_t& value) = 0;
     virtual bool WriteInternal(uint32_t port, uint8_t value) = 0;
+    // A debugger's read: the value ReadInternal would give, without the read's effects.
+    virtual bool PeekInternal(uint32_t port, uint8_t& value) = 0;
     // After every executed instruction, before the interrupt check, with the total cycle count.
     virtual void InstructionDone(uint32_t totalCycles) = 0;
 };
@@ -188,6 +190,9 @@ public:
     // the value 0, the current instruction's jump flag cleared, failure.
     bool ReadInternalPort(uint32_t port, uint8_t& value);
     bool WriteInternalPort(uint32_t port, uint8_t value);
+    // A debugger's read (the link, the registers' view): the same answer and messages, but no
+    // effect of the read in a peripheral and the current instruction's state left alone.
+    bool PeekInternalPort(uint32_t port, uint8_t& value);
 
     // --- interrupts ---
     // Pending internal requests become their OR with bits (a peripheral's request).
@@ -258,6 +263,8 @@ private:
         lastWasHalt_ = d.halt;
     }
     void RunRow(const DecodedInstruction& d);
+    // The program's read of an internal port, or a debugger's look (`peek`) without its effects.
+    bool ReadInternal(uint32_t port, uint8_t& value, bool peek);
     // The register-only forms as their executors do them, without the operand dispatch.
     void ExecuteFast(const DecodedInstruction& d) {
         bool jumped = false;

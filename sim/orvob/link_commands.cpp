@@ -61,9 +61,10 @@ int OrvoBLinkCommands::ReadIoPorts() {
   simlink::PutBigEndian(reply_.data, 0, kPortHeader);
   uint8_t byte = 0;
   for (uint32_t i = 0; i <= count; ++i) {
-    // A port past the last one is reported by the processor; the byte before it stands in.
+    // A port past the last one is reported by the processor; the byte before it stands in. The
+    // ports are looked at, not read: a window that shows them at every stop changes nothing.
     uint8_t value = 0;
-    if (cpu_.ReadInternalPort(port + i, value) || port + i <= kInternalPortTop) byte = value;
+    if (cpu_.PeekInternalPort(port + i, value) || port + i <= kInternalPortTop) byte = value;
     reply_.data[kPortHeader + i] = byte;
   }
   reply_.bodyLength = static_cast<uint16_t>(kPortHeader + count + 1);
@@ -117,7 +118,7 @@ int OrvoBLinkCommands::WriteRegisterMask() {
 
 int OrvoBLinkCommands::ReadIoControl() {
   uint8_t value = 0;
-  cpu_.ReadInternalPort(kPortIoControl, value);
+  cpu_.PeekInternalPort(kPortIoControl, value);
   reply_.data[0] = value;
   reply_.bodyLength = 1;
   return 0;
@@ -138,7 +139,7 @@ int OrvoBLinkCommands::ReadMmuRegisters() {
   for (int bit = 0; bit < 3; ++bit) {
     if ((flags & (1u << bit)) == 0) continue;
     uint8_t value = 0;
-    cpu_.ReadInternalPort(kMmuPorts[bit], value);
+    cpu_.PeekInternalPort(kMmuPorts[bit], value);
     reply_.data[at++] = value;
   }
   reply_.bodyLength = static_cast<uint16_t>(at);

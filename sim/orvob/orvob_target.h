@@ -56,6 +56,7 @@ class OrvoBTarget final : public sim::SimTarget, private IoHost, private Periphe
   // The processor's host: internal ports no built-in register holds, and the tick.
   bool ReadInternal(uint32_t port, uint8_t& value) override { return host_.ReadPort(static_cast<uint16_t>(port), value); }
   bool WriteInternal(uint32_t port, uint8_t value) override { return host_.WritePort(static_cast<uint16_t>(port), value); }
+  bool PeekInternal(uint32_t port, uint8_t& value) override { return host_.PeekPort(static_cast<uint16_t>(port), value); }
   void InstructionDone(uint32_t totalCycles) override {
     host_.AfterInstruction(totalCycles);
     host_.Settle(totalCycles);

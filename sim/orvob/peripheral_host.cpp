@@ -74,6 +74,7 @@ struct PeripheralHost::HostObject {
 
 PeripheralHost::~PeripheralHost() {
   for (int i = 0; i < slotCount_; ++i) {
+    if (slots_[i].peek != nullptr) slots_[i].peek->vtbl->Release(slots_[i].peek);
     if (slots_[i].schedule != nullptr) slots_[i].schedule->vtbl->Release(slots_[i].schedule);
     if (slots_[i].peripheral != nullptr) slots_[i].peripheral->vtbl->Release(slots_[i].peripheral);
   }
@@ -134,6 +135,9 @@ int PeripheralHost::InitPeripheral(IPeripheral* factory, PeripheralSlot& slot) {
   void* schedule = nullptr;
   if (slot.peripheral->vtbl->QueryInterface(slot.peripheral, &PERIPHERAL_IID_SCHEDULE, &schedule) >= 0)
     slot.schedule = static_cast<IPeripheralSchedule*>(schedule);
+  void* peek = nullptr;
+  if (slot.peripheral->vtbl->QueryInterface(slot.peripheral, &PERIPHERAL_IID_PEEK, &peek) >= 0)
+    slot.peek = static_cast<IPeripheralPeek*>(peek);
   factory->vtbl->Release(factory);
   Reschedule(bus_.CycleTotal());
   return 0;
@@ -174,6 +178,17 @@ bool PeripheralHost::ReadPort(uint16_t port, uint8_t& value) {
   const bool answered = p->vtbl->Access(p, PERIPHERAL_ACCESS_READ, port, &value) >= 0;
   Reschedule(total);
   return answered;
+}
+
+bool PeripheralHost::PeekPort(uint16_t port, uint8_t& value) {
+  const int index = FindPeripheralPort(port);
+  if (index < 0 || slots_[index].peripheral == nullptr) return false;
+  // The value shown is the one the program would read now, so the tick owed comes first.
+  Settle(bus_.CycleTotal());
+  const PeripheralSlot& slot = slots_[index];
+  if (slot.peek != nullptr) return slot.peek->vtbl->Peek(slot.peek, port, &value) >= 0;
+  value = slot.ports[PeripheralFindRow(slot.ports, slot.portCount, port)].value;
+  return true;
 }
 
 bool PeripheralHost::WritePort(uint16_t port, uint8_t value) {

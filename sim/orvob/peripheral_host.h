@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dynlib.h"
+#include "sim/plugins/peek.h"
 #include "sim/plugins/peripheral.h"
 #include "sim/plugins/schedule.h"
 
@@ -41,6 +42,7 @@ struct PeripheralSlot {
   uint16_t statusWord = 0;         // the plug-in is ticked while it is 1
   IPeripheral* peripheral = nullptr;
   IPeripheralSchedule* schedule = nullptr;  // when the plug-in answers it
+  IPeripheralPeek* peek = nullptr;          // when the plug-in answers it
   platform::LibraryHandle module = nullptr;
 };
 
@@ -90,6 +92,9 @@ class PeripheralHost {
   // An internal port through its plug-in: false when no plug-in holds the port or it refuses.
   bool ReadPort(uint16_t port, uint8_t& value);
   bool WritePort(uint16_t port, uint8_t value);
+  // A debugger's read of the port: what the program's read would give, without its effects (a
+  // plug-in that cannot peek shows its table's row); false as for ReadPort.
+  bool PeekPort(uint16_t port, uint8_t& value);
 
   int SlotCount() const { return slotCount_; }
   const PeripheralSlot& Slot(int index) const { return slots_[index]; }

@@ -59,6 +59,39 @@ int32_t queryInterface(Obj* self, const PeripheralGuid& own, const PeripheralGui
     return PERIPHERAL_E_NOINTERFACE;
 }
 
+// Answers a further interface of the object (`face`, a member of it), adding a reference.
+template <typename Obj, typename Face>
+int32_t answerFurther(Obj* self, Face* face, void** out) {
+    *out = face;
+    addRef(self);
+    return 0;
+}
+
+// The first three slots of a further interface of a plug-in object: they act on the object as
+// its first interface's do. `objectOf` finds the object from the interface, `query` is the
+// object's QueryInterface.
+template <typename Obj, typename Face, Obj* (*objectOf)(Face*),
+          int32_t (*query)(IPeripheral*, const PeripheralGuid*, void**)>
+struct FurtherInterface {
+    static int32_t QueryInterface(Face* face, const PeripheralGuid* iid, void** out) {
+        return query(&objectOf(face)->iface, iid, out);
+    }
+    static uint32_t AddRef(Face* face) { return addRef(objectOf(face)); }
+    static uint32_t Release(Face* face) { return release(objectOf(face)); }
+};
+
+// A debugger's look at a port of a table-owning plug-in: what its `readValue(row)` gives for the
+// port's row; negative, the byte left alone, when the port is not in its table.
+template <typename Obj>
+int32_t peekRow(Obj* self, int rows, uint16_t port, uint8_t* byte) {
+    const int row = PeripheralFindRow(self->table, rows, port);
+    if (row < 0) {
+        return -1;
+    }
+    *byte = self->readValue(row);
+    return 0;
+}
+
 inline constexpr int32_t kInitFailed = -1;
 
 // Init of a table-owning plug-in: keep the host, register the table, ask to be ticked.

@@ -88,6 +88,8 @@ constexpr uint32_t kNopRow = 0xFF;
 constexpr uint32_t kWorkingWindow = 0xE0;  // VelkPlus copy of the working group in each bank
 constexpr uint32_t kInterruptNormal = 1;
 constexpr uint32_t kInterruptStacked = 2;
+// An interrupt's frame on the stack: FLAGS, then the return address high byte first.
+constexpr int kInterruptFrameBytes = 3;
 
 class VelkCore;
 using Executor = uint32_t (VelkCore::*)(uint32_t opcode);
@@ -261,7 +263,8 @@ public:
     // 0 when a breakpoint at PC stops now, else -1.
     int IsBreakpointHit() { return breakpoints_.Hit(pc_) ? 0 : -1; }
     // From now on the runs stop (as at a breakpoint) also once a return takes the stack above
-    // where it stands now: the end of the routine current now. Until EndRunOut.
+    // where it stands now (under an interrupt's frame stacked but not yet entered): the end of
+    // the routine current now. Until EndRunOut.
     void BeginRunOut();
     void EndRunOut() { runOut_.reset(); }
     // The run out's return was reached (the last run stopped there).

@@ -239,7 +239,12 @@ uint32_t VelkCore::ExecJpIrr(uint32_t opcode) {
 
 void VelkCore::BeginRunOut() {
     const uint32_t mask = chip_ == kChipVelk ? 0xFFFF : 0xFF;
-    runOut_.emplace(breakpoints_, *this, sim::StackLevel{StackPointerAfterReturn(), mask});
+    // An interrupt's frame stacked, its entry not yet taken, is the interrupt's and not the
+    // routine's the user is in: the level is where the routine's stack stood below it, which the
+    // interrupt's IRET comes back to without leaving that routine.
+    uint32_t level = StackPointerAfterReturn();
+    if (interruptState_ == kInterruptStacked) level = (level + kInterruptFrameBytes) & mask;
+    runOut_.emplace(breakpoints_, *this, sim::StackLevel{level, mask});
 }
 
 uint32_t VelkCore::StackPointerAfterReturn() const {
@@ -297,13 +302,13 @@ uint32_t VelkCore::ExecIret(uint32_t opcode) {
     ++returnsTaken_;
     flagsDirty_ = 1;
     const int sp = ReadStackPointer(kSpStackPointer);
-    if (sp + 3 > static_cast<int>(settings_.romTop)) return kErrProgramAddress;
+    if (sp + kInterruptFrameBytes > static_cast<int>(settings_.romTop)) return kErrProgramAddress;
     WriteSpecialRegister(kSpFlags, ReadStackByte(static_cast<uint16_t>(sp)));
     UnpackFlags();
     const uint8_t high = ReadStackByte(static_cast<uint16_t>(sp + 1));
     const uint8_t low = ReadStackByte(static_cast<uint16_t>(sp + 2));
     pc_ = static_cast<uint16_t>((high << 8) | low);
-    WriteStackPointer(kSpStackPointer, static_cast<uint16_t>(sp + 3));
+    WriteStackPointer(kSpStackPointer, static_cast<uint16_t>(sp + kInterruptFrameBytes));
     WriteSpecialRegister(kSpIm1, ReadSpecialRegister(kSpIm1) | kGlobalEnable);
     AddCycles(opcode, 0);
     time_.Add(kEventIret, cycles_, 0);

@@ -196,7 +196,7 @@ int VelkCore::ServiceInterrupts() {
     const uint32_t bit = 1u << (group1 ? source : source - kGroup1Sources);
 
     if (interruptState_ == kInterruptNormal) {
-        const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - 3;
+        const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - kInterruptFrameBytes;
         WriteStackByte(sp, regs_[kRegFlags]);
         WriteStackByte(sp + 1, static_cast<uint8_t>(pc_ >> 8));
         WriteStackByte(sp + 2, static_cast<uint8_t>(pc_));

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <new>
 
+#include "sim/plugins/peek.h"
 #include "sim/plugins/peripheral.h"
 #include "sim/plugins/plugin_object.h"
 #include "sim/plugins/schedule.h"
@@ -44,6 +45,7 @@ constexpr TimerLayout kTimers[2] = {
 struct TimerPeripheral {
     IPeripheral iface;
     IPeripheralSchedule schedule;  // the second interface: when the next tick matters
+    IPeripheralPeek peek;          // the third: a debugger's look at a port
     PeripheralPort* table = nullptr;
     uint32_t start[2] = {0, 0};
     uint8_t running[2] = {0, 0};
@@ -54,6 +56,8 @@ struct TimerPeripheral {
     ~TimerPeripheral() { delete[] table; }
 
     uint8_t& control() { return table[kControlRow].value; }
+    // What a read of the row gives: every row reads as its value.
+    uint8_t readValue(int row) const { return table[row].value; }
     void step(int t, uint32_t now);
     uint32_t cyclesToNextTick(int t, uint32_t now);
 };
@@ -61,6 +65,9 @@ struct TimerPeripheral {
 TimerPeripheral* self(IPeripheral* p) { return reinterpret_cast<TimerPeripheral*>(p); }
 TimerPeripheral* self(IPeripheralSchedule* s) {
     return reinterpret_cast<TimerPeripheral*>(reinterpret_cast<char*>(s) - offsetof(TimerPeripheral, schedule));
+}
+TimerPeripheral* self(IPeripheralPeek* k) {
+    return reinterpret_cast<TimerPeripheral*>(reinterpret_cast<char*>(k) - offsetof(TimerPeripheral, peek));
 }
 
 // The longest a counting timer is left without a tick.
@@ -122,18 +129,17 @@ uint32_t TimerPeripheral::cyclesToNextTick(int t, uint32_t now) {
 int32_t QueryInterface(IPeripheral* p, const PeripheralGuid* iid, void** out) {
     TimerPeripheral* t = self(p);
     if (iid != nullptr && PeripheralGuidEqual(iid, &PERIPHERAL_IID_SCHEDULE)) {
-        *out = &t->schedule;
-        plugins::addRef(t);
-        return 0;
+        return plugins::answerFurther(t, &t->schedule, out);
+    }
+    if (iid != nullptr && PeripheralGuidEqual(iid, &PERIPHERAL_IID_PEEK)) {
+        return plugins::answerFurther(t, &t->peek, out);
     }
     return plugins::queryInterface(t, PERIPHERAL_IID_PERIPHERAL, iid, out);
 }
 
-int32_t ScheduleQueryInterface(IPeripheralSchedule* s, const PeripheralGuid* iid, void** out) {
-    return QueryInterface(&self(s)->iface, iid, out);
-}
-uint32_t ScheduleAddRef(IPeripheralSchedule* s) { return plugins::addRef(self(s)); }
-uint32_t ScheduleRelease(IPeripheralSchedule* s) { return plugins::release(self(s)); }
+using ScheduleSlots = plugins::FurtherInterface<TimerPeripheral, IPeripheralSchedule, self, QueryInterface>;
+using PeekSlots = plugins::FurtherInterface<TimerPeripheral, IPeripheralPeek, self, QueryInterface>;
+
 uint32_t CyclesToNextTick(IPeripheralSchedule* s, uint32_t now) {
     TimerPeripheral* t = self(s);
     const uint32_t first = t->cyclesToNextTick(0, now), second = t->cyclesToNextTick(1, now);
@@ -177,14 +183,18 @@ int32_t Access(IPeripheral* p, uint8_t kind, uint16_t port, uint8_t* byte) {
                 }
             }
         }
-        *byte = t->table[row].value;
+        *byte = t->readValue(row);
     }
     return 0;
 }
 
+// The acknowledgement above is the only effect of a read.
+int32_t Peek(IPeripheralPeek* k, uint16_t port, uint8_t* byte) { return plugins::peekRow(self(k), kRowCount, port, byte); }
+
 constexpr IPeripheralVtbl kVtbl = {QueryInterface, AddRef, Release, Init, Tick, Access};
-constexpr IPeripheralScheduleVtbl kScheduleVtbl = {ScheduleQueryInterface, ScheduleAddRef, ScheduleRelease,
-                                                   CyclesToNextTick};
+constexpr IPeripheralScheduleVtbl kScheduleVtbl = {ScheduleSlots::QueryInterface, ScheduleSlots::AddRef,
+                                                   ScheduleSlots::Release, CyclesToNextTick};
+constexpr IPeripheralPeekVtbl kPeekVtbl = {PeekSlots::QueryInterface, PeekSlots::AddRef, PeekSlots::Release, Peek};
 
 }  // namespace
 
@@ -194,6 +204,7 @@ extern "C" __attribute__((visibility("default"))) IPeripheral* CreateInstance(vo
         return nullptr;
     }
     t->schedule.vtbl = &kScheduleVtbl;
+    t->peek.vtbl = &kPeekVtbl;
     for (int i = 0; i < kRowCount; ++i) {
         t->table[i] = PeripheralPort{kInitialTable[i].port, kInitialTable[i].value, 0};
     }

@@ -2,9 +2,11 @@
 // the processor's cycle count through a per-timer prescaler, one-shot or
 // continuous, with optional reload, an end-of-count flag and an interrupt.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
+#include "sim/plugins/peek.h"
 #include "sim/plugins/peripheral.h"
 #include "sim/plugins/plugin_object.h"
 
@@ -28,6 +30,7 @@ constexpr uint32_t kFirstRequest = 0x10;
 
 struct TimerPeripheral {
     IPeripheral iface;
+    IPeripheralPeek peek;  // the second interface: a debugger's look at a port
     PeripheralPort* table = nullptr;
     uint16_t count[kTimerCount] = {};
     uint32_t start[kTimerCount] = {};
@@ -39,9 +42,23 @@ struct TimerPeripheral {
 
     uint8_t& reg(int k, Row r) { return table[k * kRowsPerTimer + r].value; }
     void step(int k, uint32_t now);
+    // What a read of the row gives: the data rows read the live count, not the reload.
+    uint8_t readValue(int row) const;
 };
 
 TimerPeripheral* self(IPeripheral* p) { return reinterpret_cast<TimerPeripheral*>(p); }
+TimerPeripheral* self(IPeripheralPeek* k) {
+    return reinterpret_cast<TimerPeripheral*>(reinterpret_cast<char*>(k) - offsetof(TimerPeripheral, peek));
+}
+
+uint8_t TimerPeripheral::readValue(int row) const {
+    const int k = row / kRowsPerTimer;
+    switch (static_cast<Row>(row % kRowsPerTimer)) {
+    case kControl: return table[row].value;
+    case kDataLow: return static_cast<uint8_t>(count[k]);
+    default: return static_cast<uint8_t>(count[k] >> 8);
+    }
+}
 
 void TimerPeripheral::step(int k, uint32_t now) {
     uint8_t& control = reg(k, kControl);
@@ -79,8 +96,13 @@ void TimerPeripheral::step(int k, uint32_t now) {
 }
 
 int32_t QueryInterface(IPeripheral* p, const PeripheralGuid* iid, void** out) {
-    return plugins::queryInterface(self(p), PERIPHERAL_IID_PERIPHERAL, iid, out);
+    TimerPeripheral* t = self(p);
+    if (iid != nullptr && PeripheralGuidEqual(iid, &PERIPHERAL_IID_PEEK)) {
+        return plugins::answerFurther(t, &t->peek, out);
+    }
+    return plugins::queryInterface(t, PERIPHERAL_IID_PERIPHERAL, iid, out);
 }
+using PeekSlots = plugins::FurtherInterface<TimerPeripheral, IPeripheralPeek, self, QueryInterface>;
 uint32_t AddRef(IPeripheral* p) { return plugins::addRef(self(p)); }
 uint32_t Release(IPeripheral* p) { return plugins::release(self(p)); }
 
@@ -115,20 +137,19 @@ int32_t Access(IPeripheral* p, uint8_t kind, uint16_t port, uint8_t* byte) {
         }
         t->table[row].value = *byte;
     } else if (kind == PERIPHERAL_ACCESS_READ) {
+        *byte = t->readValue(row);
+        // Reading the control register acknowledges the end of count.
         if (r == kControl) {
-            // Reading the control register acknowledges the end of count.
-            *byte = t->table[row].value;
             t->table[row].value &= static_cast<uint8_t>(~kEndOfCount);
-        } else if (r == kDataLow) {
-            *byte = static_cast<uint8_t>(count);
-        } else {
-            *byte = static_cast<uint8_t>(count >> 8);
         }
     }
     return 0;
 }
 
+int32_t Peek(IPeripheralPeek* k, uint16_t port, uint8_t* byte) { return plugins::peekRow(self(k), kRowCount, port, byte); }
+
 constexpr IPeripheralVtbl kVtbl = {QueryInterface, AddRef, Release, Init, Tick, Access};
+constexpr IPeripheralPeekVtbl kPeekVtbl = {PeekSlots::QueryInterface, PeekSlots::AddRef, PeekSlots::Release, Peek};
 
 }  // namespace
 
@@ -137,6 +158,7 @@ extern "C" __attribute__((visibility("default"))) IPeripheral* CreateInstance(vo
     if (t == nullptr) {
         return nullptr;
     }
+    t->peek.vtbl = &kPeekVtbl;
     for (int i = 0; i < kRowCount; ++i) {
         t->table[i] = PeripheralPort{static_cast<uint16_t>(kFirstPort + i), 0, 0};
     }

@@ -113,5 +113,29 @@ TEST_F(LinkRun, TimerInterruptReachesItsRoutine) {
   EXPECT_EQ(client_.Call(7, 32, {0, 0x0C, 0, 1}), (Bytes{0, 0, 0, 0, 0, 0, 0xFF, 0xFF}));
 }
 
+// The debugger's reads of the internal ports are looks: the whole bank read at every stop, which
+// reads timer 1's data after the timer control (the order that acknowledges its end of count),
+// leaves the flag to the program's own read.
+TEST_F(LinkRun, PortReadsAtEveryStopLeaveTheTimerFlagToTheProgram) {
+  Bytes code(0x40, 0x00);  // NOPs of one cycle each
+  code.insert(code.end(), {0xED, 0x38, 0x10});  // IN0 A,(10h)
+  Write(0x100, code);
+  EXPECT_EQ(client_.Call(8, 32, {0, 0x14, 0, 1, 0x01, 0x00}), kDone);  // timer 1's count: 1
+  EXPECT_EQ(client_.Call(8, 32, {0, 0x10, 0, 0, 0x02}), kDone);        // timer 1 on
+  EXPECT_EQ(client_.Call(10, 0, {0x01, 0x00}), kDone);
+  std::vector<uint8_t> control;
+  for (int stop = 0; stop < 4; ++stop) {
+    EXPECT_EQ(client_.Call(13, 0, {0, 0x10}), kDone);
+    const Bytes bank = client_.Call(7, 32, {0, 0, 0, 0xFE});
+    ASSERT_EQ(bank.size(), 2u + 4u + 0xFFu);
+    control.push_back(bank[6 + 0x10]);
+  }
+  // The count ends 20 cycles after the first tick, between the first stop and the second.
+  EXPECT_EQ(control, (std::vector<uint8_t>{0x02, 0x82, 0x82, 0x82}));
+  EXPECT_EQ(client_.Call(9, 0), (Bytes{0, 0, 0x01, 0x40}));
+  EXPECT_EQ(client_.Call(13, 0, {0, 1}), kDone);
+  EXPECT_EQ(RegisterA(), 0x82);
+}
+
 }  // namespace
 }  // namespace simtest

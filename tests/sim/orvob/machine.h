@@ -27,6 +27,13 @@ public:
         it->second = value;
         return true;
     }
+    // A look is not a read: it is not recorded.
+    bool PeekInternal(uint32_t port, uint8_t& value) override {
+        const auto it = ports.find(port);
+        if (it == ports.end()) return false;
+        value = it->second;
+        return true;
+    }
     void InstructionDone(uint32_t totalCycles) override {
         ticks.push_back(totalCycles);
         if (cpu != nullptr && requestOnTick != 0 && ticks.size() == requestAtTick) cpu->RequestInterrupt(requestOnTick);

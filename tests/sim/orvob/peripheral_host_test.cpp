@@ -140,6 +140,31 @@ TEST_F(HostTest, PortsGoToThePluginAfterTheBuiltinRegisters) {
             "\nOn Chip Peripheral at Addr 41 Not Simulated");
 }
 
+// A debugger's look at a port answers as a read does, but a plug-in that cannot look without its
+// read's effects (this one) is not asked: its table's row is shown.
+TEST_F(HostTest, ALookAtAPortNeverReachesAPluginsAccess) {
+  testplugin::Control& control = LoadWorking();
+  orvob::Cpu& cpu = target_->cpu();
+  ASSERT_TRUE(cpu.WriteInternalPort(0x14, 0x5A));
+  ASSERT_TRUE(cpu.WriteInternalPort(0x3F, 0x81));
+  control.lastAccessKind = 0;
+  struct Look {
+    uint16_t port;
+    bool answered;
+    uint8_t value;
+    const char* output;
+  };
+  for (const Look& l : {Look{0x14, true, 0x5A, ""}, Look{0x10, true, testplugin::kInitialValue, ""},
+                        Look{0x3F, true, 0x81, ""}, Look{0x41, false, 0, "\nOn Chip Peripheral at Addr 41 Not Simulated"},
+                        Look{0x100, false, 0xEE, "\nInternal Memory Address out of Range\n"}}) {
+    SCOPED_TRACE(l.port);
+    uint8_t value = 0xEE;
+    EXPECT_EQ(Captured([&] { EXPECT_EQ(cpu.PeekInternalPort(l.port, value), l.answered); }), l.output);
+    EXPECT_EQ(value, l.value);
+  }
+  EXPECT_EQ(control.lastAccessKind, 0);
+}
+
 TEST_F(HostTest, TicksCarryTheCycleCountAndReportErrors) {
   testplugin::Control& control = LoadWorking();
   orvob::PeripheralHost& host = target_->host();

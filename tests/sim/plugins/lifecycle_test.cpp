@@ -108,6 +108,37 @@ TEST_P(TablePlugin, InitHandshake) {
     }
 }
 
+// A debugger's look at the ports is an interface of the same object, counted with it, and shows
+// every port as the program's read right after it gives it.
+TEST_P(TablePlugin, LooksAtEveryPortAsTheNextReadGivesIt) {
+    IPeripheral* p = createPeripheral(GetParam().path);
+    ASSERT_NE(p, nullptr);
+    FakeHost host;
+    ASSERT_EQ(p->vtbl->Init(p, &host.iface), 0);
+    {
+        const Look look(p);
+        ASSERT_NE(look.face, nullptr);
+        EXPECT_EQ(look.face->vtbl->AddRef(look.face), 3u);
+        EXPECT_EQ(p->vtbl->Release(p), 2u);
+        void* out = nullptr;
+        EXPECT_EQ(look.face->vtbl->QueryInterface(look.face, &PERIPHERAL_IID_PERIPHERAL, &out), 0);
+        EXPECT_EQ(out, p);
+        EXPECT_EQ(p->vtbl->Release(p), 2u);
+        // Every row, written with a value of its own first (what a port keeps of a write is the
+        // plug-in's), and ports beside the table.
+        for (int i = 0; i < GetParam().rows; ++i) write(p, host.table[i].port, static_cast<uint8_t>(0x15 + 3 * i));
+        for (int i = 0; i < GetParam().rows; ++i) {
+            const uint16_t port = host.table[i].port;
+            const int seen = look.at(port);
+            EXPECT_EQ(look.at(port), seen) << std::hex << port;
+            EXPECT_EQ(read(p, port), seen) << std::hex << port;
+        }
+        for (uint16_t port : {uint16_t(host.table[0].port - 1), uint16_t(host.table[GetParam().rows - 1].port + 1)})
+            EXPECT_EQ(look.at(port), -1) << std::hex << port;
+    }
+    EXPECT_EQ(p->vtbl->Release(p), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Timers, TablePlugin,
                          ::testing::Values(Library{"OrvoBTTimers", NV_ORVOBT_TIMERS_PATH, 9},
                                            Library{"OrvoNTimers", NV_ORVON_TIMERS_PATH, 18}),

@@ -29,6 +29,15 @@ protected:
         ASSERT_EQ(write(p, low, static_cast<uint8_t>(value)), 0);
         ASSERT_EQ(write(p, low + 1, static_cast<uint8_t>(value >> 8)), 0);
     }
+    // A fresh plug-in whose two timers, both at 1 with their interrupts on, have ended in one
+    // period: control F3h, bits 6 and 7 set, the data rows reloaded from FFFFh.
+    void EndBothAfresh() {
+        TearDown();
+        SetUp();
+        setWord(kData0, 1);
+        setWord(kData1, 1);
+        run(p, {W(kControl, 0x33), T(0), T(20)});
+    }
     // Read data before control: reading control first would arm the acknowledge.
     int word(uint16_t low) { return read(p, low) + 256 * read(p, low + 1); }
 
@@ -91,15 +100,44 @@ TEST_F(OrvoBTTimers, EndOfCountFlagIsAcknowledgedByControlThenDataRead) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
-        // Both timers at 1: one period ends both and sets bits 6 and 7.
-        setWord(kData0, 1);
-        setWord(kData1, 1);
-        run(p, {W(kControl, 0x33), T(0), T(20)});
+        ASSERT_NO_FATAL_FAILURE(EndBothAfresh());
         for (uint16_t port : c.reads) {
             read(p, port);
         }
+        EXPECT_EQ(read(p, kControl), c.control);
+    }
+}
+
+// A debugger's looks, in the order that acknowledges a flag and between the program's own reads,
+// neither acknowledge it nor arm or disarm the acknowledge: the program's reads give what they
+// give without them.
+TEST_F(OrvoBTTimers, LooksLeaveTheFlagsAndTheAcknowledgeAlone) {
+    struct Case {
+        const char* what;
+        std::vector<int> steps;  // a port read by the program, or a port's complement looked at
+        int control;             // read last
+    };
+    const int lookControl = ~kControl, lookData0 = ~kData0, lookData1 = ~kData1;
+    const Case cases[] = {
+        {"control then data looked at", {lookControl, lookData1, lookControl, ~(kData0 + 1)}, 0xF3},
+        {"a look at data after the program's control read", {kControl, lookData1, lookData0}, 0xF3},
+        {"the program's acknowledge after a look at control", {lookControl, kControl, lookControl, kData1}, 0x73},
+        {"a look at control does not arm it", {kData1, lookControl, kData1}, 0xF3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(EndBothAfresh());
+        const Look look(p);
+        ASSERT_NE(look.face, nullptr);
+        for (int step : c.steps) {
+            if (step >= 0) {
+                read(p, static_cast<uint16_t>(step));
+            } else {
+                // Both flags up until the last step.
+                EXPECT_EQ(look.at(static_cast<uint16_t>(~step)), ~step == kControl ? 0xF3 : 0xFF) << std::hex << ~step;
+            }
+        }
+        EXPECT_EQ(look.at(kControl), c.control);
         EXPECT_EQ(read(p, kControl), c.control);
     }
 }

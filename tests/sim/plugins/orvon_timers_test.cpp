@@ -79,6 +79,22 @@ TEST_F(OrvoNTimers, ControlReadAcknowledgesTheEndOnce) {
     EXPECT_EQ(read(p, control(3)), 0x11);
 }
 
+// A debugger's look shows the end-of-count flag as often as asked and the live count behind the
+// data registers; the program's own control read still acknowledges it, once.
+TEST_F(OrvoNTimers, LooksShowTheEndWithoutAcknowledgingIt) {
+    // Timer 2 counts 10h down by 4; timer 3 ends and goes on (continuous).
+    run(p, {W(dataLow(2), 0x10), W(control(2), 0x01), W(dataLow(3), 1), W(control(3), 0x11), T(0), T(8)});
+    const Look look(p);
+    ASSERT_NE(look.face, nullptr);
+    EXPECT_EQ(look.at(dataLow(2)), 0x0C);
+    EXPECT_EQ(look.at(dataHigh(2)), 0x00);
+    EXPECT_EQ(look.at(control(3)), 0x91);
+    EXPECT_EQ(look.at(control(3)), 0x91);
+    EXPECT_EQ(read(p, control(3)), 0x91);
+    EXPECT_EQ(look.at(control(3)), 0x11);
+    EXPECT_EQ(read(p, control(3)), 0x11);
+}
+
 TEST_F(OrvoNTimers, CountsDownEndsAndReloads) {
     struct Case {
         const char* what;

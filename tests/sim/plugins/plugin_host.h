@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dynlib.h"
+#include "sim/plugins/peek.h"
 #include "sim/plugins/peripheral.h"
 
 namespace plugintest {
@@ -96,6 +97,27 @@ inline int read(IPeripheral* p, uint16_t port) {
     uint8_t byte = 0;
     return access(p, PERIPHERAL_ACCESS_READ, port, &byte) < 0 ? -1 : byte;
 }
+
+// A debugger's look at the plug-in's ports through its optional interface, holding that
+// interface's reference while it lives; `face` is null when the plug-in has none.
+struct Look {
+    explicit Look(IPeripheral* p) {
+        void* out = nullptr;
+        if (p->vtbl->QueryInterface(p, &PERIPHERAL_IID_PEEK, &out) >= 0) face = static_cast<IPeripheralPeek*>(out);
+    }
+    ~Look() {
+        if (face != nullptr) face->vtbl->Release(face);
+    }
+    Look(const Look&) = delete;
+    Look& operator=(const Look&) = delete;
+    // The port's value, -1 when the port is not the plug-in's (the byte then left as it was).
+    int at(uint16_t port) const {
+        uint8_t byte = 0x5A;
+        if (face->vtbl->Peek(face, port, &byte) < 0) return byte == 0x5A ? -1 : -2;
+        return byte;
+    }
+    IPeripheralPeek* face = nullptr;
+};
 
 // One step of a driving script: a port write or a tick at a cycle count.
 struct Step {

@@ -140,6 +140,58 @@ TEST(VelkInterrupts, HaltWithAPendingRequest) {
     EXPECT_EQ(core->InterruptState(), kInterruptNormal);
 }
 
+// A run out of a routine while an interrupt is under way: main calls a routine that raises
+// request 0 (LD IRQ,#1), whose frame is stacked right after that instruction, the entry taken one
+// step later. The routine's stub at 8D8Dh is reached whether the chip enters at 2 or at the
+// address its vector holds: 0 to 4 all hold 8Dh, so the vector words (at 0 on the Velk, at 2 on
+// the VelkPlus) name 8D8Dh and the code at 2 is JP 8D8Dh.
+constexpr uint16_t kMain = 0x100, kAfterCall = 0x103, kRoutine = 0x200, kAfterRaise = 0x203, kHandler = 0x8D8D;
+
+std::unique_ptr<VelkCore> RaisingCore(uint8_t chip) {
+    auto core = NopCore(chip);
+    Place(*core, 0x0000, {0x8D, 0x8D, 0x8D, 0x8D, 0x8D});
+    Place(*core, kHandler, {0xBF});                     // IRET
+    Place(*core, kMain, {0xD6, 0x02, 0x00, 0xFF, 0x7F});  // CALL 200h; NOP; HALT
+    Place(*core, kRoutine, {0xE6, kRegIr1, 0x01, 0xFF, 0xAF});  // LD IRQ,#1; NOP; RET
+    core->RegisterFile()[kRegIm1] = 0x81;
+    core->SetPc(kMain);
+    return core;
+}
+
+// Runs out of the routine current now; where the run stopped, 0 when it stopped otherwise.
+uint32_t RunOut(VelkCore& core) {
+    core.BeginRunOut();
+    const RunOutcome out = core.Run(200);
+    const bool returned = out.stop == RunStop::Breakpoint && core.RunOutReturned();
+    core.EndRunOut();
+    return returned ? core.Pc() : 0;
+}
+
+TEST(VelkRunOut, LeavesTheRoutineCurrentWhateverStateTheInterruptIsIn) {
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        SCOPED_TRACE(chip == kChipVelk ? "Velk" : "VelkPlus");
+        auto core = RaisingCore(chip);
+        ASSERT_EQ(core->Step(2), 0);
+        ASSERT_EQ(core->InterruptState(), kInterruptStacked);
+        ASSERT_EQ(core->Pc(), kAfterRaise);
+        // The frame is stacked, the entry not taken: the user is still in the routine, and one
+        // run out leaves it, the interrupt served on the way.
+        EXPECT_EQ(RunOut(*core), kAfterCall);
+        EXPECT_EQ(core->InService1(), 0u);
+        EXPECT_EQ(core->RegisterFile()[kRegIm1], 0x81);
+        EXPECT_EQ(core->RegisterFile()[kRegIr1], 0x00);
+
+        // From inside the interrupt's routine: to the interrupted instruction's successor, then
+        // out of the routine it interrupted.
+        core = RaisingCore(chip);
+        ASSERT_EQ(core->Step(2), 0);
+        for (int i = 0; i < 2 && core->Pc() != kHandler; ++i) ASSERT_EQ(core->Step(1), 0);
+        ASSERT_EQ(core->Pc(), kHandler);
+        EXPECT_EQ(RunOut(*core), kAfterRaise);
+        EXPECT_EQ(RunOut(*core), kAfterCall);
+    }
+}
+
 // Runs a loop of NOP at 100h and JR back until a breakpoint stops; returns the
 // pass number at 100h on which it stopped.
 int PassesUntilStop(VelkCore& core, int passesSoFar) {

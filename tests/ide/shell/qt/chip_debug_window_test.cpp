@@ -20,13 +20,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "console_sim.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
@@ -47,7 +47,9 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace id = nwb::res;
-using Registers = std::map<std::string, uint32_t>;
+using windowtest::NamedValues;
+using windowtest::Registers;
+using windowtest::RunConsole;
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -95,23 +97,6 @@ std::vector<Chip> SimulatedChips() {
     }
     sqlite3_close(db);
     return chips;
-}
-
-// The registers as the console simulator prints them: "NAME = hex" pairs of the text.
-Registers NamedValues(const std::string& text) {
-    Registers out;
-    static const std::regex pair(R"(([A-Z][A-Z0-9]*) *= *([0-9A-Fa-f]+))");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), pair); it != std::sregex_iterator(); ++it)
-        out[(*it)[1]] = static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16));
-    return out;
-}
-
-// Runs a console program with its input in the folder; what it printed.
-std::string RunConsole(const std::string& folder, const std::string& command, const std::string& input) {
-    std::ofstream(folder + "console.in") << input;
-    const std::string line = "cd '" + folder + "' && " + command + " < console.in > console.out 2>&1";
-    EXPECT_EQ(std::system(line.c_str()), 0) << line;
-    return ReadFile(folder + "console.out");
 }
 
 // How the IDE reads a family's registers and how its console simulator is run to an address.

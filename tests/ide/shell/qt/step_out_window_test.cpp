@@ -17,6 +17,7 @@
 #include "debug_window_fixture.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "ide/views/register_access.h"
 
 namespace stepout {
 namespace {
@@ -359,6 +360,69 @@ TEST_F(StepOutWindowTest, StopsRightAfterTheCallOrSaysAtOnceThatNoRoutineIsCurre
             << DebugPane().substr(before);
         ASSERT_TRUE(PumpUntil([&] { return Reported(); })) << DebugPane().substr(before);
         EXPECT_EQ(Group().ReadPC(), reset) << DebugPane().substr(before);
+        EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+        ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
+    }
+}
+
+// An interrupt half taken: the Velk and VelkPlus stack an interrupt's frame right after the
+// instruction that raised its request and take its entry one step later. A Step Into over that
+// instruction stops on the routine's next line with the frame on the stack; one Step Out from
+// there leaves the routine, the interrupt served on the way. {stack} sets the stack pointer.
+constexpr const char* kRaisingProgram = R"(        .global start
+        .vector reset = start
+; Interrupt 0 reaches its routine whether the chip enters at 2 or at the address its vector
+; holds: 0 to 4 all hold 8Dh, so the vector words (at 0 on the Velk, at 2 on the VelkPlus) name
+; 8D8Dh and the code at 2 is JP 8D8Dh.
+        .define vectors, org = 0
+        .section vectors
+        .byte   8Dh, 8Dh, 8Dh, 8Dh, 8Dh
+        .define isrsec, org = 8D8Dh
+        .section isrsec
+isr:
+        iret
+        .text
+start:
+        srp     #10h
+        {stack}
+        ld      0FBh,#81h           ; IMR: interrupts on, source 0 enabled
+        call    work
+        nop                         ; to:work
+done:
+        halt
+        jr      done
+work:
+        ld      0FAh,#01h           ; IRQ: raise
+        nop                         ; from:work
+        ret
+)";
+
+TEST_F(StepOutWindowTest, OneStepOutLeavesTheRoutineWithAnInterruptsFrameStackedButNotEntered) {
+    const std::string word = nwb::res::LoadString(id::IDS_STEP_OUT_NO_RETURN);
+    const std::string firstLine = word.substr(0, word.find('\n'));
+    const Variant variants[] = {
+        {"Velk", "Velk", "Velk Simulator", -1,
+         Filled(kRaisingProgram, "{stack}", "ld      sph,#0\n        ld      spl,#0F0h")},
+        {"VelkPlus", "VelkPlus", "VelkPlus Simulator", -1, Filled(kRaisingProgram, "{stack}", "ld      spl,#70h")},
+    };
+    for (const Variant& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuild(variant));
+        const int raise = LineOf("IRQ: raise");
+        CaretTo(raise);
+        rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
+        ASSERT_TRUE(StoppedAt(raise)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+        rig.Trigger(id::ID_DEBUG_STEP_INTO);
+        ASSERT_TRUE(StoppedAt(LineOf("from:work"))) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+        const size_t before = DebugPane().size();
+        rig.Trigger(id::ID_DEBUG_STEP_OUT);
+        ASSERT_TRUE(StoppedAt(LineOf("to:work"))) << DebugPane().substr(before) << " PC " << std::hex << Group().ReadPC();
+        EXPECT_EQ(DebugPane().find(firstLine, before), std::string::npos) << DebugPane().substr(before);
+        // The interrupt was served: its request taken, the global enable back after its IRET.
+        nwb::RegisterAccess& access = Window().Frame().Debug().Registers();
+        std::vector<uint32_t> irqImr(2);
+        ASSERT_EQ(access.Read({nwb::RegisterSet::RegisterFile, 0xFA}, irqImr), 2);
+        EXPECT_EQ(irqImr, (std::vector<uint32_t>{0x00, 0x81}));
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
         ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
     }
