@@ -715,12 +715,16 @@ TEST_F(MatcherFieldTable, RelativeDisplacements) {
         {"backward", relative(8, 1, 1), inSection(label_, 0x240), 0, 0xFE, none, {{3, 8, ".text", 0, 0x241}}},
         {"-128", relative(8, 1, 1), inSection(label_, 0x242 - 128), 0, 0x80, none, {{3, 8, ".text", 0, 0x241}}},
         {"far backward", relative(8, 1, 1), inSection(label_, 0x242 - 129), -1, 0, e69, {{3, 8, ".text", 0, 0x241}}},
-        {"255 ahead", relative(8, 1, 1), inSection(label_, 0x242 + 255), 0, 0xFF, none, {{3, 8, ".text", 0, 0x241}}},
+        {"127 ahead", relative(8, 1, 1), inSection(label_, 0x242 + 127), 0, 0x7F, none, {{3, 8, ".text", 0, 0x241}}},
+        // The linker reads the field sign-extended: 128 would come back as -128.
+        {"128 ahead", relative(8, 1, 1), inSection(label_, 0x242 + 128), -1, 0, e69, {{3, 8, ".text", 0, 0x241}}},
         {"far forward", relative(8, 1, 1), inSection(label_, 0x242 + 256), -1, 0, e69, {{3, 8, ".text", 0, 0x241}}},
         {"absolute target", relative(8, 1, 1), absolute(0x250), 0, 0x0E, none, {{1, 8, ".text", 0, 0x241}}},
         {"absolute far backward", relative(8, 1, 1), absolute(0x10), -1, 0, e69, {{1, 8, ".text", 0, 0x241}}},
         // Another section's label: its origin counts; the linker finishes it.
-        {"other section", relative(8, 1, 1), inSection(farLabel_, 0x10), 0, (0x110 - 0x242) & 0xFF, none,
+        {"other section", relative(8, 1, 1), inSection(farLabel_, 0x140), 0, (0x240 - 0x242) & 0xFF, none,
+         {{3, 8, "far", 0, 0x241}}},
+        {"other section past what the field holds", relative(8, 1, 1), inSection(farLabel_, 0x10), -1, 0, e69,
          {{3, 8, "far", 0, 0x241}}},
         {"external", relative(16, 1, 1), external(0), 0, (-0x242) & 0xFFFF, none, {{3, 16, "ext", 0, 0x241}}},
         {"HIGH label", relative(8, 1, 1), inSection(label_, 0x1242, kTypeHighByte), 0, 0x10, none,

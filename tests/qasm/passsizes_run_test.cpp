@@ -92,7 +92,9 @@ TEST_F(PassSizes, MirrixDisplacementsBeyondThirtyTwoBits) {
         {"Mirrix", "\tJP $+80000000h\n", "E0074@0001\n"},
         {"Mirrix", "\tCALL $+80000000h\n", "E0074@0001\n"},
         {"Mirrix", "\tJP $-80000000h\n", "E0074@0001\n"},
-        {"Mirrix", "\t.org 100h\n\tJP 80000100h\n", ""},
+        // From an absolute section the address is known: out of reach too.
+        {"Mirrix", "\t.org 100h\n\tJP 80000100h\n", "E0074@0002\n"},
+        {"Mirrix", "\t.org 100h\n\tJP 8100h\n", ""},
     };
     runCases(std::begin(cases), std::end(cases), "");
 }

@@ -16,6 +16,8 @@
 namespace {
 
 using qlinktest::Folder;
+using qlinktest::loadUnits;
+using qlinktest::symbolValue;
 using qlinktest::RunResult;
 
 enum class Form { Plain, Jump, Relative };
@@ -65,29 +67,6 @@ const std::vector<Processor> kProcessors = {
     {"DalenC", "", ".text", 2, "out.pgm", dalenBVectors(Form::Jump)},
 };
 
-// The units of an Intel hex file by unit address (words read high byte first).
-std::map<std::uint32_t, std::uint32_t> loadUnits(const std::string& text, unsigned unit) {
-    std::map<std::uint32_t, std::uint32_t> units;
-    std::uint32_t upper = 0;
-    std::size_t at = 0;
-    while ((at = text.find(':', at)) != std::string::npos) {
-        auto byteAt = [&](std::size_t i) { return static_cast<std::uint32_t>(std::stoul(text.substr(at + 1 + 2 * i, 2), nullptr, 16)); };
-        const std::uint32_t count = byteAt(0);
-        const std::uint32_t address = byteAt(1) << 8 | byteAt(2);
-        const std::uint32_t type = byteAt(3);
-        if (type == 4) upper = byteAt(4) << 8 | byteAt(5);
-        if (type == 0) {
-            for (std::uint32_t i = 0; i < count / unit; ++i) {
-                std::uint32_t value = 0;
-                for (unsigned b = 0; b < unit; ++b) value = value << 8 | byteAt(4 + i * unit + b);
-                units[(upper << 16) + address + i] = value;
-            }
-        }
-        ++at;
-    }
-    return units;
-}
-
 // The entry the vector must hold, unit by unit, for a target address.
 std::vector<std::uint32_t> entry(const Vector& v, unsigned unit, std::uint32_t target) {
     if (unit == 2) {
@@ -100,14 +79,6 @@ std::vector<std::uint32_t> entry(const Vector& v, unsigned unit, std::uint32_t t
     case Form::Plain: break;
     }
     return {target >> 8 & 0xFF, target & 0xFF};
-}
-
-// A symbol's value from the linker's symbol file ("name X value").
-std::uint32_t symbolValue(const std::string& symFile, const std::string& name) {
-    for (const std::string& line : qlinktest::linesWith(symFile, name + " "))
-        if (line.rfind(name + " ", 0) == 0) return static_cast<std::uint32_t>(std::stoul(line.substr(line.size() - 9), nullptr, 16));
-    ADD_FAILURE() << name << " not in\n" << symFile;
-    return 0;
 }
 
 TEST(Vectors, EveryVectorOfEveryProcessorLinksToItsAddress) {

@@ -251,35 +251,67 @@ int dataField(ExprValue* v, std::int32_t width) {
     return addressBits(v, width, true);
 }
 
+bool signedFits(std::int64_t value, std::int32_t width) {
+    return width >= 32 || (value >= -fieldLimit(width - 1) && value < fieldLimit(width - 1));
+}
+
 // a - b over 32-bit addresses: a displacement wraps as the address space
 // does, where signed arithmetic would overflow.
 std::int32_t wrappedDifference(std::int32_t a, std::int64_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
 
+// The section-relative end of a relative field's instruction, as the
+// relative entry counts it: the entry subtracts the section's address. The
+// location of an absolute section is an address already, so its origin
+// comes off; elsewhere the location counts from the origin.
+std::int64_t relativeEnd(const SectionRecord* s, std::int32_t adjustment) {
+    if (!s) return adjustment;
+    const std::int64_t L = s->location, O = static_cast<std::uint32_t>(originOf(s));
+    return s->kind == kSectionAbsolute ? L + adjustment - O : O + adjustment + L;
+}
+
+// The displacement a relative field finally holds when this source is
+// assembled straight into load files, where every section's address is known
+// now; false when a relocation the assembler cannot resolve remains.
+bool absoluteOutputDisplacement(const ExprValue* v, std::int64_t field, std::int64_t* out) {
+    const SectionRecord* here = current();
+    if (!asmOpt(kOptAbsolute) || !here) return false;
+    if (v->kind == kRelRelocatable && v->section) {
+        *out = field + v->section->virtualAddress - here->virtualAddress;
+        return true;
+    }
+    if (v->kind == kRelAbsolute) {
+        *out = field - here->virtualAddress;
+        return true;
+    }
+    return false;
+}
+
 int relativeField(ExprValue* v, std::int32_t width, std::int32_t adjustment) {
-    const std::int64_t L = current() ? current()->location : 0;
-    const std::int64_t O = static_cast<std::uint32_t>(originOf(current()));
+    SectionRecord* here = current();
+    const std::int64_t L = here ? here->location : 0;
+    const std::int64_t O = static_cast<std::uint32_t>(originOf(here));
     const std::int64_t base = O + adjustment + L;
+    const std::int64_t end = relativeEnd(here, adjustment);
+    const bool absoluteHere = here && here->kind == kSectionAbsolute;
     Plan plan;
-    // Whether the displacement is final here, so that a far backward one
-    // can be refused as well as a far forward one: an absolute target (the
-    // section's address only makes it smaller) or a label of this section
-    // (the relative entry cancels the section's address).
-    bool final = false;
     switch (v->kind) {
     case kRelAbsolute:
-        v->value = wrappedDifference(v->value, base);
-        plan.first = Entry{kRldSubtract, width, symbolOf(current())};
-        final = true;
+        if (absoluteHere) {
+            // Both ends are addresses: nothing is left to relocate.
+            v->value = wrappedDifference(v->value, L + adjustment);
+        } else {
+            v->value = wrappedDifference(v->value, base);
+            plan.first = Entry{kRldSubtract, width, symbolOf(here)};
+        }
         break;
     case kRelRelocatable:
-        v->value = wrappedDifference(v->value, -static_cast<std::int64_t>(static_cast<std::uint32_t>(originOf(v->section))) + base);
+        v->value = wrappedDifference(v->value, -static_cast<std::int64_t>(static_cast<std::uint32_t>(originOf(v->section))) + end);
         planSymbolic(v, width, kRldRelative, kHighOnly, kLowOnly, &plan);
-        final = v->section == current();
         break;
     case kRelExternal:
-        v->value = wrappedDifference(v->value, base);
+        v->value = wrappedDifference(v->value, end);
         planSymbolic(v, width, kRldRelative, kHighOnly, kLowOnly, &plan);
         break;
     case kRelDifference:
@@ -290,7 +322,14 @@ int relativeField(ExprValue* v, std::int32_t width, std::int32_t adjustment) {
     default: fail(v, 68); return -1;
     }
     commit(plan);
-    return byteFieldBits(v, width, fitsField(v->value, width, final));
+    // Whoever finishes the field (the linker, or the load-file writer here)
+    // reads it sign-extended: a value outside the field's signed range would
+    // come back as another displacement, and so would a final displacement
+    // outside it once every address is known.
+    std::int64_t resolved = v->value;
+    const bool inReach = signedFits(v->value, width) &&
+                         (!absoluteOutputDisplacement(v, v->value, &resolved) || signedFits(resolved, width));
+    return byteFieldBits(v, width, inReach);
 }
 
 int shortAddress(ExprValue* v, std::int32_t width, std::int32_t operation, std::int32_t statementLocation) {

@@ -90,6 +90,9 @@ void resolveSection(SectionRecord* s, bool little) {
         case 0:
         case 2: result = F + S; break;
         case 1: result = F - S; break;
+        // A relative field of a word-addressed chip (a branch displacement)
+        // is finished here as the linker finishes it.
+        case 3: result = F + S - A; break;
         case 4: {
             const unsigned k = 16 - std::min(w, 16u);
             result = ((static_cast<std::uint64_t>(F) << k) + S) >> k;

@@ -69,13 +69,10 @@ std::int32_t relativeForm(const InstructionRow* row, Words& out) {
     // two of them needs more than 32 bits.
     const std::int64_t next = static_cast<std::int64_t>(here->location) + 2;
     const std::int64_t target = static_cast<std::uint32_t>(v.value);
-    if (v.kind == 1 && here->kind == kAbsoluteSection) {
-        // The location of an absolute section is an address itself.
-        out.w[1] = static_cast<std::uint16_t>(target - next);
-        return 0;
-    }
-    if (v.kind == 2 && v.section == section) {
-        // A label of this section: the displacement is known here.
+    // An absolute target from an absolute section (whose location is an
+    // address itself) or a label of this section: the displacement is known
+    // here and must reach.
+    if ((v.kind == 1 && here->kind == kAbsoluteSection) || (v.kind == 2 && v.section == section)) {
         const std::int64_t displacement = target - next;
         if (displacement < -32768 || displacement > 32767) return kErrBankRange;
         out.w[1] = static_cast<std::uint16_t>(displacement);

@@ -3,7 +3,8 @@
 // templates or with a small program of the family placed where the project's defaults put it,
 // F7, F11 and F5 to a breakpoint on a later line. The registers at the breakpoint are those of the
 // console simulator running the same load file from the same start to the same address. Also the
-// debug commands and Rebuild All on a project with no files.
+// debug commands and Rebuild All on a project with no files, and a relative jump out of an absolute
+// section.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -505,6 +506,39 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TableCase>& info) {
         return info.param.chip.chip + (info.param.directive ? "_Directive" : "_AbsoluteSection");
     });
+
+// A relative jump out of an absolute section into the program's code, in a new Velk project: main
+// jumps to a JR placed at 10h, whose target is a routine in .text. Go to a breakpoint on the
+// routine stops there: the jump's displacement counts from its own end, not twice from 10h.
+TEST_F(ChipDebugTest, ARelativeJumpOutOfAnAbsoluteSectionReachesItsTarget) {
+    ASSERT_NO_FATAL_FAILURE(NewProject({"Velk", "Velk", 0x0C, kMakersTools}, false));
+    const std::string source = folder + "hop.s";
+    std::ofstream(source) << "        .vector reset = main\n"
+                             "        .text\n"
+                             "main:   jp      hop\n"
+                             "        nop\n"
+                             "        nop\n"
+                             "routine:\n"
+                             "        nop\n"
+                             "        jr      routine\n"
+                             "        .define hopsec, org = 10h, space = rom\n"
+                             "        .sect   hopsec\n"
+                             "hop:    jr      routine\n";
+    ASSERT_TRUE(window->Frame().ProjectCommands().AddFileToProject(source, true));
+    ASSERT_NO_FATAL_FAILURE(BuildWithF7());
+
+    // The reset vector's jump stepped: the program stands at main; the jump it makes stands at 10h.
+    Key(Qt::Key_F11);
+    ASSERT_TRUE(StoppedAt(source, LineOf(source, "main:"))) << DebugPane() << " PC " << Group().ReadPC();
+    EXPECT_EQ(AddressOfLine(source, LineOf(source, "hop:")), 0x10u);
+    const int routineLine = LineOf(source, "routine:") + 1;
+    ASSERT_NO_FATAL_FAILURE(F9(source, routineLine));
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(StoppedAt(source, routineLine)) << DebugPane() << " PC " << Group().ReadPC();
+    EXPECT_EQ(DebugPane().find("rror"), std::string::npos) << DebugPane();
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
 
 // A VelkPlus program whose first instruction calls with the stack pointer left at 0: the simulator
 // refuses the CALL (no room for its return). Step Into, again, Step Over and Go each say so in
