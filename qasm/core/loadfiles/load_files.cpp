@@ -56,16 +56,3 @@ bool omfAbsoluteNames(std::uint16_t processorId, const std::string& sourcePath, 
     if (symbolFile) names.symbol = omfDerivedName(sourcePath, kOmfSymbolFileExtension);
     return true;
 }
-
-int omfLoadFileOf(std::uint16_t processorId, unsigned unitWidth, std::uint8_t spaceClass) {
-    using namespace coff;
-    const std::uint16_t id = processorId;
-    const bool wordFirst = id == kProcDalenF || id == kProcDalenB || id == kProcDalenC || id == kProcTolq;
-    const bool longFirst = id == kProcDalenF || id == kProcDalenB || id == kProcDalenC;
-    if (id == kProcVelkPlus) return 0;
-    switch (unitWidth) {
-    case 1: return id == kProcVelk && spaceClass != 8 ? 1 : 0;
-    case 2: return spaceClass == 1 && wordFirst ? 0 : 1;
-    default: return spaceClass == 1 && longFirst ? 0 : 1;
-    }
-}

@@ -16,10 +16,6 @@ struct OmfAbsoluteNames {
     std::string symbol;   // empty: not written
 };
 
-// Which of the processor's two load files (0 the first, 1 the second) takes
-// a section of `unitWidth` bytes a unit in address-space class `spaceClass`.
-int omfLoadFileOf(std::uint16_t processorId, unsigned unitWidth, std::uint8_t spaceClass);
-
 // The names of what an absolute run of `sourcePath` for `processorId` with
 // -o `objectName` (empty: none) writes, the symbol file when `symbolFile`;
 // false for a processor without a row, which writes none of them.

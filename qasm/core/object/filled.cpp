@@ -1,17 +1,17 @@
 // Places filled twice: pass 2 records the stretches each statement stores
 // into, and says a statement that stores where one before it stored. Within
 // a section the image keeps the last value; with absolute output two
-// sections over each other would both reach the load file.
+// sections of one address space over each other would both reach the load
+// file. (Sections of different spaces share a load file's addresses on some
+// processors by design: those are different memories.)
 #include <cstdio>
 #include <map>
 #include <string>
 
 #include "qasm/core/diag/diag.h"
-#include "qasm/core/loadfiles/load_files.h"
 #include "qasm/core/object/omfstate.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/state/asmstate.h"
-#include "qasm/core/target/target.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ struct Stretch {
 using Stretches = std::map<std::uint64_t, Stretch>;
 
 struct FilledState {
-    // Per section, in its locations; with absolute output per load file, in
-    // the file's addresses.
+    // Per section, in its locations; with absolute output per address-space
+    // class, in the load file's addresses.
     std::map<const SectionRecord*, Stretches> bySection;
-    Stretches byLoadFile[2];
+    std::map<std::uint8_t, Stretches> byClass;
     const char* vector = nullptr;  // what the current statement fills
     std::int32_t reportedAt = -1;  // the statement last warned about
 };
@@ -108,7 +108,7 @@ void omfNoteFilled(const SectionRecord* s, std::uint32_t location, std::uint32_t
     const Filler now{s, g_filled.vector};
     if (asmOpt(kOptAbsolute)) {
         const std::uint64_t start = omfListedAddress(s, location);
-        fill(g_filled.byLoadFile[omfLoadFileOf(asmProcessorId(), s->unitWidth, s->spaceClass)], start, start + count, now);
+        fill(g_filled.byClass[s->spaceClass], start, start + count, now);
         return;
     }
     fill(g_filled.bySection[s], location, static_cast<std::uint64_t>(location) + count, now);

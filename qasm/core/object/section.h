@@ -143,7 +143,7 @@ void omfForgetFilled();
 // The vector the current statement fills (its table name), null when done.
 void omfNameFiller(const char* vector);
 // `count` units stored at `location` of `section` in pass 2. With absolute
-// output, places are compared across the sections of one load file too.
+// output, places are compared across the sections of one address space too.
 void omfNoteFilled(const SectionRecord* section, std::uint32_t location, std::uint32_t count);
 
 // ---- Relocations, line numbers, cross references.

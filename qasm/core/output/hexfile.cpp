@@ -59,7 +59,16 @@ void writeRun(HexFile& f, const SectionRecord* s, std::uint32_t address, std::ui
 }
 
 // 0 for the first load file, 1 for the second.
-int fileOf(const SectionRecord* s, std::uint16_t id) { return omfLoadFileOf(id, s->unitWidth, s->spaceClass); }
+int fileOf(const SectionRecord* s, std::uint16_t id) {
+    const bool wordFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4 || id == 0xA3E5;
+    const bool longFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4;
+    if (id == 0xA3B4) return 0;
+    switch (s->unitWidth) {
+    case 1: return id == 0xA3B1 && s->spaceClass != 8 ? 1 : 0;
+    case 2: return s->spaceClass == 1 && wordFirst ? 0 : 1;
+    default: return s->spaceClass == 1 && longFirst ? 0 : 1;
+    }
+}
 
 }  // namespace
 
