@@ -91,9 +91,9 @@ int cmdBankArea() {
     if (g_lnk->bankSize && range.start % static_cast<std::uint32_t>(g_lnk->bankSize)) return fail(kErrBankAlign);
     AddressSpace* space = lnkFindSpace(row->name);
     if (!space) return fail(kErrNotSpace, row->name);
-    if (!lnkReserveRange(space->freeRanges, range)) {
+    if (!coff::reserveRange(space->freeRanges, range)) {
         lnkWarning(kWarnAllocOutside, name, space->name);
-        lnkRemoveRange(space->freeRanges, range);
+        coff::removeRange(space->freeRanges, range);
     }
     g_lnk->bankAreas.push_back({name, nameIntern(row->name), row->spaceClass, range.start, range.end()});
     return 0;
@@ -327,7 +327,7 @@ int cmdRange() {
             sec->flags &= ~kSectOrdered;
         }
         for (SectionFragment* f : sec->fragments) {
-            if (f->absolute() && f->size) lnkRemoveRange(sec->ranges, {f->address, f->size});
+            if (f->absolute() && f->size) coff::removeRange(sec->ranges, {f->address, f->size});
         }
     }
     return 0;

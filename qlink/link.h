@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "coff/coff.h"
+#include "coff/free_ranges.h"
 #include "toolhost/dllentryargs.h"
 
 namespace qlink {
@@ -113,11 +114,7 @@ struct SectionFragment {
     bool absolute() const { return (flags & coff::kSectionAbsolute) != 0; }
 };
 
-struct RangeEntry {
-    std::uint32_t start = 0;
-    std::uint32_t length = 0;
-    std::uint32_t end() const { return start + length - 1; }
-};
+using coff::RangeEntry;
 
 struct LinkSection {
     const char* name = nullptr;

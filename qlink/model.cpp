@@ -160,39 +160,6 @@ SectionFragment* lnkFindFragment(const char* name) {
     return nullptr;
 }
 
-bool lnkReserveRange(std::vector<RangeEntry>& free, const RangeEntry& range) {
-    if (range.length == 0) return true;
-    const std::uint64_t lo = range.start, hi = static_cast<std::uint64_t>(range.start) + range.length;
-    for (std::size_t i = 0; i < free.size(); ++i) {
-        const std::uint64_t flo = free[i].start, fhi = flo + free[i].length;
-        if (lo >= flo && hi <= fhi) {
-            RangeEntry before{free[i].start, static_cast<std::uint32_t>(lo - flo)};
-            RangeEntry after{static_cast<std::uint32_t>(hi), static_cast<std::uint32_t>(fhi - hi)};
-            free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
-            if (after.length) free.insert(free.begin() + static_cast<std::ptrdiff_t>(i), after);
-            if (before.length) free.insert(free.begin() + static_cast<std::ptrdiff_t>(i), before);
-            return true;
-        }
-    }
-    return false;
-}
-
-void lnkRemoveRange(std::vector<RangeEntry>& free, const RangeEntry& range) {
-    if (range.length == 0) return;
-    const std::uint64_t lo = range.start, hi = static_cast<std::uint64_t>(range.start) + range.length;
-    std::vector<RangeEntry> out;
-    for (const RangeEntry& f : free) {
-        const std::uint64_t flo = f.start, fhi = flo + f.length;
-        if (fhi <= lo || flo >= hi) {
-            out.push_back(f);
-            continue;
-        }
-        if (flo < lo) out.push_back({f.start, static_cast<std::uint32_t>(lo - flo)});
-        if (fhi > hi) out.push_back({static_cast<std::uint32_t>(hi), static_cast<std::uint32_t>(fhi - hi)});
-    }
-    free.swap(out);
-}
-
 std::uint32_t lnkSectionSize(const LinkSection* section) {
     std::uint32_t sum = 0;
     for (const SectionFragment* f : section->fragments) sum += f->size;

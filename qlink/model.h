@@ -40,10 +40,6 @@ GroupDef* lnkFindGroup(const char* name);
 // The first fragment of a name (with case) in input order.
 SectionFragment* lnkFindFragment(const char* name);
 
-// Free-range bookkeeping.
-bool lnkReserveRange(std::vector<RangeEntry>& free, const RangeEntry& range);
-void lnkRemoveRange(std::vector<RangeEntry>& free, const RangeEntry& range);
-
 // Sum of a section's fragment sizes.
 std::uint32_t lnkSectionSize(const LinkSection* section);
 

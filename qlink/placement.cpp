@@ -3,6 +3,9 @@
 // final symbol values.
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "names/nametable.h"
 #include "qlink/expr.h"
@@ -107,38 +110,62 @@ std::vector<RangeEntry> absoluteSpans(const SectionFragment* f) {
     return spans;
 }
 
-void absoluteConflict(AddressSpace* space, SectionFragment* f, const RangeEntry& span) {
+// The stretches of a section's absolute fragments that were not free, by
+// cause: each cause is said once for the section, naming its stretches.
+struct Conflicts {
+    std::vector<RangeEntry> outside, overlap;
+};
+
+void absoluteConflict(AddressSpace* space, SectionFragment* f, const RangeEntry& span, Conflicts& found) {
     const std::uint64_t end = static_cast<std::uint64_t>(span.start) + span.length;
-    if (span.start < space->low || (span.length && end - 1 > space->high)) lnkWarning(kWarnAbsOutside, f->section->name, space->name);
-    else lnkWarning(kWarnAbsOverlap, f->section->name, space->name);
+    const bool outside = span.start < space->low || (span.length && end - 1 > space->high);
+    (outside ? found.outside : found.overlap).push_back(span);
     g_lnk->flags |= kFlagAbsConflict;
-    std::vector<RangeEntry> out;
-    for (const RangeEntry& r : space->freeRanges) {
-        if (r.start >= span.start && r.start < end) {
-            const std::uint64_t rend = static_cast<std::uint64_t>(r.start) + r.length;
-            if (rend > end) out.push_back({static_cast<std::uint32_t>(end), static_cast<std::uint32_t>(rend - end)});
-        } else {
-            out.push_back(r);
-        }
-    }
-    space->freeRanges.swap(out);
+    coff::skipConflict(space->freeRanges, span);
     if (std::find(space->conflicts.begin(), space->conflicts.end(), f) != space->conflicts.end()) return;
     auto at = std::find_if(space->conflicts.begin(), space->conflicts.end(),
                            [&](SectionFragment* c) { return c->address > f->address; });
     space->conflicts.insert(at, f);
 }
 
+// "00000002-00000003, 00000008": the stretches in address order, touching
+// ones joined; past a few, how many more there are.
+std::string stretchText(std::vector<RangeEntry> spans) {
+    std::sort(spans.begin(), spans.end(), [](const RangeEntry& a, const RangeEntry& b) { return a.start < b.start; });
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> joined;  // first and last unit
+    for (const RangeEntry& r : spans) {
+        const std::uint64_t last = static_cast<std::uint64_t>(r.start) + (r.length ? r.length - 1 : 0);
+        if (!joined.empty() && r.start <= joined.back().second + 1) joined.back().second = std::max(joined.back().second, last);
+        else joined.emplace_back(r.start, last);
+    }
+    constexpr std::size_t kNamed = 4;
+    std::string text;
+    for (std::size_t i = 0; i < joined.size() && i < kNamed; ++i) {
+        if (i) text += ", ";
+        text += lnkFormat("%08lX", static_cast<unsigned long>(joined[i].first));
+        if (joined[i].second != joined[i].first) text += lnkFormat("-%08lX", static_cast<unsigned long>(joined[i].second));
+    }
+    if (joined.size() > kNamed) text += lnkFormat(" and %u more", static_cast<unsigned>(joined.size() - kNamed));
+    return text;
+}
+
+void reportConflicts(const AddressSpace* space, const LinkSection* sec, const Conflicts& found) {
+    if (!found.overlap.empty()) lnkWarning(kWarnAbsOverlap, sec->name, space->name, stretchText(found.overlap).c_str());
+    if (!found.outside.empty()) lnkWarning(kWarnAbsOutside, sec->name, space->name, stretchText(found.outside).c_str());
+}
+
 void reserveSection(AddressSpace* space, LinkSection* sec) {
     sec->flags |= kSectAllAbsolute;
     for (const RangeEntry& r : sec->ranges) {
-        if (!lnkReserveRange(space->freeRanges, r)) {
+        if (!coff::reserveRange(space->freeRanges, r)) {
             if (!(sec->flags & kSectBanked)) lnkWarning(kWarnAllocOutside, sec->name, space->name);
-            lnkRemoveRange(space->freeRanges, r);
+            coff::removeRange(space->freeRanges, r);
         }
     }
     packFragments(sec);
     sec->length = 0;
     std::uint64_t lo = UINT64_MAX, hi = 0;
+    Conflicts conflicts;
     for (SectionFragment* f : sec->fragments) {
         if (!f->absolute()) {
             sec->flags &= ~kSectAllAbsolute;
@@ -154,9 +181,10 @@ void reserveSection(AddressSpace* space, LinkSection* sec) {
         for (const RangeEntry& span : spans) {
             lo = std::min<std::uint64_t>(lo, span.start);
             hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(span.start) + span.length);
-            if (!lnkReserveRange(space->freeRanges, span)) absoluteConflict(space, f, span);
+            if (!coff::reserveRange(space->freeRanges, span)) absoluteConflict(space, f, span, conflicts);
         }
     }
+    reportConflicts(space, sec, conflicts);
     if ((sec->flags & kSectAllAbsolute) && !sec->fragments.empty()) {
         sec->base = static_cast<std::uint32_t>(lo);
         sec->length = static_cast<std::uint32_t>(hi - lo);
@@ -172,18 +200,8 @@ void firstFit(const char* spaceName, std::vector<RangeEntry>& free, LinkSection*
     if (sec->length == 0) return;
     const std::uint64_t minimum = ((sec->flags & kSectOrdered) && previous) ? static_cast<std::uint64_t>(previous->base) + previous->length : 0;
     const std::uint32_t align = sec->bankAlignment ? sec->bankAlignment : ((sec->flags & kSectAligned) ? sec->alignment : 0);
-    for (std::size_t i = 0; i < free.size(); ++i) {
-        RangeEntry& r = free[i];
-        if (r.start < minimum) continue;
-        const std::uint32_t start = roundUp(r.start, align);
-        const std::uint64_t skip = start - static_cast<std::uint64_t>(r.start);
-        if (skip > r.length || r.length - skip < sec->length) continue;
-        sec->base = start;
-        const RangeEntry before{r.start, static_cast<std::uint32_t>(skip)};
-        r.start = start + sec->length;
-        r.length = static_cast<std::uint32_t>(r.length - skip - sec->length);
-        if (r.length == 0) free.erase(free.begin() + static_cast<std::ptrdiff_t>(i));
-        if (before.length) free.insert(free.begin() + static_cast<std::ptrdiff_t>(i), before);
+    if (const std::optional<std::uint32_t> base = coff::firstFit(free, sec->length, align, minimum)) {
+        sec->base = *base;
         return;
     }
     lnkError(kErrNoSpaceIn, spaceName, sec->name);
@@ -414,7 +432,7 @@ void lnkPlaceGroups() {
         }
         if (g.target && !g.space->freeRanges.empty()) {
             const RangeEntry& rest = g.space->freeRanges.front();
-            if (!lnkReserveRange(g.target->freeRanges, rest)) lnkWarning(kWarnAllocOutside, g.name, g.target->name);
+            if (!coff::reserveRange(g.target->freeRanges, rest)) lnkWarning(kWarnAllocOutside, g.name, g.target->name);
         }
         bool any = false;
         std::uint64_t lo = 0, hi = 0;

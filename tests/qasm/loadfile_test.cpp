@@ -110,6 +110,26 @@ TEST_F(LoadFileRun, AbsoluteSectionFieldsAgainstRelocatableLabels) {
                                         rec(0, 0x100, {2, 0, 0xC3, 2, 0, 4, 0, 0xC3, 4, 0}) + kClosing);
 }
 
+// Relocatable sections go where a link would put them: each, in order, into
+// the first stretch that no absolute section fills and that holds it at its
+// alignment; the listing shows where each stands.
+TEST_F(LoadFileRun, RelocatableSectionsGoAroundAbsoluteOnesAtTheirAlignment) {
+    const std::string source =
+        "\t.define fixed, org=1\n"
+        "\t.sect fixed\n"
+        "\t.byte 1, 2\n"
+        "\t.text\n"
+        "\t.byte 3, 4, 5\n"  // too long for 0: after "fixed"
+        "\t.data\n"
+        "\t.align 4\n"
+        "\t.byte 8, 9\n";  // at the next multiple of 4 after ".text"
+    ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-l", "-pOrvoB", "-o"}), 0) << output();
+    EXPECT_EQ(readText("prog.hex"), rec(0, 1, {1, 2}) + rec(0, 3, {3, 4, 5}) + rec(0, 8, {8, 9}) + kClosing);
+    const std::string listing = readText("prog.lst");
+    for (const char* line : {"00000001 01 02 ", "00000003 03 04 05 ", "00000008 08 09 "})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << " not in\n" << listing;
+}
+
 // Word sections carry word addresses; past 0xFFFF they get an extended
 // address record instead of wrapping to 0.
 TEST_F(LoadFileRun, WordRecords) {

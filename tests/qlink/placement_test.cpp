@@ -210,8 +210,8 @@ TEST(Placement, AbsoluteSectionsConflictsAndLackOfSpace) {
     f.writeText("c.lnk", "a.o\nlocate code 100h\n");
     RunResult r = f.linkHere({"-q", "-m", "m.map", "c.lnk"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "QLINK-W0003 Warning: Absolute section 'fixed' overlaps allocation in 'ROM'\n"
-                     "QLINK-W0004 Warning: Absolute section 'far' outside range of 'ROM'\n");
+    EXPECT_EQ(r.out, "QLINK-W0003 Warning: Absolute section 'fixed' overlaps allocation in 'ROM' at 00000104-00000107\n"
+                     "QLINK-W0004 Warning: Absolute section 'far' outside range of 'ROM' at 00020000-00020001\n");
     const std::string map = f.text("m.map");
     EXPECT_NE(map.find("SEGMENT OVERLAYS:\n=================\n\n"
                        "         Name                             Base     Top      Length   \n"
@@ -226,9 +226,9 @@ TEST(Placement, AbsoluteSectionsConflictsAndLackOfSpace) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "QLINK-E0034 Error: Section 'code' has both absolute and relocatable fragments\n"
                      "QLINK-E0039 Error: Locate illegal with absolute section 'fixed'\n"
-                     "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM'\n"
-                     "QLINK-W0004 Warning: Absolute section 'fixed' outside range of 'ROM'\n"
-                     "QLINK-W0004 Warning: Absolute section 'far' outside range of 'ROM'\n"
+                     "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM' at 00000300-00000301\n"
+                     "QLINK-W0004 Warning: Absolute section 'fixed' outside range of 'ROM' at 00000104-00000107\n"
+                     "QLINK-W0004 Warning: Absolute section 'far' outside range of 'ROM' at 00020000-00020001\n"
                      "QLINK-E0005 Error: Not enough space in 'ROM' for 'code'\n");
     EXPECT_TRUE(f.workFiles().empty());
 }
@@ -242,10 +242,10 @@ TEST(Placement, AbsoluteConflictsAtTheEdgesOfASpace) {
         std::uint32_t address, size;
         const char* out;
     } cases[] = {
-        {0xF8, 8, "QLINK-W0003 Warning: Absolute section 'high' overlaps allocation in 'ROM'\n"},
-        {0xF0, 1, "QLINK-W0003 Warning: Absolute section 'high' overlaps allocation in 'ROM'\n"},
-        {0xF8, 9, "QLINK-W0004 Warning: Absolute section 'high' outside range of 'ROM'\n"},
-        {0x100, 1, "QLINK-W0004 Warning: Absolute section 'high' outside range of 'ROM'\n"},
+        {0xF8, 8, "QLINK-W0003 Warning: Absolute section 'high' overlaps allocation in 'ROM' at 000000F8-000000FF\n"},
+        {0xF0, 1, "QLINK-W0003 Warning: Absolute section 'high' overlaps allocation in 'ROM' at 000000F0\n"},
+        {0xF8, 9, "QLINK-W0004 Warning: Absolute section 'high' outside range of 'ROM' at 000000F8-00000100\n"},
+        {0x100, 1, "QLINK-W0004 Warning: Absolute section 'high' outside range of 'ROM' at 00000100\n"},
         {0xE0, 16, ""},
     };
     for (const Case& c : cases) {
@@ -276,8 +276,8 @@ TEST(Placement, AnAbsoluteSectionIsCheckedAndReservedFromItsOrigin) {
         {"%20,%FFF", "", ":04002300"},
         {"%C,%FFF", "", ":04000C00"},
         {"%0,%FFF", "", ":04000000"},
-        {"%21,%FFF", "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM'\n", ":04002300"},
-        {"%0,%22", "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM'\n", ":04000000"},
+        {"%21,%FFF", "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM' at 00000020-00000022\n", ":04002300"},
+        {"%0,%22", "QLINK-W0004 Warning: Absolute section 'code' outside range of 'ROM' at 00000020-00000022\n", ":04000000"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.range);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/vector_table.h"
 #include "qlibrunner.h"
 #include "qlink/driver.h"
 #include "qlink/messages.h"
@@ -116,34 +117,15 @@ inline std::vector<std::string> linesWith(const std::string& text, const std::st
 
 // The units of an Intel hex file by unit address (words read high byte first).
 inline std::map<std::uint32_t, std::uint32_t> loadUnits(const std::string& text, unsigned unit) {
-    std::map<std::uint32_t, std::uint32_t> units;
-    std::uint32_t upper = 0;
-    std::size_t at = 0;
-    while ((at = text.find(':', at)) != std::string::npos) {
-        auto byteAt = [&](std::size_t i) { return static_cast<std::uint32_t>(std::stoul(text.substr(at + 1 + 2 * i, 2), nullptr, 16)); };
-        const std::uint32_t count = byteAt(0);
-        const std::uint32_t address = byteAt(1) << 8 | byteAt(2);
-        const std::uint32_t type = byteAt(3);
-        if (type == 4) upper = byteAt(4) << 8 | byteAt(5);
-        if (type == 0) {
-            for (std::uint32_t i = 0; i < count / unit; ++i) {
-                std::uint32_t value = 0;
-                for (unsigned b = 0; b < unit; ++b) value = value << 8 | byteAt(4 + i * unit + b);
-                units[(upper << 16) + address + i] = value;
-            }
-        }
-        ++at;
-    }
-    return units;
+    return vectortable::loadImage(text, unit).units;
 }
 
 // A symbol's value from a symbol file ("name X value"), the linker's or the
 // assembler's.
 inline std::uint32_t symbolValue(const std::string& symFile, const std::string& name) {
-    for (const std::string& line : linesWith(symFile, name + " "))
-        if (line.rfind(name + " ", 0) == 0) return static_cast<std::uint32_t>(std::stoul(line.substr(line.size() - 9), nullptr, 16));
-    ADD_FAILURE() << name << " not in\n" << symFile;
-    return 0;
+    const std::int64_t value = vectortable::symbolValue(symFile, name);
+    if (value < 0) ADD_FAILURE() << name << " not in\n" << symFile;
+    return value < 0 ? 0 : static_cast<std::uint32_t>(value);
 }
 
 }  // namespace qlinktest

@@ -7,79 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/vector_table.h"
 #include "qlinkrun.h"
 
 namespace {
 
 using qlinktest::Folder;
-using qlinktest::loadUnits;
-using qlinktest::symbolValue;
 using qlinktest::RunResult;
 
-enum class Form { Plain, Jump, Relative };
-
-struct Vector {
-    const char* name;
-    std::uint32_t address;  // in the space's units
-    Form form;
-};
-
-struct Processor {
-    const char* name;
-    const char* ranges;       // the linker commands a new project writes ("" where no chip has it)
-    const char* codeSection;  // a section of the processor's code space
-    unsigned unit;            // bytes per address of that space
-    const char* loadFile;     // the file that receives that space
-    std::vector<Vector> vectors;
-};
-
-const std::vector<Vector> kVelkVectors = {{"irq0", 0, Form::Plain}, {"irq1", 2, Form::Plain},  {"irq2", 4, Form::Plain},
-                                          {"irq3", 6, Form::Plain}, {"irq4", 8, Form::Plain},  {"irq5", 10, Form::Plain},
-                                          {"reset", 12, Form::Jump}};
-const std::vector<Vector> kVelkPlusVectors = {
-    {"wrap", 0, Form::Relative}, {"irq0", 2, Form::Plain},  {"t0", 2, Form::Plain},    {"irq1", 4, Form::Plain},
-    {"int0", 4, Form::Plain},    {"irq2", 6, Form::Plain},  {"t1", 6, Form::Plain},    {"irq3", 8, Form::Plain},
-    {"int1", 8, Form::Plain},    {"irq4", 10, Form::Plain}, {"int2", 10, Form::Plain}, {"irq5", 12, Form::Plain},
-    {"t2", 12, Form::Plain},     {"reset", 32, Form::Jump}};
-std::vector<Vector> dalenBVectors(Form form) {
-    return {{"reset", 0, form},  {"int0", 2, form},    {"int1", 4, form},  {"int2", 6, form},  {"tint0", 8, form},
-            {"tint1", 0xA, form}, {"tsint", 0xC, form}, {"cdcint", 0xE, form}, {"hpint", 0x10, form}, {"bkint", 0x26, form}};
-}
-
-const std::vector<Processor> kProcessors = {
-    {"Velk", "range ROM %0,%1000\n", "code", 1, "out.hex", kVelkVectors},
-    {"VelkRa", "", "code", 1, "out.hex", kVelkVectors},
-    {"VelkRe", "", "code", 1, "out.hex", kVelkVectors},
-    {"DalenD", "", "code", 1, "out.ihx", kVelkVectors},
-    {"Velk+", "range ROM %0,%10000\n", "code", 1, "out.hex", kVelkPlusVectors},
-    {"VelkMini", "", "code", 1, "out.hex", kVelkPlusVectors},
-    {"DalenA", "range ROM %0,%1000\n", ".text", 2, "out.ihx",
-     {{"reset", 0xFFC, Form::Plain}, {"int2", 0xFFD, Form::Plain}, {"int1", 0xFFE, Form::Plain}, {"int0", 0xFFF, Form::Plain}}},
-    {"DalenF", "", ".text", 2, "out.pgm",
-     {{"reset", 0x3FC, Form::Plain}, {"int2", 0x3FD, Form::Plain}, {"int1", 0x3FE, Form::Plain}, {"int0", 0x3FF, Form::Plain},
-      {"break", 0xFFFB, Form::Plain}}},
-    {"DalenB", "", ".text", 2, "out.pgm", dalenBVectors(Form::Plain)},
-    {"PavoJ", "", ".text", 2, "out.pgm", dalenBVectors(Form::Plain)},
-    {"DalenC", "", ".text", 2, "out.pgm", dalenBVectors(Form::Jump)},
-};
-
-// The entry the vector must hold, unit by unit, for a target address.
-std::vector<std::uint32_t> entry(const Vector& v, unsigned unit, std::uint32_t target) {
-    if (unit == 2) {
-        if (v.form == Form::Jump) return {0xB180, target};
-        return {target};
-    }
-    switch (v.form) {
-    case Form::Jump: return {0x8D, target >> 8 & 0xFF, target & 0xFF};
-    case Form::Relative: return {0x8B, (target - (v.address + 2)) & 0xFF};
-    case Form::Plain: break;
-    }
-    return {target >> 8 & 0xFF, target & 0xFF};
-}
+using namespace vectortable;
 
 TEST(Vectors, EveryVectorOfEveryProcessorLinksToItsAddress) {
     for (const Processor& p : kProcessors) {
@@ -99,8 +39,12 @@ TEST(Vectors, EveryVectorOfEveryProcessorLinksToItsAddress) {
                 const RunResult r = f.link({"-q", "-a", "-g", "-o", "out", "main.lnk"});
                 ASSERT_EQ(r.exitCode, 0) << r.out;
                 EXPECT_EQ(r.out, "");
-                const auto units = loadUnits(f.text(p.loadFile), p.unit);
-                const std::uint32_t handler = symbolValue(f.text("out.sym"), "handler");
+                const LoadImage image = vectortable::loadImage(f.text(p.loadFile), p.unit);
+                EXPECT_TRUE(image.writtenTwice.empty());
+                const auto& units = image.units;
+                const std::int64_t handlerValue = vectortable::symbolValue(f.text("out.sym"), "handler");
+                ASSERT_GE(handlerValue, 0) << f.text("out.sym");
+                const auto handler = static_cast<std::uint32_t>(handlerValue);
                 const std::uint32_t target = label ? handler : number;
                 const std::vector<std::uint32_t> expected = entry(v, p.unit, target);
                 for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -115,6 +59,48 @@ TEST(Vectors, EveryVectorOfEveryProcessorLinksToItsAddress) {
                 EXPECT_TRUE(handler + 1 <= v.address || handler >= v.address + expected.size()) << std::hex << handler;
             }
         }
+    }
+}
+
+// A section that holds several vectors is said once per cause, naming its
+// stretches, not once per vector: outside the range a project gives the
+// space, and over the same vectors of another module.
+TEST(Vectors, ASectionOfSeveralVectorsIsSaidOnceNamingItsStretches) {
+    struct Case {
+        const char* processor;
+        const char* vectors;
+        const char* ranges;
+        bool twoModules;
+        const char* said;
+    };
+    const std::vector<Case> cases = {
+        {"DalenB", "reset int0 int1 bkint", "range PROG %100,%1000\n", false,
+         "QLINK-W0004 Warning: Absolute section '.vector' outside range of 'PROG' at 00000000, 00000002, 00000004, 00000026\n"},
+        {"DalenC", "reset int0", "range PROG %100,%1000\n", false,
+         "QLINK-W0004 Warning: Absolute section '.vector' outside range of 'PROG' at 00000000-00000003\n"},
+        {"PavoJ", "reset int0 int1 int2 tint0 tint1", "", true,
+         "QLINK-W0003 Warning: Absolute section '.vector' overlaps allocation in 'PROG' at 00000000, 00000002, 00000004, 00000006 and 2 more\n"},
+        {"DalenB", "reset int0 int1 int2 tint0 tint1 tsint cdcint hpint bkint", "", true,
+         "QLINK-W0003 Warning: Absolute section '.vector' overlaps allocation in 'PROG' at 00000000, 00000002, 00000004, 00000006 and 6 more\n"},
+        {"DalenA", "reset int2 int1 int0", "range ROM %0,%FFB\n", false,
+         "QLINK-W0004 Warning: Absolute section '$VectorC' outside range of 'ROM' at 00000FFC-00000FFF\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.processor) + " " + c.vectors);
+        Folder f;
+        std::string source;
+        std::istringstream names(c.vectors);
+        for (std::string name; names >> name;) source += "\t.vector " + name + " = 10h\n";
+        f.assemble("a", source, (std::string("-p") + c.processor).c_str());
+        std::string commands = "a.o\n";
+        if (c.twoModules) {
+            f.assemble("b", source, (std::string("-p") + c.processor).c_str());
+            commands += "b.o\n";
+        }
+        f.writeText("main.lnk", commands + c.ranges);
+        const RunResult r = f.link({"-q", "-a", "-o", "out", "main.lnk"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, c.said);
     }
 }
 

@@ -478,7 +478,9 @@ int dirVector(DirStatement&) {
     omfOriginAt(s->origin + static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(row->field2)), false);
     dirBeginCode();
     ExprValue v{};
+    omfNameFiller(row->name);
     int error = expressioneval(&v) != 0 ? -1 : emitVector(vectorForm(s->origin), v);
+    omfNameFiller(nullptr);
     dirEndCode();
     g_currentSection = previous;
     g_vectorState.vectorPass = g_asm.pass;

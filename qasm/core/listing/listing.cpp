@@ -74,12 +74,14 @@ void writeRaw(const std::string& text) {
 
 void messageSink(const char* line) { lstQueueMessage(line); }
 
+// The object layer gives section locations; with absolute output the
+// listing shows where the units stand in the load file.
 void objectUnitHook(std::uint32_t location, std::uint32_t unitWidth, std::uint32_t value) {
-    lstObjectUnit(location, unitWidth, value);
+    lstObjectUnit(omfListedAddress(g_currentSection, location), unitWidth, value);
 }
 
 void objectRangeHook(std::uint32_t location, std::uint32_t unitWidth, std::int32_t count, const std::uint8_t* units) {
-    lstObjectRange(location, unitWidth, count, units);
+    lstObjectRange(omfListedAddress(g_currentSection, location), unitWidth, count, units);
 }
 
 void locationOnlyHook() { lstLocationOnly(); }
@@ -391,7 +393,7 @@ void lstLocationOnly() {
     if (!g_lst.file || g_lst.hasObject) return;
     const SectionRecord* s = g_currentSection;
     g_lst.hasObject = true;
-    g_lst.location = s ? s->location : 0;
+    g_lst.location = s ? omfListedAddress(s, s->location) : 0;
     g_lst.unitWidth = s && (s->unitWidth == 2 || s->unitWidth == 4) ? s->unitWidth : 1;
     g_lst.count = 0;
     g_lst.units.clear();

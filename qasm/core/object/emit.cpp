@@ -39,6 +39,7 @@ std::uint8_t* imageAt(SectionRecord* s, std::uint32_t count, std::uint32_t width
     const std::uint64_t bytes = static_cast<std::uint64_t>(s->size) * s->unitWidth;
     if (s->location < s->imageBase || offset + count > s->size || (offset + count) * width > bytes || !s->image)
         yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+    omfNoteFilled(s, s->location, count);
     return s->image + offset * width;
 }
 

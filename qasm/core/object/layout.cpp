@@ -390,7 +390,8 @@ void omfLayout() {
     g_omf.sections = ordered;
     omfSectionListChanged();
 
-    std::uint32_t running[8] = {0, 0, 256, 0, 0, 0, 0, 0};
+    std::uint32_t running[8];
+    for (SectionRecord* s = g_omf.sections; s; s = s->next) running[classRank(s->spaceClass)] = omfClassStart(s->spaceClass);
     std::uint32_t physical = 0;
     std::int32_t number = 0;
     for (SectionRecord* s = g_omf.sections; s; s = s->next) {
@@ -419,6 +420,9 @@ void omfLayout() {
         s->baseStale = true;
         s->spans = nullptr;  // made at the first search, from the final fragments
     }
+    // Load files are one program image: the relocatable sections go around
+    // the absolute ones, as a link would place them.
+    if (asmOpt(kOptAbsolute)) omfPlaceAroundAbsolute();
 }
 
 // Images live in pool 0, so the pass start may release pool 1 (branch sites

@@ -11,6 +11,7 @@
 void sectPassStart(int pass) {
     g_omfAccum = OmfAccumulation{};
     omfClearLastRelocations();
+    omfForgetFilled();
     if (pass == 1) {
         const std::uint32_t stamp = g_omf.timeStamp;
         g_omf = OmfState{};

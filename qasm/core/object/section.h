@@ -61,6 +61,17 @@ void omfLayOutForPass2();
 bool omfPass2Prepared();
 void omfMergeFragments();
 void omfLayout();
+// Where a class's relocatable sections start: the layout gives them
+// consecutive addresses from there.
+std::uint32_t omfClassStart(std::uint8_t spaceClass);
+// With absolute output, after the layout: each relocatable section of a
+// class takes the first stretch from the class's start that no absolute
+// section of that class fills and that holds it at its alignment, in list
+// order, as the linker places sections; the virtual addresses change.
+void omfPlaceAroundAbsolute();
+// The address a listing shows for `location` of `section`: with absolute
+// output a relocatable section's locations stand at its virtual address.
+std::uint32_t omfListedAddress(const SectionRecord* section, std::uint32_t location);
 void omfAllocateImages();
 
 // ---- Sections.
@@ -123,6 +134,17 @@ struct OmfListingHooks {
     void (*locationOnly)();  // a reservation: the line shows its location
 };
 extern OmfListingHooks g_omfListing;
+
+// ---- Places filled twice (pass 2): a statement that stores units where an
+// earlier one stored is warned about once, naming the vector or section and
+// the address; the last value stays.
+// Forgets what was filled: at every pass start.
+void omfForgetFilled();
+// The vector the current statement fills (its table name), null when done.
+void omfNameFiller(const char* vector);
+// `count` units stored at `location` of `section` in pass 2. With absolute
+// output, places are compared across the sections of one address space too.
+void omfNoteFilled(const SectionRecord* section, std::uint32_t location, std::uint32_t count);
 
 // ---- Relocations, line numbers, cross references.
 extern "C" {
