@@ -86,13 +86,7 @@ LinkError Client::ReadByte(uint8_t& b, Deadline& deadline) {
       lastByte_ = b;
       if (tap_) tap_(false, &b, 1);
       return LinkError::None;
-    case Received::TimedOut:
-      // A byte that came too late is seen all the same.
-      if (got > 0) {
-        lastByte_ = b;
-        if (tap_) tap_(false, &b, 1);
-      }
-      return LinkError::TimedOut;
+    case Received::TimedOut: return LinkError::TimedOut;
     case Received::Abandoned: return LinkError::Abandoned;
     case Received::Closed: return LinkError::Closed;
   }

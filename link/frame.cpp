@@ -40,7 +40,7 @@ FrameRead DecodeFrame(const uint8_t* frame, size_t length, size_t maxBody, Bytes
 Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, size_t& got, Deadline& deadline,
                    const WaitHook& hook) {
   got = 0;
-  // Bytes an earlier read left over came with it, in time.
+  // Bytes already buffered were there before this read began: in time.
   if (connection.Buffered() > 0) {
     connection.Receive(out, n, got, 0);
     return Received::Bytes;
@@ -49,10 +49,13 @@ Received ReceiveBy(platform::TcpConnection& connection, uint8_t* out, size_t n, 
     const int left = deadline.LeftMs();
     if (left == 0) return Received::TimedOut;
     const int wait = hook && (left < 0 || left > kWaitSliceMs) ? kWaitSliceMs : left;
-    switch (connection.Receive(out, n, got, wait)) {
+    switch (connection.Await(wait)) {
       case platform::ReceiveResult::Byte:
-        // A byte that comes after the deadline is too late, whenever the wait for it began.
-        return deadline.Passed() ? Received::TimedOut : Received::Bytes;
+        // A byte that comes after the deadline is too late, whenever the wait for it began; it
+        // stays unread, so that the next read finds it as it would had the wait ended first.
+        if (deadline.Passed()) return Received::TimedOut;
+        connection.Receive(out, n, got, 0);
+        return Received::Bytes;
       case platform::ReceiveResult::TimedOut: {
         if (!hook || deadline.Passed()) return Received::TimedOut;
         const TimePoint entered = deadline.Now();

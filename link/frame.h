@@ -37,7 +37,8 @@ inline constexpr int kWaitSliceMs = 10;
 enum class Received { Bytes, TimedOut, Closed, Abandoned };
 // Takes what the connection gives (at least one byte, up to n) by the deadline; with a hook, the
 // wait goes in slices with the hook between them. `got` is how many came. Bytes that come after
-// the deadline are too late (TimedOut); those an earlier read left over came in time with it.
+// the deadline are too late (TimedOut) and stay unread for the next read, which takes them as
+// bytes already there when it began, in time.
 // The deadline counts the peer's silence, not the waiting thread's own work: when bytes are found
 // to have come while a hook entered before the deadline ran (a box the user read, a dialog left
 // open past the deadline), the time the hook ran is given back to the deadline, so that they and

@@ -37,6 +37,9 @@ class TcpConnection {
   // those an earlier read left over, else what one read gives; count is how many (Byte when at
   // least one came).
   ReceiveResult Receive(uint8_t* out, size_t n, size_t& count, int timeoutMs);
+  // Waits up to the time (negative: for ever) for bytes without taking any: Byte when some are
+  // buffered, for a caller that decides only after the wait whether it takes them.
+  ReceiveResult Await(int timeoutMs) { return Buffered() > 0 ? ReceiveResult::Byte : Fill(timeoutMs); }
   // The bytes an earlier read left over, which the next receives take without waiting.
   size_t Buffered() const { return inEnd_ - inAt_; }
   const uint8_t* BufferedData() const { return in_.data() + inAt_; }

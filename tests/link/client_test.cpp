@@ -40,11 +40,13 @@ class ScriptedServer {
   std::thread thread_;
 };
 
-// Reads n bytes (or what comes before a second's silence).
+// Reads n bytes, or what comes before the end of the connection. The silence that also ends it
+// only keeps a client that never sends from hanging the test: it measures nothing.
 Bytes Take(platform::TcpConnection& c, size_t n) {
+  constexpr int kHangBoundMs = 30000;
   Bytes got;
   uint8_t b = 0;
-  while (got.size() < n && c.ReceiveByte(b, 1000) == platform::ReceiveResult::Byte) got.push_back(b);
+  while (got.size() < n && c.ReceiveByte(b, kHangBoundMs) == platform::ReceiveResult::Byte) got.push_back(b);
   return got;
 }
 
@@ -115,7 +117,10 @@ TEST(LinkClient, ReplySplitAtEveryByteOrGluedToItsEnqIsTakenWhole) {
   }
 }
 
+// The time-out runs on the test's clock, which stands still until the server, silent, moves it
+// past: a slow machine's late answers are never taken for silence.
 TEST(LinkClient, SilenceRefusalAndWrongBytesEachHaveTheirOwnError) {
+  simtest::ManualClock clock;
   ScriptedServer server([&](platform::TcpConnection& c) {
     Take(c, 1);                // ENQ
     Give(c, {kAck});
@@ -133,10 +138,14 @@ TEST(LinkClient, SilenceRefusalAndWrongBytesEachHaveTheirOwnError) {
     Give(c, bad);
     Take(c, 1);                // the client's answer to the bad frame
     Take(c, 1);                // SYN, left unanswered
+    clock.Advance(std::chrono::milliseconds(301));
     Take(c, 1);                // the end
   });
   Client client;
+  client.SetClock(clock);
   client.SetTimeout(300);
+  // In slices, so that the wait sees the clock move.
+  client.SetWaitHook([] { return true; });
   ASSERT_EQ(client.Connect("localhost", server.Port(), 1000), LinkError::None);
   EXPECT_EQ(client.SendRequest(kClassReadRegisters, registers::kPc, {}), LinkError::Refused);
   Bytes body;
@@ -245,44 +254,58 @@ TEST(LinkClient, ATrickledReplyMustBeWholeByTheDeadline) {
 namespace simlink {
 namespace {
 
+// A clock that moves on by a step each time it is read while `step` is set, as a loaded machine's
+// moves while the reading thread is off the processor: a deadline that has time left when a wait
+// begins has passed when the wait ends, however soon the byte came.
+class SteppingClock final : public Clock {
+ public:
+  TimePoint Now() const override { return start_ + std::chrono::milliseconds(elapsedMs_ += stepMs_.load()); }
+  void Step(std::chrono::milliseconds step) { stepMs_ = step.count(); }
+
+ private:
+  const TimePoint start_ = std::chrono::steady_clock::now();
+  mutable std::atomic<long long> elapsedMs_{0};
+  std::atomic<long long> stepMs_{0};
+};
+
 // A lone answer byte that comes after the exchange's deadline is too late, whether the wait is one
-// read or goes in slices with a hook between them (the user-interface thread's waits): the ACK
-// comes 50 ms after the ENQ, the deadline is 20 ms. And a long wait within the deadline runs the
-// hook at every slice: the server answers only once the hook has run a number of times, so a wait
-// that ran it once and then read on blocked would see the answer with the hook run once.
+// read or goes in slices with a hook between them (the user-interface thread's waits), and it stays
+// for the next read, whether it came before the wait ended or after: the clock passes the 20 s
+// deadline while the wait for the ACK is under way (each reading moves it 15 s). And a long wait
+// within the deadline runs the hook at every slice: the server answers only once the hook has run
+// a number of times, so a wait that ran it once and then read on blocked would see the answer with
+// the hook run once. The clock stands still then: no deadline passes but by the test's say.
 TEST(LinkClient, ALoneAnswerByteAfterTheDeadlineIsTooLateWithOrWithoutAWaitHook) {
   constexpr int kSlicesSeen = 8;
   for (const bool hooked : {false, true}) {
     SCOPED_TRACE(hooked ? "waits in slices with a hook" : "one read");
+    SteppingClock clock;
     std::atomic<int> hookRuns{0};
     ScriptedServer server([&](platform::TcpConnection& c) {
       EXPECT_EQ(Take(c, 1), Bytes{kEnq});
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
       Give(c, {kAck});
       EXPECT_EQ(Take(c, 1), Bytes{kEnq});
       const int runsBefore = hookRuns;
-      // Past several slices of a hooked wait, well within the deadline (the bound only keeps a
-      // wait that does not run its hook from hanging the test).
-      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      if (hooked) {
-        while (hookRuns - runsBefore < kSlicesSeen && std::chrono::steady_clock::now() < bound)
-          std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-      }
+      // The bound only keeps a wait that does not run its hook from hanging the test.
+      const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (hooked && hookRuns - runsBefore < kSlicesSeen && std::chrono::steady_clock::now() < bound)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       Give(c, {kAck});
     });
     Client client;
+    client.SetClock(clock);
     if (hooked) client.SetWaitHook([&] {
         ++hookRuns;
         return true;
       });
     ASSERT_EQ(client.Connect("127.0.0.1", server.Port(), 1000), LinkError::None);
-    Deadline soon = client.DeadlineIn(20);
+    clock.Step(std::chrono::seconds(15));
+    Deadline soon = client.DeadlineIn(20000);
     EXPECT_EQ(client.Announce(soon), LinkError::TimedOut);
+    clock.Step(std::chrono::seconds(0));
     // The late ACK, out of the way of the next exchange.
     uint8_t late = 0;
-    EXPECT_EQ(client.ReadByte(late, 5000), LinkError::None);
+    EXPECT_EQ(client.ReadByte(late, 20000), LinkError::None);
     EXPECT_EQ(late, kAck);
     const int runsBefore = hookRuns;
     Deadline later = client.DeadlineIn(20000);

@@ -7,15 +7,20 @@
 // lacks); none is made for another processor.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "build_fixture.h"
@@ -64,49 +69,112 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// Every assembly of the tests runs qasm, about a third of a processor second under the
+// sanitizers, so what does not change between rows is made once a program: the folder with qasm
+// and a source of each chip, what each chip makes with the shipped file and without one. A chip
+// assembled with a chip file as it was before gives what it gave then. The chips of a row
+// assemble side by side, each from a source (and into an object) of its own name.
 class ChipFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        shipped_ = test::ReadBytes(fs::path(NV_BIN_DIR) / kDerivativeFileName);
-        ASSERT_FALSE(shipped_.empty());
-        chips_ = ChipsOf(shipped_);
-        ASSERT_FALSE(chips_.empty());
-        folder_.link("qasm", QASM_PATH);
-        for (const Chip& c : chips_)
-            if (!fs::exists(folder_.path() / c.source.filename())) fs::copy_file(c.source, folder_.path() / c.source.filename());
-        // What each chip makes with the shipped file.
-        Write(shipped_);
-        for (const Chip& c : chips_) {
-            const Run r = Assemble(c);
-            ASSERT_EQ(r.code, 0) << c.name << "\n" << r.out;
-            reference_[c.name] = r.object;
-        }
-        // The chips only the file names (the others are processors of their own name).
-        fs::remove(FilePath());
-        for (const Chip& c : chips_)
-            if (Assemble(c).code != 0) fromFile_.push_back(c.name);
-        ASSERT_FALSE(fromFile_.empty());
-    }
-
     struct Run {
         int code;
         std::string out;
         std::string object;  // its time stamp aside; empty when none was written
     };
 
-    Run Assemble(const Chip& chip) const {
-        const fs::path object = folder_.path() / (chip.source.stem().string() + ".o");
-        fs::remove(object);
-        const ConsoleRun r = runCommand("cd '" + folder_.folder() + "' && ./qasm -q -o -p" + chip.name + " " +
-                                        chip.source.filename().string());
-        return {r.code, r.out, fs::exists(object) ? test::ObjectWithoutTime(test::ReadBytes(object)) : std::string()};
+    struct Shipped {
+        test::TempFolder folder{"nwbchip"};
+        std::string text;
+        std::vector<Chip> chips;
+        std::map<std::string, std::string> reference;
+        std::vector<std::string> fromFile;
+        std::string failure;  // why the rest could not be made; empty when it was
+        // Runs by the chip file's state (who reads it, its kind, mode and bytes) and the chip.
+        std::map<std::pair<std::string, std::string>, Run> runs;
+        std::mutex runsLock;
+    };
+
+    static Shipped& Made() {
+        static Shipped made;
+        static const bool once = (Make(made), true);
+        (void)once;
+        return made;
     }
 
-    fs::path FilePath() const { return folder_.path() / kDerivativeFileName; }
-    void Write(const std::string& text) const {
-        fs::remove_all(FilePath());
-        std::ofstream(FilePath(), std::ios::binary) << text;
+    static void Make(Shipped& m) {
+        m.text = test::ReadBytes(fs::path(NV_BIN_DIR) / kDerivativeFileName);
+        if (m.text.empty()) return void(m.failure = "no shipped chip file");
+        m.chips = ChipsOf(m.text);
+        if (m.chips.empty()) return void(m.failure = "no chip in the shipped file");
+        m.folder.link("qasm", QASM_PATH);
+        for (const Chip& c : m.chips) fs::copy_file(c.source, m.folder.path() / SourceName(c));
+        Write(m, m.text);
+        const std::vector<Run> shipped = AssembleAll(m);
+        for (std::size_t i = 0; i < m.chips.size(); ++i) {
+            if (shipped[i].code != 0) return void(m.failure = m.chips[i].name + " with the shipped file:\n" + shipped[i].out);
+            m.reference[m.chips[i].name] = shipped[i].object;
+        }
+        // The chips only the file names (the others are processors of their own name).
+        fs::remove(FilePath(m));
+        const std::vector<Run> none = AssembleAll(m);
+        for (std::size_t i = 0; i < m.chips.size(); ++i)
+            if (none[i].code != 0) m.fromFile.push_back(m.chips[i].name);
+        if (m.fromFile.empty()) m.failure = "no chip is named by the file alone";
     }
+
+    void SetUp() override {
+        Shipped& m = Made();
+        ASSERT_EQ(m.failure, "");
+        made_ = &m;
+        shipped_ = m.text;
+    }
+
+    static fs::path FilePath(const Shipped& m) { return m.folder.path() / kDerivativeFileName; }
+    static void Write(const Shipped& m, const std::string& text) {
+        fs::remove_all(FilePath(m));
+        std::ofstream(FilePath(m), std::ios::binary) << text;
+    }
+
+    // The chip file as a run finds it.
+    static std::string FileState(const Shipped& m) {
+        std::error_code ec;
+        const fs::file_status st = fs::symlink_status(FilePath(m), ec);
+        std::string state = std::to_string(::geteuid()) + " " + std::to_string(static_cast<int>(st.type())) + " " +
+                            std::to_string(static_cast<int>(st.permissions())) + "\n";
+        if (st.type() == fs::file_type::regular) state += test::ReadBytes(FilePath(m));
+        return state;
+    }
+
+    static std::string SourceName(const Chip& chip) { return chip.name + chip.source.extension().string(); }
+
+    static Run Assemble(Shipped& m, const std::string& state, const Chip& chip) {
+        const auto key = std::make_pair(state, chip.name);
+        {
+            const std::lock_guard<std::mutex> hold(m.runsLock);
+            if (const auto seen = m.runs.find(key); seen != m.runs.end()) return seen->second;
+        }
+        const fs::path object = m.folder.path() / (chip.name + ".o");
+        fs::remove(object);
+        const ConsoleRun r = runCommand("cd '" + m.folder.folder() + "' && ./qasm -q -o -p" + chip.name + " " + SourceName(chip));
+        const Run run{r.code, r.out, fs::exists(object) ? test::ObjectWithoutTime(test::ReadBytes(object)) : std::string()};
+        const std::lock_guard<std::mutex> hold(m.runsLock);
+        m.runs.emplace(key, run);
+        return run;
+    }
+    // Every chip with the chip file as it is, in the order of the chips.
+    static std::vector<Run> AssembleAll(Shipped& m) {
+        const std::string state = FileState(m);
+        std::vector<std::future<Run>> pending;
+        for (const Chip& c : m.chips) pending.push_back(std::async(std::launch::async, [&m, &state, &c] { return Assemble(m, state, c); }));
+        std::vector<Run> runs;
+        for (auto& p : pending) runs.push_back(p.get());
+        return runs;
+    }
+    std::vector<Run> AssembleAll() const { return AssembleAll(*made_); }
+
+    const fs::path& Folder() const { return made_->folder.path(); }
+    fs::path FilePath() const { return FilePath(*made_); }
+    void Write(const std::string& text) const { Write(*made_, text); }
 
     // Every chip either as with the shipped file or refused with `named` after the file's name
     // (as the program finds it); what went otherwise, "" when nothing did. A file that reads whole
@@ -115,17 +183,20 @@ protected:
     std::string Check(const std::string& what, const std::string* whole = nullptr) const {
         std::string wrong;
         const std::string named = "\n./" + std::string(kDerivativeFileName) + ": " + what;
-        for (const Chip& c : chips_) {
-            const Run r = Assemble(c);
+        const std::vector<std::string>& fromFile = made_->fromFile;
+        const std::vector<Run> runs = AssembleAll();
+        for (std::size_t i = 0; i < made_->chips.size(); ++i) {
+            const Chip& c = made_->chips[i];
+            const Run& r = runs[i];
             const bool lacksChip = whole && whole->find("[" + c.name + "]") == std::string::npos &&
-                                   std::find(fromFile_.begin(), fromFile_.end(), c.name) != fromFile_.end();
+                                   std::find(fromFile.begin(), fromFile.end(), c.name) != fromFile.end();
             if (lacksChip) {
                 if (r.code != 2 || r.out.find(kDerivativeFileName) != std::string::npos || !r.object.empty() ||
                     r.out.find("Option 'p': invalid parameter '" + c.name + "'.\nUsage: ") == std::string::npos)
                     wrong += c.name + ": exit " + std::to_string(r.code) + " not as a name the file lacks\n" + r.out;
                 continue;
             }
-            if (r.code == 0 && r.object != reference_.at(c.name))
+            if (r.code == 0 && r.object != made_->reference.at(c.name))
                 wrong += c.name + ": exit 0 with another object\n";
             else if (r.code != 0 && (r.code != 2 || r.out.find(named) == std::string::npos || !r.object.empty()))
                 wrong += c.name + ": exit " + std::to_string(r.code) + " without naming the file\n" + r.out;
@@ -135,18 +206,17 @@ protected:
     // The chips whose run named `text` (a line of the file) in its refusal.
     std::vector<std::string> RefusedNaming(const std::string& text) const {
         std::vector<std::string> names;
-        for (const Chip& c : chips_) {
-            const Run r = Assemble(c);
-            if (r.code == 2 && r.out.find(text) != std::string::npos) names.push_back(c.name);
-        }
+        const std::vector<Run> runs = AssembleAll();
+        for (std::size_t i = 0; i < made_->chips.size(); ++i)
+            if (runs[i].code == 2 && runs[i].out.find(text) != std::string::npos) names.push_back(made_->chips[i].name);
         return names;
     }
+    bool FromFile(const std::string& chip) const {
+        return std::find(made_->fromFile.begin(), made_->fromFile.end(), chip) != made_->fromFile.end();
+    }
 
-    test::TempFolder folder_{"nwbchip"};
+    Shipped* made_ = nullptr;
     std::string shipped_;
-    std::vector<Chip> chips_;
-    std::map<std::string, std::string> reference_;
-    std::vector<std::string> fromFile_;
 };
 
 TEST_F(ChipFile, MissingAFolderOrUnreadableIsNamedWithWhyAndNoChipIsMadeForAnother) {
@@ -166,25 +236,39 @@ TEST_F(ChipFile, MissingAFolderOrUnreadableIsNamedWithWhyAndNoChipIsMadeForAnoth
         if (std::string(c.name) == "a folder") fs::create_directory(FilePath());
         if (c.asOrdinaryUser) fs::permissions(FilePath(), fs::perms::none);
         const std::optional<std::string> wrong =
-            RunRow(c.asOrdinaryUser, folder_.path(), c.name, [&] { return Check(c.why); });
+            RunRow(c.asOrdinaryUser, Folder(), c.name, [&] { return Check(c.why); });
         if (wrong) {
             EXPECT_EQ(*wrong, "");
         }
     }
 }
 
-TEST_F(ChipFile, CutShortAtAnyLineOrInsideOneEveryChipAssemblesAsShippedOrNamesTheLine) {
-    const std::vector<std::string> lines = LinesOf(shipped_);
+// The cuts go in parts of their own, each a test program run, so that they can run side by side:
+// part k takes every kCutParts-th line of the file from line k on.
+template <std::size_t K>
+using CutPart = std::integral_constant<std::size_t, K>;
+constexpr std::size_t kCutParts = 4;  // as many as the parts listed
+using CutParts = ::testing::Types<CutPart<0>, CutPart<1>, CutPart<2>, CutPart<3>>;
+template <typename Part>
+class ChipFileCut : public ChipFile {};
+TYPED_TEST_SUITE(ChipFileCut, CutParts);
+
+TYPED_TEST(ChipFileCut, CutShortAtAnyLineOrInsideOneEveryChipAssemblesAsShippedOrNamesTheLine) {
+    const std::vector<std::string> lines = LinesOf(this->shipped_);
     std::size_t at = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i % kCutParts != TypeParam::value) {
+            at += lines[i].size();
+            continue;
+        }
         // Inside the line (its last character too), and at its end.
         for (const std::size_t cut : {at + lines[i].size() / 2, at + lines[i].size() - 1, at + lines[i].size()}) {
             if (cut <= at && lines[i].size() > 1) continue;
             SCOPED_TRACE("cut at byte " + std::to_string(cut) + ", line " + std::to_string(i + 1));
-            const std::string text = shipped_.substr(0, cut);
-            Write(text);
+            const std::string text = this->shipped_.substr(0, cut);
+            this->Write(text);
             // Cut at a line end, the file reads whole: the chips cut away are names it lacks.
-            EXPECT_EQ(Check("line ", text.empty() || text.back() == '\n' ? &text : nullptr), "");
+            EXPECT_EQ(this->Check("line ", text.empty() || text.back() == '\n' ? &text : nullptr), "");
         }
         at += lines[i].size();
     }
@@ -215,7 +299,7 @@ TEST_F(ChipFile, AGarbageLineInAnySectionNeverMakesAChipAnotherAndItsOwnIsRefuse
             char where[32];
             std::snprintf(where, sizeof where, ": line %04zu: '", after + 2);
             const std::vector<std::string> refused = RefusedNaming(where + garbage + "'");
-            if (std::find(fromFile_.begin(), fromFile_.end(), chip) != fromFile_.end()) {
+            if (FromFile(chip)) {
                 EXPECT_NE(std::find(refused.begin(), refused.end(), chip), refused.end());
             }
         }
@@ -245,7 +329,7 @@ TEST_F(ChipFile, ADamagedRangeNumberOfAnySpaceIsRefusedAtItsLine) {
         char where[32];
         std::snprintf(where, sizeof where, ": line %04zu: '", i + 1);
         const std::vector<std::string> refused = RefusedNaming(where);
-        if (std::find(fromFile_.begin(), fromFile_.end(), chip) != fromFile_.end()) {
+        if (FromFile(chip)) {
             EXPECT_NE(std::find(refused.begin(), refused.end(), chip), refused.end());
         }
     }
