@@ -1,6 +1,7 @@
 // Output files: what each kind of target becomes, and the all-or-nothing commit.
 #include "platform/outfile.h"
 #include "platform/leftover_sweep.h"
+#include "platform/file_identity.h"
 
 #include "common/file_identity.h"
 #include "common/file_size_limit.h"
@@ -539,8 +540,10 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
 // (mode 0), or no newer than its file, or a copy the file still matches, or a
 // replaced file's second name, goes; newer content and a copy of other content
 // stay, named with their file; a copy in the kept-copy folder counts only for
-// the very file it was made for (its key), not another of the same name;
-// names this writer never gives are not touched.
+// the very file it was made for (its key, or the key copies carried before), not
+// another of the same name; a copy beside a file of its name is that file's
+// whatever its key (the folder was elsewhere when it was made); names this
+// writer never gives are not touched.
 TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     ::mkdir("p", 0755);
@@ -554,6 +557,8 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     stamp("p/a.asm", 2000000000);
     const std::string key = platform::fileKey("p/a.asm");
     const std::string otherKey = platform::fileKey("q/a.asm");
+    const std::string earlierKey = platform::fileKeys("p/a.asm").earlier;
+    ASSERT_NE(earlierKey, key);
     ASSERT_EQ(key.size(), 16u);
     ASSERT_NE(key, otherKey);
     const std::string kept = platform::keptCopyFolder(true);
@@ -582,7 +587,9 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
         {"p/nvo000012.a.asm.nvbak", nullptr, 0644, 2000000000, false, nullptr},
         {"p/nvo000013.a.asm.nvbak", "replaced", 0644, 1900000000, false, nullptr},
         {"p/nvo000014.gone.asm.nvbak", "of a file not there", 0644, 1900000000, true, ""},
-        {"p/nvk000015." + otherKey + ".a.asm.nvold", "not this file's", 0600, 1900000000, true, ""},
+        {"p/nvk000015." + otherKey + ".a.asm.nvold", "made elsewhere", 0600, 1900000000, true, "p/a.asm"},
+        {kept + "nvk000016." + earlierKey + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {"p/nvk000017." + otherKey + ".gone.asm.nvold", "of a file not there", 0600, 1900000000, true, ""},
     };
     for (const Case& c : cases) {
         if (c.content == nullptr) {
@@ -607,7 +614,7 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
             EXPECT_EQ(found->keptCopy, *c.namedFor != '\0' && leaf.find(".nvold") != std::string::npos);
         }
     }
-    EXPECT_EQ(named.size(), 6u);
+    EXPECT_EQ(named.size(), 8u);
     EXPECT_EQ(read("p/a.asm"), "TEXT");
     struct stat st;
     ASSERT_EQ(::stat("p/a.asm", &st), 0);
@@ -794,6 +801,176 @@ TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKep
     EXPECT_TRUE(exists(foreign));
     EXPECT_TRUE(platform::clearWriteLeftoversOf("p/a.asm").empty());
     EXPECT_EQ(read("p/b.asm"), "WHOLE");
+}
+
+// Every file shows another device and file number, as when its file system is
+// mounted again on another device (a stick in another port, an image on another
+// loop device, a file system in user space mounted anew).
+class MountedElsewhere final : public platform::FileIdentities {
+public:
+    std::optional<platform::FileIdentity> identify(const std::string& path) const override {
+        struct stat st;
+        char* full = ::realpath(path.c_str(), nullptr);
+        if (full == nullptr) return std::nullopt;
+        platform::FileIdentity id{full, 0, 0};
+        std::free(full);
+        if (::stat(id.path.c_str(), &st) != 0) return std::nullopt;
+        id.device = static_cast<unsigned long long>(st.st_dev) + 1;
+        id.inode = static_cast<unsigned long long>(st.st_ino) + 7;
+        return id;
+    }
+};
+
+class ScopedIdentities {
+public:
+    explicit ScopedIdentities(const platform::FileIdentities* ids) { platform::setFileIdentities(ids); }
+    ~ScopedIdentities() { platform::setFileIdentities(nullptr); }
+    ScopedIdentities(const ScopedIdentities&) = delete;
+    ScopedIdentities& operator=(const ScopedIdentities&) = delete;
+};
+
+// A save killed half way through a file written in place, and the file then
+// reached another way: through a link to it (the save went through the link,
+// the open takes the file itself), or on another device at the same path. The
+// file's own open, and its folder's, name the copy of its old text with it,
+// whether the copy lies beside it (the file has a second name) or in the
+// user's kept-copy folder (its folder takes no new file: run as an ordinary
+// user).
+TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    struct Case {
+        const char* what;
+        const char* dir;
+        const char* savedAs;  // the path the save was given
+        bool shutFolder;      // the copy goes to the kept-copy folder
+        bool elsewhere;       // the open sees the file on another device
+    };
+    const Case cases[] = {
+        {"through a link, the copy beside", "q1", "p/link1.asm", false, false},
+        {"through a link, the copy away", "q2", "p/link2.asm", true, false},
+        {"on another device, the copy beside", "r1", "r1/a.asm", false, true},
+        {"on another device, the copy away", "r2", "r2/a.asm", true, true},
+    };
+    ::mkdir("p", 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = c.dir;
+        const std::string file = dir + "/a.asm";
+        ::mkdir(dir.c_str(), 0755);
+        touch(file, kOld);
+        if (!c.shutFolder) {
+            ASSERT_EQ(::link(file.c_str(), (dir + "/b.asm").c_str()), 0);
+        }
+        if (std::string(c.savedAs) != file) {
+            ASSERT_EQ(::symlink(("../" + file).c_str(), c.savedAs), 0);
+        }
+        if (c.shutFolder) ::chmod(dir.c_str(), 0555);
+        const std::optional<std::string> seen = RunRow(c.shutFolder, folder_.path(), c.what, [&]() -> std::string {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::setenv(platform::kKillAtByteVariable, "1000", 1);
+                save(c.savedAs, kNew);
+                ::_exit(0);
+            }
+            int status = 0;
+            if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) return "not killed";
+            const MountedElsewhere elsewhere;
+            const ScopedIdentities ids(c.elsewhere ? &elsewhere : nullptr);
+            const auto said = [&kOld](const std::vector<platform::WriteLeftover>& named) {
+                std::string text = std::to_string(named.size());
+                for (const platform::WriteLeftover& w : named)
+                    text += " " + w.file + (w.keptCopy ? " kept" : " at") + (read(w.path) == kOld ? " the old text" : "");
+                return text;
+            };
+            std::string text = said(platform::clearWriteLeftoversOf(file));
+            text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{dir}));
+            // The user told, a save that goes through takes the copy away.
+            text += "|" + save(c.savedAs, "WHOLE");
+            text += said(platform::clearWriteLeftoversOf(file));
+            return text + std::to_string(leftovers(dir).size() + keptLeftovers().size());
+        });
+        ::chmod(dir.c_str(), 0755);
+        if (!seen) continue;
+        EXPECT_EQ(*seen, "1 " + file + " kept the old text|1 " + file + " kept the old text|00");
+    }
+}
+
+// Another user's save killed half way through a file shared with this user (a
+// folder both write, or a stick whose owners the mount sets): the file was
+// written in place and the copy of its old text is the other user's. This
+// user's open of the file names the copy with it, whichever of the two began;
+// the copy is not open to every user. In a folder where anyone may put a file but only its
+// owner replace it (the sticky bit), another's copy may be a decoy: it is
+// neither named nor removed. Needs the superuser, to be both users.
+TEST_F(OutputFileTest, AnotherUsersKilledSaveOfASharedFileIsNamedToWhoeverOpensIt) {
+    if (::geteuid() != 0 || !ordinary_user::Target()) GTEST_SKIP() << "needs the superuser and an ordinary user";
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    const uid_t other = ordinary_user::Target()->uid;
+    ::chmod(folder_.path().c_str(), 0755);
+    const auto killedSave = [&kNew](const std::string& path) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::setenv(platform::kKillAtByteVariable, "1000", 1);
+            save(path, kNew);
+            ::_exit(0);
+        }
+        int status = 0;
+        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) ? "" : "not killed ";
+    };
+    const auto said = [&kOld](const std::vector<platform::WriteLeftover>& named) {
+        std::string text = std::to_string(named.size());
+        for (const platform::WriteLeftover& w : named) {
+            struct stat st {};
+            ::stat(w.path.c_str(), &st);
+            text += " " + w.file + (w.keptCopy ? " kept" : " at") + ((st.st_mode & S_IWOTH) ? " open to all" : "");
+            // Read as the superuser: the ordinary user may not read the other's copy.
+            if (::geteuid() == 0 && read(w.path) != kOld) text += " not the old text";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        const char* dir;
+        mode_t folderMode;
+        bool otherSaves;  // the ordinary user's save is killed, the superuser opens; else the other way
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the other user's copy", "shared1", 0777, true, "1 shared1/main.s kept|1 shared1/main.s kept"},
+        {"the superuser's copy, the ordinary user opens", "shared2", 0777, false,
+         "1 shared2/main.s kept|1 shared2/main.s kept"},
+        {"the other user's copy in a sticky folder", "sticky", 01777, true, "0|0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = c.dir;
+        const std::string file = dir + "/main.s";
+        ::mkdir(dir.c_str(), 0755);
+        ::chmod(dir.c_str(), c.folderMode);
+        touch(file, kOld);
+        ::chmod(file.c_str(), 0666);
+        // The file is the one who opens it: the other's save is in place.
+        if (!c.otherSaves) {
+            ASSERT_EQ(::chown(file.c_str(), other, static_cast<gid_t>(-1)), 0);
+        }
+        const std::function<std::string()> saveIt = [&] { return std::string(killedSave(file)); };
+        const std::function<std::string()> openIt = [&] {
+            const std::string alone = said(platform::clearWriteLeftoversOf(file));
+            return alone + "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{dir}));
+        };
+        const std::optional<std::string> saved = c.otherSaves ? AsOrdinaryUser(saveIt) : saveIt();
+        ASSERT_TRUE(saved.has_value());
+        ASSERT_EQ(*saved, "");
+        ASSERT_EQ(leftovers(dir).size(), 1u);
+        const std::optional<std::string> seen = c.otherSaves ? openIt() : AsOrdinaryUser(openIt);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, c.expected);
+        EXPECT_EQ(leftovers(dir).size(), 1u);
+    }
 }
 
 // Another process's open sweeps the folder while a save there is still writing
