@@ -13,7 +13,9 @@
 #include <fcntl.h>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <vector>
@@ -894,6 +896,105 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) 
         ::chmod(dir.c_str(), 0755);
         if (!seen) continue;
         EXPECT_EQ(*seen, "1 " + file + " kept the old text|1 " + file + " kept the old text|00");
+    }
+}
+
+// An image attached to a loop device and mounted, detached on leaving.
+class LoopMount {
+public:
+    LoopMount(const std::string& image, const std::string& at) : at_(at) {
+        if (FILE* p = ::popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r")) {
+            char line[256] = {};
+            if (std::fgets(line, sizeof line, p) != nullptr) device_ = std::string(line).substr(0, std::strcspn(line, "\n"));
+            ::pclose(p);
+        }
+        mounted_ = !device_.empty() && ::mount(device_.c_str(), at.c_str(), "ext2", 0, nullptr) == 0;
+    }
+    ~LoopMount() {
+        unmount();
+        if (!device_.empty()) (void)!std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+    }
+    LoopMount(const LoopMount&) = delete;
+    LoopMount& operator=(const LoopMount&) = delete;
+    bool mounted() const { return mounted_; }
+    // The device stays attached: the next attach takes another.
+    void unmount() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+
+private:
+    std::string at_, device_;
+    bool mounted_ = false;
+};
+
+// The same scene on a real file system, where the machine lets a test make
+// one: an ext2 image mounted through a loop device, a save killed in each of
+// its two folders (the copy beside a file with a second name, the copy of one
+// in a folder that takes no new file in the kept-copy folder), then the image
+// mounted again through another loop device, at the same place. The file's
+// device is another; its open names the copy of its old text. Needs the
+// superuser (and then runs the saves and opens as an ordinary user).
+TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainThroughAnotherLoopDevice) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting an image needs the superuser";
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string image = folder_.path().string() + "/stick.img";
+    const std::string at = folder_.path().string() + "/stick";
+    ::mkdir(at.c_str(), 0755);
+    if (std::system(("mke2fs -q -F -t ext2 " + image + " 4M >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    std::optional<std::string> killed;
+    dev_t before = 0;
+    {
+        LoopMount first(image, at);
+        if (!first.mounted()) GTEST_SKIP() << "no loop device could be attached and mounted";
+        ::mkdir((at + "/open").c_str(), 0755);
+        ::mkdir((at + "/shut").c_str(), 0755);
+        touch(at + "/open/a.asm", kOld);
+        touch(at + "/shut/a.asm", kOld);
+        ASSERT_EQ(::link((at + "/open/a.asm").c_str(), (at + "/open/b.asm").c_str()), 0);
+        GiveToOrdinaryUser(folder_.path());
+        ::chmod((at + "/shut").c_str(), 0555);
+        struct stat st;
+        ASSERT_EQ(::stat((at + "/open/a.asm").c_str(), &st), 0);
+        before = st.st_dev;
+        killed = AsOrdinaryUser([&]() -> std::string {
+            std::string text;
+            for (const char* dir : {"/open", "/shut"}) {
+                const pid_t child = ::fork();
+                if (child == 0) {
+                    ::setenv(platform::kKillAtByteVariable, "1000", 1);
+                    save(at + dir + "/a.asm", kNew);
+                    ::_exit(0);
+                }
+                int status = 0;
+                if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) text += "not killed ";
+            }
+            return text;
+        });
+        // Attached still: the second attach is another loop device.
+        first.unmount();
+        LoopMount second(image, at);
+        ASSERT_TRUE(second.mounted());
+        ASSERT_EQ(::stat((at + "/open/a.asm").c_str(), &st), 0);
+        ASSERT_NE(st.st_dev, before);
+        if (!killed) GTEST_SKIP() << "no ordinary user to run as";
+        ASSERT_EQ(*killed, "");
+        const std::optional<std::string> seen = AsOrdinaryUser([&]() -> std::string {
+            std::string text;
+            for (const char* dir : {"/open", "/shut"}) {
+                const std::string file = at + dir + "/a.asm";
+                for (const platform::WriteLeftover& w : platform::clearWriteLeftoversOf(file))
+                    text += std::string(dir) + (w.file == file ? " its own" : " " + w.file) +
+                            (w.keptCopy && read(w.path) == kOld ? " old text;" : " other;");
+            }
+            return text;
+        });
+        ::chmod((at + "/shut").c_str(), 0755);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, "/open its own old text;/shut its own old text;");
     }
 }
 
