@@ -177,7 +177,7 @@ private:
     // The file a kept copy was made for, by its identity: beside it, or for one in the
     // kept-copy folder, in any folder swept.
     std::optional<std::string> ownerOf(const Candidate& c) {
-        if (only_) return *only_;  // taken only when its key is the one file's
+        if (only_) return *only_;  // taken only when it is the one file's (keptCopyOf)
         if (!c.away) return matches(*c.folder, c.name, true);
         if (c.name.file.empty()) {
             for (const Folder& folder : folders_)

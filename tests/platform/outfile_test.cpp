@@ -5,6 +5,7 @@
 
 #include "common/file_identity.h"
 #include "common/file_size_limit.h"
+#include "common/killed_save.h"
 #include "common/ordinary_user.h"
 #include "platform/paths.h"
 #include "scratchfixture.h"
@@ -870,14 +871,7 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) 
         }
         if (c.shutFolder) ::chmod(dir.c_str(), 0555);
         const std::optional<std::string> seen = RunRow(c.shutFolder, folder_.path(), c.what, [&]() -> std::string {
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::setenv(platform::kKillAtByteVariable, "1000", 1);
-                save(c.savedAs, kNew);
-                ::_exit(0);
-            }
-            int status = 0;
-            if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) return "not killed";
+            if (!KilledSave(c.savedAs, kNew)) return "not killed";
             const MountedElsewhere elsewhere;
             const ScopedIdentities ids(c.elsewhere ? &elsewhere : nullptr);
             const auto said = [&kOld](const std::vector<platform::WriteLeftover>& named) {
@@ -962,16 +956,8 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainThroughAnotherLoop
         before = st.st_dev;
         killed = AsOrdinaryUser([&]() -> std::string {
             std::string text;
-            for (const char* dir : {"/open", "/shut"}) {
-                const pid_t child = ::fork();
-                if (child == 0) {
-                    ::setenv(platform::kKillAtByteVariable, "1000", 1);
-                    save(at + dir + "/a.asm", kNew);
-                    ::_exit(0);
-                }
-                int status = 0;
-                if (::waitpid(child, &status, 0) != child || !WIFSIGNALED(status)) text += "not killed ";
-            }
+            for (const char* dir : {"/open", "/shut"})
+                if (!KilledSave(at + dir + "/a.asm", kNew)) text += "not killed ";
             return text;
         });
         // Attached still: the second attach is another loop device.
@@ -1012,16 +998,7 @@ TEST_F(OutputFileTest, AnotherUsersKilledSaveOfASharedFileIsNamedToWhoeverOpensI
     const std::string kNew = std::string(6000, 'n') + "\n";
     const uid_t other = ordinary_user::Target()->uid;
     ::chmod(folder_.path().c_str(), 0755);
-    const auto killedSave = [&kNew](const std::string& path) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv(platform::kKillAtByteVariable, "1000", 1);
-            save(path, kNew);
-            ::_exit(0);
-        }
-        int status = 0;
-        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) ? "" : "not killed ";
-    };
+    const auto killedSave = [&kNew](const std::string& path) { return KilledSave(path, kNew) ? "" : "not killed "; };
     const auto said = [&kOld](const std::vector<platform::WriteLeftover>& named) {
         std::string text = std::to_string(named.size());
         for (const platform::WriteLeftover& w : named) {

@@ -3,8 +3,6 @@
 // the part-written file and the copy of its old text comes before the user
 // can type into it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -12,12 +10,12 @@
 #include <QSplashScreen>
 #include <QTest>
 #include <QTimer>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
+#include "common/file_text.h"
+#include "common/killed_save.h"
 #include "common/scratch_folder.h"
 #include "ide/app/nwb_run.h"
 #include "ide/res/commands.h"
@@ -25,19 +23,11 @@
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/qt/splash_window.h"
-#include "platform/outfile.h"
 
 // Named: the test programs are built as one unit with the other start-up tests.
 namespace command_line_source {
 
 namespace fs = std::filesystem;
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // What the program showed in a box, and the state of things then.
 struct BoxSeen {
@@ -77,25 +67,11 @@ TEST(NwbCommandLineSource, APartWrittenSourceIsNamedWithItsKeptCopyBeforeTheFirs
     std::ofstream(source, std::ios::binary) << old;
     // A second name: the save writes the file in place, its old text kept beside it.
     fs::create_hard_link(source, folder + "alias.s");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setenv(platform::kKillAtByteVariable, "1000", 1);
-        platform::OutputFile out;
-        if (out.open(source, true) == platform::OutputError::None) {
-            out.write(std::string(8000, 'x'));
-            platform::OutputFile* all[] = {&out};
-            platform::commitOutputs(all, 1);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    ASSERT_TRUE(KilledSave(source, std::string(8000, 'x')));
     for (const auto& e : fs::directory_iterator(folder))
         if (e.path().extension() == ".nvold") g_copy = e.path().string();
     ASSERT_FALSE(g_copy.empty());
-    const std::string partWritten = Slurp(source);
+    const std::string partWritten = ReadAll(source);
     ASSERT_NE(partWritten, old);
 
     std::vector<BoxSeen> seen;
@@ -125,7 +101,7 @@ TEST(NwbCommandLineSource, APartWrittenSourceIsNamedWithItsKeptCopyBeforeTheFirs
                 w.Commands().UpdateAll();
                 QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
                 for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-                typedAndSaved = Slurp(source);
+                typedAndSaved = ReadAll(source);
                 copyAfterSave = fs::exists(g_copy);
                 w.Commands().Action(nwb::res::ID_FILE_EXIT)->trigger();
             });
@@ -147,7 +123,7 @@ TEST(NwbCommandLineSource, APartWrittenSourceIsNamedWithItsKeptCopyBeforeTheFirs
     // Told, the user's save goes through and, as said, takes the copy away.
     EXPECT_EQ(typedAndSaved, "A" + partWritten);
     EXPECT_FALSE(copyAfterSave);
-    EXPECT_EQ(Slurp(folder + "alias.s"), typedAndSaved);
+    EXPECT_EQ(ReadAll(folder + "alias.s"), typedAndSaved);
 }
 
 }  // namespace command_line_source

@@ -17,8 +17,8 @@
 #include "ide/shell/nwb_app.h"
 #include "project_frame.h"
 #include "common/file_text.h"
+#include "common/killed_save.h"
 #include "platform/leftover_names.h"
-#include "platform/outfile.h"
 
 namespace {
 
@@ -645,21 +645,7 @@ TEST_F(FileCommands, UpdateAllDependenciesWritesItsProgressToTheBuildPane) {
 // open's. A file already open is only brought forward: nothing is said again.
 TEST_F(FileCommands, EveryWayASourceOpensClearsOrNamesWhatKilledSavesOfItLeftFirst) {
     const std::string old = std::string(5000, ';') + "\n";
-    const auto killedSave = [](const std::string& path) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv(platform::kKillAtByteVariable, "1000", 1);
-            platform::OutputFile out;
-            if (out.open(path, true) == platform::OutputError::None) {
-                out.write(std::string(8000, 'x'));
-                platform::OutputFile* all[] = {&out};
-                platform::commitOutputs(all, 1);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    };
+    const auto killedSave = [](const std::string& path) { return KilledSave(path, std::string(8000, 'x')); };
     const auto names = [](const std::string& folder) {
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
