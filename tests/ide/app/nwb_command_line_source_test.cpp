@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QMessageBox>
-#include <QSplashScreen>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -22,7 +21,7 @@
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/source_documents.h"
-#include "ide/shell/qt/splash_window.h"
+#include "start_boxes.h"
 
 // Named: the test programs are built as one unit with the other start-up tests.
 namespace command_line_source {
@@ -44,15 +43,10 @@ nwb::qt::MainWindow* g_window = nullptr;
 // Runs as the program's application object is made: every box is noted and answered.
 void WatchBoxes() {
     if (!g_watching) return;
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || nwb::qt::NrSplashWnd::Current()) return;
+    AnswerStartBoxes([](QMessageBox* box) {
         g_seen->push_back({box->text().toStdString(), fs::exists(g_copy),
                            g_window ? g_window->Frame().Documents().Count() : -1});
-        QTest::keyClick(box, Qt::Key_Escape);
     });
-    timer->start(50);
 }
 
 TEST(NwbCommandLineSource, APartWrittenSourceIsNamedWithItsKeptCopyBeforeTheFirstKey) {
