@@ -1,6 +1,8 @@
 // Leftover names, file keys and the locks that mark a write in progress.
 #include "platform/leftover_names.h"
 
+#include "platform/file_identity.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/sysmacros.h>
@@ -43,6 +45,18 @@ bool isKey(const std::string& text, std::size_t at) {
     return true;
 }
 
+// 64-bit FNV-1a: short enough for a name, wide enough that two files never meet.
+std::string keyOf(const std::string& text) {
+    unsigned long long hash = 14695981039346656037ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    char digits[kKeyDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", hash);
+    return digits;
+}
+
 }  // namespace
 
 std::optional<LeftoverName> parseLeftover(const std::string& name) {
@@ -80,25 +94,25 @@ std::string leftoverSuffix(const std::string& real, std::size_t patternSize, Lef
 }
 
 std::string fileKey(const std::string& path) {
-    char* full = ::realpath(path.c_str(), nullptr);
-    if (full == nullptr) return {};
-    struct stat st;
-    const bool there = ::stat(full, &st) == 0;
-    std::string text(full);
-    std::free(full);
-    if (!there) return {};
-    text += '\0';
-    text += std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
-            std::to_string(static_cast<unsigned long long>(st.st_ino));
-    // 64-bit FNV-1a: short enough for a name, wide enough that two files never meet.
-    unsigned long long hash = 14695981039346656037ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
-    }
-    char digits[kKeyDigits + 1];
-    std::snprintf(digits, sizeof digits, "%016llx", hash);
-    return digits;
+    const std::optional<FileIdentity> id = fileIdentities().identify(path);
+    return id ? keyOf(id->path) : std::string();
+}
+
+FileKeys fileKeys(const std::string& path) {
+    const std::optional<FileIdentity> id = fileIdentities().identify(path);
+    if (!id) return {};
+    return {keyOf(id->path),
+            keyOf(id->path + '\0' + std::to_string(id->device) + ":" + std::to_string(id->inode))};
+}
+
+bool keptCopyOf(const LeftoverName& copy, bool beside, const std::string& name, const FileKeys& keys) {
+    if (copy.kind != LeftoverKind::KeptCopy) return false;
+    if (!copy.file.empty() && copy.file != name) return false;
+    return (beside && !copy.file.empty()) || keys.has(copy.key);
+}
+
+bool leftoverCounts(const struct stat& leftover, const struct stat& folder) {
+    return leftover.st_uid == ::geteuid() || (folder.st_mode & S_ISVTX) == 0;
 }
 
 std::string keptCopyFolder(bool make, std::string* tried) {

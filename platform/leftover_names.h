@@ -50,9 +50,37 @@ std::string leftoverSuffix(const std::string& real, std::size_t patternSize, Lef
                            const std::string& key = {});
 
 // The identity of the file at `path` that its kept copy carries: its full path
-// (folders' links resolved), device and inode, as 16 hex digits; empty when
-// there is no such file.
+// with every link resolved, as 16 hex digits; empty when there is no such file.
+// Neither its device nor its file number is part of it: a stick plugged into
+// another port, an image on another loop device or a file system mounted again
+// gives the same file others, and its copy must still be found.
 std::string fileKey(const std::string& path);
+
+// The keys a kept copy of the file at `path` may carry: today's, and the one
+// copies were made with before (the full path with the device and file
+// number), which still names the file as long as it has not moved.
+struct FileKeys {
+    std::string now;
+    std::string earlier;
+    bool has(const std::string& key) const { return !key.empty() && (key == now || key == earlier); }
+};
+FileKeys fileKeys(const std::string& path);
+
+// Whether a kept copy named so holds the old content of the file called `name`
+// (its keys `keys`). Beside the file, in its folder, its name says so whatever
+// path the file had when it was made (the folder moved, the stick mounted
+// elsewhere); a copy whose file's name did not fit in its own is known by its
+// key. Away from it, in the user's kept-copy folder, where files of the same
+// name from any folder meet, only its key counts.
+bool keptCopyOf(const LeftoverName& copy, bool beside, const std::string& name, const FileKeys& keys);
+
+// Whether a leftover owned as `leftover` says anything about a file in a
+// folder `folder`: one of another user's counts too (a file shared with others,
+// or on a stick whose owners the mount sets, is written in place by whoever
+// saves it), except in a folder where others may put files but not replace
+// them (the sticky bit), where another's leftover may have been put there to
+// be taken for the user's own text.
+bool leftoverCounts(const struct stat& leftover, const struct stat& folder);
 
 // The files (device and inode) some process holds a lock on now, as the
 // system lists them; a system that lists none answers unknown, and each file

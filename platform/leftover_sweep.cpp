@@ -73,6 +73,7 @@ bool regularFile(const std::string& path, struct stat* st) {
 struct Folder {
     std::string dir;
     std::vector<std::string> names;  // sorted
+    struct stat st;
     bool has(const std::string& name) const { return std::binary_search(names.begin(), names.end(), name); }
 };
 
@@ -97,14 +98,14 @@ public:
             const std::string dir = asFolder(f);
             struct stat st;
             if (::stat(dir.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) continue;
-            folders_.push_back({dir, list(dir, true)});
+            folders_.push_back({dir, list(dir, true), st});
             if (tempThere && st.st_dev == tempSt.st_dev && st.st_ino == tempSt.st_ino) {
                 tempSwept = true;
                 tempIndex_ = folders_.size() - 1;
             }
         }
         if (only_) {
-            onlyKey_ = fileKey(*only_);
+            onlyKeys_ = fileKeys(*only_);
             onlyName_ = nameOf(*only_);
         }
         for (std::size_t i = 0; i < folders_.size(); ++i)
@@ -162,10 +163,13 @@ private:
             // Away from its file's folder only a kept copy lies, and only its file's open looks at it.
             if (folder == nullptr && parsed->kind != LeftoverKind::KeptCopy) continue;
             if (!forTheOne(parsed->file)) continue;
-            if (only_ && parsed->kind == LeftoverKind::KeptCopy && parsed->key != onlyKey_) continue;
+            if (only_ && parsed->kind == LeftoverKind::KeptCopy && !keptCopyOf(*parsed, !away, onlyName_, onlyKeys_))
+                continue;
             Candidate c{dir + name, folder, away, std::move(*parsed), {}};
-            // Only this user's own files: another's leftovers are theirs to clear.
-            if (::lstat(c.path.c_str(), &c.st) != 0 || !S_ISREG(c.st.st_mode) || c.st.st_uid != ::geteuid()) continue;
+            if (::lstat(c.path.c_str(), &c.st) != 0 || !S_ISREG(c.st.st_mode)) continue;
+            // The kept-copy folder is the user's alone: only the user's own files there. Beside the
+            // files, another user's leftover is about the same file.
+            if ((folder == nullptr || away) ? c.st.st_uid != ::geteuid() : !leftoverCounts(c.st, folder->st)) continue;
             candidates_.push_back(std::move(c));
         }
     }
@@ -173,11 +177,11 @@ private:
     // The file a kept copy was made for, by its identity: beside it, or for one in the
     // kept-copy folder, in any folder swept.
     std::optional<std::string> ownerOf(const Candidate& c) {
-        if (only_) return *only_;  // taken only when its key is the one file's
-        if (!c.away) return matches(*c.folder, c.name);
+        if (only_) return *only_;  // taken only when it is the one file's (keptCopyOf)
+        if (!c.away) return matches(*c.folder, c.name, true);
         if (c.name.file.empty()) {
             for (const Folder& folder : folders_)
-                if (std::optional<std::string> owner = matches(folder, c.name)) return owner;
+                if (std::optional<std::string> owner = matches(folder, c.name, false)) return owner;
             return std::nullopt;
         }
         // Only the folders that hold a file of that name, found through one index of every name.
@@ -187,23 +191,27 @@ private:
         const auto found = byName_.find(c.name.file);
         if (found == byName_.end()) return std::nullopt;
         for (const Folder* folder : found->second)
-            if (std::optional<std::string> owner = matches(*folder, c.name)) return owner;
+            if (std::optional<std::string> owner = matches(*folder, c.name, false)) return owner;
         return std::nullopt;
     }
 
-    // The file of `folder` a copy named so was made for. Keys are worked out once a file.
-    std::optional<std::string> matches(const Folder& folder, const LeftoverName& name) {
-        const auto keyed = [this](const std::string& path) -> const std::string& {
+    // The file of `folder` a copy named so was made for (`beside`: the copy lies in that folder).
+    // Keys are worked out once a file, and only where the name does not decide.
+    std::optional<std::string> matches(const Folder& folder, const LeftoverName& name, bool beside) {
+        const auto keyed = [this](const std::string& path) -> const FileKeys& {
             auto it = keys_.find(path);
-            if (it == keys_.end()) it = keys_.emplace(path, fileKey(path)).first;
+            if (it == keys_.end()) it = keys_.emplace(path, fileKeys(path)).first;
             return it->second;
         };
         if (!name.file.empty()) {
-            if (folder.has(name.file) && keyed(folder.dir + name.file) == name.key) return folder.dir + name.file;
+            if (!folder.has(name.file)) return std::nullopt;
+            const std::string path = folder.dir + name.file;
+            if (keptCopyOf(name, beside, name.file, beside ? FileKeys{} : keyed(path))) return path;
             return std::nullopt;
         }
         for (const std::string& file : folder.names)
-            if (file.size() > kLongName && keyed(folder.dir + file) == name.key) return folder.dir + file;
+            if (file.size() > kLongName && keptCopyOf(name, beside, file, keyed(folder.dir + file)))
+                return folder.dir + file;
         return std::nullopt;
     }
 
@@ -231,9 +239,9 @@ private:
             case LeftoverKind::KeptCopy: {
                 const std::optional<std::string> owner = ownerOf(c);
                 if (!owner) {
-                    // Not this open's: one in the kept-copy folder is left to its own file's open. Beside
-                    // a file that is no longer the one it was made for it is named, unless never whole
-                    // (the file is written only once its copy is).
+                    // Not this open's: one in the kept-copy folder is left to its own file's open. One
+                    // beside files none of which is its own any more is named, unless never whole (the
+                    // file is written only once its copy is).
                     if (c.away) return;
                     if (halfWritten)
                         remove(c);
@@ -258,13 +266,13 @@ private:
     }
 
     std::optional<std::string> only_;
-    std::string onlyKey_;
+    FileKeys onlyKeys_;
     std::string onlyName_;
     std::vector<Folder> folders_;
     std::string keptFolder_;  // read on its own
     std::size_t tempIndex_ = static_cast<std::size_t>(-1);  // the kept-copy folder among them
     std::vector<Candidate> candidates_;
-    std::map<std::string, std::string> keys_;                             // a file's path: its key
+    std::map<std::string, FileKeys> keys_;                                // a file's path: its keys
     std::unordered_map<std::string, std::vector<const Folder*>> byName_;  // a name: the folders holding it
 };
 

@@ -410,18 +410,21 @@ void OutputFile::dropEarlierCopies() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
     const HeldFiles held;
+    const FileKeys keys = fileKeys(real_);
     for (const std::string& folder : {beside, keptCopyFolder(false)}) {
         if (folder.empty()) continue;
-        DIR* d = ::opendir(folder.c_str());
+        struct stat folderSt;
+        DIR* d = ::stat(folder.c_str(), &folderSt) == 0 ? ::opendir(folder.c_str()) : nullptr;
         if (d == nullptr) continue;
+        // The same copies the file's open names (leftover_names.h).
+        const bool isBeside = folder == beside;
         while (const dirent* e = ::readdir(d)) {
             const std::optional<LeftoverName> parsed = parseLeftover(e->d_name);
-            if (!parsed || parsed->kind != LeftoverKind::KeptCopy || parsed->key != copyKey_) continue;
-            if (!parsed->file.empty() && parsed->file != name) continue;
+            if (!parsed || !keptCopyOf(*parsed, isBeside, name, keys)) continue;
             const std::string path = folder + e->d_name;
             struct stat st;
-            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-                !held.held(path, st))
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                (isBeside ? leftoverCounts(st, folderSt) : st.st_uid == ::geteuid()) && !held.held(path, st))
                 ::unlink(path.c_str());
         }
         ::closedir(d);

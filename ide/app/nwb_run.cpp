@@ -52,8 +52,6 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
     window.Frame().ProjectCommands().SetRecentProjectList(
         [&nwbApp](const std::string& path) { nwbApp.AddToRecentProjectList(path); });
     window.SetApplication(&nwbApp);
-    nwbApp.SetBeforeLoneOpen(
-        [&window](const std::string& path) { window.Frame().ProjectCommands().SayWriteLeftoversOf(path); });
     window.SetDocumentOpener([&nwbApp, &window](const std::string& path) {
         return nwbApp.OpenDocumentFileAddMRU(window.Frame().Documents(), path);
     });

@@ -11,7 +11,7 @@ namespace {
 std::string LeftoverLine(const platform::WriteLeftover& left) {
     if (left.keptCopy)
         return left.file + ": a save that did not end may have left it part written; its earlier content is kept in " +
-               left.path + ".\n";
+               left.path + "; a save of the file may remove it.\n";
     if (left.file.empty()) return left.path + ": left by a save that did not end; kept for you to look at.\n";
     return left.path + ": content for " + left.file +
            " from a save that did not end, newer than the file; kept for you to look at.\n";

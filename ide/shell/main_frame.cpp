@@ -37,6 +37,7 @@ CMainFrame::CMainFrame(UiServices& ui, FrameDispatcher& dispatcher, platform::Pr
       dispatcher_(dispatcher),
       profile_(profile),
       programFolder_(std::move(programFolder)),
+      swept_(&noDocuments_, [this](const std::string& path) { projectCommands_->SayWriteLeftoversOf(path); }),
       engineCheck_(&NrMcuDatabase::IsJetInstalled),
       database_(ui),
       projectCommands_(std::make_unique<NrProjectCommands>(*this)),

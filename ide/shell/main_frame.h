@@ -38,6 +38,7 @@
 #include "ide/shell/tools_command_frame.h"
 #include "ide/shell/settings_write_failures.h"
 #include "ide/shell/shell_frame_services.h"
+#include "ide/shell/swept_documents.h"
 #include "ide/res/command_group.h"
 #include "platform/profile_store.h"
 
@@ -81,7 +82,9 @@ public:
 
     // ---- wiring (UI thread, before OnCreate) ----
     void AttachWindow(FrameWindow* window) { window_ = window; }
-    void SetDocuments(DocumentList* documents) { documents_ = documents ? documents : &noDocuments_; }
+    // Every open of a document goes through the frame's list, which sweeps what killed saves left
+    // for its file first (swept_documents.h).
+    void SetDocuments(DocumentList* documents) { swept_.SetInner(documents ? documents : &noDocuments_); }
     // The source editor's one door: the build's and the debugger's marks
     // reach it; null until the editor exists and after it goes.
     void SetEditor(EditorMarks* editor);
@@ -250,7 +253,8 @@ private:
     std::string programFolder_;
     FrameWindow* window_ = nullptr;
     NoDocuments noDocuments_;
-    DocumentList* documents_ = &noDocuments_;
+    SweptDocuments swept_;
+    DocumentList* documents_ = &swept_;
     FrameConnection* connection_ = nullptr;  // the debug group's unless a test replaced it
     std::function<bool()> engineCheck_;
 

@@ -137,7 +137,6 @@ void CNwbApp::AddToRecentProjectList(const std::string& path) {
 }
 
 bool CNwbApp::OpenDocumentFileAddMRU(DocumentList& documents, const std::string& path) {
-    if (beforeLoneOpen_) beforeLoneOpen_(path);
     if (!documents.Open(path)) return false;
     files_.Add(Absolute(path));
     return true;
@@ -147,7 +146,6 @@ bool CNwbApp::OnOpenRecentFile(unsigned id, DocumentList& documents) {
     size_t index = id - res::ID_FILE_MRU_FILE1;
     if (index >= files_.Entries().size()) return false;
     std::string path = Absolute(files_.Entries()[index]);
-    if (beforeLoneOpen_) beforeLoneOpen_(path);
     if (documents.Open(path)) {
         files_.Add(path);
         return true;

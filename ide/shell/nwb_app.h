@@ -67,9 +67,6 @@ public:
     RecentFileList* GetRecentProjects() { return projects_.get(); }
     RecentFileList& GetRecentFiles() { return files_; }
 
-    // Runs before a user-driven open of a source on its own (given its path): what a killed
-    // save left for that file is cleared or said there.
-    void SetBeforeLoneOpen(std::function<void(const std::string&)> hook) { beforeLoneOpen_ = std::move(hook); }
     // A user-driven open: the document joins the recent files when it opened.
     bool OpenDocumentFileAddMRU(DocumentList& documents, const std::string& path);
     // Recent-file entry `id` (57616 up): opened and moved to the top, or removed when it cannot be opened.
@@ -85,7 +82,6 @@ private:
     platform::ProfileStore& profile_;
     std::unique_ptr<RecentFileList> projects_;
     RecentFileList files_;
-    std::function<void(const std::string&)> beforeLoneOpen_;
     std::string searchText_;
 };
 

@@ -678,7 +678,6 @@ void NrProjectCommands::OnOpenFile() {
     const std::string folder = WithoutTrailingSlash(result->Folder());
     state = {result->filterIndex, folder};
     const std::string path = JoinFolder(folder, result->picked[1]);
-    SayWriteLeftoversOf(path);
     if (!frame_.Documents().Open(path))
         frame_.GetUi().MessageBox(res::LoadString(res::IDS_FAILED_READING_FILE), MsgIcon::None, MsgButtons::Ok);
 }

@@ -103,8 +103,8 @@ public:
     // ---- open, close, save ----
     void OnOpenProject();
     bool OpenProject(const std::string& path);
-    // What a killed save left for the one source at `path`, cleared or said in one box: run at
-    // the open of a source on its own.
+    // What a killed save left for the one source at `path`, cleared or said in one box: run
+    // before any source's document opens, whichever command opens it (swept_documents.h).
     void SayWriteLeftoversOf(const std::string& path);
     bool CloseProject();
     bool CloseProjectForExit();

@@ -1,9 +1,11 @@
 // Output files: what each kind of target becomes, and the all-or-nothing commit.
 #include "platform/outfile.h"
 #include "platform/leftover_sweep.h"
+#include "platform/file_identity.h"
 
 #include "common/file_identity.h"
 #include "common/file_size_limit.h"
+#include "common/killed_save.h"
 #include "common/ordinary_user.h"
 #include "platform/paths.h"
 #include "scratchfixture.h"
@@ -12,7 +14,9 @@
 #include <fcntl.h>
 #include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <vector>
@@ -539,8 +543,10 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
 // (mode 0), or no newer than its file, or a copy the file still matches, or a
 // replaced file's second name, goes; newer content and a copy of other content
 // stay, named with their file; a copy in the kept-copy folder counts only for
-// the very file it was made for (its key), not another of the same name;
-// names this writer never gives are not touched.
+// the very file it was made for (its key, or the key copies carried before), not
+// another of the same name; a copy beside a file of its name is that file's
+// whatever its key (the folder was elsewhere when it was made); names this
+// writer never gives are not touched.
 TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     ::mkdir("p", 0755);
@@ -554,6 +560,8 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     stamp("p/a.asm", 2000000000);
     const std::string key = platform::fileKey("p/a.asm");
     const std::string otherKey = platform::fileKey("q/a.asm");
+    const std::string earlierKey = platform::fileKeys("p/a.asm").earlier;
+    ASSERT_NE(earlierKey, key);
     ASSERT_EQ(key.size(), 16u);
     ASSERT_NE(key, otherKey);
     const std::string kept = platform::keptCopyFolder(true);
@@ -582,7 +590,9 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
         {"p/nvo000012.a.asm.nvbak", nullptr, 0644, 2000000000, false, nullptr},
         {"p/nvo000013.a.asm.nvbak", "replaced", 0644, 1900000000, false, nullptr},
         {"p/nvo000014.gone.asm.nvbak", "of a file not there", 0644, 1900000000, true, ""},
-        {"p/nvk000015." + otherKey + ".a.asm.nvold", "not this file's", 0600, 1900000000, true, ""},
+        {"p/nvk000015." + otherKey + ".a.asm.nvold", "made elsewhere", 0600, 1900000000, true, "p/a.asm"},
+        {kept + "nvk000016." + earlierKey + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {"p/nvk000017." + otherKey + ".gone.asm.nvold", "of a file not there", 0600, 1900000000, true, ""},
     };
     for (const Case& c : cases) {
         if (c.content == nullptr) {
@@ -607,7 +617,7 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
             EXPECT_EQ(found->keptCopy, *c.namedFor != '\0' && leaf.find(".nvold") != std::string::npos);
         }
     }
-    EXPECT_EQ(named.size(), 6u);
+    EXPECT_EQ(named.size(), 8u);
     EXPECT_EQ(read("p/a.asm"), "TEXT");
     struct stat st;
     ASSERT_EQ(::stat("p/a.asm", &st), 0);
@@ -794,6 +804,251 @@ TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKep
     EXPECT_TRUE(exists(foreign));
     EXPECT_TRUE(platform::clearWriteLeftoversOf("p/a.asm").empty());
     EXPECT_EQ(read("p/b.asm"), "WHOLE");
+}
+
+// Every file shows another device and file number, as when its file system is
+// mounted again on another device (a stick in another port, an image on another
+// loop device, a file system in user space mounted anew).
+class MountedElsewhere final : public platform::FileIdentities {
+public:
+    std::optional<platform::FileIdentity> identify(const std::string& path) const override {
+        struct stat st;
+        char* full = ::realpath(path.c_str(), nullptr);
+        if (full == nullptr) return std::nullopt;
+        platform::FileIdentity id{full, 0, 0};
+        std::free(full);
+        if (::stat(id.path.c_str(), &st) != 0) return std::nullopt;
+        id.device = static_cast<unsigned long long>(st.st_dev) + 1;
+        id.inode = static_cast<unsigned long long>(st.st_ino) + 7;
+        return id;
+    }
+};
+
+class ScopedIdentities {
+public:
+    explicit ScopedIdentities(const platform::FileIdentities* ids) { platform::setFileIdentities(ids); }
+    ~ScopedIdentities() { platform::setFileIdentities(nullptr); }
+    ScopedIdentities(const ScopedIdentities&) = delete;
+    ScopedIdentities& operator=(const ScopedIdentities&) = delete;
+};
+
+// A save killed half way through a file written in place, and the file then
+// reached another way: through a link to it (the save went through the link,
+// the open takes the file itself), or on another device at the same path. The
+// file's own open, and its folder's, name the copy of its old text with it,
+// whether the copy lies beside it (the file has a second name) or in the
+// user's kept-copy folder (its folder takes no new file: run as an ordinary
+// user).
+TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    struct Case {
+        const char* what;
+        const char* dir;
+        const char* savedAs;  // the path the save was given
+        bool shutFolder;      // the copy goes to the kept-copy folder
+        bool elsewhere;       // the open sees the file on another device
+    };
+    const Case cases[] = {
+        {"through a link, the copy beside", "q1", "p/link1.asm", false, false},
+        {"through a link, the copy away", "q2", "p/link2.asm", true, false},
+        {"on another device, the copy beside", "r1", "r1/a.asm", false, true},
+        {"on another device, the copy away", "r2", "r2/a.asm", true, true},
+    };
+    ::mkdir("p", 0755);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = c.dir;
+        const std::string file = dir + "/a.asm";
+        ::mkdir(dir.c_str(), 0755);
+        touch(file, kOld);
+        if (!c.shutFolder) {
+            ASSERT_EQ(::link(file.c_str(), (dir + "/b.asm").c_str()), 0);
+        }
+        if (std::string(c.savedAs) != file) {
+            ASSERT_EQ(::symlink(("../" + file).c_str(), c.savedAs), 0);
+        }
+        if (c.shutFolder) ::chmod(dir.c_str(), 0555);
+        const std::optional<std::string> seen = RunRow(c.shutFolder, folder_.path(), c.what, [&]() -> std::string {
+            if (!KilledSave(c.savedAs, kNew)) return "not killed";
+            const MountedElsewhere elsewhere;
+            const ScopedIdentities ids(c.elsewhere ? &elsewhere : nullptr);
+            const auto said = [&kOld](const std::vector<platform::WriteLeftover>& named) {
+                std::string text = std::to_string(named.size());
+                for (const platform::WriteLeftover& w : named)
+                    text += " " + w.file + (w.keptCopy ? " kept" : " at") + (read(w.path) == kOld ? " the old text" : "");
+                return text;
+            };
+            std::string text = said(platform::clearWriteLeftoversOf(file));
+            text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{dir}));
+            // The user told, a save that goes through takes the copy away.
+            text += "|" + save(c.savedAs, "WHOLE");
+            text += said(platform::clearWriteLeftoversOf(file));
+            return text + std::to_string(leftovers(dir).size() + keptLeftovers().size());
+        });
+        ::chmod(dir.c_str(), 0755);
+        if (!seen) continue;
+        EXPECT_EQ(*seen, "1 " + file + " kept the old text|1 " + file + " kept the old text|00");
+    }
+}
+
+// An image attached to a loop device and mounted, detached on leaving.
+class LoopMount {
+public:
+    LoopMount(const std::string& image, const std::string& at) : at_(at) {
+        if (FILE* p = ::popen(("losetup -f --show " + image + " 2>/dev/null").c_str(), "r")) {
+            char line[256] = {};
+            if (std::fgets(line, sizeof line, p) != nullptr) device_ = std::string(line).substr(0, std::strcspn(line, "\n"));
+            ::pclose(p);
+        }
+        mounted_ = !device_.empty() && ::mount(device_.c_str(), at.c_str(), "ext2", 0, nullptr) == 0;
+    }
+    ~LoopMount() {
+        unmount();
+        if (!device_.empty()) (void)!std::system(("losetup -d " + device_ + " 2>/dev/null").c_str());
+    }
+    LoopMount(const LoopMount&) = delete;
+    LoopMount& operator=(const LoopMount&) = delete;
+    bool mounted() const { return mounted_; }
+    // The device stays attached: the next attach takes another.
+    void unmount() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+        mounted_ = false;
+    }
+
+private:
+    std::string at_, device_;
+    bool mounted_ = false;
+};
+
+// The same scene on a real file system, where the machine lets a test make
+// one: an ext2 image mounted through a loop device, a save killed in each of
+// its two folders (the copy beside a file with a second name, the copy of one
+// in a folder that takes no new file in the kept-copy folder), then the image
+// mounted again through another loop device, at the same place. The file's
+// device is another; its open names the copy of its old text. Needs the
+// superuser (and then runs the saves and opens as an ordinary user).
+TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainThroughAnotherLoopDevice) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting an image needs the superuser";
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string image = folder_.path().string() + "/stick.img";
+    const std::string at = folder_.path().string() + "/stick";
+    ::mkdir(at.c_str(), 0755);
+    if (std::system(("mke2fs -q -F -t ext2 " + image + " 4M >/dev/null 2>&1").c_str()) != 0)
+        GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    std::optional<std::string> killed;
+    dev_t before = 0;
+    {
+        LoopMount first(image, at);
+        if (!first.mounted()) GTEST_SKIP() << "no loop device could be attached and mounted";
+        ::mkdir((at + "/open").c_str(), 0755);
+        ::mkdir((at + "/shut").c_str(), 0755);
+        touch(at + "/open/a.asm", kOld);
+        touch(at + "/shut/a.asm", kOld);
+        ASSERT_EQ(::link((at + "/open/a.asm").c_str(), (at + "/open/b.asm").c_str()), 0);
+        GiveToOrdinaryUser(folder_.path());
+        ::chmod((at + "/shut").c_str(), 0555);
+        struct stat st;
+        ASSERT_EQ(::stat((at + "/open/a.asm").c_str(), &st), 0);
+        before = st.st_dev;
+        killed = AsOrdinaryUser([&]() -> std::string {
+            std::string text;
+            for (const char* dir : {"/open", "/shut"})
+                if (!KilledSave(at + dir + "/a.asm", kNew)) text += "not killed ";
+            return text;
+        });
+        // Attached still: the second attach is another loop device.
+        first.unmount();
+        LoopMount second(image, at);
+        ASSERT_TRUE(second.mounted());
+        ASSERT_EQ(::stat((at + "/open/a.asm").c_str(), &st), 0);
+        ASSERT_NE(st.st_dev, before);
+        if (!killed) GTEST_SKIP() << "no ordinary user to run as";
+        ASSERT_EQ(*killed, "");
+        const std::optional<std::string> seen = AsOrdinaryUser([&]() -> std::string {
+            std::string text;
+            for (const char* dir : {"/open", "/shut"}) {
+                const std::string file = at + dir + "/a.asm";
+                for (const platform::WriteLeftover& w : platform::clearWriteLeftoversOf(file))
+                    text += std::string(dir) + (w.file == file ? " its own" : " " + w.file) +
+                            (w.keptCopy && read(w.path) == kOld ? " old text;" : " other;");
+            }
+            return text;
+        });
+        ::chmod((at + "/shut").c_str(), 0755);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, "/open its own old text;/shut its own old text;");
+    }
+}
+
+// Another user's save killed half way through a file shared with this user (a
+// folder both write, or a stick whose owners the mount sets): the file was
+// written in place and the copy of its old text is the other user's. This
+// user's open of the file names the copy with it, whichever of the two began;
+// the copy is not open to every user. In a folder where anyone may put a file but only its
+// owner replace it (the sticky bit), another's copy may be a decoy: it is
+// neither named nor removed. Needs the superuser, to be both users.
+TEST_F(OutputFileTest, AnotherUsersKilledSaveOfASharedFileIsNamedToWhoeverOpensIt) {
+    if (::geteuid() != 0 || !ordinary_user::Target()) GTEST_SKIP() << "needs the superuser and an ordinary user";
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    const uid_t other = ordinary_user::Target()->uid;
+    ::chmod(folder_.path().c_str(), 0755);
+    const auto killedSave = [&kNew](const std::string& path) { return KilledSave(path, kNew) ? "" : "not killed "; };
+    const auto said = [&kOld](const std::vector<platform::WriteLeftover>& named) {
+        std::string text = std::to_string(named.size());
+        for (const platform::WriteLeftover& w : named) {
+            struct stat st {};
+            ::stat(w.path.c_str(), &st);
+            text += " " + w.file + (w.keptCopy ? " kept" : " at") + ((st.st_mode & S_IWOTH) ? " open to all" : "");
+            // Read as the superuser: the ordinary user may not read the other's copy.
+            if (::geteuid() == 0 && read(w.path) != kOld) text += " not the old text";
+        }
+        return text;
+    };
+    struct Case {
+        const char* what;
+        const char* dir;
+        mode_t folderMode;
+        bool otherSaves;  // the ordinary user's save is killed, the superuser opens; else the other way
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"the other user's copy", "shared1", 0777, true, "1 shared1/main.s kept|1 shared1/main.s kept"},
+        {"the superuser's copy, the ordinary user opens", "shared2", 0777, false,
+         "1 shared2/main.s kept|1 shared2/main.s kept"},
+        {"the other user's copy in a sticky folder", "sticky", 01777, true, "0|0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = c.dir;
+        const std::string file = dir + "/main.s";
+        ::mkdir(dir.c_str(), 0755);
+        ::chmod(dir.c_str(), c.folderMode);
+        touch(file, kOld);
+        ::chmod(file.c_str(), 0666);
+        // The file is the one who opens it: the other's save is in place.
+        if (!c.otherSaves) {
+            ASSERT_EQ(::chown(file.c_str(), other, static_cast<gid_t>(-1)), 0);
+        }
+        const std::function<std::string()> saveIt = [&] { return std::string(killedSave(file)); };
+        const std::function<std::string()> openIt = [&] {
+            const std::string alone = said(platform::clearWriteLeftoversOf(file));
+            return alone + "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{dir}));
+        };
+        const std::optional<std::string> saved = c.otherSaves ? AsOrdinaryUser(saveIt) : saveIt();
+        ASSERT_TRUE(saved.has_value());
+        ASSERT_EQ(*saved, "");
+        ASSERT_EQ(leftovers(dir).size(), 1u);
+        const std::optional<std::string> seen = c.otherSaves ? openIt() : AsOrdinaryUser(openIt);
+        ASSERT_TRUE(seen.has_value());
+        EXPECT_EQ(*seen, c.expected);
+        EXPECT_EQ(leftovers(dir).size(), 1u);
+    }
 }
 
 // Another process's open sweeps the folder while a save there is still writing

@@ -32,6 +32,7 @@
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/splash_window.h"
 #include "platform/paths.h"
+#include "start_boxes.h"
 
 namespace {
 
@@ -203,18 +204,13 @@ std::vector<BoxSeen>* g_seen = nullptr;
 
 void AnswerBoxesAfterTheSplash() {
     if (!g_answering) return;
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || nwb::qt::NrSplashWnd::Current()) return;
+    AnswerStartBoxes([](QMessageBox* box) {
         BoxSeen seen{box->text()};
         for (QWidget* w = box->parentWidget(); w; w = w->parentWidget())
             if (qobject_cast<QSplashScreen*>(w)) seen.ownedBySplash = true;
         g_seen->push_back(seen);
         if (g_seen->size() == 1) SaveScreenshot(box, "nwb_start_box");
-        QTest::keyClick(box, Qt::Key_Escape);
     });
-    timer->start(50);
 }
 
 TEST(NwbStartBox, AnsweredBoxesLetTheStartGoOn) {

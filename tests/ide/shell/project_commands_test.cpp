@@ -14,10 +14,11 @@
 #include "ide/project/workspace_format.h"
 #include "ide/project/workspace_probe.h"
 #include "ide/res/commands.h"
+#include "ide/shell/nwb_app.h"
 #include "project_frame.h"
 #include "common/file_text.h"
+#include "common/killed_save.h"
 #include "platform/leftover_names.h"
-#include "platform/outfile.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(OpenSequence, WhatKilledSavesLeftIsClearedOrNamedAtOpen) {
     EXPECT_TRUE(fs::exists(copy));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{
                               projects + "sub/other.s: a save that did not end may have left it part written; its "
-                              "earlier content is kept in " + copy + ".\n" +
+                              "earlier content is kept in " + copy + "; a save of the file may remove it.\n" +
                               newer + ": content for " + projects + "sub/other.s" +
                               " from a save that did not end, newer than the file; kept for you to look at.\n"});
 }
@@ -636,58 +637,95 @@ TEST_F(FileCommands, UpdateAllDependenciesWritesItsProgressToTheBuildPane) {
     EXPECT_FALSE(frame->QueryCommand(nwb::res::ID_BUILD_UPDATE_DEPENDENCIES).enabled);
 }
 
-// A source opened on its own after saves of it were killed: what they left for
-// it is cleared (a temporary never whole) or named (the earlier text of the
-// source written in place and cut), before the open; what was left for
-// another file of the folder is not this open's.
-TEST_F(FileCommands, OpeningASourceAloneClearsOrNamesWhatKilledSavesOfItLeft) {
-    const std::string folder = projects + "alone/";
-    fs::create_directories(folder);
+// A source opened on its own after saves of it were killed, by each way a
+// file opens (File > Open, the command line, a build message or the debugger,
+// the recent files): what they left for it is cleared (a temporary never whole)
+// or named (the earlier text of the source written in place and cut) before its
+// document opens; what was left for another file of the folder is not this
+// open's. A file already open is only brought forward: nothing is said again.
+TEST_F(FileCommands, EveryWayASourceOpensClearsOrNamesWhatKilledSavesOfItLeftFirst) {
     const std::string old = std::string(5000, ';') + "\n";
-    std::ofstream(folder + "big.s") << old;
-    std::ofstream(folder + "other.s") << old;
-    const auto killedSave = [](const std::string& path) {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::setenv(platform::kKillAtByteVariable, "1000", 1);
-            platform::OutputFile out;
-            if (out.open(path, true) == platform::OutputError::None) {
-                out.write(std::string(8000, 'x'));
-                platform::OutputFile* all[] = {&out};
-                platform::commitOutputs(all, 1);
-            }
-            ::_exit(0);
-        }
-        int status = 0;
-        return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-    };
-    const auto names = [&folder] {
+    const auto killedSave = [](const std::string& path) { return KilledSave(path, std::string(8000, 'x')); };
+    const auto names = [](const std::string& folder) {
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
         std::sort(found.begin(), found.end());
         return found;
     };
-    ASSERT_TRUE(killedSave(folder + "big.s"));    // a temporary cut, mode 0
-    ASSERT_TRUE(killedSave(folder + "other.s"));  // the same, for another file
-    ASSERT_EQ(::link((folder + "big.s").c_str(), (folder + "alias.s").c_str()), 0);
-    ASSERT_TRUE(killedSave(folder + "big.s"));  // written in place, cut, its old text kept beside it
-    const std::vector<std::string> before = names();
-    ASSERT_EQ(before.size(), 6u);
-    std::string copy, otherTemp;
-    for (const std::string& n : before) {
-        if (n.find(".big.s.nvold") != std::string::npos) copy = folder + n;
-        if (n.find(".other.s.nvnew") != std::string::npos) otherTemp = n;
-    }
-    ASSERT_FALSE(copy.empty());
+    // The boxes said by the time the document's open began.
+    struct WatchedDocuments : shelltest::FakeDocuments {
+        std::function<void()> onOpen;
+        bool Open(const std::string& path) override {
+            if (onOpen) onOpen();
+            return shelltest::FakeDocuments::Open(path);
+        }
+    };
     Start();
-    shellDialogs.answers = {nwb::FileDialogResult{{folder, "big.s"}, 0}};
-    docs.openable[folder + "big.s"] = true;
-    frame->OnCommand(nwb::res::ID_FILE_OPEN);
-    EXPECT_EQ(BoxTexts(), std::vector<std::string>{folder + "big.s: a save that did not end may have left it part "
-                                                            "written; its earlier content is kept in " + copy + ".\n"});
-    const std::vector<std::string> after{"alias.s", "big.s", copy.substr(folder.size()), otherTemp, "other.s"};
-    EXPECT_EQ(names(), after);
-    EXPECT_EQ(ReadAll(copy), old);
+    WatchedDocuments watched;
+    size_t boxesAtOpen = 0;
+    watched.onOpen = [&] { boxesAtOpen = ui.boxes.size(); };
+    frame->SetDocuments(&watched);
+    nwb::CNwbApp app(profile);
+    struct Way {
+        const char* what;
+        std::function<void(const std::string& folder, const std::string& name)> open;
+    };
+    const Way ways[] = {
+        {"File > Open",
+         [&](const std::string& folder, const std::string& name) {
+             shellDialogs.answers = {nwb::FileDialogResult{{folder, name}, 0}};
+             frame->OnCommand(nwb::res::ID_FILE_OPEN);
+         }},
+        {"the command line, a build message, the debugger",
+         [&](const std::string& folder, const std::string& name) {
+             std::string given = folder + name;
+             frame->OpenSourceFile(given);
+         }},
+        {"the recent files",
+         [&](const std::string& folder, const std::string& name) {
+             app.GetRecentFiles().Add(folder + name);
+             app.OnOpenRecentFile(nwb::res::ID_FILE_MRU_FILE1, frame->Documents());
+         }},
+    };
+    int n = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        const std::string folder = projects + "alone" + std::to_string(n++) + "/";
+        fs::create_directories(folder);
+        std::ofstream(folder + "big.s") << old;
+        std::ofstream(folder + "other.s") << old;
+        ASSERT_TRUE(killedSave(folder + "big.s"));    // a temporary cut
+        ASSERT_TRUE(killedSave(folder + "other.s"));  // the same, for another file
+        ASSERT_EQ(::link((folder + "big.s").c_str(), (folder + "alias.s").c_str()), 0);
+        ASSERT_TRUE(killedSave(folder + "big.s"));  // written in place, cut, its old text kept beside it
+        const std::vector<std::string> before = names(folder);
+        ASSERT_EQ(before.size(), 6u);
+        std::string copy, otherTemp;
+        for (const std::string& name : before) {
+            if (name.find(".big.s.nvold") != std::string::npos) copy = folder + name;
+            if (name.find(".other.s.nvnew") != std::string::npos) otherTemp = name;
+        }
+        ASSERT_FALSE(copy.empty());
+        ui.boxes.clear();
+        boxesAtOpen = 0;
+        watched.openable[folder + "big.s"] = true;
+        way.open(folder, "big.s");
+        const std::vector<std::string> said{folder + "big.s: a save that did not end may have left it part written; its "
+                                                     "earlier content is kept in " + copy +
+                                            "; a save of the file may remove it.\n"};
+        EXPECT_EQ(BoxTexts(), said);
+        EXPECT_EQ(boxesAtOpen, 1u);
+        ASSERT_EQ(watched.docs.size(), 1u);
+        const std::vector<std::string> after{"alias.s", "big.s", copy.substr(folder.size()), otherTemp, "other.s"};
+        EXPECT_EQ(names(folder), after);
+        EXPECT_EQ(ReadAll(copy), old);
+        // Open already: brought forward, nothing said again.
+        ui.boxes.clear();
+        way.open(folder, "big.s");
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_EQ(names(folder), after);
+        watched.docs.clear();
+    }
 }
 
 TEST_F(FileCommands, OpenFileRemembersItsFolderAndReportsAFailedOpen) {
