@@ -1,5 +1,8 @@
 // Output files: temporary beside the real target or a write in place over a
-// kept copy, and the checked commit with roll-back.
+// kept copy, and the checked commit with roll-back. A disk without hard links,
+// nameless files or modes keeps the same promises: a replaced file's second
+// name is a copy of it, an unfinished file says so by its name; a file that
+// could be put back neither way is not replaced, and the run fails.
 #include "platform/outfile.h"
 
 #include "platform/file_system_calls.h"
@@ -222,8 +225,8 @@ bool OutputFile::copyBackup() {
     }
     ::close(from);
     std::string whole;
-    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), "wb", backup_,
-                                  leftoverSuffix(real_, pattern_.size() + 1, LeftoverKind::Replaced), nullptr, &whole);
+    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), "wb", backup_, whole,
+                                  leftoverSuffix(real_, pattern_.size() + 1, LeftoverKind::Replaced));
     if (f == nullptr) {
         error_ = errno;
         backup_.clear();
@@ -236,8 +239,10 @@ bool OutputFile::copyBackup() {
         // What the file system keeps of the old file's owner and mode comes back with a put back.
         if (fs.fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fs.fchown(fd, static_cast<uid_t>(-1), st.st_gid);
         (void)fs.fchmod(fd, st.st_mode & 07777);
-        if (!whole.empty() && tempRename(backup_, whole)) backup_ = whole;
-        else if (!whole.empty()) ok = false;
+        if (!whole.empty()) {
+            ok = tempRename(backup_, whole);
+            if (ok) backup_ = whole;
+        }
     }
     if (!ok) {
         error_ = errno != 0 ? errno : EIO;
@@ -262,9 +267,8 @@ void OutputFile::dropBackup() {
 std::FILE* OutputFile::makeTemp(bool binary, const struct stat* old) {
     newMode_ = 0644;
     // One more for the mark of a name still being written.
-    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_,
-                                  leftoverSuffix(real_, pattern_.size() + 1, LeftoverKind::NewContent), &newMode_,
-                                  &tempWhole_);
+    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_, tempWhole_,
+                                  leftoverSuffix(real_, pattern_.size() + 1, LeftoverKind::NewContent), &newMode_);
     if (f == nullptr) {
         temp_.clear();
         return nullptr;
@@ -416,14 +420,13 @@ bool OutputFile::keepCopy() {
     const std::string suffix =
         leftoverSuffix(real_, std::strlen(kKeptCopyPattern) + 1, LeftoverKind::KeptCopy, copyKey_);
     std::string whole;
-    std::FILE* f =
-        tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix, nullptr, &whole);
+    std::FILE* f = tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, whole, suffix);
     // The user's kept-copy folder goes once it is empty again: another write may take it
     // away between its making here and the copy's, and then makes it again.
     for (int attempt = 0; f == nullptr && attempt < kKeptFolderAttempts; ++attempt) {
         std::string away;
         if (!keptCopyFolder(true, &away).empty()) {
-            f = tempCreateHeld((away + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix, nullptr, &whole);
+            f = tempCreateHeld((away + kKeptCopyPattern).c_str(), "wb", keptCopy_, whole, suffix);
             copyAway_ = f != nullptr;
             if (f == nullptr && errno == ENOENT) continue;
         } else {
@@ -467,26 +470,20 @@ void OutputFile::dropCopy() {
     closeHold(copyHold_);
 }
 
-// The file is whole again, saved as asked: what killed writes of it left
-// holds nothing its user still needs: the copies of its old text (beside it or
-// in the kept-copy folder, by its identity) and the new content that never took
-// its place (beside it, by its name).
-void OutputFile::dropEarlierLeftovers() {
+// The file is whole again, saved as asked: the copies that killed writes of it
+// left (beside it or in the kept-copy folder) hold nothing its user still needs.
+void OutputFile::dropEarlierCopies() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
     const HeldFiles held;
-    const std::string away = copyKey_.empty() ? std::string() : keptCopyFolder(false);
-    for (const std::string& folder : {beside, away}) {
+    for (const std::string& folder : {beside, keptCopyFolder(false)}) {
         if (folder.empty()) continue;
         DIR* d = ::opendir(folder.c_str());
         if (d == nullptr) continue;
         while (const dirent* e = ::readdir(d)) {
             const std::optional<LeftoverName> parsed = parseLeftover(e->d_name);
-            if (!parsed) continue;
-            const bool copy = parsed->kind == LeftoverKind::KeptCopy && !copyKey_.empty() && parsed->key == copyKey_ &&
-                              (parsed->file.empty() || parsed->file == name);
-            const bool content = parsed->kind == LeftoverKind::NewContent && folder == beside && parsed->file == name;
-            if (!copy && !content) continue;
+            if (!parsed || parsed->kind != LeftoverKind::KeptCopy || parsed->key != copyKey_) continue;
+            if (!parsed->file.empty() && parsed->file != name) continue;
             const std::string path = folder + e->d_name;
             struct stat st;
             if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
@@ -496,6 +493,25 @@ void OutputFile::dropEarlierLeftovers() {
         ::closedir(d);
         if (folder != beside) (void)::rmdir(folder.c_str());  // the kept-copy folder, once empty
     }
+}
+
+// ... and so does the new content killed writes of it never put in place: the
+// user was told of it at the file's open, and the file now holds what was asked.
+void OutputFile::dropEarlierContent() {
+    const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
+    const std::string name = real_.substr(folderOf(real_).size());
+    DIR* d = ::opendir(beside.c_str());
+    if (d == nullptr) return;
+    const HeldFiles held;
+    while (const dirent* e = ::readdir(d)) {
+        const std::optional<LeftoverName> parsed = parseLeftover(e->d_name);
+        if (!parsed || parsed->kind != LeftoverKind::NewContent || parsed->file != name) continue;
+        const std::string path = beside + e->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && !held.held(path, st))
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
 }
 
 bool OutputFile::writeInPlace() {
@@ -632,7 +648,8 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
             f->dropCopy();
             f->old_.clear();
             f->step();
-            f->dropEarlierLeftovers();
+            f->dropEarlierCopies();
+            f->dropEarlierContent();
             continue;
         }
         syncFolderOf(f->real_);
@@ -643,7 +660,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         f->dropBackup();
         closeHold(f->tempHold_);
         f->step();
-        f->dropEarlierLeftovers();
+        f->dropEarlierContent();
     }
     return OutputError::None;
 }

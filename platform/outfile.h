@@ -104,7 +104,8 @@ private:
     // dropped once it is back, else left as all that remains of it.
     bool putBackThrough(int fd);
     void dropCopy();
-    void dropEarlierLeftovers();
+    void dropEarlierCopies();
+    void dropEarlierContent();
     std::string path_;
     std::string real_;
     std::string temp_;

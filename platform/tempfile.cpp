@@ -184,10 +184,10 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, 
     return createNumbered(pattern, mode, name, suffix, &openNew, -1);
 }
 
-std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string_view suffix,
-                          mode_t* made, std::string* whole) {
+std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string& whole,
+                          std::string_view suffix, mode_t* made) {
     FileSystemCalls& fs = fileSystemCalls();
-    if (whole != nullptr) whole->clear();
+    whole.clear();
     const std::string base(pattern);
     const std::size_t slash = base.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
@@ -203,18 +203,12 @@ std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& na
         }
         ::close(fd);
     }
-    std::FILE* f = nullptr;
-    if (whole != nullptr) {
-        // Its name says it is unfinished until it is whole: a mark every file system keeps.
-        std::string marked(1, kUnfinishedMark);
-        marked.append(suffix);
-        f = createNumbered(pattern, mode, name, marked, &openNewUnfinished, -1);
-        if (f != nullptr) *whole = wholeName(name);
-    } else {
-        // Marked just after it is made.
-        f = tempCreate(pattern, mode, name, suffix);
-    }
+    // Its name says it is unfinished until it is whole: a mark every file system keeps.
+    std::string marked(1, kUnfinishedMark);
+    marked.append(suffix);
+    std::FILE* f = createNumbered(pattern, mode, name, marked, &openNewUnfinished, -1);
     if (f == nullptr) return nullptr;
+    whole = wholeName(name);
     if (made != nullptr && ::fstat(::fileno(f), &st) == 0) *made = st.st_mode & 07777;
     (void)::flock(::fileno(f), LOCK_SH);
     // Where modes are kept it is private meanwhile all the same.

@@ -25,8 +25,8 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, 
 // mark instead (kUnfinishedMark after the number, leftover_names.h) and
 // `whole` receives the name the file takes once whole (tempRename); else
 // `whole` comes back empty.
-std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string_view suffix = {},
-                          mode_t* made = nullptr, std::string* whole = nullptr);
+std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string& whole,
+                          std::string_view suffix = {}, mode_t* made = nullptr);
 
 // Renames a registered file: the registration follows it. False (errno set) when the rename failed.
 bool tempRename(const std::string& from, const std::string& to);
