@@ -71,6 +71,10 @@ std::optional<LeftoverName> parseLeftover(const std::string& name) {
     while (i < stem.size() && std::isdigit(static_cast<unsigned char>(stem[i]))) ++i;
     if (letters == 0 || i == letters) return std::nullopt;
     LeftoverName parsed{*kind, {}, {}};
+    if (i < stem.size() && stem[i] == kUnfinishedMark) {
+        parsed.unfinished = true;
+        ++i;
+    }
     if (*kind == LeftoverKind::KeptCopy) {
         // A copy always says whose it is.
         if (i == stem.size() || stem[i] != '.' || !isKey(stem, i + 1)) return std::nullopt;

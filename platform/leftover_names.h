@@ -18,11 +18,14 @@ namespace platform {
 // when the whole would be too long for a name. While a temporary or a copy is
 // being written its mode is 0, so one left half written is known, and its
 // writer holds a shared lock on it, so a live write is told from a killed one.
+// Where a file system keeps no mode 0 (or makes no nameless file), the name
+// itself says so: kUnfinishedMark follows the number until the file is whole.
 inline constexpr const char* kNewContentSuffix = ".nvnew";
 inline constexpr const char* kReplacedSuffix = ".nvbak";
 inline constexpr const char* kKeptCopySuffix = ".nvold";
 inline constexpr const char* kKeptCopyPattern = "nvkXXXXXX";
 inline constexpr const char* kKeptCopyFolderPrefix = "nvkept-";
+inline constexpr char kUnfinishedMark = '~';
 
 // The folder, inside the system's temporary folder ($TMPDIR, else /tmp), that
 // keeps the old content of files written in place whose own folder takes no
@@ -40,6 +43,7 @@ struct LeftoverName {
     LeftoverKind kind;
     std::string key;   // a kept copy's: the identity of the file it was made for
     std::string file;  // the file's name, empty when it did not fit
+    bool unfinished = false;  // named as still being written (kUnfinishedMark)
 };
 
 // A name a write gives, read back; nothing for any other name.

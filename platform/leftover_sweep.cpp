@@ -30,11 +30,6 @@ std::string asFolder(const std::string& folder) {
     return folder.empty() ? std::string("./") : folder.back() == '/' ? folder : folder + "/";
 }
 
-bool newerThan(const struct stat& a, const struct stat& b) {
-    return a.st_mtim.tv_sec != b.st_mtim.tv_sec ? a.st_mtim.tv_sec > b.st_mtim.tv_sec
-                                                : a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
-}
-
 bool readAll(const std::string& path, std::string& out) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -216,14 +211,16 @@ private:
     }
 
     void judge(const Candidate& c, std::vector<WriteLeftover>& kept) {
-        const bool halfWritten = (c.st.st_mode & 07777) == 0;
+        // Marked by its mode, or where the file system keeps none, by its name.
+        const bool halfWritten = (c.st.st_mode & 07777) == 0 || c.name.unfinished;
         const std::string file =
             c.name.file.empty() || c.folder == nullptr ? std::string() : c.folder->dir + c.name.file;
         struct stat target;
         const bool hasFile = !file.empty() && regularFile(file, &target);
         switch (c.name.kind) {
             case LeftoverKind::NewContent:
-                if (halfWritten || (hasFile && !newerThan(c.st, target)))
+                // Judged by what it holds: a file time may be rounded (2 s on some disks) or set ahead.
+                if (halfWritten || (hasFile && sameContent(c.path, file)))
                     remove(c);
                 else
                     kept.push_back({c.path, file, false});
@@ -231,7 +228,7 @@ private:
             case LeftoverKind::Replaced:
                 // The file's second name (the rename not yet done), or its old self replaced by a
                 // whole new file (the rename done): either way the file holds what was asked.
-                if (hasFile)
+                if (hasFile || halfWritten)
                     remove(c);
                 else
                     kept.push_back({c.path, std::string(), false});

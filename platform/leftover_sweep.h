@@ -19,8 +19,8 @@ struct WriteLeftover {
 // it was for, and in the user's kept-copy folder (keptCopyFolder) for the
 // copies of files in those folders, matched by each file's key (keptCopyOf);
 // beside its file another user's leftover counts as well (leftoverCounts). Every
-// folder is read once; the system's temporary folder itself is never read. A temporary left half written, or no
-// newer than its file, goes; so does a replaced file's second name and a kept
+// folder is read once; the system's temporary folder itself is never read. A temporary left half written, or
+// holding what its file holds, goes; so does a replaced file's second name and a kept
 // copy its file still equals; the rest is answered, a kept copy with its file.
 std::vector<WriteLeftover> clearWriteLeftovers(const std::vector<std::string>& folders);
 std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder);

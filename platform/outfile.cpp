@@ -1,7 +1,11 @@
 // Output files: temporary beside the real target or a write in place over a
-// kept copy, and the checked commit with roll-back.
+// kept copy, and the checked commit with roll-back. A disk without hard links,
+// nameless files or modes keeps the same promises: a replaced file's second
+// name is a copy of it, an unfinished file says so by its name; a file that
+// could be put back neither way is not replaced, and the run fails.
 #include "platform/outfile.h"
 
+#include "platform/file_system_calls.h"
 #include "platform/leftover_names.h"
 #include "platform/paths.h"
 #include "platform/tempfile.h"
@@ -62,12 +66,13 @@ bool writeAllAt(int fd, const char* data, std::size_t size, long long killAt) {
         std::size_t piece = size - done;
         if (killAt > 0 && static_cast<long long>(done + piece) >= killAt)
             piece = static_cast<std::size_t>(killAt) > done ? static_cast<std::size_t>(killAt) - done : 0;
-        const ssize_t n = piece == 0 ? 0 : ::pwrite(fd, data + done, piece, static_cast<off_t>(done));
+        const ssize_t n =
+            piece == 0 ? 0 : fileSystemCalls().pwrite(fd, data + done, piece, static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
         done += static_cast<std::size_t>(n);
         if (killAt > 0 && static_cast<long long>(done) >= killAt) {
-            ::fsync(fd);
+            (void)fileSystemCalls().fsync(fd);
             ::raise(SIGKILL);
         }
     }
@@ -77,7 +82,7 @@ bool writeAllAt(int fd, const char* data, std::size_t size, long long killAt) {
 // The file takes `content` whole, no longer than it, on disk.
 bool rewriteInPlace(int fd, const char* content, std::size_t size, long long killAt) {
     return writeAllAt(fd, content, size, killAt) && ::ftruncate(fd, static_cast<off_t>(size)) == 0 &&
-           ::fsync(fd) == 0;
+           fileSystemCalls().fsync(fd) == 0;
 }
 
 void syncFolderOf(const std::string& path) {
@@ -189,18 +194,63 @@ bool OutputFile::makeBackup() {
     }
     if (fd >= 0) ::close(fd);
     // Without a way to name an open file: a name reserved, then the file linked there.
-    std::FILE* f = tempCreate(pattern.c_str(), "wb", backup_, suffix);
-    if (f == nullptr) {
-        backup_.clear();
-        return false;
-    }
-    std::fclose(f);
-    ::unlink(backup_.c_str());
-    if (::link(real_.c_str(), backup_.c_str()) != 0) {
+    if (std::FILE* f = tempCreate(pattern.c_str(), "wb", backup_, suffix)) {
+        std::fclose(f);
+        ::unlink(backup_.c_str());
+        if (fileSystemCalls().link(real_.c_str(), backup_.c_str()) == 0) {
+            step();
+            return true;
+        }
         tempRemove(nullptr, backup_);
+    }
+    backup_.clear();
+    // A file system without hard links: the second name holds a copy, whole before the file is replaced.
+    return copyBackup();
+}
+
+bool OutputFile::copyBackup() {
+    FileSystemCalls& fs = fileSystemCalls();
+    struct stat st;
+    // A link replaced as it is has no content to copy: no put back can be promised for it.
+    if (statOutput(real_, replaceLink_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error_ = errno != 0 ? errno : EPERM;
+        return false;
+    }
+    std::string old;
+    const int from = ::open(real_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0 || !readAll(from, old)) {
+        error_ = errno;
+        if (from >= 0) ::close(from);
+        return false;
+    }
+    ::close(from);
+    std::string whole;
+    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), "wb", backup_, whole,
+                                  leftoverSuffix(real_, pattern_.size() + 1, LeftoverKind::Replaced));
+    if (f == nullptr) {
+        error_ = errno;
         backup_.clear();
         return false;
     }
+    const int fd = ::fileno(f);
+    errno = 0;
+    bool ok = writeAllAt(fd, old.data(), old.size(), 0) && fs.fsync(fd) == 0;
+    if (ok) {
+        // What the file system keeps of the old file's owner and mode comes back with a put back.
+        if (fs.fchown(fd, st.st_uid, st.st_gid) != 0) (void)!fs.fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+        (void)fs.fchmod(fd, st.st_mode & 07777);
+        if (!whole.empty()) {
+            ok = tempRename(backup_, whole);
+            if (ok) backup_ = whole;
+        }
+    }
+    if (!ok) {
+        error_ = errno != 0 ? errno : EIO;
+        tempRemove(f, backup_);
+        backup_.clear();
+        return false;
+    }
+    backupHold_ = f;
     step();
     return true;
 }
@@ -216,8 +266,9 @@ void OutputFile::dropBackup() {
 // the old file's owner, group and mode, or a new file's.
 std::FILE* OutputFile::makeTemp(bool binary, const struct stat* old) {
     newMode_ = 0644;
-    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_,
-                                  leftoverSuffix(real_, pattern_.size(), LeftoverKind::NewContent), &newMode_);
+    // One more for the mark of a name still being written.
+    std::FILE* f = tempCreateHeld((folderOf(real_) + pattern_).c_str(), binary ? "wb" : "w", temp_, tempWhole_,
+                                  leftoverSuffix(real_, pattern_.size() + 1, LeftoverKind::NewContent), &newMode_);
     if (f == nullptr) {
         temp_.clear();
         return nullptr;
@@ -227,7 +278,8 @@ std::FILE* OutputFile::makeTemp(bool binary, const struct stat* old) {
     tempHold_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (old != nullptr) {
         // Owner first: a change of owner may clear the set-id bits of the mode.
-        if (::fchown(fd, old->st_uid, old->st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), old->st_gid);
+        FileSystemCalls& fs = fileSystemCalls();
+        if (fs.fchown(fd, old->st_uid, old->st_gid) != 0) (void)!fs.fchown(fd, static_cast<uid_t>(-1), old->st_gid);
         newMode_ = old->st_mode & 07777;
     }
     return f;
@@ -343,9 +395,16 @@ bool OutputFile::finish() {
     bool synced = true;
     if (!temp_.empty() && clean && flushed) {
         const int fd = ::fileno(stream_);
-        synced = ::fsync(fd) == 0;
+        synced = fileSystemCalls().fsync(fd) == 0;
         if (!synced && error_ == 0) error_ = errno;
-        if (synced) (void)::fchmod(fd, newMode_);
+        if (synced) (void)fileSystemCalls().fchmod(fd, newMode_);
+        // Named whole where the name is the mark.
+        if (synced && !tempWhole_.empty()) {
+            synced = tempRename(temp_, tempWhole_);
+            if (synced) temp_ = tempWhole_;
+            if (!synced && error_ == 0) error_ = errno;
+            tempWhole_.clear();
+        }
     }
     const bool closed = std::fclose(stream_) == 0;
     if (!closed && error_ == 0) error_ = errno;
@@ -359,14 +418,15 @@ bool OutputFile::keepCopy() {
     // The copy carries its file's identity: only that file's open ever judges it.
     copyKey_ = fileKey(real_);
     const std::string suffix =
-        leftoverSuffix(real_, std::strlen(kKeptCopyPattern), LeftoverKind::KeptCopy, copyKey_);
-    std::FILE* f = tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+        leftoverSuffix(real_, std::strlen(kKeptCopyPattern) + 1, LeftoverKind::KeptCopy, copyKey_);
+    std::string whole;
+    std::FILE* f = tempCreateHeld((folderOf(real_) + kKeptCopyPattern).c_str(), "wb", keptCopy_, whole, suffix);
     // The user's kept-copy folder goes once it is empty again: another write may take it
     // away between its making here and the copy's, and then makes it again.
     for (int attempt = 0; f == nullptr && attempt < kKeptFolderAttempts; ++attempt) {
         std::string away;
         if (!keptCopyFolder(true, &away).empty()) {
-            f = tempCreateHeld((away + kKeptCopyPattern).c_str(), "wb", keptCopy_, suffix);
+            f = tempCreateHeld((away + kKeptCopyPattern).c_str(), "wb", keptCopy_, whole, suffix);
             copyAway_ = f != nullptr;
             if (f == nullptr && errno == ENOENT) continue;
         } else {
@@ -384,9 +444,15 @@ bool OutputFile::keepCopy() {
     step();
     const int fd = ::fileno(f);
     copyHold_ = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    bool ok = std::fwrite(old_.data(), 1, old_.size(), f) == old_.size() && std::fflush(f) == 0 && ::fsync(fd) == 0;
+    errno = 0;
+    bool ok = std::fwrite(old_.data(), 1, old_.size(), f) == old_.size() && std::fflush(f) == 0 &&
+              fileSystemCalls().fsync(fd) == 0;
+    if (ok) (void)fileSystemCalls().fchmod(fd, kKeptCopyMode);
+    if (ok && !whole.empty()) {
+        ok = tempRename(keptCopy_, whole);
+        if (ok) keptCopy_ = whole;
+    }
     if (!ok) error_ = errno != 0 ? errno : EIO;
-    if (ok) (void)::fchmod(fd, kKeptCopyMode);
     if (std::fclose(f) != 0 && ok) {
         error_ = errno;
         ok = false;
@@ -430,6 +496,27 @@ void OutputFile::dropEarlierCopies() {
         ::closedir(d);
         if (folder != beside) (void)::rmdir(folder.c_str());  // the kept-copy folder, once empty
     }
+}
+
+// ... and so does the new content killed writes of it never put in place: the
+// user was told of it at the file's open, and the file now holds what was asked.
+void OutputFile::dropEarlierContent() {
+    const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
+    const std::string name = real_.substr(folderOf(real_).size());
+    struct stat folderSt;
+    DIR* d = ::stat(beside.c_str(), &folderSt) == 0 ? ::opendir(beside.c_str()) : nullptr;
+    if (d == nullptr) return;
+    const HeldFiles held;
+    while (const dirent* e = ::readdir(d)) {
+        const std::optional<LeftoverName> parsed = parseLeftover(e->d_name);
+        if (!parsed || parsed->kind != LeftoverKind::NewContent || parsed->file != name) continue;
+        const std::string path = beside + e->d_name;
+        struct stat st;
+        // The same leftovers the file's open names (leftover_names.h).
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && leftoverCounts(st, folderSt) && !held.held(path, st))
+            ::unlink(path.c_str());
+    }
+    ::closedir(d);
 }
 
 bool OutputFile::writeInPlace() {
@@ -519,7 +606,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
                 tempForget(g->backup_);  // the name is the old file's again
                 g->backup_.clear();
                 g->dropBackup();
-            } else if (g->backup_.empty()) {
+            } else if (!g->existed_) {
                 ::unlink(g->real_.c_str());
             }
             g->replaced_ = false;
@@ -539,7 +626,12 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
                 continue;
             }
             struct stat st;
-            if (statOutput(f->real_, f->replaceLink_, &st) == 0) f->makeBackup();
+            f->existed_ = statOutput(f->real_, f->replaceLink_, &st) == 0;
+            // The file is given up only once it can be put back.
+            if (f->existed_ && !f->makeBackup()) {
+                rollBack();
+                return OutputError::Write;
+            }
             if (std::rename(f->temp_.c_str(), f->real_.c_str()) == 0) {
                 f->replaced_ = true;
                 f->step();
@@ -562,6 +654,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
             f->old_.clear();
             f->step();
             f->dropEarlierCopies();
+            f->dropEarlierContent();
             continue;
         }
         syncFolderOf(f->real_);
@@ -572,6 +665,8 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         f->dropBackup();
         closeHold(f->tempHold_);
         f->step();
+        f->dropEarlierCopies();
+        f->dropEarlierContent();
     }
     return OutputError::None;
 }

@@ -93,6 +93,7 @@ private:
     friend OutputError commitOutputs(OutputFile* const* files, std::size_t count);
     std::FILE* makeTemp(bool binary, const struct stat* old);
     bool makeBackup();
+    bool copyBackup();
     void dropBackup();
     // The step hook: counts a step of the commit, and dies at the one asked for.
     void step();
@@ -104,14 +105,17 @@ private:
     bool putBackThrough(int fd);
     void dropCopy();
     void dropEarlierCopies();
+    void dropEarlierContent();
     std::string path_;
     std::string real_;
     std::string temp_;
+    std::string tempWhole_;  // the name the temporary takes once whole, where its name is the mark
     std::string backup_;
     std::string pattern_;
     std::FILE* stream_ = nullptr;
     bool direct_ = false;
     bool replaced_ = false;  // renamed into place by a commit
+    bool existed_ = false;   // ... over a file, which a roll-back puts back
     bool replaceLink_ = false;  // a link at the path is the file to replace
     int error_ = 0;             // the system's code of the last failure
     bool refusedSpecial_ = false;

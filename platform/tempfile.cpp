@@ -2,6 +2,9 @@
 // fixed registry that a signal handler can walk without allocating.
 #include "platform/tempfile.h"
 
+#include "platform/file_system_calls.h"
+#include "platform/leftover_names.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -76,10 +79,23 @@ using MakeAt = int (*)(const char* path, int with);
 int openNew(const char* path, int) { return ::open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666); }
 
 // Gives the nameless file `with` the name `path`: it appears already as it is (mode, lock).
-int linkUnnamed(const char* path, int with) {
-    char self[64];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", with);
-    return ::linkat(AT_FDCWD, self, AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0 ? with : -1;
+int linkUnnamed(const char* path, int with) { return fileSystemCalls().linkOpen(with, path) == 0 ? with : -1; }
+
+// The name an unfinished file at `path` takes once whole: its mark, the first after the folder, left out.
+std::string wholeName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t mark = path.find(kUnfinishedMark, slash == std::string::npos ? 0 : slash + 1);
+    return mark == std::string::npos ? path : path.substr(0, mark) + path.substr(mark + 1);
+}
+
+// A new file under a name marked unfinished, whose whole name is free too: it is to take that one.
+int openNewUnfinished(const char* path, int with) {
+    struct stat st;
+    if (::lstat(wholeName(path).c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return openNew(path, with);
 }
 
 // The numbered name's search and registration, whatever makes the file under it.
@@ -168,29 +184,64 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, 
     return createNumbered(pattern, mode, name, suffix, &openNew, -1);
 }
 
-std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string_view suffix,
-                          mode_t* made) {
+std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string& whole,
+                          std::string_view suffix, mode_t* made) {
+    FileSystemCalls& fs = fileSystemCalls();
+    whole.clear();
     const std::string base(pattern);
     const std::size_t slash = base.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : base.substr(0, slash + 1);
     // Made without a name, marked, then named: no other process ever sees it unmarked.
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    const int fd = fs.openNameless(folder.c_str(), O_RDWR | O_CLOEXEC, 0666);
     struct stat st;
     if (fd >= 0) {
         if (made != nullptr && ::fstat(fd, &st) == 0) *made = st.st_mode & 07777;
-        if (::flock(fd, LOCK_SH) == 0 && ::fchmod(fd, 0) == 0) {
+        // The mark must hold: a file system that keeps no modes accepts it and ignores it.
+        if (::flock(fd, LOCK_SH) == 0 && fs.fchmod(fd, 0) == 0 && ::fstat(fd, &st) == 0 && (st.st_mode & 07777) == 0) {
             std::FILE* f = createNumbered(pattern, mode, name, suffix, &linkUnnamed, fd);
             if (f != nullptr) return f;
         }
         ::close(fd);
     }
-    // A file system without nameless files (or without /proc): marked just after it is made.
-    std::FILE* f = tempCreate(pattern, mode, name, suffix);
+    // Its name says it is unfinished until it is whole: a mark every file system keeps.
+    std::string marked(1, kUnfinishedMark);
+    marked.append(suffix);
+    std::FILE* f = createNumbered(pattern, mode, name, marked, &openNewUnfinished, -1);
     if (f == nullptr) return nullptr;
+    whole = wholeName(name);
     if (made != nullptr && ::fstat(::fileno(f), &st) == 0) *made = st.st_mode & 07777;
     (void)::flock(::fileno(f), LOCK_SH);
-    (void)::fchmod(::fileno(f), 0);
+    // Where modes are kept it is private meanwhile all the same.
+    (void)fs.fchmod(::fileno(f), 0);
     return f;
+}
+
+bool tempRename(const std::string& from, const std::string& to) {
+    const int self = static_cast<int>(::getpid());
+    // No signal between the rename and the registration's change: its handler would miss the file.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    const bool renamed = std::rename(from.c_str(), to.c_str()) == 0;
+    const int code = errno;
+    if (renamed) {
+        for (TempSlot& slot : g_slots) {
+            if (slot.owner.load(std::memory_order_acquire) != self || std::strcmp(slot.name, from.c_str()) != 0)
+                continue;
+            const std::size_t pathSize = std::strlen(slot.path);
+            const std::string folder(slot.path, pathSize >= from.size() ? pathSize - from.size() : 0);
+            slot.owner.store(-1);
+            if (!fill(slot.name, std::string(), to) || !fill(slot.path, folder, to)) {
+                slot.owner.store(0);  // too long to hold: the file stays, as a whole one would
+                break;
+            }
+            slot.owner.store(self, std::memory_order_release);
+            break;
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = code;
+    return renamed;
 }
 
 std::FILE* tempLink(int fd, const char* pattern, std::string& name, std::string_view suffix) {

@@ -20,9 +20,16 @@ std::FILE* tempCreate(const char* pattern, const char* mode, std::string& name, 
 // it has mode 0 and a shared advisory lock (flock) from the moment its name
 // appears. The lock lasts while the stream, or a descriptor duplicated from
 // it, is open; a killed process's kernel drops it. `made` receives the mode an
-// ordinary new file would have had (the process's umask applied).
-std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string_view suffix = {},
-                          mode_t* made = nullptr);
+// ordinary new file would have had (the process's umask applied). Where the
+// file system makes no nameless file or keeps no mode 0, the name carries the
+// mark instead (kUnfinishedMark after the number, leftover_names.h) and
+// `whole` receives the name the file takes once whole (tempRename); else
+// `whole` comes back empty.
+std::FILE* tempCreateHeld(const char* pattern, const char* mode, std::string& name, std::string& whole,
+                          std::string_view suffix = {}, mode_t* made = nullptr);
+
+// Renames a registered file: the registration follows it. False (errno set) when the rename failed.
+bool tempRename(const std::string& from, const std::string& to);
 
 // Gives the file open on `fd` one more name from the template, registered as
 // above; answers a stream on `fd` (closing it closes `fd`), null when no name

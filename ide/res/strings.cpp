@@ -171,6 +171,7 @@ constexpr Entry kStrings[] = {
     {IDS_FILE_NOT_IN_INCLUDE_PATH, "File not found in included path. Verify assembler settings."},
     {IDS_PROJECT_FILTER, "Projects(*.nws)"},
     {IDS_COULD_NOT_BE_OPENED, "could not be opened."},
+    {IDS_BUILD_STOPPED_NOT_WRITTEN, "%s: the editor's changes could not be written (%s); build stopped.\n"},
     {IDS_APPLICATION_DOWNLOADED, "Application downloaded.\n"},
     {IDS_CHIP_REGISTERS, "Chip Registers"},
     {IDS_FILE_CHANGED_OUTSIDE, "This file has been modified outside of NWB.\nDo you want to reload it?\n"},

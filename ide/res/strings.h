@@ -203,6 +203,8 @@ enum StringId : unsigned {
     IDS_FILE_CHANGED_BEFORE_SAVE = 61349,
     // The Build pane's line for a source whose edits were not saved: the build stops.
     IDS_BUILD_STOPPED_NOT_SAVED = 61350,
+    // ... for one whose file could not be written: the path, then why in the system's words.
+    IDS_BUILD_STOPPED_NOT_WRITTEN = 61344,
     // A breakpoint's state as a Debug-pane line, beside the editor's gutter mark.
     IDS_BREAKPOINT_SET_LINE = 62001,
     IDS_BREAKPOINT_REMOVED_LINE = 62002,

@@ -226,15 +226,20 @@ void FrameBuild::DownloadAfterBuild() {
 }
 
 bool FrameBuild::SaveDocumentsOrStop() {
-    const std::vector<std::string> unsaved = frame_.SaveModifiedDocuments();
+    const std::vector<UnsavedDocument> unsaved = frame_.SaveModifiedDocuments();
     if (unsaved.empty()) return true;
-    const std::string format = res::LoadString(res::IDS_BUILD_STOPPED_NOT_SAVED);
-    for (const std::string& path : unsaved) {
-        std::string line = format;
-        line.replace(line.find("%s"), 2, path);
+    // Each line says why: the user's choice, or a file that could not be written.
+    bool cancelled = false;
+    for (const UnsavedDocument& document : unsaved) {
+        std::string line = res::LoadString(document.failure.empty() ? res::IDS_BUILD_STOPPED_NOT_SAVED
+                                                                    : res::IDS_BUILD_STOPPED_NOT_WRITTEN);
+        line.replace(line.find("%s"), 2, document.path);
+        if (!document.failure.empty()) line.replace(line.find("%s", document.path.size()), 2, document.failure);
+        cancelled = cancelled || document.failure.empty();
         frame_.OutputBuild(line);
     }
-    frame_.OutputBuild(res::LoadString(res::IDS_TOOL_CANCELLED));
+    // Only a save the user called off is the user's cancel.
+    if (cancelled) frame_.OutputBuild(res::LoadString(res::IDS_TOOL_CANCELLED));
     return false;
 }
 

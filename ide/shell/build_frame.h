@@ -42,9 +42,9 @@ public:
     virtual void WaitForWorkers(std::initializer_list<Worker> which) = 0;
 
     // ---- documents ----
-    // Saves every modified document; answers the paths of those whose edits
-    // stay unsaved (the user cancelled, or the write failed).
-    virtual std::vector<std::string> SaveModifiedDocuments() = 0;
+    // Saves every modified document; answers those whose edits stay unsaved
+    // (the user cancelled, or the write failed: then why).
+    virtual std::vector<UnsavedDocument> SaveModifiedDocuments() = 0;
     virtual bool OpenSourceFile(std::string& path) = 0;
     virtual void GetCurrentFilePath(std::string& path) const = 0;
 

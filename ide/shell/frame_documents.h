@@ -15,9 +15,9 @@ class FrameDocuments {
 public:
     virtual ~FrameDocuments() = default;
     virtual DocumentList& Documents() = 0;
-    // Saves every modified document; answers the paths of those whose edits
-    // stay unsaved (the user cancelled, or the write failed).
-    virtual std::vector<std::string> SaveModifiedDocuments() = 0;
+    // Saves every modified document; answers those whose edits stay unsaved
+    // (the user cancelled, or the write failed: then why).
+    virtual std::vector<UnsavedDocument> SaveModifiedDocuments() = 0;
     // Opens a source file; `path` comes back as opened.
     virtual bool OpenSourceFile(std::string& path) = 0;
     virtual void GetActiveDocumentPath(std::string& path) const = 0;

@@ -48,6 +48,13 @@ public:
     virtual void RunAfterLoops(std::function<void()> task) = 0;
 };
 
+// A document a save left unsaved, and why its file could not be written (the
+// system's words); `failure` is empty when the user chose not to save it.
+struct UnsavedDocument {
+    std::string path;
+    std::string failure;
+};
+
 // The documents of the one document template, in the order the editor keeps them.
 class DocumentList {
 public:
@@ -57,6 +64,9 @@ public:
     virtual int ActiveIndex() const = 0;  // -1 without an active document
     virtual bool IsModified(int index) const = 0;
     virtual bool Save(int index) = 0;
+    // Why the document's last save wrote nothing though the user asked for it (its
+    // file could not be written, or its text cannot be held); empty otherwise.
+    virtual std::string SaveFailure(int index) const = 0;
     // The save-modified question; false when the user refused (Cancel).
     virtual bool SaveModifiedQuery(int index) = 0;
     virtual void Close(int index) = 0;
@@ -83,6 +93,7 @@ public:
     int ActiveIndex() const override { return -1; }
     bool IsModified(int) const override { return false; }
     bool Save(int) override { return false; }
+    std::string SaveFailure(int) const override { return {}; }
     bool SaveModifiedQuery(int) override { return true; }
     void Close(int) override {}
     bool Open(const std::string&) override { return false; }

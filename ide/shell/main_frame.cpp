@@ -188,16 +188,16 @@ void CMainFrame::GetCurrentFilePath(std::string& path) const {
     if (!path.empty()) MakeAbsolutePath(path);
 }
 
-std::vector<std::string> CMainFrame::SaveModifiedDocuments() {
+std::vector<UnsavedDocument> CMainFrame::SaveModifiedDocuments() {
     // A box of a save runs a loop of its own, where the focus coming back
     // would run the document check: it waits, so that no document is closed
     // and opened again under this walk (the changes stay to be found later).
     const bool checking = std::exchange(bCheckingDocuments_, true);
     // An untitled document left unsaved names no file a build would take in its place.
-    std::vector<std::string> unsaved;
+    std::vector<UnsavedDocument> unsaved;
     for (int i = 0; i < documents_->Count(); ++i)
         if (documents_->IsModified(i) && !documents_->Save(i) && !documents_->PathAt(i).empty())
-            unsaved.push_back(documents_->PathAt(i));
+            unsaved.push_back({documents_->PathAt(i), documents_->SaveFailure(i)});
     bCheckingDocuments_ = checking;
     return unsaved;
 }

@@ -166,7 +166,7 @@ public:
     static void CombinePath(std::string& name, const std::string& folder);
     void GetCurrentFilePath(std::string& path) const override;
     void GetActiveDocumentPath(std::string& path) const override;
-    std::vector<std::string> SaveModifiedDocuments() override;
+    std::vector<UnsavedDocument> SaveModifiedDocuments() override;
     bool CloseAllDocuments() override;
     bool OpenSourceFile(std::string& path) override;
     // The application's open of a file the user chose (it joins the recent

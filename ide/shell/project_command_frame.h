@@ -47,9 +47,9 @@ public:
 
     // ---- documents and focus ----
     virtual DocumentList& Documents() = 0;
-    // Saves every modified document; answers the paths of those whose edits
-    // stay unsaved (the user cancelled, or the write failed).
-    virtual std::vector<std::string> SaveModifiedDocuments() = 0;
+    // Saves every modified document; answers those whose edits stay unsaved
+    // (the user cancelled, or the write failed: then why).
+    virtual std::vector<UnsavedDocument> SaveModifiedDocuments() = 0;
     virtual bool CloseAllDocuments() = 0;
     virtual bool OpenSourceFile(std::string& path) = 0;
     // Which pane holds the keyboard focus (none without a window).

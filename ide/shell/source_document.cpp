@@ -148,10 +148,13 @@ bool CNwbDoc::OnOpenDocument(const std::string& path) {
 }
 
 bool CNwbDoc::OnSaveDocument(const std::string& path) {
+    saveFailure_.clear();
     if (const int line = beforeWrite ? beforeWrite() : 0; line > 0) {
         char text[256];
         std::snprintf(text, sizeof text, kCannotHoldCharacterText, line);
         ui_.MessageBox(path + text, MsgIcon::Warning, MsgButtons::Ok);
+        // Said on one line: the box's text after its blank line.
+        saveFailure_ = text + std::string(text).find_first_not_of('\n');
         return false;
     }
     std::string reason;
@@ -161,7 +164,8 @@ bool CNwbDoc::OnSaveDocument(const std::string& path) {
     fileName_ = path.substr(path.find_last_of('/') + 1);
     if (updateAllViews) updateAllViews();
     if (result != 0) {
-        ui_.MessageBox(path + "\n" + (reason.empty() ? ErrorText(result) : reason), MsgIcon::Warning, MsgButtons::Ok);
+        saveFailure_ = reason.empty() ? ErrorText(result) : reason;
+        ui_.MessageBox(path + "\n" + saveFailure_, MsgIcon::Warning, MsgButtons::Ok);
         return false;
     }
     SetModifiedFlag(false);
@@ -237,6 +241,8 @@ bool CNwbDoc::PromptFileName(std::string& name) {
 }
 
 bool CNwbDoc::DoSave(const std::string& path, bool replace) {
+    // A save the user calls off below leaves no failure of an earlier one.
+    saveFailure_.clear();
     std::string newName = path;
     if (newName.empty()) {
         newName = path_;
@@ -289,6 +295,7 @@ bool CNwbDoc::DoSave(const std::string& path, bool replace) {
 }
 
 void CNwbDoc::OnFileSave() {
+    saveFailure_.clear();
     if (path_.empty() || !IsReadOnlyFile(path_)) {
         DoSave(path_, true);
         return;

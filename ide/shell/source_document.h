@@ -118,6 +118,9 @@ public:
 
     // The file as it was read or last written (none when it could not be examined).
     const std::optional<DocumentStamp>& WrittenStamp() const { return written_; }
+    // Why the last save asked for wrote nothing: its file could not be written (the system's
+    // words) or its text cannot be held; empty when it was saved or the user chose not to.
+    const std::string& SaveFailure() const { return saveFailure_; }
 
 private:
     // What the user chose before a save over a file that is not the one read or last written.
@@ -143,6 +146,7 @@ private:
     bool modified_ = false;
     bool addToRecentFlag_ = false;  // set while Save As runs
     bool saving_ = false;           // set while a save asks and writes
+    std::string saveFailure_;
 };
 
 }  // namespace nwb

@@ -3,6 +3,7 @@
 #include "platform/leftover_sweep.h"
 #include "platform/file_identity.h"
 
+#include "common/fake_file_system_calls.h"
 #include "common/file_identity.h"
 #include "common/file_size_limit.h"
 #include "common/killed_save.h"
@@ -98,6 +99,26 @@ public:
 
 private:
     std::optional<std::string> old_;
+};
+
+// The disk a row's files lie on: the machine's own, or one without hard links,
+// nameless files or owners that accepts and ignores modes, or refuses them (a
+// FAT disk's ways, through a fake under the writer).
+enum class Disk { System, NoLinksModesIgnored, NoLinksModesRefused };
+
+// Stands a row's disk under the writer for the row's life.
+class RowDisk {
+public:
+    explicit RowDisk(Disk disk) {
+        if (disk == Disk::System) return;
+        fake_.emplace(disk == Disk::NoLinksModesIgnored ? FakeFileSystemCalls::Modes::Ignored
+                                                        : FakeFileSystemCalls::Modes::Refused);
+        calls_.emplace(*fake_);
+    }
+
+private:
+    std::optional<FakeFileSystemCalls> fake_;
+    std::optional<platform::ScopedFileSystemCalls> calls_;
 };
 
 TEST_F(OutputFileTest, EachKindOfTarget) {
@@ -277,6 +298,9 @@ TEST_F(OutputFileTest, DeviceNodeIsWrittenIntoNotReplaced) {
     EXPECT_TRUE(leftovers(".").empty());
 }
 
+// The second output of a run fails after the first replaced its file: both
+// files keep their old text. On a disk without hard links the first file's old
+// self is kept by a copy under its second name, never removed as a new file.
 TEST_F(OutputFileTest, CommitIsAllOrNothing) {
     static constexpr auto spoilSecondRename = [] {
         for (const std::string& n : leftovers("b")) {
@@ -290,48 +314,55 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
         OutputError expected;
         bool bClean;  // no work file of ours may stay in b
         bool aLinked;  // a/out has a second name, so it is written in place over a kept copy
+        Disk disk;
     };
     const Case cases[] = {
-        {"second target became a folder", [] { ::unlink("b/out"); ::mkdir("b/out", 0755); }, OutputError::Open, true,
-         false},
+        {"second target became a folder", [] { ::unlink("b/out"); ::mkdir("b/out", 0755); },
+         OutputError::Open, true, false, Disk::System},
         // A folder in place of the temporary file makes its rename fail.
-        {"second rename fails", spoilSecondRename, OutputError::Write, false, false},
+        {"second rename fails", spoilSecondRename, OutputError::Write, false, false, Disk::System},
         // The first, written in place, is put back too, under both its names, with no copy of
         // its old text left.
         {"second rename fails after the first was written in place", spoilSecondRename, OutputError::Write, false,
-         true},
+         true, Disk::System},
+        {"second rename fails, no hard links, modes ignored", spoilSecondRename, OutputError::Write, false, false,
+         Disk::NoLinksModesIgnored},
+        {"second rename fails, no hard links, modes refused", spoilSecondRename, OutputError::Write, false, false,
+         Disk::NoLinksModesRefused},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ::mkdir("a", 0755);
-        ::mkdir("b", 0755);
-        touch("a/out", "OLD-A");
+        const RowDisk disk(c.disk);
+        const std::string a = "a", b = "b";
+        ::mkdir(a.c_str(), 0755);
+        ::mkdir(b.c_str(), 0755);
+        touch(a + "/out", "OLD-A");
         if (c.aLinked) {
-            ASSERT_EQ(::link("a/out", "a/alias"), 0);
+            ASSERT_EQ(::link((a + "/out").c_str(), (a + "/alias").c_str()), 0);
         }
-        touch("b/out", "OLD-B");
+        touch(b + "/out", "OLD-B");
         {
             OutputFile fa, fb;
-            ASSERT_EQ(fa.open("a/out", false), OutputError::None);
-            ASSERT_EQ(fb.open("b/out", false), OutputError::None);
+            ASSERT_EQ(fa.open(a + "/out", false), OutputError::None);
+            ASSERT_EQ(fb.open(b + "/out", false), OutputError::None);
             std::fputs("NEW-A", fa.stream());
             std::fputs("NEW-B", fb.stream());
             c.spoil();
             OutputFile* all[] = {&fa, &fb};
             EXPECT_EQ(platform::commitOutputs(all, 2), c.expected);
         }
-        EXPECT_EQ(read("a/out"), "OLD-A");
+        EXPECT_EQ(read(a + "/out"), "OLD-A");
         if (c.aLinked) {
-            EXPECT_EQ(read("a/alias"), "OLD-A");
+            EXPECT_EQ(read(a + "/alias"), "OLD-A");
         }
-        EXPECT_TRUE(leftovers("a").empty());
+        EXPECT_TRUE(leftovers(a).empty());
         if (c.bClean) {
-            EXPECT_TRUE(leftovers("b").empty());
+            EXPECT_TRUE(leftovers(b).empty());
         } else {
-            EXPECT_EQ(read("b/out"), "OLD-B");
+            EXPECT_EQ(read(b + "/out"), "OLD-B");
         }
-        std::filesystem::remove_all("a");
-        std::filesystem::remove_all("b");
+        std::filesystem::remove_all(a);
+        std::filesystem::remove_all(b);
     }
 }
 
@@ -540,10 +571,12 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
 }
 
 // What the next open does with each kind of leftover: one left half written
-// (mode 0), or no newer than its file, or a copy the file still matches, or a
-// replaced file's second name, goes; newer content and a copy of other content
-// stay, named with their file; a copy in the kept-copy folder counts only for
-// the very file it was made for (its key, or the key copies carried before), not
+// (mode 0, or named so where a file system keeps no modes), or holding what its
+// file holds, or a copy the file still matches, or a replaced file's second
+// name, goes; other whole content, whatever its time beside its file's (older,
+// or within the 2 s some disks round to), and a copy of other content stay,
+// named with their file; a copy in the kept-copy folder counts only for the
+// very file it was made for (its key, or the key copies carried before), not
 // another of the same name; a copy beside a file of its name is that file's
 // whatever its key (the folder was elsewhere when it was made); names this
 // writer never gives are not touched.
@@ -576,7 +609,12 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     };
     const Case cases[] = {
         {"p/nvo000001.a.asm.nvnew", "half", 0, 2000000100, false, nullptr},
-        {"p/nvo000002.a.asm.nvnew", "older", 0644, 1900000000, false, nullptr},
+        {"p/nvo000002.a.asm.nvnew", "older", 0644, 1900000000, true, "p/a.asm"},
+        {"p/nvo000016.a.asm.nvnew", "within the disk's rounding", 0644, 2000000001, true, "p/a.asm"},
+        {"p/nvo000017.a.asm.nvnew", "TEXT", 0644, 2000000100, false, nullptr},
+        {"p/nvo000018~.a.asm.nvnew", "cut where modes are not kept", 0644, 2000000100, false, nullptr},
+        {"p/nvo000019~.a.asm.nvbak", "cut copy of the replaced file", 0644, 1900000000, false, nullptr},
+        {"p/nvk000020~." + key + ".a.asm.nvold", "cut", 0600, 1900000000, false, nullptr},
         {"p/nvo000003.a.asm.nvnew", "newer", 0644, 2000000100, true, "p/a.asm"},
         {"p/nwr000004.gone.asm.nvnew", "of a file not there", 0644, 2000000100, true, "p/gone.asm"},
         {"p/nvk000005." + key + ".a.asm.nvold", "TEXT", 0600, 1900000000, false, nullptr},
@@ -617,7 +655,8 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
             EXPECT_EQ(found->keptCopy, *c.namedFor != '\0' && leaf.find(".nvold") != std::string::npos);
         }
     }
-    EXPECT_EQ(named.size(), 8u);
+    // Nothing named that no row names.
+    EXPECT_EQ(named.size(), static_cast<std::size_t>(std::count_if(std::begin(cases), std::end(cases), [](const Case& c) { return c.namedFor != nullptr; })));
     EXPECT_EQ(read("p/a.asm"), "TEXT");
     struct stat st;
     ASSERT_EQ(::stat("p/a.asm", &st), 0);
@@ -677,7 +716,8 @@ TEST_F(OutputFileTest, AKeptCopyIsJudgedOnlyByTheOpenOfItsOwnFile) {
 // A write killed at any byte of its content or any step of its commit (the
 // writer's hooks, in a child): the file is whole, old or new, or else written
 // in place with its old text whole in a copy; the next open of that file alone
-// clears every leftover or names it, and a name it leaves is one it named. A
+// clears every leftover or names it, and a name it leaves is one it named: a
+// cut temporary or copy is never named, whatever the disk keeps of modes. A
 // file renamed over keeps a single name; one with a second name keeps both.
 // The row in a folder that takes no new file runs as an ordinary user.
 TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClearsOrNames) {
@@ -689,20 +729,34 @@ TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClear
         const char* dir;
         bool secondName;
         bool shutFolder;
+        Disk disk = Disk::System;
+        bool otherOwner = false;  // written in place for that
     };
     const Case cases[] = {
         {"a temporary renamed over", "renamed", false, false},
         {"in place, the copy beside", "linked", true, false},
         {"in place, the copy in the kept-copy folder", "shut", false, true},
+        {"renamed over, no hard links, modes ignored", "plain", false, false, Disk::NoLinksModesIgnored},
+        {"renamed over, no hard links, modes refused", "plain", false, false, Disk::NoLinksModesRefused},
+        {"in place, another's file, no hard links, modes ignored", "owned", false, false, Disk::NoLinksModesIgnored,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const RowDisk disk(c.disk);
         const std::string dir = c.dir;
         const std::string path = dir + "/a.asm";
         ::mkdir(dir.c_str(), 0755);
         touch(path, kOld);
         if (c.secondName) {
             ASSERT_EQ(::link(path.c_str(), (dir + "/b.asm").c_str()), 0);
+        }
+        if (c.otherOwner && ::geteuid() != 0) {
+            std::cout << "skipped, only the superuser gives a file away: " << c.what << "\n";
+            continue;
+        }
+        if (c.otherOwner) {
+            ASSERT_EQ(::chown(path.c_str(), 1, 1), 0);
         }
         if (c.shutFolder) GiveToOrdinaryUser(folder_.path());
         if (c.shutFolder) ::chmod(dir.c_str(), 0555);
@@ -739,6 +793,7 @@ TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClear
                 for (const platform::WriteLeftover& w : named) {
                     if (w.file != path) faults += row + "named for " + w.file + "\n";
                     if (w.keptCopy && read(w.path) == kOld) oldKept = true;
+                    if (w.keptCopy && read(w.path) != kOld) faults += row + "named a cut copy: " + w.path + "\n";
                     if (!w.keptCopy && read(w.path) != kNew) faults += row + "named a part: " + w.path + "\n";
                 }
                 if (now != kOld && now != kNew && !oldKept) faults += row + "the file cut, no copy named\n";
@@ -771,12 +826,14 @@ TEST_F(OutputFileTest, AWriteKilledAtAnyByteOrStepLeavesOnlyWhatTheNextOpenClear
         if (c.secondName) {
             EXPECT_EQ(read(dir + "/b.asm"), read(path));
         }
+        std::filesystem::remove_all(dir);
     }
 }
 
 // A save of a file written in place that goes through makes it whole again:
-// the copy a killed save of it kept goes, a copy of another file of the same
-// name stays, and the next open names nothing.
+// the copy a killed save of it kept goes, and so does new content an earlier
+// save of it never put in place; a copy of another file of the same name, and
+// another file's new content, stay; the next open names nothing.
 TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKept) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     ::mkdir("p", 0755);
@@ -799,8 +856,10 @@ TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKep
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
     ASSERT_EQ(leftovers("p").size(), 1u);
+    touch("p/nvo000001.a.asm.nvnew", "EARLIER NEW");
+    touch("p/nvo000002.c.asm.nvnew", "ANOTHER FILE'S NEW");
     EXPECT_EQ(save("p/a.asm", "WHOLE"), "");
-    EXPECT_TRUE(leftovers("p").empty());
+    EXPECT_EQ(leftovers("p"), std::vector<std::string>{"nvo000002.c.asm.nvnew"});
     EXPECT_TRUE(exists(foreign));
     EXPECT_TRUE(platform::clearWriteLeftoversOf("p/a.asm").empty());
     EXPECT_EQ(read("p/b.asm"), "WHOLE");

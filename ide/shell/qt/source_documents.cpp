@@ -88,6 +88,8 @@ bool SourceDocuments::Save(int index) {
     return !doc.IsModified();
 }
 
+std::string SourceDocuments::SaveFailure(int index) const { return FrameAt(index)->Doc().SaveFailure(); }
+
 bool SourceDocuments::SaveModifiedQuery(int index) { return FrameAt(index)->Doc().SaveModified(); }
 
 void SourceDocuments::Close(int index) { FrameAt(index)->CloseQuietly(); }

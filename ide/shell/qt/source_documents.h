@@ -42,6 +42,7 @@ public:
     int ActiveIndex() const override;
     bool IsModified(int index) const override;
     bool Save(int index) override;
+    std::string SaveFailure(int index) const override;
     bool SaveModifiedQuery(int index) override;
     void Close(int index) override;
     bool Open(const std::string& path) override;

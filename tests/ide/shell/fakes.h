@@ -140,6 +140,7 @@ public:
         docs[static_cast<size_t>(i)].modified = false;
         return true;
     }
+    std::string SaveFailure(int) const override { return {}; }
     bool SaveModifiedQuery(int i) override { return !docs[static_cast<size_t>(i)].refuse; }
     void Close(int i) override { docs.erase(docs.begin() + i); }
     bool Open(const std::string& path) override {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <chrono>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "common/fake_file_system_calls.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/res/commands.h"
@@ -299,6 +301,39 @@ TEST_F(OutsideChangeTest, F7AfterARefusedSaveStopsAndSaysWhichFileWasNotSaved) {
             CloseAll();
         }
     }
+}
+
+// F7 on a full disk: the source's save fails and its box says why; the build
+// stops with a line that the file could not be written and why, and no line
+// says the user cancelled, which the user did not.
+TEST_F(OutsideChangeTest, F7OnAFullDiskSaysTheWriteFailedNotThatTheUserCancelled) {
+    Spill(source, original);
+    fs::remove(folder + "demo.ld");
+    fs::remove(folder + "counter.o");
+    OpenAndEdit("        bogus   a");
+    FakeFileSystemCalls disk;
+    disk.fill();
+    {
+        const platform::ScopedFileSystemCalls full(disk);
+        ui.boxes.clear();
+        View()->setFocus();
+        Command(res::ID_BUILD_BUILD);
+        WaitForBuild();
+    }
+    const std::string reason = std::strerror(ENOSPC);
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_NE(ui.boxes[0].text.find(reason), std::string::npos) << ui.boxes[0].text;
+    const QString pane = BuildPane();
+    std::string said = res::LoadString(res::IDS_BUILD_STOPPED_NOT_WRITTEN);
+    said.replace(said.find("%s"), 2, source);
+    said.replace(said.find("%s"), 2, reason);
+    EXPECT_TRUE(pane.contains(QString::fromStdString(said))) << pane.toStdString();
+    EXPECT_FALSE(pane.contains(QString::fromStdString(res::LoadString(res::IDS_TOOL_CANCELLED)))) << pane.toStdString();
+    EXPECT_FALSE(pane.contains("error(s)")) << pane.toStdString();
+    EXPECT_FALSE(fs::exists(folder + "counter.o"));
+    EXPECT_EQ(Slurp(source), original);
+    EXPECT_TRUE(Doc().IsModified());
+    CloseAll();
 }
 
 // Go brings the project up to date first: a refused save stops it there, before
