@@ -24,6 +24,7 @@ public:
     bool IsModified(int index) const override { return inner_->IsModified(index); }
     bool Save(int index) override { return inner_->Save(index); }
     bool SaveModifiedQuery(int index) override { return inner_->SaveModifiedQuery(index); }
+    std::string SaveFailure(int index) const override { return inner_->SaveFailure(index); }
     void Close(int index) override { inner_->Close(index); }
     // A document already open is only brought forward: its file was swept when it opened.
     bool Open(const std::string& path) override;
