@@ -9,7 +9,6 @@
 #include <iterator>
 #include <sstream>
 #include <map>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -21,7 +20,7 @@
 
 namespace {
 
-using Registers = std::map<std::string, uint32_t>;
+using velkirq::Registers;
 
 struct Chip {
     const char* name;
@@ -40,33 +39,6 @@ int Tool(const char* program, const std::vector<std::string>& args) {
     const simtest::SimRun run = simtest::RunProgram(program, args);
     EXPECT_EQ(run.exitCode, 0) << program << ": " << run.out << run.err;
     return run.exitCode;
-}
-
-// Every register display of the console's output in order: the named values of its first lines
-// (PC, SP, RP, IM1, IR1, FLAG, ...) and R0 to R15, the working registers of the group RP names.
-std::vector<Registers> Displays(const std::string& out) {
-    std::vector<Registers> displays;
-    static const std::regex pair(R"(([A-Z][A-Z0-9]*) *= *([0-9A-Fa-f]+))");
-    for (size_t at = out.find("\nPC = "); at != std::string::npos; at = out.find("\nPC = ", at + 1)) {
-        const size_t rows = out.find("Registers", at);
-        if (rows == std::string::npos) break;
-        const std::string head = out.substr(at, rows - at);
-        Registers r;
-        for (auto it = std::sregex_iterator(head.begin(), head.end(), pair); it != std::sregex_iterator(); ++it)
-            r[(*it)[1]] = static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16));
-        char row[8];
-        std::snprintf(row, sizeof row, "\n %02X :", r["RP"] & 0xF0u);
-        const size_t group = out.find(row, rows);
-        if (group == std::string::npos) break;
-        std::istringstream cells(out.substr(group + std::strlen(row), 16 * 3));
-        for (int i = 0; i < 16; ++i) {
-            std::string cell;
-            cells >> cell;
-            r["R" + std::to_string(i)] = static_cast<uint32_t>(std::stoul(cell, nullptr, 16));
-        }
-        displays.push_back(r);
-    }
-    return displays;
 }
 
 // The walk through the program, for each chip: a breakpoint in every routine and at idle; main's
@@ -90,7 +62,7 @@ TEST(VelkConsoleInterrupts, EachRequestStopsInTheRoutineItsVectorNames) {
             VELKSIM_PATH, {"-CLI"}, velkirq::ConsoleScript(chip.type == velk::kChipVelk, symbols, chip.reset));
         ASSERT_EQ(run.exitCode, 0) << run.out;
         const std::vector<velkirq::Stop> walk = velkirq::Walk();
-        const std::vector<Registers> shown = Displays(run.out);
+        const std::vector<Registers> shown = velkirq::ConsoleRegisters(run.out);
         ASSERT_EQ(shown.size(), walk.size() + 1) << run.out;
         std::string hits, expected;
         for (size_t i = 0; i < walk.size(); ++i) {

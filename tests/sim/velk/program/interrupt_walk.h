@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +87,36 @@ inline std::vector<Stop> Walk() {
         walk.push_back({-1, kIdle});
     }
     return walk;
+}
+
+using Registers = std::map<std::string, uint32_t>;
+
+// Every register display (R) of the console's output in order: the named values of its first
+// lines (PC, RP, SP, IM1, IR1, IM2, IR2, FLAG, ...) and R0 to R15, the working registers of
+// the group RP names.
+inline std::vector<Registers> ConsoleRegisters(const std::string& out) {
+    std::vector<Registers> displays;
+    static const std::regex pair(R"(([A-Z][A-Z0-9]*) *= *([0-9A-Fa-f]+))");
+    for (size_t at = out.find("\nPC = "); at != std::string::npos; at = out.find("\nPC = ", at + 1)) {
+        const size_t rows = out.find("Registers", at);
+        if (rows == std::string::npos) break;
+        const std::string head = out.substr(at, rows - at);
+        Registers r;
+        for (auto it = std::sregex_iterator(head.begin(), head.end(), pair); it != std::sregex_iterator(); ++it)
+            r[(*it)[1]] = static_cast<uint32_t>(std::stoul((*it)[2], nullptr, 16));
+        char row[8];
+        std::snprintf(row, sizeof row, "\n %02X :", r["RP"] & 0xF0u);
+        const size_t group = out.find(row, rows);
+        if (group == std::string::npos) break;
+        std::istringstream cells(out.substr(group + std::strlen(row), 16 * 3 + 2));
+        for (int i = 0; i < 16; ++i) {
+            std::string cell;
+            cells >> cell;
+            r["R" + std::to_string(i)] = static_cast<uint32_t>(std::stoul(cell, nullptr, 16));
+        }
+        displays.push_back(r);
+    }
+    return displays;
 }
 
 // The linker's symbol file: "name X address" lines.
