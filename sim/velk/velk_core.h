@@ -238,9 +238,11 @@ public:
     // (ExecuteInstruction's) of the last instruction that failed, 0 when none did. An interrupt
     // that cannot be taken ends the count: -1, the error code saying why.
     int Step(uint32_t count);
-    // After an instruction (and in the call that completes a stacked interrupt): stacks the
-    // frame of the source to take, or vectors to the address its vector holds. -1, with the error
-    // code kErrNoVector and nothing stacked or taken, when that source has no vector on the chip.
+    // After an instruction: stacks the frame of the source to take. In the call after that, takes
+    // that same source to the address its vector holds, whatever its request, mask or the global
+    // enable became meanwhile: a frame once stacked is always completed, so the core never waits
+    // in the stacked state. -1, with the error code kErrNoVector and nothing stacked or taken,
+    // when the source to stack has no vector on the chip.
     int ServiceInterrupts();
     // The source ServiceInterrupts looks at for these mask and request
     // values (the highest-priority one requested and unmasked), or -1.
@@ -398,6 +400,9 @@ private:
     // The end of a failed instruction: PC back on it, the message, the
     // instruction's capture ended. Returns the failure code.
     int FailInstruction(uint32_t r);
+    // The state-2 half of ServiceInterrupts: vectors the stacked source, given the mask and
+    // requests it read.
+    int TakeStackedInterrupt(uint8_t im1, uint8_t ir1, uint8_t ir2);
     bool DecodedRunAllowed() const;
     void Decode(DecodedInstruction& d, uint32_t key);
     bool RunDecoded(uint64_t limit, RunOutcome& out);
@@ -411,6 +416,9 @@ private:
     uint32_t inService1_ = 0;
     uint32_t inService2_ = 0;
     uint32_t interruptState_ = kInterruptNormal;
+    // The source whose frame is stacked and its vector's address; the state-2 call takes it.
+    int stackedSource_ = -1;
+    uint16_t stackedVector_ = 0;
     uint8_t wdtMarker_ = 0;
     Flags flags_;
     uint8_t flagsDirty_ = 0;

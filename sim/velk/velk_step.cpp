@@ -74,6 +74,7 @@ void VelkCore::Reset() {
 
 void VelkCore::ResetInterrupts() {
     interruptState_ = kInterruptNormal;
+    stackedSource_ = -1;
     inService1_ = 0;
     inService2_ = 0;
     for (const auto& [reg, signal] : {std::pair{kRegIm1, kSigInt1Mask}, std::pair{kRegIr1, kSigInt1Req},
@@ -87,12 +88,8 @@ int VelkCore::ExecuteInstruction() {
     tracing_ = signals_.enabled == 1;
     if (interruptState_ == kInterruptStacked) {
         AddCycles(kNopRow, 0);
-        // Only a source without a vector (the requests changed since the frame was stacked)
-        // fails here.
-        if (ServiceInterrupts() < 0) {
-            Say("Error in interrupt sys");
-            return -1;
-        }
+        // Takes the source stacked by the previous call; that never fails.
+        ServiceInterrupts();
         return 0;
     }
     if (tracing_ && !vcdStarted_) {
@@ -178,7 +175,10 @@ bool VelkCore::InService(int source) const {
 int VelkCore::ServiceInterrupts() {
     error_ = 0;
     const uint8_t im1 = regs_[kRegIm1];
-    if (!(im1 & kGlobalEnable) && !counting_ && !tracing_) {
+    const bool stacked = interruptState_ == kInterruptStacked && stackedSource_ >= 0;
+    // A state set from outside with no frame of ours stacked has nothing to complete.
+    if (!stacked) interruptState_ = kInterruptNormal;
+    if (!stacked && !(im1 & kGlobalEnable) && !counting_ && !tracing_) {
         // Nothing is enabled and the reads below would leave no trace.
         coverage_.interruptMark = 0;
         interruptState_ = kInterruptNormal;
@@ -187,16 +187,18 @@ int VelkCore::ServiceInterrupts() {
     const uint8_t ir1 = regs_[kRegIr1];
     const uint8_t im2 = ReadSpecialRegister(kSpIm2);
     const uint8_t ir2 = ReadSpecialRegister(kSpIr2);
+    coverage_.interruptMark = (im1 & kGlobalEnable) ? 1 : 0;
+    // The frame on the stack is the stacked source's: it is taken even if its request was
+    // withdrawn, masked or the global enable cleared since (a register write between the calls),
+    // as the chip finishes an interrupt sequence it has begun; a re-scan could find nothing and
+    // leave the core stacked for ever, or take another source with this one's frame.
+    if (stacked) return TakeStackedInterrupt(im1, ir1, ir2);
     if (!(im1 & kGlobalEnable)) {
-        coverage_.interruptMark = 0;
         interruptState_ = kInterruptNormal;
         return 0;
     }
-    coverage_.interruptMark = 1;
     const int source = RequestedSource(im1, ir1, im2, ir2);
     if (source < 0 || InService(source)) return 0;
-    const bool group1 = source < kGroup1Sources;
-    const uint32_t bit = 1u << (group1 ? source : source - kGroup1Sources);
     // The routine's address is read from the source's vector; a source without one is said and
     // left requested, never run into whatever lies at an address of its own.
     const std::optional<uint16_t> vector = VectorAddress(chip_, source);
@@ -205,20 +207,26 @@ int VelkCore::ServiceInterrupts() {
         Say(NoVectorText(source, pc_));
         return -1;
     }
+    const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - 3;
+    WriteStackByte(sp, regs_[kRegFlags]);
+    WriteStackByte(sp + 1, static_cast<uint8_t>(pc_ >> 8));
+    WriteStackByte(sp + 2, static_cast<uint8_t>(pc_));
+    WriteStackPointer(kSpStackPointer, static_cast<uint16_t>(sp));
+    interruptState_ = kInterruptStacked;
+    stackedSource_ = source;
+    stackedVector_ = *vector;
+    return 0;
+}
 
-    if (interruptState_ == kInterruptNormal) {
-        const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - 3;
-        WriteStackByte(sp, regs_[kRegFlags]);
-        WriteStackByte(sp + 1, static_cast<uint8_t>(pc_ >> 8));
-        WriteStackByte(sp + 2, static_cast<uint8_t>(pc_));
-        WriteStackPointer(kSpStackPointer, static_cast<uint16_t>(sp));
-        interruptState_ = kInterruptStacked;
-        return 0;
-    }
+int VelkCore::TakeStackedInterrupt(uint8_t im1, uint8_t ir1, uint8_t ir2) {
+    const int source = stackedSource_;
+    const bool group1 = source < kGroup1Sources;
+    const uint32_t bit = 1u << (group1 ? source : source - kGroup1Sources);
     WriteSpecialRegister(kSpIm1, im1 & ~kGlobalEnable);
     // High byte first, as the assembler's vector table holds it.
-    pc_ = static_cast<uint16_t>((program_[*vector] << 8) | program_[*vector + 1]);
+    pc_ = static_cast<uint16_t>((program_[stackedVector_] << 8) | program_[stackedVector_ + 1]);
     interruptState_ = kInterruptNormal;
+    stackedSource_ = -1;
     if (group1) {
         inService1_ |= bit;
         WriteSpecialRegister(kSpIr1, static_cast<uint8_t>(ir1 & ~bit));

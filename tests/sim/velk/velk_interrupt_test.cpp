@@ -169,6 +169,55 @@ TEST(VelkInterrupts, ResetLeavesNoInterruptHalfServed) {
     }
 }
 
+// The registers change between the call that stacks a frame and the one that takes it (a write
+// through the link while stopped there): the stacked source is still taken, to its own routine
+// with its own frame, and the core goes on into that routine instead of waiting stacked for ever.
+TEST(VelkInterrupts, AStackedFrameIsTakenWhateverTheRequestsBecame) {
+    struct Case {
+        const char* name;
+        uint8_t im1, ir1;  // written after the frame of source 1 (IM1 83h, IR1 02h) is stacked
+        uint8_t im1After, ir1After;
+    };
+    const Case cases[] = {
+        {"request withdrawn", 0x83, 0x00, 0x03, 0x00},
+        {"source masked", 0x81, 0x02, 0x01, 0x00},
+        {"global enable cleared", 0x03, 0x02, 0x03, 0x00},
+        {"everything cleared", 0x00, 0x00, 0x00, 0x00},
+        {"a higher source requested meanwhile waits", 0x83, 0x03, 0x03, 0x01},
+    };
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chip == kChipVelk ? " on the Velk" : " on the VelkPlus"));
+            auto core = NopCore(chip);
+            PlaceRoutineVectors(*core);
+            uint8_t* r = core->RegisterFile();
+            const uint16_t sp = core->ReadStackPointer(kSpStackPointer);
+            r[kRegIm1] = 0x83;
+            r[kRegIr1] = 0x02;
+            ASSERT_EQ(core->Step(1), 0);
+            ASSERT_EQ(core->InterruptState(), kInterruptStacked);
+            const uint32_t cycles = core->Cycles();
+            r[kRegIm1] = c.im1;
+            r[kRegIr1] = c.ir1;
+
+            EXPECT_EQ(core->Step(1), 0);
+            EXPECT_EQ(core->InterruptState(), kInterruptNormal);
+            EXPECT_EQ(core->Pc(), 0x1134);  // source 1's routine
+            EXPECT_EQ(core->Cycles() - cycles, chip == kChipVelk ? 6u : 5u);
+            EXPECT_EQ(core->InService1(), 0x02u);
+            EXPECT_EQ(r[kRegIm1], c.im1After);
+            EXPECT_EQ(r[kRegIr1], c.ir1After);
+            EXPECT_EQ(core->ReadStackPointer(kSpStackPointer), sp - 3);  // the frame, once
+            // The routine runs: each step moves on, in a single step and in a run alike.
+            EXPECT_EQ(core->Step(2), 0);
+            EXPECT_EQ(core->Pc(), 0x1136);
+            const RunOutcome out = core->Run(3);
+            EXPECT_EQ(out.stop, RunStop::Limit);
+            EXPECT_EQ(core->Pc(), 0x1139);
+        }
+    }
+}
+
 TEST(VelkInterrupts, InServiceSourceBlocksItselfAndLowerOnes) {
     auto core = NopCore(kChipVelkPlus);
     uint8_t* r = core->RegisterFile();
