@@ -665,6 +665,28 @@ TEST_P(VelkInterrupts, ResetLeavesNoInterruptHalfServed) {
     StopDebuggingAndDisconnect();
 }
 
+// Stopped right after the line that raised a request (its frame stacked, the routine not yet
+// entered), the user clears the request in the register window: Step Into still enters the routine
+// and the next leave it, back on the line after the raise; the program never stands still.
+TEST_P(VelkInterrupts, ARequestClearedWithItsFrameStackedIsStillServed) {
+    ASSERT_NO_FATAL_FAILURE(OpenProgram());
+    const int raise = MainLine("raise:0");
+    ASSERT_NO_FATAL_FAILURE(F9(main, raise));
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(StoppedAt(main, raise)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    Key(Qt::Key_F11);
+    ASSERT_TRUE(StoppedAt(main, MainLine("raise:1"))) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    ASSERT_NO_FATAL_FAILURE(TypeRegister("irq", 0));
+    const int routine = MainLine("in:0");
+    for (int line : {routine, routine + 1, MainLine("raise:1")}) {  // its INC, its IRET, back
+        Key(Qt::Key_F11);
+        ASSERT_TRUE(StoppedAt(main, line)) << line << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    }
+    EXPECT_EQ(VelkIde(Reader(), IsVelk()).at("R0"), 1u) << "the routine ran once";
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
+
 INSTANTIATE_TEST_SUITE_P(VelkFamilies, VelkInterrupts,
                          ::testing::Values(Chip{"Velk", "Velk", 0x0C, kMakersTools},
                                            Chip{"VelkPlus", "VelkPlus", 0x20, kMakersTools}),
