@@ -57,6 +57,13 @@ void PlaceRoutineVectors(VelkCore& core) {
     for (uint16_t k = 0; k < 6; ++k) Place(core, static_cast<uint16_t>(first + 2 * k), {uint8_t(0x10 + k), 0x34});
 }
 
+// A NOP program with a routine address in each of the chip's vectors.
+std::unique_ptr<VelkCore> VectoredCore(uint8_t chip) {
+    auto core = NopCore(chip);
+    PlaceRoutineVectors(*core);
+    return core;
+}
+
 TEST(VelkInterrupts, PriorityAndVectors) {
     struct Case {
         const char* name;
@@ -75,8 +82,7 @@ TEST(VelkInterrupts, PriorityAndVectors) {
     for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (chip == kChipVelk ? " on the Velk" : " on the VelkPlus"));
-            auto core = NopCore(chip);
-            PlaceRoutineVectors(*core);
+            auto core = VectoredCore(chip);
             uint8_t* r = core->RegisterFile();
             r[kRegIm1] = c.im1;
             r[kRegIr1] = c.ir1;
@@ -104,8 +110,7 @@ TEST(VelkInterrupts, ASourceWithoutAVectorIsSaidAndNeverTaken) {
     for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::to_string(c.source) + (chip == kChipVelk ? " on the Velk" : " on the VelkPlus"));
-            auto core = NopCore(chip);
-            PlaceRoutineVectors(*core);
+            auto core = VectoredCore(chip);
             TextHost host;
             core->SetHost(&host);
             uint8_t* r = core->RegisterFile();
@@ -143,8 +148,7 @@ TEST(VelkInterrupts, ResetLeavesNoInterruptHalfServed) {
     for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
         for (bool taken : {false, true}) {
             SCOPED_TRACE(std::string(chip == kChipVelk ? "Velk" : "VelkPlus") + (taken ? " in the routine" : " stacked"));
-            auto core = NopCore(chip);
-            PlaceRoutineVectors(*core);
+            auto core = VectoredCore(chip);
             uint8_t* r = core->RegisterFile();
             r[kRegIm1] = 0x81;
             r[kRegIr1] = 0x01;
@@ -188,8 +192,7 @@ TEST(VelkInterrupts, AStackedFrameIsTakenWhateverTheRequestsBecame) {
     for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (chip == kChipVelk ? " on the Velk" : " on the VelkPlus"));
-            auto core = NopCore(chip);
-            PlaceRoutineVectors(*core);
+            auto core = VectoredCore(chip);
             uint8_t* r = core->RegisterFile();
             const uint16_t sp = core->ReadStackPointer(kSpStackPointer);
             r[kRegIm1] = 0x83;
