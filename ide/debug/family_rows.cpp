@@ -46,7 +46,7 @@ constexpr ExpressionTarget kOrvoNExpressions{
 constexpr ExpressionTarget kDalenAExpressions{32, false};
 // Any other type keeps the field's own: 16-bit int and pointers, most significant byte first, code memory.
 
-// The Velk simulator's error codes of a refused instruction.
+// The Velk simulator's error codes of a refused instruction, and of an interrupt it cannot take.
 constexpr RefusalReason kVelkRefusals[] = {
     {1, "an address beyond the top of program memory"},
     {2, "a register address beyond the top of the register file"},
@@ -54,6 +54,7 @@ constexpr RefusalReason kVelkRefusals[] = {
     {4, "an odd register pair"},
     {8, "a stack or data address out of range: no room for what it stores (is the stack pointer set?)"},
     {9, "a stack or data address outside the stack's window"},
+    {10, "its source has no interrupt vector on this chip (clear its request or its mask bit)", true},
     {0, nullptr},
 };
 
@@ -139,9 +140,9 @@ constexpr int kValueBytes = 4;
 
 }  // namespace
 
-const char* RefusalReasonOf(const FamilyRow& row, int code) {
+const RefusalReason* RefusalReasonOf(const FamilyRow& row, int code) {
     for (const RefusalReason* r = row.refusals; r && r->code != 0; ++r)
-        if (r->code == code) return r->reason;
+        if (r->code == code) return r;
     return nullptr;
 }
 

@@ -104,10 +104,12 @@ enum class StartupWriter {
     OrvoD,  // stack and PC through the debug target's register sets, at a reset only
 };
 
-// A target's error code for an instruction it refused, in words; a list ends with code 0.
+// A target's error code for an instruction it refused, or for an interrupt it could not take,
+// in words; a list ends with code 0.
 struct RefusalReason {
     int code;
     const char* reason;
+    bool interrupt = false;  // the stop is an interrupt not taken, not an instruction refused
 };
 
 struct FamilyRow {
@@ -170,8 +172,8 @@ struct FamilyRow {
     const RefusalReason* refusals = nullptr;
 };
 
-// The reason of a refused instruction's code in the row's list; null when the list lacks it.
-const char* RefusalReasonOf(const FamilyRow& row, int code);
+// The reason of a refusal's code in the row's list; null when the list lacks it.
+const RefusalReason* RefusalReasonOf(const FamilyRow& row, int code);
 
 // The row of an emulator type; a row without rules for a type that has none.
 const FamilyRow& FamilyRowOf(int emulatorType);

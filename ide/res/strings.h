@@ -226,6 +226,9 @@ enum StringId : unsigned {
     IDS_INSTRUCTION_REFUSED_NO_REASON = 62014,
     // Step Out of code outside a C function where no call's return stands on the stack.
     IDS_STEP_OUT_NO_RETURN = 62015,
+    // An interrupt the target could not take: where the program stopped, the reason and the
+    // target's error code.
+    IDS_INTERRUPT_NOT_TAKEN = 62018,
     // A run command that does nothing, and why: the last build's errors, the session ended while
     // the command waited, a stop still being reported (Go), no caret or no code at the caret's
     // line (Run to Cursor).

@@ -13,21 +13,10 @@
 
 #include "sim/common/breakpoints.h"
 #include "sim/common/run_loop.h"
+#include "sim/velk/velk_chips.h"
 #include "sim/velk/velk_instrumentation.h"
 
 namespace velk {
-
-enum ChipType : uint8_t { kChipVelk = 1, kChipVelkPlus = 5 };
-
-struct ChipSettings {
-    uint16_t romStart = 0;
-    uint16_t romTop = 0xFFFF;
-    uint16_t regStart = 0;
-    uint16_t regTop = 0xFFF;
-    uint16_t resetAddress = 0x20;
-    uint16_t ramStart = 0x1000;
-    uint16_t ramTop = 0xFFFF;
-};
 
 // Instruction error codes.
 enum ErrorCode : uint32_t {
@@ -37,7 +26,8 @@ enum ErrorCode : uint32_t {
     kErrInvalidOpcode = 3,
     kErrOddPair = 4,         // DECW, INCW, CALL IRR with an odd pair
     kErrStackRange = 8,      // negative stack or data address, or past 64 KB
-    kErrStackWindow = 9      // internal stack or data address out of its window
+    kErrStackWindow = 9,     // internal stack or data address out of its window
+    kErrNoVector = 10        // an interrupt requested whose source has no vector on the chip
 };
 
 // Indexes of the special-register table.
@@ -169,8 +159,12 @@ public:
     ChipSettings& Settings() { return settings_; }
     const ChipSettings& Settings() const { return settings_; }
     // PC to the reset address, halted/stopped/error/cycles/count cleared,
-    // interrupt state 1, breakpoints deleted; registers and memory kept.
+    // the interrupts as ResetInterrupts leaves them, breakpoints deleted;
+    // other registers and memory kept.
     void Reset();
+    // As the chip's reset leaves its interrupts: none half taken (state 1),
+    // no source in service, masks (the global enable with them) and requests 0.
+    void ResetInterrupts();
 
     // --- checks ---
     int CheckProgramAddress(int address);
@@ -243,8 +237,14 @@ public:
     // instruction, it runs them from the decode cache without a call per step.
     RunOutcome Run(uint64_t limit);
     // Executes `count` instructions, a failed one tried again by the next; the failure result
-    // (ExecuteInstruction's) of the last instruction that failed, 0 when none did.
+    // (ExecuteInstruction's) of the last instruction that failed, 0 when none did. An interrupt
+    // that cannot be taken ends the count: -1, the error code saying why.
     int Step(uint32_t count);
+    // After an instruction: stacks the frame of the source to take. In the call after that, takes
+    // that same source to the address its vector holds, whatever its request, mask or the global
+    // enable became meanwhile: a frame once stacked is always completed, so the core never waits
+    // in the stacked state. -1, with the error code kErrNoVector and nothing stacked or taken,
+    // when the source to stack has no vector on the chip.
     int ServiceInterrupts();
     // The source ServiceInterrupts looks at for these mask and request
     // values (the highest-priority one requested and unmasked), or -1.
@@ -403,6 +403,9 @@ private:
     // The end of a failed instruction: PC back on it, the message, the
     // instruction's capture ended. Returns the failure code.
     int FailInstruction(uint32_t r);
+    // The state-2 half of ServiceInterrupts: vectors the stacked source, given the mask and
+    // requests it read.
+    int TakeStackedInterrupt(uint8_t im1, uint8_t ir1, uint8_t ir2);
     bool DecodedRunAllowed() const;
     void Decode(DecodedInstruction& d, uint32_t key);
     bool RunDecoded(uint64_t limit, RunOutcome& out);
@@ -416,6 +419,9 @@ private:
     uint32_t inService1_ = 0;
     uint32_t inService2_ = 0;
     uint32_t interruptState_ = kInterruptNormal;
+    // The source whose frame is stacked and its vector's address; the state-2 call takes it.
+    int stackedSource_ = -1;
+    uint16_t stackedVector_ = 0;
     uint8_t wdtMarker_ = 0;
     Flags flags_;
     uint8_t flagsDirty_ = 0;

@@ -1,8 +1,9 @@
 // Construction and chip selection, the execution step with interrupt
 // servicing, single steps and the breakpoint operations.
 #include <cstdio>
-#include <iterator>
 #include <new>
+#include <optional>
+#include <utility>
 #include <sstream>
 
 #include "sim/velk/velk_core.h"
@@ -17,6 +18,12 @@ constexpr uint8_t kGlobalEnable = 0x80;
 std::string ErrorText(uint32_t code) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "\nError executing instruction. Error Code = %u", code);
+    return buf;
+}
+
+std::string NoVectorText(int source, uint16_t pc) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "\nInterrupt source %d has no vector on this chip: not taken at %04X", source, pc);
     return buf;
 }
 }  // namespace
@@ -35,29 +42,9 @@ int VelkCore::Initialize() {
     return 0;
 }
 
-namespace {
-// The settings the link's chip selection gives, one row per chip. Velk's external memory (its
-// data memory and external stack) begins above the chip's 4 KB ROM, as in the console: a stack
-// pointer below it keeps the stack in the register file, off the program, and a program runs
-// alike in both modes.
-struct ChipRow {
-    uint8_t chip;
-    ChipSettings settings;
-};
-// Fields: ROM start and top, register-file start and top, reset address, RAM start and top. The
-// last row serves any other type.
-constexpr ChipRow kChipRows[] = {
-    {kChipVelk, {0, 0xFFFF, 0, 0xFF, 0x0C, 0x1000, 0xFFFF}},
-    {kChipVelkPlus, {0, 0xFFFF, 0, 0xFFF, 0x20, 0, 0xFFFF}},
-};
-}  // namespace
-
 int VelkCore::SelectChip(uint8_t chip) {
     chip_ = chip;  // kept as given, whichever row it takes
-    const ChipRow* row = &kChipRows[std::size(kChipRows) - 1];
-    for (const ChipRow& r : kChipRows)
-        if (r.chip == chip) row = &r;
-    settings_ = row->settings;
+    settings_ = ChipRowOf(chip).settings;
     return Initialize();
 }
 
@@ -81,14 +68,27 @@ void VelkCore::Reset() {
     error_ = 0;
     cycles_ = 0;
     instrCount_ = 0;
-    interruptState_ = kInterruptNormal;
+    ResetInterrupts();
     breakpoints_.ClearAll();
+}
+
+void VelkCore::ResetInterrupts() {
+    interruptState_ = kInterruptNormal;
+    stackedSource_ = -1;
+    inService1_ = 0;
+    inService2_ = 0;
+    for (const auto& [reg, signal] : {std::pair{kRegIm1, kSigInt1Mask}, std::pair{kRegIr1, kSigInt1Req},
+                                     std::pair{kRegIm2, kSigInt2Mask}, std::pair{kRegIr2, kSigInt2Req}}) {
+        regs_[reg] = 0;
+        signals_.Set(signal, 0);
+    }
 }
 
 int VelkCore::ExecuteInstruction() {
     tracing_ = signals_.enabled == 1;
     if (interruptState_ == kInterruptStacked) {
         AddCycles(kNopRow, 0);
+        // Takes the source stacked by the previous call; that never fails.
         ServiceInterrupts();
         return 0;
     }
@@ -175,7 +175,10 @@ bool VelkCore::InService(int source) const {
 int VelkCore::ServiceInterrupts() {
     error_ = 0;
     const uint8_t im1 = regs_[kRegIm1];
-    if (!(im1 & kGlobalEnable) && !counting_ && !tracing_) {
+    const bool stacked = interruptState_ == kInterruptStacked && stackedSource_ >= 0;
+    // A state set from outside with no frame of ours stacked has nothing to complete.
+    if (!stacked) interruptState_ = kInterruptNormal;
+    if (!stacked && !(im1 & kGlobalEnable) && !counting_ && !tracing_) {
         // Nothing is enabled and the reads below would leave no trace.
         coverage_.interruptMark = 0;
         interruptState_ = kInterruptNormal;
@@ -184,29 +187,46 @@ int VelkCore::ServiceInterrupts() {
     const uint8_t ir1 = regs_[kRegIr1];
     const uint8_t im2 = ReadSpecialRegister(kSpIm2);
     const uint8_t ir2 = ReadSpecialRegister(kSpIr2);
+    coverage_.interruptMark = (im1 & kGlobalEnable) ? 1 : 0;
+    // The frame on the stack is the stacked source's: it is taken even if its request was
+    // withdrawn, masked or the global enable cleared since (a register write between the calls),
+    // as the chip finishes an interrupt sequence it has begun; a re-scan could find nothing and
+    // leave the core stacked for ever, or take another source with this one's frame.
+    if (stacked) return TakeStackedInterrupt(im1, ir1, ir2);
     if (!(im1 & kGlobalEnable)) {
-        coverage_.interruptMark = 0;
         interruptState_ = kInterruptNormal;
         return 0;
     }
-    coverage_.interruptMark = 1;
     const int source = RequestedSource(im1, ir1, im2, ir2);
     if (source < 0 || InService(source)) return 0;
+    // The routine's address is read from the source's vector; a source without one is said and
+    // left requested, never run into whatever lies at an address of its own.
+    const std::optional<uint16_t> vector = VectorAddress(chip_, source);
+    if (!vector) {
+        error_ = kErrNoVector;
+        Say(NoVectorText(source, pc_));
+        return -1;
+    }
+    const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - kInterruptFrameBytes;
+    WriteStackByte(sp, regs_[kRegFlags]);
+    WriteStackByte(sp + 1, static_cast<uint8_t>(pc_ >> 8));
+    WriteStackByte(sp + 2, static_cast<uint8_t>(pc_));
+    WriteStackPointer(kSpStackPointer, static_cast<uint16_t>(sp));
+    interruptState_ = kInterruptStacked;
+    stackedSource_ = source;
+    stackedVector_ = *vector;
+    return 0;
+}
+
+int VelkCore::TakeStackedInterrupt(uint8_t im1, uint8_t ir1, uint8_t ir2) {
+    const int source = stackedSource_;
     const bool group1 = source < kGroup1Sources;
     const uint32_t bit = 1u << (group1 ? source : source - kGroup1Sources);
-
-    if (interruptState_ == kInterruptNormal) {
-        const int sp = (ReadStackPointer(kSpStackPointer) & 0xFFF) - kInterruptFrameBytes;
-        WriteStackByte(sp, regs_[kRegFlags]);
-        WriteStackByte(sp + 1, static_cast<uint8_t>(pc_ >> 8));
-        WriteStackByte(sp + 2, static_cast<uint8_t>(pc_));
-        WriteStackPointer(kSpStackPointer, static_cast<uint16_t>(sp));
-        interruptState_ = kInterruptStacked;
-        return 0;
-    }
     WriteSpecialRegister(kSpIm1, im1 & ~kGlobalEnable);
-    pc_ = static_cast<uint16_t>(2 + 2 * source);
+    // High byte first, as the assembler's vector table holds it.
+    pc_ = static_cast<uint16_t>((program_[stackedVector_] << 8) | program_[stackedVector_ + 1]);
     interruptState_ = kInterruptNormal;
+    stackedSource_ = -1;
     if (group1) {
         inService1_ |= bit;
         WriteSpecialRegister(kSpIr1, static_cast<uint8_t>(ir1 & ~bit));
@@ -222,11 +242,14 @@ int VelkCore::Step(uint32_t count) {
     int failed = 0;
     for (uint32_t i = 0; i < count; ++i) {
         stepping_ = 1;
-        if (const int r = ExecuteInstruction(); r > 0) {
+        const int r = ExecuteInstruction();
+        stepping_ = 0;
+        if (r > 0) {
             Say("Error. Invalid operand or invalid instruction. Check the Settings");
             failed = r;
+        } else if (r < 0) {
+            return r;
         }
-        stepping_ = 0;
     }
     return failed;
 }

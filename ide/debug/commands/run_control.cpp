@@ -1033,11 +1033,14 @@ int NrDebugCommands::PcSourceLine(uint32_t pc, std::string& path) {
 
 void NrDebugCommands::ReportStop(uint32_t pc, const std::string& path, int line) {
     char text[512];
-    // An instruction the target refused is said with its reason, and the stop after it, even
-    // where the program stays on the line it stood on.
+    // An instruction the target refused, or an interrupt it could not take, is said with its
+    // reason, and the stop after it, even where the program stays on the line it stood on.
     if (const int refused = GetComm() ? GetComm()->TakeRefusal() : 0; refused != 0) {
-        if (const char* reason = RefusalReasonOf(FamilyRowOf(GetEmulatorType()), refused))
-            std::snprintf(text, sizeof text, res::LoadString(res::IDS_INSTRUCTION_REFUSED).c_str(), pc, reason, refused);
+        if (const RefusalReason* r = RefusalReasonOf(FamilyRowOf(GetEmulatorType()), refused))
+            std::snprintf(text, sizeof text,
+                          res::LoadString(r->interrupt ? res::IDS_INTERRUPT_NOT_TAKEN : res::IDS_INSTRUCTION_REFUSED)
+                              .c_str(),
+                          pc, r->reason, refused);
         else
             std::snprintf(text, sizeof text, res::LoadString(res::IDS_INSTRUCTION_REFUSED_NO_REASON).c_str(), pc,
                           refused);

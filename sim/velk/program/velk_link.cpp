@@ -31,6 +31,7 @@ void PrepareProgramStart(VelkCore& core) {
     core.SetPc(core.Settings().resetAddress);
     core.SetHalted(0);
     core.SetStopped(0);
+    core.ResetInterrupts();
     core.Signals().Set(kSigReset, 1);
 }
 
@@ -129,7 +130,12 @@ void VelkLink::RunSlice() {
                 QueueStopReport(kReportFailedInstruction, static_cast<uint8_t>(out.code));
                 return;
             }
-            // A failed interrupt system ends no run here; the run skipped the
+            // An interrupt the chip has no vector for stops the run with its reason.
+            if (out.stop == RunStop::Failed && core_.ErrorCode() == kErrNoVector) {
+                QueueStopReport(kReportFailedInstruction, kErrNoVector);
+                return;
+            }
+            // Any other failure of the interrupt system ends no run here; the run skipped the
             // breakpoint test after that step.
             const bool hit = out.stop == RunStop::Breakpoint ||
                              (out.stop == RunStop::Failed && core_.IsBreakpointHit() == 0);
@@ -240,9 +246,12 @@ void VelkLink::Dispatch(uint8_t cls, uint8_t command, const uint8_t* data, size_
     case lp::kClassStep:
         if (command != lp::step::kStep || length < 2) return Fail();
         stepCount_ = Get16(data);
-        // A refused instruction is answered with the simulator's reason, not as a step done.
+        // A refused instruction, or an interrupt that cannot be taken, is answered with the
+        // simulator's reason, not as a step done.
         if (const int failed = core_.Step(stepCount_); failed > 0)
             reply_.assign({kReportFailedInstruction, static_cast<uint8_t>(failed)});
+        else if (failed < 0 && core_.ErrorCode() == kErrNoVector)
+            reply_.assign({kReportFailedInstruction, kErrNoVector});
         return;
     default:
         return Fail();

@@ -106,7 +106,8 @@ private:
 };
 
 // What a program start does to the core: PC to the reset address, halted and
-// stopped cleared, the reset signal pulsed for the value-change dump.
+// stopped cleared, the interrupts as the chip's reset leaves them, the reset
+// signal pulsed for the value-change dump.
 void PrepareProgramStart(VelkCore& core);
 
 }  // namespace velk

@@ -177,7 +177,8 @@ TEST(VelkCounting, InterruptMarkAndTimeEvents) {
     core->RegisterFile()[kRegIm1] = 0x80;
     Place(*core, 0x20, {0xD6, 0x02, 0x00, 0x7F});
     Place(*core, 0x200, {0xE6, 0xFA, 0x01, 0xE6, 0xFB, 0x81, 0xAF});
-    Place(*core, 0x02, {0xBF});
+    Place(*core, 0x02, {0x03, 0x00});  // vector 0: the routine at 300h
+    Place(*core, 0x300, {0xBF});
     core->SetPc(0x20);
     for (int i = 0; i < 8 && !core->Halted(); ++i) ASSERT_EQ(core->ExecuteInstruction(), 0);
     ASSERT_TRUE(core->Halted());
@@ -186,7 +187,7 @@ TEST(VelkCounting, InterruptMarkAndTimeEvents) {
     ASSERT_EQ(e.size(), 6u);
     // start, call, interrupt, IRET, RET, end (VelkPlus: 5 cycles a call)
     const uint8_t codes[] = {kEventEnter, kEventEnter, kEventInterrupt, kEventIret, kEventLeave, kEventEnd};
-    const uint16_t addresses[] = {0x20, 0x200, 0x02, 0, 0, 0};
+    const uint16_t addresses[] = {0x20, 0x200, 0x300, 0, 0, 0};
     const uint32_t cycles[] = {0, 5, 20, 25, 30, 35};
     for (size_t i = 0; i < e.size(); ++i) {
         EXPECT_EQ(e[i].code, codes[i]) << i;

@@ -26,6 +26,7 @@ std::unique_ptr<VelkCore> NopCore(uint8_t chip) {
 TEST(VelkInterrupts, StackThenVectorOnVelk) {
     auto core = NopCore(kChipVelk);
     uint8_t* r = core->RegisterFile();
+    Place(*core, 0x00, {0x04, 0x56});  // source 0's vector: its routine at 456h, high byte first
     r[kRegIm1] = 0x81;
     r[kRegIr1] = 0x01;
     r[kRegFlags] = 0xC4;
@@ -40,7 +41,7 @@ TEST(VelkInterrupts, StackThenVectorOnVelk) {
 
     ASSERT_EQ(core->ExecuteInstruction(), 0);  // vectors, executes nothing
     EXPECT_EQ(core->Cycles(), 12u);
-    EXPECT_EQ(core->Pc(), 0x0002);
+    EXPECT_EQ(core->Pc(), 0x0456);
     EXPECT_EQ(r[kRegIr1], 0x00);
     EXPECT_EQ(r[kRegIm1], 0x01);
     EXPECT_EQ(core->InService1(), 1u);
@@ -48,38 +49,175 @@ TEST(VelkInterrupts, StackThenVectorOnVelk) {
     EXPECT_EQ(core->InstructionCount(), 1u);
 }
 
+// Each chip's vectors hold distinct routine addresses: the taken source's is where the routine
+// runs, read high byte first from where the assembler's vector table puts it (Velk irq0 at 0,
+// VelkPlus irq0 at 2, two bytes apart).
+void PlaceRoutineVectors(VelkCore& core) {
+    const uint16_t first = core.IsVelk() ? 0x00 : 0x02;
+    for (uint16_t k = 0; k < 6; ++k) Place(core, static_cast<uint16_t>(first + 2 * k), {uint8_t(0x10 + k), 0x34});
+}
+
+// A NOP program with a routine address in each of the chip's vectors.
+std::unique_ptr<VelkCore> VectoredCore(uint8_t chip) {
+    auto core = NopCore(chip);
+    PlaceRoutineVectors(*core);
+    return core;
+}
+
 TEST(VelkInterrupts, PriorityAndVectors) {
     struct Case {
         const char* name;
         uint8_t im1, ir1, im2, ir2;
-        uint16_t vector;
+        uint16_t routine;  // 0: nothing taken
         uint8_t ir1After, ir2After;
         uint32_t inService1, inService2;
     };
     const Case cases[] = {
-        {"group 1 bit 1 before bit 3", 0xFF, 0x0A, 0x00, 0x00, 0x04, 0x08, 0x00, 0x02, 0},
-        {"group 1 before group 2", 0xC0, 0x40, 0xFF, 0x01, 0x0E, 0x00, 0x01, 0x40, 0},
-        {"group 2 bit 0", 0x80, 0x00, 0xFF, 0x81, 0x10, 0x00, 0x80, 0, 0x01},
-        {"group 2 bit 7, the lowest", 0x80, 0x00, 0x80, 0x80, 0x1E, 0x00, 0x00, 0, 0x80},
-        {"masked request waits", 0x80, 0x00, 0x7F, 0x80, 0x00, 0x00, 0x80, 0, 0},
-        {"group 1 bit 7 is the enable, not a source", 0x80, 0x80, 0x00, 0x00, 0x00, 0x80, 0x00, 0, 0},
+        {"group 1 bit 0", 0x81, 0x01, 0x00, 0x00, 0x1034, 0x00, 0x00, 0x01, 0},
+        {"group 1 bit 1 before bit 3", 0xFF, 0x0A, 0x00, 0x00, 0x1134, 0x08, 0x00, 0x02, 0},
+        {"group 1 bit 5, the last with a vector", 0xA0, 0x20, 0xFF, 0x01, 0x1534, 0x00, 0x01, 0x20, 0},
+        {"masked request waits", 0x80, 0x00, 0x7F, 0x80, 0, 0x00, 0x80, 0, 0},
+        {"group 1 bit 7 is the enable, not a source", 0x80, 0x80, 0x00, 0x00, 0, 0x80, 0x00, 0, 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        auto core = NopCore(kChipVelkPlus);
-        uint8_t* r = core->RegisterFile();
-        r[kRegIm1] = c.im1;
-        r[kRegIr1] = c.ir1;
-        r[kRegIm2] = c.im2;
-        r[kRegIr2] = c.ir2;
-        core->ExecuteInstruction();
-        core->ExecuteInstruction();
-        EXPECT_EQ(core->Pc(), c.vector ? c.vector : 0x102);
-        EXPECT_EQ(r[kRegIr1], c.ir1After);
-        EXPECT_EQ(r[kRegIr2], c.ir2After);
-        EXPECT_EQ(core->InService1(), c.inService1);
-        EXPECT_EQ(core->InService2(), c.inService2);
-        EXPECT_EQ(core->Cycles(), 10u);  // VelkPlus: 5 per call, vectoring included
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chip == kChipVelk ? " on the Velk" : " on the VelkPlus"));
+            auto core = VectoredCore(chip);
+            uint8_t* r = core->RegisterFile();
+            r[kRegIm1] = c.im1;
+            r[kRegIr1] = c.ir1;
+            r[kRegIm2] = c.im2;
+            r[kRegIr2] = c.ir2;
+            EXPECT_EQ(core->ExecuteInstruction(), 0);
+            EXPECT_EQ(core->ExecuteInstruction(), 0);
+            EXPECT_EQ(core->Pc(), c.routine ? c.routine : 0x102);
+            EXPECT_EQ(r[kRegIr1], c.ir1After);
+            EXPECT_EQ(r[kRegIr2], c.ir2After);
+            EXPECT_EQ(core->InService1(), c.inService1);
+            EXPECT_EQ(core->InService2(), c.inService2);
+        }
+    }
+}
+
+// A source past the chip's vectors (group 1 bit 6, every group 2 source) is said and stops where
+// it was requested: nothing stacked, nothing taken, the request left as it stood; Step ends there.
+TEST(VelkInterrupts, ASourceWithoutAVectorIsSaidAndNeverTaken) {
+    struct Case {
+        uint8_t im1, ir1, im2, ir2;
+        int source;
+    };
+    const Case cases[] = {{0xC0, 0x40, 0x00, 0x00, 6}, {0x80, 0x00, 0x01, 0x01, 7}, {0x80, 0x00, 0x80, 0x80, 14}};
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(c.source) + (chip == kChipVelk ? " on the Velk" : " on the VelkPlus"));
+            auto core = VectoredCore(chip);
+            TextHost host;
+            core->SetHost(&host);
+            uint8_t* r = core->RegisterFile();
+            const uint16_t sp = core->ReadStackPointer(kSpStackPointer);
+            r[kRegIm1] = c.im1;
+            r[kRegIr1] = c.ir1;
+            r[kRegIm2] = c.im2;
+            r[kRegIr2] = c.ir2;
+            EXPECT_EQ(core->Step(3), -1);  // the first instruction completes, the interrupt is refused
+            EXPECT_EQ(core->ErrorCode(), kErrNoVector);
+            EXPECT_EQ(core->Pc(), 0x101);
+            EXPECT_EQ(core->InstructionCount(), 1u);
+            EXPECT_EQ(core->InterruptState(), kInterruptNormal);
+            EXPECT_EQ(core->ReadStackPointer(kSpStackPointer), sp);
+            EXPECT_EQ(r[kRegIm1], c.im1);
+            EXPECT_EQ(r[kRegIr1], c.ir1);
+            EXPECT_EQ(r[kRegIr2], c.ir2);
+            EXPECT_EQ(core->InService1() + core->InService2(), 0u);
+            EXPECT_EQ(host.text, "\nInterrupt source " + std::to_string(c.source) +
+                                     " has no vector on this chip: not taken at 0101Error in interrupt sys");
+            // A run stops there too, after its next instruction.
+            const RunOutcome out = core->Run(100);
+            EXPECT_EQ(out.stop, RunStop::Failed);
+            EXPECT_EQ(out.executed, 1u);
+            EXPECT_EQ(core->Pc(), 0x102);
+            EXPECT_EQ(core->ErrorCode(), kErrNoVector);
+        }
+    }
+}
+
+// Reset in the middle of an interrupt: stacked but not taken, or taken and its routine running.
+// Afterwards nothing is half taken or in service, masks and requests are clear, and a request
+// raised again is taken again.
+TEST(VelkInterrupts, ResetLeavesNoInterruptHalfServed) {
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        for (bool taken : {false, true}) {
+            SCOPED_TRACE(std::string(chip == kChipVelk ? "Velk" : "VelkPlus") + (taken ? " in the routine" : " stacked"));
+            auto core = VectoredCore(chip);
+            uint8_t* r = core->RegisterFile();
+            r[kRegIm1] = 0x81;
+            r[kRegIr1] = 0x01;
+            r[kRegIm2] = 0x01;
+            r[kRegIr2] = 0x01;
+            core->Step(taken ? 2 : 1);
+            ASSERT_EQ(core->InterruptState(), taken ? kInterruptNormal : kInterruptStacked);
+            ASSERT_EQ(core->InService1(), taken ? 1u : 0u);
+            core->Reset();
+            EXPECT_EQ(core->InterruptState(), kInterruptNormal);
+            EXPECT_EQ(core->InService1() + core->InService2(), 0u);
+            for (uint8_t reg : {kRegIm1, kRegIr1, kRegIm2, kRegIr2}) EXPECT_EQ(r[reg], 0) << std::hex << int(reg);
+            // The reset address holds NOPs: a step from it stays in the program.
+            core->Step(1);
+            EXPECT_EQ(core->Pc(), core->Settings().resetAddress + 1);
+            r[kRegIm1] = 0x81;
+            r[kRegIr1] = 0x01;
+            core->Step(2);
+            EXPECT_EQ(core->Pc(), 0x1034);
+            EXPECT_EQ(core->InService1(), 1u);
+        }
+    }
+}
+
+// The registers change between the call that stacks a frame and the one that takes it (a write
+// through the link while stopped there): the stacked source is still taken, to its own routine
+// with its own frame, and the core goes on into that routine instead of waiting stacked for ever.
+TEST(VelkInterrupts, AStackedFrameIsTakenWhateverTheRequestsBecame) {
+    struct Case {
+        const char* name;
+        uint8_t im1, ir1;  // written after the frame of source 1 (IM1 83h, IR1 02h) is stacked
+        uint8_t im1After, ir1After;
+    };
+    const Case cases[] = {
+        {"request withdrawn", 0x83, 0x00, 0x03, 0x00},
+        {"source masked", 0x81, 0x02, 0x01, 0x00},
+        {"global enable cleared", 0x03, 0x02, 0x03, 0x00},
+        {"everything cleared", 0x00, 0x00, 0x00, 0x00},
+        {"a higher source requested meanwhile waits", 0x83, 0x03, 0x03, 0x01},
+    };
+    for (uint8_t chip : {kChipVelk, kChipVelkPlus}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (chip == kChipVelk ? " on the Velk" : " on the VelkPlus"));
+            auto core = VectoredCore(chip);
+            uint8_t* r = core->RegisterFile();
+            const uint16_t sp = core->ReadStackPointer(kSpStackPointer);
+            r[kRegIm1] = 0x83;
+            r[kRegIr1] = 0x02;
+            ASSERT_EQ(core->Step(1), 0);
+            ASSERT_EQ(core->InterruptState(), kInterruptStacked);
+            const uint32_t cycles = core->Cycles();
+            r[kRegIm1] = c.im1;
+            r[kRegIr1] = c.ir1;
+
+            EXPECT_EQ(core->Step(1), 0);
+            EXPECT_EQ(core->InterruptState(), kInterruptNormal);
+            EXPECT_EQ(core->Pc(), 0x1134);  // source 1's routine
+            EXPECT_EQ(core->Cycles() - cycles, chip == kChipVelk ? 6u : 5u);
+            EXPECT_EQ(core->InService1(), 0x02u);
+            EXPECT_EQ(r[kRegIm1], c.im1After);
+            EXPECT_EQ(r[kRegIr1], c.ir1After);
+            EXPECT_EQ(core->ReadStackPointer(kSpStackPointer), sp - 3);  // the frame, once
+            // The routine runs: each step moves on, in a single step and in a run alike.
+            EXPECT_EQ(core->Step(2), 0);
+            EXPECT_EQ(core->Pc(), 0x1136);
+            const RunOutcome out = core->Run(3);
+            EXPECT_EQ(out.stop, RunStop::Limit);
+            EXPECT_EQ(core->Pc(), 0x1139);
+        }
     }
 }
 
@@ -122,6 +260,7 @@ TEST(VelkInterrupts, IretClearsTheLowestInServiceBit) {
 
 TEST(VelkInterrupts, HaltWithAPendingRequest) {
     auto core = NopCore(kChipVelkPlus);
+    PlaceRoutineVectors(*core);
     uint8_t* r = core->RegisterFile();
     Place(*core, 0x100, {0x7F});
     r[kRegIm1] = 0x81;
@@ -130,12 +269,12 @@ TEST(VelkInterrupts, HaltWithAPendingRequest) {
     EXPECT_EQ(core->Halted(), 1u);
     EXPECT_EQ(core->InterruptState(), kInterruptStacked);
     ASSERT_EQ(core->ExecuteInstruction(), 0);  // vectored
-    EXPECT_EQ(core->Pc(), 0x0002);
+    EXPECT_EQ(core->Pc(), 0x1034);
     const uint32_t cycles = core->Cycles();
     r[kRegIm1] = 0x82;
     r[kRegIr1] = 0x02;  // a later request is never taken
     for (int i = 0; i < 3; ++i) EXPECT_EQ(core->ExecuteInstruction(), 0);
-    EXPECT_EQ(core->Pc(), 0x0002);
+    EXPECT_EQ(core->Pc(), 0x1034);
     EXPECT_EQ(core->Cycles(), cycles);
     EXPECT_EQ(core->InterruptState(), kInterruptNormal);
 }

@@ -76,7 +76,7 @@ TEST(VelkPrograms, InterruptHandlerEndingInIret) {
                         0xE6, 0xFA, 0x01,    // request source 0
                         0x3E,                // INC r3 (after the handler)
                         0x7F});
-    Place(*core, 0x02, {0x8D, 0x00, 0x40});   // vector 0: JP 40h
+    Place(*core, 0x02, {0x00, 0x40});         // vector 0: the routine at 40h
     Place(*core, 0x40, {0x2E, 0xBF});         // INC r2; IRET
     ASSERT_EQ(RunToHalt(*core), 0);
     EXPECT_EQ(core->RegisterFile()[0x02], 1);
@@ -113,7 +113,7 @@ TEST(VelkPrograms, BcdSumInterruptedBetweenAddAndDa) {
                         0x9F,                // EI: taken here
                         0x40, 0xE0,          // DA r0
                         0x7F});
-    Place(*core, 0x02, {0x8D, 0x00, 0x40});
+    Place(*core, 0x02, {0x00, 0x40});  // vector 0: the routine at 40h
     Place(*core, 0x40, {0x22, 0x23, 0xBF});  // SUB r2,r3; IRET
     core->RegisterFile()[0x02] = 0x10;
     core->RegisterFile()[0x03] = 0x01;

@@ -27,6 +27,7 @@
 
 #include "../fakes.h"
 #include "../project_frame.h"
+#include "common/screenshot.h"
 #include "console_sim.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/project/project.h"
@@ -41,6 +42,8 @@
 #include "main_window_fixture.h"
 #include "modal_helper.h"
 #include "platform/named_event.h"
+#include "register_typing.h"
+#include "sim/velk/program/interrupt_walk.h"
 #include "window_rig.h"
 
 namespace chipdebug {
@@ -143,7 +146,8 @@ Registers OrvoBConsole(const std::string& folder, const Start& s) {
     return at == std::string::npos ? Registers{} : NamedValues(out.substr(at));
 }
 
-// Velk and VelkPlus: PC, stack pointer, register pointer, flags and the working registers.
+// Velk and VelkPlus: PC, stack pointer, register pointer, flags, the group 1 interrupt mask and
+// request, and the working registers.
 Registers VelkIde(const IdeRead& read, bool velk) {
     const std::vector<uint32_t> s = read({nwb::RegisterSet::VelkStandard}, nwb::kVelkStandardUnits);
     const std::vector<uint32_t> w = read({nwb::RegisterSet::VelkWorking}, nwb::kVelkWorkingUnits);
@@ -151,32 +155,21 @@ Registers VelkIde(const IdeRead& read, bool velk) {
     Registers out{{"PC", (s[1] << 8) | s[0]},
                   {"SP", velk ? (s[3] << 8) | s[2] : s[2]},
                   {"RP", s[4]},
-                  {"FLAG", s[5]}};
+                  {"FLAG", s[5]},
+                  {"IM1", s[6]},
+                  {"IR1", s[7]}};
     for (size_t i = 0; i < w.size(); ++i) out["R" + std::to_string(i)] = w[i];
     return out;
 }
+// The console simulator run to the breakpoint: its registers there; none when it reached none.
 Registers VelkConsole(const std::string& folder, const Start& s, bool velk) {
     char script[160];
     std::snprintf(script, sizeof script, "I\n%s\nL\ndemo\nB\n%X\n0\nG\n%X\nR\nQ\n", velk ? "A" : "B", s.breakpoint,
                   s.reset);
     const std::string out = RunConsole(folder, std::string(NV_BIN_DIR) + "/VelkSim -CLI", script);
-    const std::size_t at = out.rfind("\nPC = ");
-    if (at == std::string::npos || out.find("Breakpoint Hit") == std::string::npos) return {};
-    const std::string shown = out.substr(at);
-    Registers named = NamedValues(shown.substr(0, shown.find("Registers")));
-    Registers out2{{"PC", named["PC"]}, {"SP", named["SP"]}, {"RP", named["RP"]}, {"FLAG", named["FLAG"]}};
-    // The register rows: " 10 :  00 01 ..."; the working registers are the group RP names.
-    char row[8];
-    std::snprintf(row, sizeof row, "\n %02X :", named["RP"] & 0xF0u);
-    const std::size_t group = shown.find(row);
-    if (group == std::string::npos) return {};
-    std::istringstream cells(shown.substr(group + std::string(row).size()));
-    for (int i = 0; i < 16; ++i) {
-        std::string cell;
-        cells >> cell;
-        out2["R" + std::to_string(i)] = static_cast<uint32_t>(std::stoul(cell, nullptr, 16));
-    }
-    return out2;
+    const std::vector<Registers> shown = velkirq::ConsoleRegisters(out);
+    if (shown.empty() || out.find("Breakpoint Hit") == std::string::npos) return {};
+    return shown.back();
 }
 
 // A family's row: its template and sample files, the line the first Step Into stops on in the
@@ -539,6 +532,185 @@ TEST_F(ChipDebugTest, ARelativeJumpOutOfAnAbsoluteSectionReachesItsTarget) {
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
     StopDebuggingAndDisconnect();
 }
+
+
+// Interrupt-driven programs as a user writes them: a new Velk or VelkPlus project with the start-up
+// templates whose main is the interrupt walk's program (its routines installed by `.vector`),
+// built with F7 and debugged through the main window.
+class VelkInterrupts : public ChipDebugTest, public ::testing::WithParamInterface<Chip> {
+protected:
+    bool IsVelk() const { return GetParam().family == "Velk"; }
+    // The new project with its main replaced by the program, built; the start-up file and main.
+    void OpenProgram() {
+        ASSERT_NO_FATAL_FAILURE(NewProject(GetParam(), true));
+        const std::vector<std::string> sources = Sources();
+        ASSERT_EQ(sources.size(), 2u);
+        startup = sources[0];
+        main = sources[1];
+        std::ofstream(main) << velkirq::kMain;
+        ASSERT_NO_FATAL_FAILURE(BuildWithF7());
+    }
+    int MainLine(const std::string& mark) {
+        const int line = LineOf(main, "; " + mark);
+        EXPECT_GT(line, 0) << mark;
+        return line;
+    }
+    int LineOfStop(int at) { return MainLine(at == velkirq::kIdle ? "idle" : "in:" + std::to_string(at)); }
+    // The chip's standard register window, opened from its View menu entry.
+    nwb::qt::RegisterDock* StandardWindow() {
+        const unsigned view = IsVelk() ? id::ID_VIEW_VELK_STANDARD_REGISTERS : id::ID_VIEW_VELKPLUS_STANDARD_REGISTERS;
+        const nwb::RegisterWindowKind kind =
+            IsVelk() ? nwb::RegisterWindowKind::VelkStandard : nwb::RegisterWindowKind::VelkPlusStandard;
+        nwb::qt::RegisterDock* dock = windowtest::RegisterDockOf(*window, kind);
+        if (!dock || !dock->isVisible()) {
+            rig.Trigger(view);
+            dock = windowtest::RegisterDockOf(*window, kind);
+        }
+        EXPECT_NE(dock, nullptr);
+        if (dock) {
+            EXPECT_TRUE(windowtest::PumpUntil([&] { return dock->isVisible(); }));
+        }
+        return dock;
+    }
+    // Two hex digits typed over the register the window names `name`; the target then holds them.
+    void TypeRegister(const std::string& name, unsigned value) {
+        nwb::qt::RegisterDock* dock = StandardWindow();
+        ASSERT_NE(dock, nullptr);
+        dock->Refresh();
+        const int row = windowtest::RegisterRowNamed(*dock, name);
+        ASSERT_GE(row, 0) << name;
+        nwb::qt::MaskEdit& edit = windowtest::CaretOnRegisterDigit(*dock, row, 0);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", value);
+        QTest::keyClicks(&edit, digits);
+        const unsigned number = name == "imr" ? velkirq::kImr : velkirq::kIrq;
+        ASSERT_EQ(VelkIde(Reader(), IsVelk()).at(number == velkirq::kImr ? "IM1" : "IR1"), value) << name;
+    }
+
+    std::string startup, main;
+};
+
+// With F9 on every routine's line and on idle, F5 after F5 walks the program: main's requests, and
+// then requests typed into IRQ in the register window at idle, each stop in the routine their
+// vector names, with the registers the console simulator shows at the same stop; idle comes
+// after each. At idle, a request of a source the chip has no vector for (typed into IMR and IRQ)
+// is said in the Debug pane with its address, and the program stops there, nothing taken.
+TEST_P(VelkInterrupts, EachRequestStopsInTheRoutineItsVectorNames) {
+    ASSERT_NO_FATAL_FAILURE(OpenProgram());
+    for (int at = velkirq::kIdle; at < velkirq::kVectoredSources; ++at) ASSERT_NO_FATAL_FAILURE(F9(main, LineOfStop(at)));
+    std::vector<Registers> ide;
+    for (const velkirq::Stop& stop : velkirq::Walk()) {
+        SCOPED_TRACE("stop " + std::to_string(ide.size()));
+        if (stop.written >= 0) {
+            ASSERT_NO_FATAL_FAILURE(TypeRegister("irq", 1u << stop.written));
+        }
+        Key(Qt::Key_F5);
+        ASSERT_TRUE(StoppedAt(main, LineOfStop(stop.at))) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+        ide.push_back(VelkIde(Reader(), IsVelk()));
+        if (stop.written == 0) SaveScreenshot(window.get(), ("velk_interrupt_typed_request_" + GetParam().chip).c_str());
+    }
+    // The first source without a vector, enabled and requested.
+    const unsigned bit = 1u << velkirq::kSourceWithoutVector;
+    ASSERT_NO_FATAL_FAILURE(TypeRegister("imr", 0x80u | bit));
+    ASSERT_NO_FATAL_FAILURE(TypeRegister("irq", bit));
+    const size_t before = DebugPane().size();
+    Key(Qt::Key_F5);
+    const int jr = LineOf(main, "jr      idle");
+    ASSERT_TRUE(StoppedAt(main, jr)) << DebugPane().substr(before);
+    char said[96];
+    std::snprintf(said, sizeof said, "The simulator took no interrupt at 0x%X: ", AddressOfLine(main, jr));
+    const std::string pane = DebugPane().substr(before);
+    EXPECT_NE(pane.find(said), std::string::npos) << pane;
+    EXPECT_NE(pane.find("no interrupt vector on this chip"), std::string::npos) << pane;
+    ide.push_back(VelkIde(Reader(), IsVelk()));
+    SaveScreenshot(window.get(), ("velk_interrupt_without_vector_" + GetParam().chip).c_str());
+
+    // The console simulator's walk over the same load file, stop by stop, its breakpoints where the
+    // session's lines are.
+    std::map<std::string, uint32_t> symbols;
+    for (int at = velkirq::kIdle; at < velkirq::kVectoredSources; ++at)
+        symbols[at == velkirq::kIdle ? "idle" : "isr" + std::to_string(at)] = AddressOfLine(main, LineOfStop(at));
+    const std::string console = ConsoleHex();
+    const std::string out = RunConsole(console, std::string(NV_BIN_DIR) + "/VelkSim -CLI",
+                                       velkirq::ConsoleScript(IsVelk(), symbols, GetParam().reset));
+    const std::vector<Registers> shown = velkirq::ConsoleRegisters(out);
+    ASSERT_EQ(shown.size(), ide.size()) << out;
+    for (size_t i = 0; i < ide.size(); ++i) {
+        for (const auto& [name, value] : ide[i]) {
+            const auto it = shown[i].find(name);
+            ASSERT_NE(it, shown[i].end()) << name << " is not in the console's display";
+            EXPECT_EQ(value, it->second) << "stop " << i << " " << name;
+        }
+    }
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
+
+// Debug > Reset with an interrupt under way leaves none half served. Inside a routine: Go runs the
+// program from its start, whose request enters the routine again. Right after the instruction
+// that raised a request (its frame stacked, the routine not yet entered): Step Into stops where
+// the reset vector's jump goes, the start-up file's first line.
+TEST_P(VelkInterrupts, ResetLeavesNoInterruptHalfServed) {
+    ASSERT_NO_FATAL_FAILURE(OpenProgram());
+    const int routine = LineOfStop(0);
+    ASSERT_NO_FATAL_FAILURE(F9(main, routine));
+    ASSERT_NO_FATAL_FAILURE(F9(main, LineOfStop(velkirq::kIdle)));
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(StoppedAt(main, routine)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    rig.Trigger(id::ID_DEBUG_RESET);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return Reported() && Group().ReadPC() == GetParam().reset; })) << DebugPane();
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(StoppedAt(main, routine)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    EXPECT_EQ(VelkIde(Reader(), IsVelk()).at("R0"), 0u) << "the routine's count began again";
+
+    // At the line that raises source 0's request; Step Into over it.
+    ASSERT_NO_FATAL_FAILURE(F9(main, routine));
+    const int raise = MainLine("raise:0");
+    ASSERT_NO_FATAL_FAILURE(F9(main, raise));
+    rig.Trigger(id::ID_DEBUG_RESET);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return Reported() && Group().ReadPC() == GetParam().reset; })) << DebugPane();
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(StoppedAt(main, raise)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    Key(Qt::Key_F11);
+    ASSERT_TRUE(StoppedAt(main, MainLine("raise:1"))) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    rig.Trigger(id::ID_DEBUG_RESET);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return Reported() && Group().ReadPC() == GetParam().reset; })) << DebugPane();
+    Key(Qt::Key_F11);
+    ASSERT_TRUE(StoppedAt(startup, LineOf(startup, "srp     #10h"))) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    const Registers after = VelkIde(Reader(), IsVelk());
+    EXPECT_EQ(after.at("IM1"), 0u);
+    EXPECT_EQ(after.at("IR1"), 0u);
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
+
+// Stopped right after the line that raised a request (its frame stacked, the routine not yet
+// entered), the user clears the request in the register window: Step Into still enters the routine
+// and the next leave it, back on the line after the raise; the program never stands still.
+TEST_P(VelkInterrupts, ARequestClearedWithItsFrameStackedIsStillServed) {
+    ASSERT_NO_FATAL_FAILURE(OpenProgram());
+    const int raise = MainLine("raise:0");
+    ASSERT_NO_FATAL_FAILURE(F9(main, raise));
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(StoppedAt(main, raise)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    Key(Qt::Key_F11);
+    ASSERT_TRUE(StoppedAt(main, MainLine("raise:1"))) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    ASSERT_NO_FATAL_FAILURE(TypeRegister("irq", 0));
+    const int routine = MainLine("in:0");
+    for (int line : {routine, routine + 1, MainLine("raise:1")}) {  // its INC, its IRET, back
+        Key(Qt::Key_F11);
+        ASSERT_TRUE(StoppedAt(main, line)) << line << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    }
+    EXPECT_EQ(VelkIde(Reader(), IsVelk()).at("R0"), 1u) << "the routine ran once";
+    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    StopDebuggingAndDisconnect();
+}
+
+INSTANTIATE_TEST_SUITE_P(VelkFamilies, VelkInterrupts,
+                         ::testing::Values(Chip{"Velk", "Velk", 0x0C, kMakersTools},
+                                           Chip{"VelkPlus", "VelkPlus", 0x20, kMakersTools}),
+                         [](const ::testing::TestParamInfo<Chip>& info) { return info.param.chip; });
 
 // A VelkPlus program whose first instruction calls with the stack pointer left at 0: the simulator
 // refuses the CALL (no room for its return). Step Into, again, Step Over and Go each say so in

@@ -62,6 +62,7 @@
 #include "platform/named_event.h"
 #include "platform/ui/text_pane.h"
 #include "modal_helper.h"
+#include "register_typing.h"
 #include "window_rig.h"
 #include "sample_texts.h"
 #include "user_input.h"
@@ -73,6 +74,7 @@ namespace id = nwb::res;
 using nwb::qt::MainWindow;
 using windowtest::PumpUntil;
 using windowtest::WindowRig;
+using windowtest::CaretOnRegisterDigit;
 
 // A program whose routine never returns (lines 1-based). The comments mark the lines the test of
 // Stop Running during a Step Out finds by name.
@@ -149,18 +151,6 @@ void ClickByUser(QWidget* widget) {
 // A script the event loop runs while a command may be waiting inside it: each step's action
 // once its condition holds, in order. A script that does not get through within its bound says
 // where it stood and ends what holds the window (`rescue`), so that a failure never hangs.
-// The caret on a digit of a register row (the row's first digit plus `digit`), its edit focused:
-// where a typed key goes into that register.
-nwb::qt::MaskEdit& CaretOnRegisterDigit(nwb::qt::RegisterDock& dock, int row, int digit) {
-    nwb::RegisterMask& mask = *dock.Model().CurrentMask();
-    nwb::qt::MaskEdit& edit = *dock.CurrentEdit();
-    QTextCursor at(edit.document());
-    at.setPosition(edit.ToDocument(mask.ValuePosFromRow(row) + digit));
-    edit.setFocus();
-    edit.setTextCursor(at);
-    return edit;
-}
-
 class Script {
 public:
     struct Step {
@@ -240,13 +230,7 @@ protected:
         EXPECT_EQ(Window().Frame().Debug().Registers().Read({nwb::RegisterSet::OrvoNRecord}, regs), nwb::kOrvoNRecordUnits);
         return regs;
     }
-    nwb::qt::RegisterDock* RegisterDockOf(nwb::RegisterWindowKind kind) {
-        for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
-            auto* candidate = dynamic_cast<nwb::qt::RegisterDock*>(dock);
-            if (candidate && candidate->Model().Kind() == kind) return candidate;
-        }
-        return nullptr;
-    }
+    nwb::qt::RegisterDock* RegisterDockOf(nwb::RegisterWindowKind kind) { return windowtest::RegisterDockOf(Window(), kind); }
     // A register window opened from its View menu entry and shown; null (a failure) when none came.
     nwb::qt::RegisterDock* OpenRegisters(unsigned view, nwb::RegisterWindowKind kind) {
         rig.Trigger(view);

@@ -239,6 +239,72 @@ TEST_F(VelkLinkTest, FailingInstructionReportsStatus4AtIt) {
     EXPECT_EQ(client_.Call(9, 8), (Bytes{0x00, 0x00, 0x00}));
 }
 
+// A request is taken through its vector (the routine's address, high byte first, here 40h); a
+// reset, whether inside the routine or with the frame stacked and the vector not yet taken, leaves
+// no interrupt served, masks and requests clear, and the request raised again is taken again. A
+// source without a vector stops a run with its reason, and refuses a step with it.
+TEST_F(VelkLinkTest, InterruptsGoThroughTheirVectorsAndResetLeavesNoneHalfServed) {
+    Start("5");
+    const Bytes raise = {0xFA, 0x01, 0x81};  // IR1 = 01h, IM1 = 81h
+    RunTable({{"program", 8, 0, kLoopProgram, kOk},
+              {"vector of source 0", 8, 0, Join({Word(0x02), Word(1), Word(0x40)}), kOk},
+              {"its routine: NOP, IRET", 8, 0, Join({Word(0x40), Word(1), {0xFF, 0xBF}}), kOk},
+              {"stack pointer", 10, 4, {0xFF, 0x70}, kOk},
+              {"reset", 3, 0, {}, kOk},
+              {"request", 10, 4, raise, kOk},
+              {"NOP, then the frame; the vector", 13, 0, Word(2), kOk},
+              {"in the routine", 9, 0, {}, Join({kOk, Word(0x40)})},
+              {"reset inside it", 3, 0, {}, kOk},
+              {"masks and requests clear", 9, 4, {0xF8, 0xFB}, Join({kOk, {0, 0, 0, 0}})},
+              {"request again", 10, 4, raise, kOk},
+              {"taken again", 13, 0, Word(2), kOk},
+              {"in the routine again", 9, 0, {}, Join({kOk, Word(0x40)})},
+              {"reset", 3, 0, {}, kOk},
+              {"request", 10, 4, raise, kOk},
+              {"NOP, then the frame", 13, 0, Word(1), kOk},
+              {"reset with the frame stacked", 3, 0, {}, kOk},
+              {"a step runs the NOP at the reset address", 13, 0, Word(1), kOk},
+              {"and stays in the program", 9, 0, {}, Join({kOk, Word(0x21)})},
+              {"source 6, which has no vector", 10, 4, {0xFA, 0x40, 0xC0}, kOk},
+              {"go from 20h", 11, 1, Word(0x20), kOk}});
+    EXPECT_EQ(PollForReport(), (Bytes{0x04, 0x08, 0x00, 0x21}));
+    EXPECT_EQ(client_.Call(9, 8), (Bytes{0x00, 0x00, 0x0A}));
+    EXPECT_EQ(client_.Call(13, 0, Word(1)), (Bytes{0x04, 0x0A}));
+    EXPECT_EQ(client_.Call(9, 0), Join({kOk, Word(0x22)}));
+    EXPECT_EQ(client_.Call(9, 4, {0xFA, 0xFB}), Join({kOk, {0x40, 0xC0}}));
+    const std::string out = ReadText(Output());
+    EXPECT_NE(out.find("Interrupt source 6 has no vector on this chip: not taken at 0021"), std::string::npos) << out;
+}
+
+// The user withdraws a request through the register window while stopped right after the
+// instruction that raised it (its frame stacked, its vector not yet taken): the next steps still
+// go into the routine and back out of it, never standing still.
+TEST_F(VelkLinkTest, AStackedInterruptIsTakenAfterItsRequestIsWithdrawn) {
+    Start("5");
+    RunTable({{"program", 8, 0, kLoopProgram, kOk},
+              {"vector of source 0", 8, 0, Join({Word(0x02), Word(1), Word(0x40)}), kOk},
+              {"its routine: NOP, IRET", 8, 0, Join({Word(0x40), Word(1), {0xFF, 0xBF}}), kOk},
+              {"stack pointer", 10, 4, {0xFF, 0x70}, kOk}});
+    struct Case {
+        const char* name;
+        Bytes write;
+    };
+    const Case cases[] = {{"IR1 = 00h", {0xFA, 0x00}}, {"IM1 = 80h", {0xFB, 0x80}}, {"IM1 = 01h", {0xFB, 0x01}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunTable({{"reset", 3, 0, {}, kOk},
+                  {"request", 10, 4, {0xFA, 0x01, 0x81}, kOk},
+                  {"NOP, then the frame", 13, 0, Word(1), kOk},
+                  {"withdrawn", 10, 4, c.write, kOk},
+                  {"the vector", 13, 0, Word(1), kOk},
+                  {"in the routine", 9, 0, {}, Join({kOk, Word(0x40)})},
+                  {"its NOP", 13, 0, Word(1), kOk},
+                  {"on in the routine", 9, 0, {}, Join({kOk, Word(0x41)})},
+                  {"IRET", 13, 0, Word(1), kOk},
+                  {"back after the interrupted NOP", 9, 0, {}, Join({kOk, Word(0x21)})}});
+    }
+}
+
 TEST_F(VelkLinkTest, StopCancelAndRequestsDuringARun) {
     Start("5");
     RunTable({{"program", 8, 0, kSelfLoop, kOk}, {"go from 20h", 11, 1, Word(0x20), kOk}});
