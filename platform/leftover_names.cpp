@@ -1,5 +1,6 @@
 // Leftover names, file keys and the locks that mark a write in progress.
 #include "platform/leftover_names.h"
+#include <string_view>
 
 #include "platform/file_identity.h"
 
@@ -142,24 +143,55 @@ bool HeldFiles::Entry::operator<(const Entry& o) const {
 }
 
 HeldFiles::HeldFiles() {
-    std::ifstream in(kSystemLocks);
-    if (!in) return;
-    known_ = true;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string word;
-        while (words >> word) {
-            unsigned major = 0, minor = 0;
-            unsigned long long inode = 0;
-            char tail = 0;
-            // The file's field: "<major>:<minor>:<inode>", the numbers of the device in hex.
-            if (std::count(word.begin(), word.end(), ':') == 2 &&
-                std::sscanf(word.c_str(), "%x:%x:%llu%c", &major, &minor, &inode, &tail) == 3) {
-                entries_.push_back({major, minor, inode});
-                break;
-            }
+    // Read without streams: a stream takes a refused allocation for a short read, and a lock
+    // list cut short would let a write under way be taken for a leftover.
+    const int fd = ::open(kSystemLocks, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            ::close(fd);
+            if (got < 0) return;  // cannot be read: each file is asked instead
+            break;
         }
+        try {
+            text.append(buffer, static_cast<std::size_t>(got));
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+    }
+    known_ = true;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        // The file's field: "<major>:<minor>:<inode>", the numbers of the device in hex.
+        std::size_t word = at;
+        while (word < end) {
+            while (word < end && text[word] == ' ') ++word;
+            std::size_t wordEnd = text.find(' ', word);
+            if (wordEnd == std::string::npos || wordEnd > end) wordEnd = end;
+            const std::string_view w(text.data() + word, wordEnd - word);
+            if (std::count(w.begin(), w.end(), ':') == 2) {
+                unsigned major = 0, minor = 0;
+                unsigned long long inode = 0;
+                char tail = 0;
+                char field[64] = {};
+                if (w.size() < sizeof field) {
+                    std::copy(w.begin(), w.end(), field);
+                    if (std::sscanf(field, "%x:%x:%llu%c", &major, &minor, &inode, &tail) == 3) {
+                        entries_.push_back({major, minor, inode});
+                        break;
+                    }
+                }
+            }
+            word = wordEnd;
+        }
+        at = end + 1;
     }
     std::sort(entries_.begin(), entries_.end());
 }

@@ -470,9 +470,11 @@ void OutputFile::dropCopy() {
     closeHold(copyHold_);
 }
 
-// The file is whole again, saved as asked: the copies that killed writes of it
-// left (beside it or in the kept-copy folder) hold nothing its user still needs.
-void OutputFile::dropEarlierCopies() {
+// Once the file is whole again, saved as asked, the copies that killed writes of
+// it left (beside it or in the kept-copy folder) hold nothing its user still
+// needs. They are found before the commit, where running out of memory still
+// fails the run whole, and removed after it (dropEarlier), which allocates nothing.
+void OutputFile::findEarlierCopies() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
     const HeldFiles held;
@@ -491,16 +493,16 @@ void OutputFile::dropEarlierCopies() {
             struct stat st;
             if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                 (isBeside ? leftoverCounts(st, folderSt) : st.st_uid == ::geteuid()) && !held.held(path, st))
-                ::unlink(path.c_str());
+                earlier_.push_back(path);
         }
         ::closedir(d);
-        if (folder != beside) (void)::rmdir(folder.c_str());  // the kept-copy folder, once empty
+        if (folder != beside) earlierFolder_ = folder;  // the kept-copy folder, removed once empty
     }
 }
 
 // ... and so does the new content killed writes of it never put in place: the
 // user was told of it at the file's open, and the file now holds what was asked.
-void OutputFile::dropEarlierContent() {
+void OutputFile::findEarlierContent() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
     struct stat folderSt;
@@ -510,13 +512,24 @@ void OutputFile::dropEarlierContent() {
     while (const dirent* e = ::readdir(d)) {
         const std::optional<LeftoverName> parsed = parseLeftover(e->d_name);
         if (!parsed || parsed->kind != LeftoverKind::NewContent || parsed->file != name) continue;
+        // This write's own temporary is not yet in place when this runs.
+        const std::string leaf = e->d_name;
+        const auto leafOf = [](const std::string& p) { return p.substr(p.rfind('/') + 1); };
+        if ((!temp_.empty() && leafOf(temp_) == leaf) || (!tempWhole_.empty() && leafOf(tempWhole_) == leaf)) continue;
         const std::string path = beside + e->d_name;
         struct stat st;
         // The same leftovers the file's open names (leftover_names.h).
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && leftoverCounts(st, folderSt) && !held.held(path, st))
-            ::unlink(path.c_str());
+            earlier_.push_back(path);
     }
     ::closedir(d);
+}
+
+void OutputFile::dropEarlier() noexcept {
+    for (const std::string& path : earlier_) ::unlink(path.c_str());
+    if (!earlierFolder_.empty()) (void)::rmdir(earlierFolder_.c_str());
+    earlier_.clear();
+    earlierFolder_.clear();
 }
 
 bool OutputFile::writeInPlace() {
@@ -614,6 +627,14 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         }
     };
     try {
+        for (std::size_t i = 0; i < count; ++i) {
+            OutputFile* f = files[i];
+            if (f == nullptr || f->direct_ || f->replaced_) continue;
+            f->earlier_.clear();
+            f->earlierFolder_.clear();
+            f->findEarlierCopies();
+            f->findEarlierContent();
+        }
         for (std::size_t i = 0; i < count; ++i, done = i) {
             OutputFile* f = files[i];
             if (f == nullptr || f->direct_ || f->replaced_) continue;
@@ -653,8 +674,6 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
             f->dropCopy();
             f->old_.clear();
             f->step();
-            f->dropEarlierCopies();
-            f->dropEarlierContent();
             continue;
         }
         syncFolderOf(f->real_);
@@ -665,9 +684,9 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
         f->dropBackup();
         closeHold(f->tempHold_);
         f->step();
-        f->dropEarlierCopies();
-        f->dropEarlierContent();
     }
+    for (std::size_t i = 0; i < count; ++i)
+        if (files[i] != nullptr && files[i]->replaced_) files[i]->dropEarlier();
     return OutputError::None;
 }
 

@@ -104,8 +104,9 @@ private:
     // dropped once it is back, else left as all that remains of it.
     bool putBackThrough(int fd);
     void dropCopy();
-    void dropEarlierCopies();
-    void dropEarlierContent();
+    void findEarlierCopies();
+    void findEarlierContent();
+    void dropEarlier() noexcept;
     std::string path_;
     std::string real_;
     std::string temp_;
@@ -125,6 +126,8 @@ private:
     std::size_t contentSize_ = 0;
     std::string old_;          // a file written in place: its content before, till the commit is over
     std::string keptCopy_;     // ... and the file that keeps it meanwhile
+    std::vector<std::string> earlier_;  // what killed writes of it left, removed once the commit is over
+    std::string earlierFolder_;         // the kept-copy folder they were found in, removed once empty
     std::string copyKey_;      // ... named with the file's identity
     bool copyAway_ = false;    // ... in the user's kept-copy folder
     std::string copyFolder_;   // a name in the folder where no such copy could be made

@@ -23,7 +23,7 @@ std::string ErrorText(uint32_t code) {
 
 std::string NoVectorText(int source, uint16_t pc) {
     char buf[96];
-    std::snprintf(buf, sizeof buf, "\nInterrupt source %d has no vector on this chip: not taken at %04X", source, pc);
+    std::snprintf(buf, sizeof buf, "\nInterrupt source %d has no vector on this chip: not taken at %04X\n", source, pc);
     return buf;
 }
 }  // namespace

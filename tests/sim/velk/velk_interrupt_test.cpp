@@ -130,7 +130,7 @@ TEST(VelkInterrupts, ASourceWithoutAVectorIsSaidAndNeverTaken) {
             EXPECT_EQ(r[kRegIr2], c.ir2);
             EXPECT_EQ(core->InService1() + core->InService2(), 0u);
             EXPECT_EQ(host.text, "\nInterrupt source " + std::to_string(c.source) +
-                                     " has no vector on this chip: not taken at 0101Error in interrupt sys");
+                                     " has no vector on this chip: not taken at 0101\nError in interrupt sys");
             // A run stops there too, after its next instruction.
             const RunOutcome out = core->Run(100);
             EXPECT_EQ(out.stop, RunStop::Failed);

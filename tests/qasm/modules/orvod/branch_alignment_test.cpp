@@ -35,6 +35,7 @@ struct AlignmentCase {
     std::string source;
     std::size_t from;   // first byte compared
     std::string bytes;  // the section's data from there to its end (gaps hold none)
+    const char* codes = "";  // the messages the assembly gives (a place filled twice is said)
 };
 
 class BranchAlignment : public OrvoDRun {
@@ -154,9 +155,9 @@ TEST_F(BranchAlignment, OriginsAfterGrowingBranches) {
     const AlignmentCase kCases[] = {
         {"OrvoD origin from the location", "-pOrvoD", ".text", fromLocation, 0, "FD 18 FB FF FF 18 FE"},
         // The fill after the origin is written over the jump's code.
-        {"OrvoD origin back under a jump", "-pOrvoD", ".text", backUnderJump, 0, zeros(132) + " 18 FE"},
+        {"OrvoD origin back under a jump", "-pOrvoD", ".text", backUnderJump, 0, zeros(132) + " 18 FE", "W1"},
         {"OrvoD code past an earlier origin", "-pOrvoD", ".text", pastEarlierOrigin, 0,
-         "DD 18 8C 00 " + zeros(140) + " 18 FE"},
+         "DD 18 8C 00 " + zeros(140) + " 18 FE", "W1"},
     };
     runCases(kCases);
 }
@@ -190,7 +191,7 @@ void BranchAlignment::runCases(const AlignmentCase (&cases)[N]) {
     for (const AlignmentCase& c : cases) {
         SCOPED_TRACE(c.name);
         const RunResult r = assemble(c.source, {c.processor, "-J"});
-        EXPECT_EQ(r.codes(), "") << output();
+        EXPECT_EQ(r.codes(), c.codes) << output();
         if (!r.haveObject) {
             ADD_FAILURE() << "no object";
             continue;
