@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 #include <cstdlib>
+#include <memory>
 
 namespace platform {
 namespace {
@@ -10,11 +11,11 @@ namespace {
 class SystemIdentities final : public FileIdentities {
 public:
     std::optional<FileIdentity> identify(const std::string& path) const override {
-        char* full = ::realpath(path.c_str(), nullptr);
+        // Held so that a refused allocation below does not lose it.
+        const std::unique_ptr<char, decltype(&std::free)> full(::realpath(path.c_str(), nullptr), &std::free);
         if (full == nullptr) return std::nullopt;
         FileIdentity id;
-        id.path = full;
-        std::free(full);
+        id.path = full.get();
         struct stat st;
         if (::stat(id.path.c_str(), &st) != 0) return std::nullopt;
         id.device = static_cast<unsigned long long>(st.st_dev);

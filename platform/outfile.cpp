@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <memory>
 #include <fcntl.h>
 #include <optional>
 #include <pthread.h>
@@ -474,6 +475,9 @@ void OutputFile::dropCopy() {
 // it left (beside it or in the kept-copy folder) hold nothing its user still
 // needs. They are found before the commit, where running out of memory still
 // fails the run whole, and removed after it (dropEarlier), which allocates nothing.
+// A folder being read, closed however the reading ends (a refused allocation included).
+using FolderReader = std::unique_ptr<DIR, int (*)(DIR*)>;
+
 void OutputFile::findEarlierCopies() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
@@ -482,7 +486,8 @@ void OutputFile::findEarlierCopies() {
     for (const std::string& folder : {beside, keptCopyFolder(false)}) {
         if (folder.empty()) continue;
         struct stat folderSt;
-        DIR* d = ::stat(folder.c_str(), &folderSt) == 0 ? ::opendir(folder.c_str()) : nullptr;
+        const FolderReader dir(::stat(folder.c_str(), &folderSt) == 0 ? ::opendir(folder.c_str()) : nullptr, &::closedir);
+        DIR* d = dir.get();
         if (d == nullptr) continue;
         // The same copies the file's open names (leftover_names.h).
         const bool isBeside = folder == beside;
@@ -495,7 +500,6 @@ void OutputFile::findEarlierCopies() {
                 (isBeside ? leftoverCounts(st, folderSt) : st.st_uid == ::geteuid()) && !held.held(path, st))
                 earlier_.push_back(path);
         }
-        ::closedir(d);
         if (folder != beside) earlierFolder_ = folder;  // the kept-copy folder, removed once empty
     }
 }
@@ -506,7 +510,8 @@ void OutputFile::findEarlierContent() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
     struct stat folderSt;
-    DIR* d = ::stat(beside.c_str(), &folderSt) == 0 ? ::opendir(beside.c_str()) : nullptr;
+    const FolderReader dir(::stat(beside.c_str(), &folderSt) == 0 ? ::opendir(beside.c_str()) : nullptr, &::closedir);
+    DIR* d = dir.get();
     if (d == nullptr) return;
     const HeldFiles held;
     while (const dirent* e = ::readdir(d)) {
@@ -522,7 +527,6 @@ void OutputFile::findEarlierContent() {
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && leftoverCounts(st, folderSt) && !held.held(path, st))
             earlier_.push_back(path);
     }
-    ::closedir(d);
 }
 
 void OutputFile::dropEarlier() noexcept {
