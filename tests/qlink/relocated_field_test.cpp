@@ -7,7 +7,9 @@
 // qlink, or assembled straight into load files by qasm -a; the field's units
 // in the load file must be what the formula gives from the symbol file: a
 // relative field the target minus the end of its instruction, an absolute
-// one the target. A displacement out of reach is an error, never a wrap.
+// one the target. A displacement out of reach is an error, never a wrap. A
+// call through `.extern` to a routine of another module (or of a library)
+// lands on the routine under every processor name.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -275,6 +277,119 @@ TEST(RelocatedFields, HoldTheFormulasValueWhereverTheirSectionStands) {
                 EXPECT_EQ(fieldIn(b.units, m, v.field, v.address + v.field.offset), formula(v.field, v.address, tgt))
                     << main << b.symbols;
             }
+}
+
+// The linker's tool library as the IDE runs it: loaded by file name, called
+// with "qlink32" as element 0, in the folder the command file names files in.
+RunResult linkThroughLibrary(const Folder& f, const std::vector<std::string>& args) {
+    struct Linker {
+        toolhost::ToolLibrary library;
+        CollectingRun run;
+    };
+    static Linker* qlink = [] {
+        auto* l = new Linker;
+        openToolLibrary(l->library, QLINK32_PATH, toolhost::kLinkerEntry);
+        return l;
+    }();
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(f.dir());
+    DllEntryArgs record{};
+    qlink->run.clear();
+    RunResult r;
+    r.exitCode = callTool(qlink->library, "qlink32", args, record, &qlink->run);
+    r.out = qlink->run.text;
+    std::filesystem::current_path(previous);
+    return r;
+}
+
+// Every processor name the assembler takes: its family's row, the call it
+// makes, and its code section where the family's is not open to it.
+struct NamedChip {
+    const char* name;
+    const char* family;  // the row of kModules
+    Field call;
+    const char* code = nullptr;
+};
+
+const Field kByteCall{"call tgt", false, 1, 16, 3};
+const Field kWordCall{"call tgt", false, 1, 16, 2};
+
+const NamedChip kNamedChips[] = {
+    {"Velk", "Velk", kByteCall},
+    {"VelkRa", "Velk", kByteCall},
+    {"VelkRe", "Velk", kByteCall, ".sect code"},
+    {"DalenD", "Velk", kByteCall, ".sect code"},
+    {"Velk+", "Velk+", kByteCall},
+    {"VelkMini", "Velk+", kByteCall},
+    {"OrvoB", "OrvoB", kByteCall},
+    {"OrvoBL", "OrvoB", kByteCall},
+    {"OrvoBS", "OrvoB", kByteCall},
+    {"OrvoBSL", "OrvoB", kByteCall},
+    {"OrvoN", "OrvoN", {"call tgt", false, 1, 24, 4}},
+    {"OrvoI", "OrvoN", {"call tgt", false, 1, 24, 4}},
+    {"OrvoD", "OrvoD", kByteCall},
+    {"OrvoDL", "OrvoD", kByteCall},
+    {"OrvoDS", "OrvoD", kByteCall},
+    {"OrvoDSL", "OrvoD", kByteCall},
+    {"Mirrix", "Mirrix", {"call tgt", true, 1, 16, 2}},
+    {"DalenA", "DalenA", kWordCall},
+    {"DalenF", "DalenF", kWordCall},
+    {"DalenB", "DalenB", kWordCall},
+    {"PavoJ", "DalenB", kWordCall},
+    {"DalenC", "DalenC", kWordCall},
+    {"Tolq", "Tolq", {"call tgt", false, 0, 13, 1}},
+};
+
+// `.extern` names a routine of another module as `.global` does, on every
+// chip, whichever way the link runs: the pair each external declaration
+// records makes no code routine a frame of compiled code.
+TEST(RelocatedFields, ACallThroughExternLandsOnAnotherModulesRoutine) {
+    enum class Linker { Program, ToolLibrary, FromALibrary };
+    for (const NamedChip& chip : kNamedChips) {
+        const Module* family = nullptr;
+        for (const Module& m : kModules)
+            if (std::string(m.processor) == chip.family) family = &m;
+        ASSERT_NE(family, nullptr) << chip.family;
+        Module m = *family;
+        if (chip.code) m.code = chip.code;
+        const std::string p = std::string("-p") + chip.name;
+        const std::string main = m.prelude + std::string("        .extern tgt\n        .global site\n        ") +
+                                 m.code + "\n" + dataOf(m) + "site:   " + chip.call.text + "\n" + dataOf(m);
+        const std::string other = m.prelude + std::string("        .global tgt\n") + targetText(m, Target::OtherModule);
+        for (const Linker linker : {Linker::Program, Linker::ToolLibrary, Linker::FromALibrary}) {
+            SCOPED_TRACE(std::string(chip.name) + (linker == Linker::Program       ? ", qlink"
+                                                   : linker == Linker::ToolLibrary ? ", qlink32"
+                                                                                   : ", the routine a library member"));
+            // One link per call, so that a refused chip leaves the others to be tried.
+            [&] {
+                Folder f;
+                f.writeText("main.s", main);
+                f.writeText("other.s", other);
+                RunResult r = assemble(f, {p, "-q", "-omain.o", "main.s"});
+                ASSERT_EQ(r.exitCode, 0) << r.out << main;
+                r = assemble(f, {p, "-q", "-oother.o", "other.s"});
+                ASSERT_EQ(r.exitCode, 0) << r.out << other;
+                std::string objects = "main.o\nother.o\n";
+                if (linker == Linker::FromALibrary) {
+                    r = f.run({"-a", "routines.lib", "other.o"});
+                    ASSERT_EQ(r.exitCode, 0) << r.out;
+                    std::filesystem::remove(f.path("other.o"));
+                    objects = "main.o\nroutines.lib\n";
+                }
+                f.writeText("main.lnk", objects + m.ranges);
+                const std::vector<std::string> args{"-q", "-a", "-g", "-o", "out", "main.lnk"};
+                r = linker == Linker::ToolLibrary ? linkThroughLibrary(f, args) : f.link(args);
+                ASSERT_EQ(r.exitCode, 0) << r.out;
+                EXPECT_EQ(r.out, "");
+                const std::string symbols = f.text("out.sym");
+                const std::uint32_t site = symbolValue(symbols, "site");
+                const std::uint32_t tgt = symbolValue(symbols, "tgt");
+                EXPECT_EQ(fieldIn(loadedUnits(f, "out", m.unit), m, chip.call, site + chip.call.offset),
+                          formula(chip.call, site, tgt))
+                    << main << other << symbols;
+            }();
+        }
+    }
 }
 
 // A displacement out of reach: the assembler names the line, the linker the
