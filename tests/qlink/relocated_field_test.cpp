@@ -425,6 +425,14 @@ TEST(RelocatedFields, ADisplacementOutOfReachIsAnErrorNeverAWrap) {
          "main.s: line 0004: QASM-E0069"},
         {"Velk, qasm -a, another section", "-pVelk", jump + pad + "tgt:    nop\n", "", Step::AbsoluteAssembly,
          "main.s: line 0004: QASM-E0069"},
+        // In reach while every section counts from 0, out of reach once qasm -a
+        // has laid the sections one after another, 200 bytes between.
+        {"Velk, qasm -a, forward past a section laid before the target's", "-pVelk",
+         "        .define asec, space=rom\n        .sect asec\n        jr tgt\n" + bytes(200) + "        .text\ntgt:    nop\n",
+         "", Step::AbsoluteAssembly, "main.s: line 0003: QASM-E0069"},
+        {"OrvoB, qasm -a, backward to a section laid before the jump's", "-pOrvoB",
+         "        .define asec, space=rom\n        .sect asec\ntgt:    nop\n" + bytes(200) + "        .text\n        jr tgt\n",
+         "", Step::AbsoluteAssembly, "main.s: line 0205: QASM-E0069"},
         {"Mirrix, from an absolute section to an address", "-pMirrix",
          "        .define fsec, space=rom, org=10h\n        .sect fsec\n        jp 9000h\n", "", Step::AbsoluteAssembly,
          "main.s: line 0003: QASM-E0074"},
