@@ -109,23 +109,42 @@ const char* nameOf(Target t) {
     return "";
 }
 
+// A tool library loaded once for the whole run, as a host loads it, and
+// called with the folder as the current one.
+struct ToolInProcess {
+    ToolInProcess(const char* path, const char* entry, const char* program) : program(program) {
+        openToolLibrary(library, path, entry);
+    }
+    RunResult call(const Folder& f, const std::vector<std::string>& args) {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(f.dir());
+        DllEntryArgs record{};
+        run.clear();
+        RunResult r;
+        r.exitCode = callTool(library, program, args, record, &run);
+        r.out = run.text;
+        std::filesystem::current_path(previous);
+        return r;
+    }
+    toolhost::ToolLibrary library;
+    CollectingRun run;
+    const char* program;
+};
+
 // The assembler in the folder: its tool library in this process, quick
 // enough for a table of many runs, or the program for a chip only the
 // program knows.
 RunResult assemble(const Folder& f, const std::vector<std::string>& args) {
     if (args.front() == "-pTolq") return f.runProgram(QASM_PATH, args);
-    static Qasm32Calls* qasm = [] {
-        auto* q = new Qasm32Calls;
-        openToolLibrary(q->library_, QASM32_PATH, toolhost::kAssemblerEntry);
-        return q;
-    }();
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(f.dir());
-    RunResult r;
-    r.exitCode = qasm->call(args);
-    r.out = qasm->texts();
-    std::filesystem::current_path(previous);
-    return r;
+    static auto* qasm = new ToolInProcess(QASM32_PATH, toolhost::kAssemblerEntry, "qasm32");
+    return qasm->call(f, args);
+}
+
+// The linker's tool library as the IDE runs it: "qlink32" as element 0, in
+// the folder the command file names its files in.
+RunResult linkThroughLibrary(const Folder& f, const std::vector<std::string>& args) {
+    static auto* qlink = new ToolInProcess(QLINK32_PATH, toolhost::kLinkerEntry, "qlink32");
+    return qlink->call(f, args);
 }
 
 std::string dataOf(const Module& m) { return m.unit == 1 ? "        .byte 0\n" : "        .word 0\n"; }
@@ -277,29 +296,6 @@ TEST(RelocatedFields, HoldTheFormulasValueWhereverTheirSectionStands) {
                 EXPECT_EQ(fieldIn(b.units, m, v.field, v.address + v.field.offset), formula(v.field, v.address, tgt))
                     << main << b.symbols;
             }
-}
-
-// The linker's tool library as the IDE runs it: loaded by file name, called
-// with "qlink32" as element 0, in the folder the command file names files in.
-RunResult linkThroughLibrary(const Folder& f, const std::vector<std::string>& args) {
-    struct Linker {
-        toolhost::ToolLibrary library;
-        CollectingRun run;
-    };
-    static Linker* qlink = [] {
-        auto* l = new Linker;
-        openToolLibrary(l->library, QLINK32_PATH, toolhost::kLinkerEntry);
-        return l;
-    }();
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(f.dir());
-    DllEntryArgs record{};
-    qlink->run.clear();
-    RunResult r;
-    r.exitCode = callTool(qlink->library, "qlink32", args, record, &qlink->run);
-    r.out = qlink->run.text;
-    std::filesystem::current_path(previous);
-    return r;
 }
 
 // Every processor name the assembler takes: its family's row, the call it
