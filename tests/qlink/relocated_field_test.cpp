@@ -7,7 +7,9 @@
 // qlink, or assembled straight into load files by qasm -a; the field's units
 // in the load file must be what the formula gives from the symbol file: a
 // relative field the target minus the end of its instruction, an absolute
-// one the target. A displacement out of reach is an error, never a wrap.
+// one the target. A displacement out of reach is an error, never a wrap. A
+// call through `.extern` to a routine of another module (or of a library)
+// lands on the routine under every processor name.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -107,23 +109,42 @@ const char* nameOf(Target t) {
     return "";
 }
 
+// A tool library loaded once for the whole run, as a host loads it, and
+// called with the folder as the current one.
+struct ToolInProcess {
+    ToolInProcess(const char* path, const char* entry, const char* program) : program(program) {
+        openToolLibrary(library, path, entry);
+    }
+    RunResult call(const Folder& f, const std::vector<std::string>& args) {
+        const std::filesystem::path previous = std::filesystem::current_path();
+        std::filesystem::current_path(f.dir());
+        DllEntryArgs record{};
+        run.clear();
+        RunResult r;
+        r.exitCode = callTool(library, program, args, record, &run);
+        r.out = run.text;
+        std::filesystem::current_path(previous);
+        return r;
+    }
+    toolhost::ToolLibrary library;
+    CollectingRun run;
+    const char* program;
+};
+
 // The assembler in the folder: its tool library in this process, quick
 // enough for a table of many runs, or the program for a chip only the
 // program knows.
 RunResult assemble(const Folder& f, const std::vector<std::string>& args) {
     if (args.front() == "-pTolq") return f.runProgram(QASM_PATH, args);
-    static Qasm32Calls* qasm = [] {
-        auto* q = new Qasm32Calls;
-        openToolLibrary(q->library_, QASM32_PATH, toolhost::kAssemblerEntry);
-        return q;
-    }();
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(f.dir());
-    RunResult r;
-    r.exitCode = qasm->call(args);
-    r.out = qasm->texts();
-    std::filesystem::current_path(previous);
-    return r;
+    static auto* qasm = new ToolInProcess(QASM32_PATH, toolhost::kAssemblerEntry, "qasm32");
+    return qasm->call(f, args);
+}
+
+// The linker's tool library as the IDE runs it: "qlink32" as element 0, in
+// the folder the command file names its files in.
+RunResult linkThroughLibrary(const Folder& f, const std::vector<std::string>& args) {
+    static auto* qlink = new ToolInProcess(QLINK32_PATH, toolhost::kLinkerEntry, "qlink32");
+    return qlink->call(f, args);
 }
 
 std::string dataOf(const Module& m) { return m.unit == 1 ? "        .byte 0\n" : "        .word 0\n"; }
@@ -277,6 +298,96 @@ TEST(RelocatedFields, HoldTheFormulasValueWhereverTheirSectionStands) {
             }
 }
 
+// Every processor name the assembler takes: its family's row, the call it
+// makes, and its code section where the family's is not open to it.
+struct NamedChip {
+    const char* name;
+    const char* family;  // the row of kModules
+    Field call;
+    const char* code = nullptr;
+};
+
+const Field kByteCall{"call tgt", false, 1, 16, 3};
+const Field kWordCall{"call tgt", false, 1, 16, 2};
+
+const NamedChip kNamedChips[] = {
+    {"Velk", "Velk", kByteCall},
+    {"VelkRa", "Velk", kByteCall},
+    {"VelkRe", "Velk", kByteCall, ".sect code"},
+    {"DalenD", "Velk", kByteCall, ".sect code"},
+    {"Velk+", "Velk+", kByteCall},
+    {"VelkMini", "Velk+", kByteCall},
+    {"OrvoB", "OrvoB", kByteCall},
+    {"OrvoBL", "OrvoB", kByteCall},
+    {"OrvoBS", "OrvoB", kByteCall},
+    {"OrvoBSL", "OrvoB", kByteCall},
+    {"OrvoN", "OrvoN", {"call tgt", false, 1, 24, 4}},
+    {"OrvoI", "OrvoN", {"call tgt", false, 1, 24, 4}},
+    {"OrvoD", "OrvoD", kByteCall},
+    {"OrvoDL", "OrvoD", kByteCall},
+    {"OrvoDS", "OrvoD", kByteCall},
+    {"OrvoDSL", "OrvoD", kByteCall},
+    {"Mirrix", "Mirrix", {"call tgt", true, 1, 16, 2}},
+    {"DalenA", "DalenA", kWordCall},
+    {"DalenF", "DalenF", kWordCall},
+    {"DalenB", "DalenB", kWordCall},
+    {"PavoJ", "DalenB", kWordCall},
+    {"DalenC", "DalenC", kWordCall},
+    {"Tolq", "Tolq", {"call tgt", false, 0, 13, 1}},
+};
+
+// `.extern` names a routine of another module as `.global` does, on every
+// chip, whichever way the link runs: the pair each external declaration
+// records makes no code routine a frame of compiled code.
+TEST(RelocatedFields, ACallThroughExternLandsOnAnotherModulesRoutine) {
+    enum class Linker { Program, ToolLibrary, FromALibrary };
+    for (const NamedChip& chip : kNamedChips) {
+        const Module* family = nullptr;
+        for (const Module& m : kModules)
+            if (std::string(m.processor) == chip.family) family = &m;
+        ASSERT_NE(family, nullptr) << chip.family;
+        Module m = *family;
+        if (chip.code) m.code = chip.code;
+        const std::string p = std::string("-p") + chip.name;
+        const std::string main = m.prelude + std::string("        .extern tgt\n        .global site\n        ") +
+                                 m.code + "\n" + dataOf(m) + "site:   " + chip.call.text + "\n" + dataOf(m);
+        const std::string other = m.prelude + std::string("        .global tgt\n") + targetText(m, Target::OtherModule);
+        for (const Linker linker : {Linker::Program, Linker::ToolLibrary, Linker::FromALibrary}) {
+            SCOPED_TRACE(std::string(chip.name) + (linker == Linker::Program       ? ", qlink"
+                                                   : linker == Linker::ToolLibrary ? ", qlink32"
+                                                                                   : ", the routine a library member"));
+            // One link per call, so that a refused chip leaves the others to be tried.
+            [&] {
+                Folder f;
+                f.writeText("main.s", main);
+                f.writeText("other.s", other);
+                RunResult r = assemble(f, {p, "-q", "-omain.o", "main.s"});
+                ASSERT_EQ(r.exitCode, 0) << r.out << main;
+                r = assemble(f, {p, "-q", "-oother.o", "other.s"});
+                ASSERT_EQ(r.exitCode, 0) << r.out << other;
+                std::string objects = "main.o\nother.o\n";
+                if (linker == Linker::FromALibrary) {
+                    r = f.run({"-a", "routines.lib", "other.o"});
+                    ASSERT_EQ(r.exitCode, 0) << r.out;
+                    std::filesystem::remove(f.path("other.o"));
+                    objects = "main.o\nroutines.lib\n";
+                }
+                f.writeText("main.lnk", objects + m.ranges);
+                const std::vector<std::string> args{"-q", "-a", "-g", "-o", "out", "main.lnk"};
+                r = linker == Linker::ToolLibrary ? linkThroughLibrary(f, args) : f.link(args);
+                ASSERT_EQ(r.exitCode, 0) << r.out;
+                EXPECT_EQ(r.out, "");
+                const std::string symbols = f.text("out.sym");
+                const std::uint32_t site = symbolValue(symbols, "site");
+                const std::uint32_t tgt = symbolValue(symbols, "tgt");
+                EXPECT_EQ(fieldIn(loadedUnits(f, "out", m.unit), m, chip.call, site + chip.call.offset),
+                          formula(chip.call, site, tgt))
+                    << main << other << symbols;
+            }();
+        }
+    }
+}
+
 // A displacement out of reach: the assembler names the line, the linker the
 // module, the field's address and the symbol; nothing is written.
 TEST(RelocatedFields, ADisplacementOutOfReachIsAnErrorNeverAWrap) {
@@ -310,6 +421,14 @@ TEST(RelocatedFields, ADisplacementOutOfReachIsAnErrorNeverAWrap) {
          "main.s: line 0004: QASM-E0069"},
         {"Velk, qasm -a, another section", "-pVelk", jump + pad + "tgt:    nop\n", "", Step::AbsoluteAssembly,
          "main.s: line 0004: QASM-E0069"},
+        // In reach while every section counts from 0, out of reach once qasm -a
+        // has laid the sections one after another, 200 bytes between.
+        {"Velk, qasm -a, forward past a section laid before the target's", "-pVelk",
+         "        .define asec, space=rom\n        .sect asec\n        jr tgt\n" + bytes(200) + "        .text\ntgt:    nop\n",
+         "", Step::AbsoluteAssembly, "main.s: line 0003: QASM-E0069"},
+        {"OrvoB, qasm -a, backward to a section laid before the jump's", "-pOrvoB",
+         "        .define asec, space=rom\n        .sect asec\ntgt:    nop\n" + bytes(200) + "        .text\n        jr tgt\n",
+         "", Step::AbsoluteAssembly, "main.s: line 0205: QASM-E0069"},
         {"Mirrix, from an absolute section to an address", "-pMirrix",
          "        .define fsec, space=rom, org=10h\n        .sect fsec\n        jp 9000h\n", "", Step::AbsoluteAssembly,
          "main.s: line 0003: QASM-E0074"},
