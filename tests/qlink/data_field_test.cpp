@@ -129,7 +129,7 @@ struct Group {
 };
 
 std::string groupName(const Group& g) {
-    return std::string(g.chip->processor) + " " + g.field->directive + ", " + nameOf(g.place) + ", tgt in " +
+    return std::string(g.chip->name) + " " + g.field->directive + ", " + nameOf(g.place) + ", tgt in " +
            nameOf(g.target);
 }
 
@@ -222,23 +222,22 @@ Outcome runRoute(const Group& g, Route route, std::vector<Row>& rows) {
             more = refusedLines(o.built.said, rows);
             for (std::size_t i : more) o.refused[i] = o.built.said;
         } else {
-            // The linker names a field by its address, which only a build
-            // that links tells: each row is linked alone.
-            for (std::size_t i = 0; i < rows.size(); ++i) {
-                if (zeroed.count(i)) continue;
-                std::set<std::size_t> others;
-                for (std::size_t j = 0; j < rows.size(); ++j)
-                    if (j != i) others.insert(j);
-                Built alone;
-                buildTexts(f, *g.chip, programOf(g, rows, others), g.target, route, &alone);
-                if (alone.failed != Failed::None) {
+            // The linker names a field by its address: a build with every
+            // field zeroed, which links, tells the addresses.
+            std::set<std::size_t> all;
+            for (std::size_t i = 0; i < rows.size(); ++i) all.insert(i);
+            Built layout;
+            buildTexts(f, *g.chip, programOf(g, rows, all), g.target, route, &layout);
+            for (std::size_t i = 0; i < rows.size() && layout.failed == Failed::None; ++i) {
+                const std::string said = saidOf(o.built.said, rows[i], symbolValue(layout.symbols, rows[i].label));
+                if (!zeroed.count(i) && said.find("QLINK-E") != std::string::npos) {
                     more.insert(i);
-                    o.refused[i] = alone.said;
+                    o.refused[i] = said;
                 }
             }
         }
         for (std::size_t i : more) zeroed.insert(i);
-        if (more.empty() || attempt == 2) {
+        if (more.empty() || attempt == 4) {
             o.failure = o.built.said;
             return o;
         }
@@ -363,8 +362,8 @@ std::vector<Group> allGroups() {
 // kParts-th group from group k on.
 template <std::size_t K>
 using Part = std::integral_constant<std::size_t, K>;
-constexpr std::size_t kParts = 6;  // as many as the parts listed
-using Parts = ::testing::Types<Part<0>, Part<1>, Part<2>, Part<3>, Part<4>, Part<5>>;
+constexpr std::size_t kParts = 10;  // as many as the parts listed
+using Parts = ::testing::Types<Part<0>, Part<1>, Part<2>, Part<3>, Part<4>, Part<5>, Part<6>, Part<7>, Part<8>, Part<9>>;
 template <typename P>
 class DataFields : public ::testing::Test {};
 TYPED_TEST_SUITE(DataFields, Parts);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ using qlinktest::Folder;
 using qlinktest::RunResult;
 
 struct Chip {
+    const char* name;         // the -p name, and what part of the chip when it has two
     const char* processor;
     const char* prelude;      // statements before the program
     const char* code;         // the statement that enters the processor's relocatable code section
@@ -30,29 +32,31 @@ struct Chip {
     const char* ranges;       // linker commands the chip needs
 };
 
-// The chips, by -p name.
+// The chips, by -p name; a chip of two modules has a row for each one's
+// sections.
 inline const std::vector<Chip> kChips = {
-    {"Velk", "", ".text", "rom", 1, false, true, ""},
-    {"Velk+", "", ".text", "rom", 1, false, false, ""},
-    {"VelkMini", "", ".text", "rom", 1, false, true, ""},
-    {"DalenD", "", ".sect code", "rom", 1, false, true, ""},
-    {"OrvoB", "", ".text", "rom", 1, true, true, ""},
-    {"OrvoBS", "", ".text", "rom", 1, true, true, ""},
-    {"OrvoN", "        .assume adl=1\n", ".text", "rom", 1, true, true, ""},
-    {"OrvoD", "", ".sect code", "rom", 1, true, true, ""},
-    {"Mirrix", "", ".text", "rom", 2, false, true, "range ROM %0,%1000\n"},
-    {"DalenA", "", ".text", "rom", 2, false, true, "range ROM %0,%1000\n"},
-    {"DalenF", "", ".sect .text", "code", 2, false, true, ""},
-    {"DalenB", "", ".text", "prog", 2, true, true, ""},
-    {"PavoJ", "", ".text", "prog", 2, true, true, ""},
-    {"DalenC", "", ".text", "prog", 2, true, true, ""},
-    {"Tolq", "", ".text", "prog", 4, false, true, ""},
+    {"Velk", "Velk", "", ".text", "rom", 1, false, true, ""},
+    {"Velk+", "Velk+", "", ".text", "rom", 1, false, true, ""},
+    {"VelkMini", "VelkMini", "", ".text", "rom", 1, false, true, ""},
+    {"DalenD", "DalenD", "", ".sect code", "rom", 1, false, true, ""},
+    {"DalenD words", "DalenD", "", ".sect text", "dsprom", 2, false, true, ""},
+    {"OrvoB", "OrvoB", "", ".text", "rom", 1, true, true, ""},
+    {"OrvoBS", "OrvoBS", "", ".text", "rom", 1, true, true, ""},
+    {"OrvoN", "OrvoN", "        .assume adl=1\n", ".text", "rom", 1, true, true, ""},
+    {"OrvoD", "OrvoD", "", ".sect code", "rom", 1, true, true, ""},
+    {"Mirrix", "Mirrix", "", ".text", "rom", 2, false, true, "range ROM %0,%1000\n"},
+    {"DalenA", "DalenA", "", ".text", "rom", 2, false, true, "range ROM %0,%1000\n"},
+    {"DalenF", "DalenF", "", ".sect .text", "code", 2, false, true, ""},
+    {"DalenB", "DalenB", "", ".text", "prog", 2, true, true, ""},
+    {"PavoJ", "PavoJ", "", ".text", "prog", 2, true, true, ""},
+    {"DalenC", "DalenC", "", ".text", "prog", 2, true, true, ""},
+    {"Tolq", "Tolq", "", ".text", "prog", 4, false, true, ""},
 };
 
-inline const Chip& chip(const std::string& processor) {
+inline const Chip& chip(const std::string& name) {
     for (const Chip& c : kChips)
-        if (processor == c.processor) return c;
-    throw std::logic_error("no chip " + processor);
+        if (name == c.name) return c;
+    throw std::logic_error("no chip " + name);
 }
 
 enum class Place { Relocatable, AbsoluteAtZero, AbsoluteAtOrigin };
