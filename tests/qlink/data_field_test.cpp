@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -220,7 +219,8 @@ Outcome runRoute(const Group& g, Route route, std::vector<Row>& rows) {
         std::set<std::size_t> more;
         if (o.built.failed == Failed::Assembly) {
             more = refusedLines(o.built.said, rows);
-            for (std::size_t i : more) o.refused[i] = o.built.said;
+            // No address yet: the assembler's lines at the row only.
+            for (std::size_t i : more) o.refused[i] = saidOf(o.built.said, rows[i], -1);
         } else {
             // The linker names a field by its address: a build with every
             // field zeroed, which links, tells the addresses.
@@ -276,7 +276,7 @@ std::vector<std::string> faultsOf(const Group& g, Route route, const std::vector
                                   ", at " + hex(a.here) + ", names " + hex(masked(*g.field, value)) + "): ";
         if (refusal != o.refused.end()) {
             const bool mayRefuse = !takes || (e.part16 && g.target != Target::AbsoluteSection);
-            if (!mayRefuse) faults.push_back(where + "refused: " + saidOf(refusal->second, row, a.here) + refusal->second);
+            if (!mayRefuse) faults.push_back(where + "refused: " + refusal->second);
             continue;
         }
         std::uint64_t held = 0;
