@@ -17,14 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "qlinkrun.h"
-#include "common/tool_run.h"
+#include "fieldrun.h"
 
 namespace {
 
-using qlinktest::Folder;
-using qlinktest::loadUnits;
-using qlinktest::RunResult;
+using namespace fieldrun;
 using qlinktest::symbolValue;
 
 // One kind of relocated field: an instruction (or a vector entry) whose
@@ -44,144 +41,28 @@ struct VectorField {
     std::uint32_t address;  // of the entry's first unit
 };
 
-struct Module {
-    const char* processor;
-    const char* prelude;      // statements before the program
-    const char* code;         // the statement that enters the processor's relocatable code section
-    const char* space;        // the code space's keyword for .define
-    unsigned unit;            // bytes per address of the code space
-    bool littleEndian;        // byte order of multi-byte fields in byte units
-    bool absoluteOutput;      // whether qasm -a writes load files for it
-    const char* ranges;       // linker commands the chip needs
+struct Module : Chip {
     std::vector<Field> fields;
     std::vector<VectorField> vectors;
 };
 
 const std::vector<Module> kModules = {
-    {"Velk", "", ".text", "rom", 1, false, true, "",
+    {chip("Velk"),
      {{"jr tgt", true, 1, 8, 2}, {"jp tgt", false, 1, 16, 3}},
      {{{".vector irq1 = tgt", false, 0, 16, 2}, 2}, {{".vector reset = tgt", false, 1, 16, 3}, 0xC}}},
-    {"Velk+", "", ".text", "rom", 1, false, false, "",
+    {chip("Velk+"),
      {{"jr tgt", true, 1, 8, 2}, {"call tgt", false, 1, 16, 3}},
      {{{".vector wrap = tgt", true, 1, 8, 2}, 0}, {{".vector irq0 = tgt", false, 0, 16, 2}, 2}}},
-    {"OrvoB", "", ".text", "rom", 1, true, true, "", {{"jr tgt", true, 1, 8, 2}, {"jp tgt", false, 1, 16, 3}}, {}},
-    {"OrvoN", "        .assume adl=1\n", ".text", "rom", 1, true, true, "",
-     {{"jr tgt", true, 1, 8, 2}, {"jp tgt", false, 1, 24, 4}}, {}},
-    {"OrvoD", "", ".sect code", "rom", 1, true, true, "",
-     {{"jr.n tgt", true, 2, 16, 4}, {"jr tgt", true, 2, 24, 5, true}, {"jp tgt", false, 1, 16, 3}}, {}},
-    {"Mirrix", "", ".text", "rom", 2, false, true, "range ROM %0,%1000\n", {{"jp tgt", true, 1, 16, 2}}, {}},
-    {"DalenA", "", ".text", "rom", 2, false, true, "range ROM %0,%1000\n",
-     {{"call tgt", false, 1, 16, 2}},
-     {{{".vector int0 = tgt", false, 0, 16, 1}, 0xFFF}}},
-    {"DalenF", "", ".sect .text", "code", 2, false, true, "",
-     {{"call tgt", false, 1, 16, 2}},
-     {{{".vector int0 = tgt", false, 0, 16, 1}, 0x3FF}}},
-    {"DalenB", "", ".text", "prog", 2, false, true, "",
-     {{"call tgt", false, 1, 16, 2}},
-     {{{".vector int0 = tgt", false, 0, 16, 1}, 2}}},
-    {"DalenC", "", ".text", "prog", 2, false, true, "",
-     {{"b tgt", false, 1, 16, 2}},
-     {{{".vector int0 = tgt", false, 1, 16, 2}, 2}}},
-    {"Tolq", "", ".text", "prog", 4, false, true, "", {{"call tgt", false, 0, 13, 1}}, {}},
+    {chip("OrvoB"), {{"jr tgt", true, 1, 8, 2}, {"jp tgt", false, 1, 16, 3}}, {}},
+    {chip("OrvoN"), {{"jr tgt", true, 1, 8, 2}, {"jp tgt", false, 1, 24, 4}}, {}},
+    {chip("OrvoD"), {{"jr.n tgt", true, 2, 16, 4}, {"jr tgt", true, 2, 24, 5, true}, {"jp tgt", false, 1, 16, 3}}, {}},
+    {chip("Mirrix"), {{"jp tgt", true, 1, 16, 2}}, {}},
+    {chip("DalenA"), {{"call tgt", false, 1, 16, 2}}, {{{".vector int0 = tgt", false, 0, 16, 1}, 0xFFF}}},
+    {chip("DalenF"), {{"call tgt", false, 1, 16, 2}}, {{{".vector int0 = tgt", false, 0, 16, 1}, 0x3FF}}},
+    {chip("DalenB"), {{"call tgt", false, 1, 16, 2}}, {{{".vector int0 = tgt", false, 0, 16, 1}, 2}}},
+    {chip("DalenC"), {{"b tgt", false, 1, 16, 2}}, {{{".vector int0 = tgt", false, 1, 16, 2}, 2}}},
+    {chip("Tolq"), {{"call tgt", false, 0, 13, 1}}, {}},
 };
-
-enum class Place { Relocatable, AbsoluteAtZero, AbsoluteAtOrigin };
-enum class Target { SameSection, OtherSection, AbsoluteSection, OtherModule };
-enum class Route { Link, AbsoluteAssembly };
-
-constexpr std::uint32_t kOrigin = 0x10;
-
-const char* nameOf(Place p) {
-    switch (p) {
-    case Place::Relocatable: return "relocatable";
-    case Place::AbsoluteAtZero: return "absolute at 0";
-    case Place::AbsoluteAtOrigin: return "absolute at 10h";
-    }
-    return "";
-}
-const char* nameOf(Target t) {
-    switch (t) {
-    case Target::SameSection: return "same section";
-    case Target::OtherSection: return "another section";
-    case Target::AbsoluteSection: return "an absolute section";
-    case Target::OtherModule: return "another module";
-    }
-    return "";
-}
-
-// A tool library loaded once for the whole run, as a host loads it, and
-// called with the folder as the current one.
-struct ToolInProcess {
-    ToolInProcess(const char* path, const char* entry, const char* program) : program(program) {
-        openToolLibrary(library, path, entry);
-    }
-    RunResult call(const Folder& f, const std::vector<std::string>& args) {
-        const std::filesystem::path previous = std::filesystem::current_path();
-        std::filesystem::current_path(f.dir());
-        DllEntryArgs record{};
-        run.clear();
-        RunResult r;
-        r.exitCode = callTool(library, program, args, record, &run);
-        r.out = run.text;
-        std::filesystem::current_path(previous);
-        return r;
-    }
-    toolhost::ToolLibrary library;
-    CollectingRun run;
-    const char* program;
-};
-
-// The assembler in the folder: its tool library in this process, quick
-// enough for a table of many runs, or the program for a chip only the
-// program knows.
-RunResult assemble(const Folder& f, const std::vector<std::string>& args) {
-    if (args.front() == "-pTolq") return f.runProgram(QASM_PATH, args);
-    static auto* qasm = new ToolInProcess(QASM32_PATH, toolhost::kAssemblerEntry, "qasm32");
-    return qasm->call(f, args);
-}
-
-// The linker's tool library as the IDE runs it: "qlink32" as element 0, in
-// the folder the command file names its files in.
-RunResult linkThroughLibrary(const Folder& f, const std::vector<std::string>& args) {
-    static auto* qlink = new ToolInProcess(QLINK32_PATH, toolhost::kLinkerEntry, "qlink32");
-    return qlink->call(f, args);
-}
-
-std::string dataOf(const Module& m) { return m.unit == 1 ? "        .byte 0\n" : "        .word 0\n"; }
-
-// Where the target stands, after some units of its section's own: the code
-// that enters its section (for another section or module) and the label.
-std::string targetText(const Module& m, Target t) {
-    std::string s;
-    if (t == Target::OtherSection) s += std::string("        .define tsec, space=") + m.space + "\n        .sect tsec\n";
-    if (t == Target::AbsoluteSection)
-        s += std::string("        .define tsec, space=") + m.space + ", org=30h\n        .sect tsec\n";
-    if (t == Target::OtherModule) s += std::string("        ") + m.code + "\n";
-    return s + dataOf(m) + dataOf(m) + "tgt:\n" + dataOf(m);
-}
-
-std::string fieldSection(const Module& m, Place p) {
-    switch (p) {
-    case Place::Relocatable: return std::string("        ") + m.code + "\n";
-    case Place::AbsoluteAtZero: return std::string("        .define fsec, space=") + m.space + ", org=0\n        .sect fsec\n";
-    case Place::AbsoluteAtOrigin:
-        return std::string("        .define fsec, space=") + m.space + ", org=" + std::to_string(kOrigin) + "\n        .sect fsec\n";
-    }
-    return "";
-}
-
-// The load files a run may leave: the base name as given (-o with a name
-// of its own) or with a load file's extension.
-const char* const kLoadExtensions[] = {"", ".hex", ".ihx", ".dat", ".pgm"};
-
-// The units of every load file a run left, by unit address.
-std::map<std::uint32_t, std::uint32_t> loadedUnits(const Folder& f, const std::string& base, unsigned unit) {
-    std::map<std::uint32_t, std::uint32_t> all;
-    for (const char* extension : kLoadExtensions)
-        if (f.exists(base + extension))
-            for (const auto& [address, value] : loadUnits(f.text(base + extension), unit)) all[address] = value;
-    return all;
-}
 
 // The field's bits as the load file holds them.
 std::uint64_t fieldIn(const std::map<std::uint32_t, std::uint32_t>& units, const Module& m, const Field& field,
@@ -211,47 +92,8 @@ std::uint64_t formula(const Field& field, std::uint32_t start, std::uint32_t tar
     return static_cast<std::uint64_t>(value) & ((std::uint64_t{1} << field.width) - 1);
 }
 
-// Assembles (and links) a program; the field's start and the target's
-// address from the symbol file, the units from the load files.
-struct Built {
-    std::map<std::uint32_t, std::uint32_t> units;
-    std::string symbols;
-};
-
-::testing::AssertionResult build(Folder& f, const Module& m, const std::string& main, Target t, Route route, Built* out) {
-    const std::string p = std::string("-p") + m.processor;
-    f.writeText("main.s", main);
-    if (route == Route::AbsoluteAssembly) {
-        const RunResult r = assemble(f, {p, "-q", "-a", "-g", "-omain", "main.s"});
-        if (r.exitCode != 0 || !r.out.empty()) return ::testing::AssertionFailure() << "qasm -a: " << r.out;
-        out->units = loadedUnits(f, "main", m.unit);
-        out->symbols = f.text("main.sym");
-        return ::testing::AssertionSuccess();
-    }
-    RunResult r = assemble(f, {p, "-q", "-omain.o", "main.s"});
-    if (r.exitCode != 0 || !r.out.empty()) return ::testing::AssertionFailure() << "qasm: " << r.out;
-    std::string objects = "main.o\n";
-    if (t == Target::OtherModule) {
-        f.writeText("other.s", m.prelude + std::string("        .global tgt\n") + targetText(m, t));
-        r = assemble(f, {p, "-q", "-oother.o", "other.s"});
-        if (r.exitCode != 0 || !r.out.empty()) return ::testing::AssertionFailure() << "qasm other: " << r.out;
-        objects += "other.o\n";
-    }
-    f.writeText("main.lnk", objects + m.ranges);
-    r = f.linkHere({"-q", "-a", "-g", "-o", "out", "main.lnk"});
-    if (r.exitCode != 0 || !r.out.empty()) return ::testing::AssertionFailure() << "qlink: " << r.out;
-    out->units = loadedUnits(f, "out", m.unit);
-    out->symbols = f.text("out.sym");
-    return ::testing::AssertionSuccess();
-}
-
 std::string programOf(const Module& m, const Field& field, Place p, Target t) {
-    std::string s = m.prelude;
-    s += t == Target::OtherModule ? "        .global site, tgt\n" : "        .global site, tgt\n";
-    s += fieldSection(m, p) + "site:   " + field.text + "\n";
-    if (t == Target::SameSection) return s + targetText(m, t);
-    s += dataOf(m);
-    return t == Target::OtherModule ? s : s + targetText(m, t);
+    return programAround(m, std::string("site:   ") + field.text + "\n", p, t);
 }
 
 TEST(RelocatedFields, HoldTheFormulasValueWhereverTheirSectionStands) {
