@@ -10,12 +10,18 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
 namespace {
 
 enum class Segments { Unreadable, NoThreadLocal, ThreadLocal };
+
+std::ostream& operator<<(std::ostream& out, Segments s) {
+    const char* const names[] = {"not a readable 64-bit ELF file", "no thread-local segment", "a thread-local segment"};
+    return out << names[static_cast<int>(s)];
+}
 
 // Reads the program headers of a 64-bit ELF file.
 Segments threadLocalSegment(const std::string& path) {
