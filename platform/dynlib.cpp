@@ -1,5 +1,5 @@
-// Shared-object loading. The failure text is kept, as dlerror forgets it on
-// the first read.
+// Shared-object loading. The loader's failure text is per thread and read
+// once; each call hands it to its own caller.
 #include "platform/dynlib.h"
 
 #include <dlfcn.h>
@@ -7,54 +7,39 @@
 namespace platform {
 namespace {
 
-thread_local std::string t_lastError;
-
-void noteFailure(const char* fallback) {
+void noteFailure(std::string* error, const char* fallback) {
+    if (error == nullptr) return;
     const char* text = ::dlerror();
-    t_lastError = text != nullptr ? text : fallback;
+    *error = text != nullptr ? text : fallback;
 }
 
 }  // namespace
 
-LibraryHandle libraryOpen(const std::string& path) {
+LibraryHandle libraryOpen(const std::string& path, std::string* error) {
     // The loader takes an empty name for the program itself, which no caller means.
     if (path.empty()) {
-        t_lastError = "empty library name";
+        if (error != nullptr) *error = "empty library name";
         return nullptr;
     }
     ::dlerror();
     void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        noteFailure("cannot open shared object");
-    }
+    if (handle == nullptr) noteFailure(error, "cannot open shared object");
     return handle;
 }
 
-void* librarySymbol(LibraryHandle handle, const char* name) {
+void* librarySymbol(LibraryHandle handle, const char* name, std::string* error) {
     if (handle == nullptr) {
-        t_lastError = "no library";
+        if (error != nullptr) *error = "no library";
         return nullptr;
     }
     ::dlerror();
     void* symbol = ::dlsym(handle, name);
-    if (symbol == nullptr) {
-        noteFailure("symbol not found");
-    }
+    if (symbol == nullptr) noteFailure(error, "symbol not found");
     return symbol;
 }
 
 void libraryClose(LibraryHandle handle) {
-    if (handle == nullptr) {
-        return;
-    }
-    ::dlerror();
-    if (::dlclose(handle) != 0) {
-        noteFailure("cannot close shared object");
-    }
-}
-
-std::string libraryError() {
-    return t_lastError;
+    if (handle != nullptr) ::dlclose(handle);
 }
 
 }  // namespace platform

@@ -6,9 +6,12 @@ namespace platform {
 
 using LibraryHandle = void*;
 
-LibraryHandle libraryOpen(const std::string& path);   // null on failure
-void* librarySymbol(LibraryHandle handle, const char* name);  // null when absent
+// A failure's text goes to `error` when one is given: the caller keeps it,
+// as the loader forgets it on the first read. No text is kept here, so that
+// a library built on this code has nothing thread-local (a host loads and
+// unloads it again and again).
+LibraryHandle libraryOpen(const std::string& path, std::string* error = nullptr);  // null on failure
+void* librarySymbol(LibraryHandle handle, const char* name, std::string* error = nullptr);  // null when absent
 void libraryClose(LibraryHandle handle);
-std::string libraryError();  // last failure's text
 
 }  // namespace platform

@@ -65,16 +65,14 @@ CallResult ToolLibrary::open(const std::string& folder, const std::string& file,
     close();
     CallResult result;
     result.library = joinPath(folder, file);
-    platform::LibraryHandle handle = platform::libraryOpen(result.library);
+    platform::LibraryHandle handle = platform::libraryOpen(result.library, &result.error);
     if (!handle) {
         result.status = CallStatus::LibraryNotLoaded;
-        result.error = platform::libraryError();
         return result;
     }
-    void* address = platform::librarySymbol(handle, entry);
+    void* address = platform::librarySymbol(handle, entry, &result.error);
     if (!address) {
         result.status = CallStatus::EntryNotFound;
-        result.error = platform::libraryError();
         platform::libraryClose(handle);
         return result;
     }

@@ -20,14 +20,10 @@ bool sameAnswer(const Decoded& a, const Decoded& b) {
 }  // namespace
 
 std::unique_ptr<DisasmModule> DisasmModule::open(const std::string& path, std::string* error) {
-    platform::LibraryHandle handle = platform::libraryOpen(path);
-    if (handle == nullptr) {
-        *error = platform::libraryError();
-        return nullptr;
-    }
-    void* symbol = platform::librarySymbol(handle, kEntryName);
+    platform::LibraryHandle handle = platform::libraryOpen(path, error);
+    if (handle == nullptr) return nullptr;
+    void* symbol = platform::librarySymbol(handle, kEntryName, error);
     if (symbol == nullptr) {
-        *error = platform::libraryError();
         platform::libraryClose(handle);
         return nullptr;
     }

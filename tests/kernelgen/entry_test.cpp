@@ -8,8 +8,9 @@
 namespace {
 
 TEST(KivoOSGenEntry, WithoutAnApplicationAnswersCancel) {
-    platform::LibraryHandle library = platform::libraryOpen(NV_KIVOOSGEN);
-    ASSERT_NE(library, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle library = platform::libraryOpen(NV_KIVOOSGEN, &error);
+    ASSERT_NE(library, nullptr) << error;
     auto entry = reinterpret_cast<KivoOSGenEntry>(platform::librarySymbol(library, toolhost::kKivoEntry));
     ASSERT_NE(entry, nullptr);
     std::vector<std::string> drivers{"d.lib"}, kernel;

@@ -8,28 +8,31 @@
 namespace {
 
 TEST(DynlibTest, MissingFileGivesNullAndKeepsTheReason) {
-    EXPECT_EQ(platform::libraryOpen("/nonexistent/folder/missingmodule.so"), nullptr);
-    std::string error = platform::libraryError();
+    std::string error;
+    EXPECT_EQ(platform::libraryOpen("/nonexistent/folder/missingmodule.so", &error), nullptr);
     EXPECT_NE(error.find("missingmodule.so"), std::string::npos) << error;
-    EXPECT_EQ(platform::libraryError(), error);  // asking again does not lose it
+    EXPECT_EQ(platform::libraryOpen("/nonexistent/folder/missingmodule.so"), nullptr);  // no text asked for
 
-    EXPECT_EQ(platform::libraryOpen(""), nullptr);  // not the program itself
-    EXPECT_FALSE(platform::libraryError().empty());
+    error.clear();
+    EXPECT_EQ(platform::libraryOpen("", &error), nullptr);  // not the program itself
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(DynlibTest, SymbolsAreFoundAndMissingOnesReported) {
-    platform::LibraryHandle libc = platform::libraryOpen("libc.so.6");
-    ASSERT_NE(libc, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle libc = platform::libraryOpen("libc.so.6", &error);
+    ASSERT_NE(libc, nullptr) << error;
     auto* pidOf = reinterpret_cast<pid_t (*)()>(platform::librarySymbol(libc, "getpid"));
     ASSERT_NE(pidOf, nullptr);
     EXPECT_EQ(pidOf(), ::getpid());
 
-    EXPECT_EQ(platform::librarySymbol(libc, "nv_no_such_entry"), nullptr);
-    EXPECT_NE(platform::libraryError().find("nv_no_such_entry"), std::string::npos)
-        << platform::libraryError();
+    EXPECT_EQ(platform::librarySymbol(libc, "nv_no_such_entry", &error), nullptr);
+    EXPECT_NE(error.find("nv_no_such_entry"), std::string::npos) << error;
     platform::libraryClose(libc);
 
-    EXPECT_EQ(platform::librarySymbol(nullptr, "getpid"), nullptr);
+    error.clear();
+    EXPECT_EQ(platform::librarySymbol(nullptr, "getpid", &error), nullptr);
+    EXPECT_FALSE(error.empty());
     platform::libraryClose(nullptr);  // harmless
 }
 

@@ -48,8 +48,9 @@ TEST_F(FolderOfCodeTest, ProgramFolderIsAbsoluteWhereverWeRun) {
 }
 
 TEST_F(FolderOfCodeTest, SharedObjectFolderHoldsThatObject) {
-    platform::LibraryHandle libc = platform::libraryOpen("libc.so.6");
-    ASSERT_NE(libc, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle libc = platform::libraryOpen("libc.so.6", &error);
+    ASSERT_NE(libc, nullptr) << error;
     void* symbol = platform::librarySymbol(libc, "getpid");
     ASSERT_NE(symbol, nullptr);
     std::string folder = platform::folderOfCode(symbol);

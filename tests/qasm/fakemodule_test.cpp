@@ -22,9 +22,10 @@ struct FakeModule {
     std::int32_t* requests = nullptr;  // counts of requests 0, 1, 2
     std::int32_t* moduleType = nullptr;
     std::int32_t* neverSettles = nullptr;
+    std::string error;  // the loader's text when open fails
 
     bool open(const char* path) {
-        handle = platform::libraryOpen(path);
+        handle = platform::libraryOpen(path, &error);
         if (!handle) return false;
         requests = static_cast<std::int32_t*>(platform::librarySymbol(handle, "fakeRequests"));
         moduleType = static_cast<std::int32_t*>(platform::librarySymbol(handle, "fakeLastModuleType"));
@@ -78,7 +79,7 @@ TEST_F(ToolLibrary, ModuleLibraryIsLoadedAndCalledWithItsRequests) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         FakeModule fake;
-        ASSERT_TRUE(fake.open(c.library)) << platform::libraryError();
+        ASSERT_TRUE(fake.open(c.library)) << fake.error;
         ASSERT_EQ(call({"-q", std::string("-p") + c.target, "-o", "prog.s"}), 0) << texts();
         EXPECT_EQ(*fake.moduleType, c.moduleType);
         EXPECT_EQ(std::vector<std::int32_t>(fake.requests, fake.requests + 3),
@@ -150,7 +151,7 @@ TEST_F(ModuleLoading, BranchSizesSettleAcrossRounds) {
 
 TEST_F(ModuleLoading, BranchRoundsAreCapped) {
     FakeModule fake;
-    ASSERT_TRUE(fake.open(FAKE_MODULE_SO)) << platform::libraryError();
+    ASSERT_TRUE(fake.open(FAKE_MODULE_SO)) << fake.error;
     *fake.neverSettles = 1;
     EXPECT_EQ(assemble("prog.s", "x\tbra x\n\tbra x\n", {"-q", "-pDalenA", "-o"}), 15);
     EXPECT_NE(output().find("QASM-F0003 Fatal: Internal assembler error detected (qasm,"), std::string::npos) << output();

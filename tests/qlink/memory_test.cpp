@@ -129,8 +129,9 @@ std::string g_host;
 void hostText(const char* text) { g_host += text; }
 
 TEST_F(OutOfMemory, TheToolLibraryReturnsFifteenToItsHost) {
-    platform::LibraryHandle lib = platform::libraryOpen(QLINK32_PATH);
-    ASSERT_NE(lib, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle lib = platform::libraryOpen(QLINK32_PATH, &error);
+    ASSERT_NE(lib, nullptr) << error;
     auto entry = reinterpret_cast<int (*)(DllEntryArgs*)>(platform::librarySymbol(lib, "qlinkdllentry"));
     ASSERT_NE(entry, nullptr);
     std::int32_t errors = 0, warnings = 0;

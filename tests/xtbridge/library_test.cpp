@@ -14,8 +14,9 @@ namespace {
 class LibraryTest : public xttest::StandinTest {};
 
 TEST_F(LibraryTest, TheLibraryShowsOnlyItsTwoExports) {
-    platform::LibraryHandle library = platform::libraryOpen(std::string(NRXTENSA_DIR) + "/" + toolhost::kXtensaLibrary);
-    ASSERT_NE(library, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle library = platform::libraryOpen(std::string(NRXTENSA_DIR) + "/" + toolhost::kXtensaLibrary, &error);
+    ASSERT_NE(library, nullptr) << error;
     auto create = reinterpret_cast<toolhost::XtensaSessionCreator>(
         platform::librarySymbol(library, toolhost::kXtensaSessionCreator));
     ASSERT_NE(create, nullptr);

@@ -518,8 +518,9 @@ namespace {
 
 // The entry itself: a call it cannot serve answers 2 and shows nothing.
 TEST(KivoOSGenEntry, RefusesCallsItCannotServe) {
-    platform::LibraryHandle library = platform::libraryOpen(NV_KIVOOSGEN);
-    ASSERT_NE(library, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle library = platform::libraryOpen(NV_KIVOOSGEN, &error);
+    ASSERT_NE(library, nullptr) << error;
     auto entry = reinterpret_cast<KivoOSGenEntry>(platform::librarySymbol(library, toolhost::kKivoEntry));
     ASSERT_NE(entry, nullptr);
     std::vector<std::string> drivers, kernel;

@@ -18,10 +18,11 @@ namespace plugintest {
 // The library stays loaded for the test process, as in a simulator.
 template <typename Fn>
 Fn loadCreateInstance(const char* path) {
-    platform::LibraryHandle handle = platform::libraryOpen(path);
-    EXPECT_NE(handle, nullptr) << platform::libraryError();
-    void* symbol = platform::librarySymbol(handle, PERIPHERAL_CREATE_INSTANCE_NAME);
-    EXPECT_NE(symbol, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle handle = platform::libraryOpen(path, &error);
+    EXPECT_NE(handle, nullptr) << error;
+    void* symbol = platform::librarySymbol(handle, PERIPHERAL_CREATE_INSTANCE_NAME, &error);
+    EXPECT_NE(symbol, nullptr) << error;
     return reinterpret_cast<Fn>(symbol);
 }
 

@@ -280,9 +280,10 @@ TEST_F(DalenSources, ToolLibraryLoadsThePlugInForEachTarget) {
 }
 
 TEST_F(DalenSources, PlugInExportsItsThreeEntries) {
+    std::string error;
     platform::LibraryHandle h = platform::libraryOpen(std::string(QASM32_SO).substr(0, std::string(QASM32_SO).rfind('/') + 1) +
-                                                      "qasm32dalenc.so");
-    ASSERT_NE(h, nullptr) << platform::libraryError();
+                                                      "qasm32dalenc.so", &error);
+    ASSERT_NE(h, nullptr) << error;
     for (const char* entry : {"miEntryDalenB", "miEntryDalenC", "miParseDalenC"})
         EXPECT_NE(platform::librarySymbol(h, entry), nullptr) << entry;
     platform::libraryClose(h);
@@ -290,8 +291,9 @@ TEST_F(DalenSources, PlugInExportsItsThreeEntries) {
 
 #ifdef QASMOLDALENC_SO
 TEST_F(DalenSources, OlderBuildExportsTheSameEntries) {
-    platform::LibraryHandle h = platform::libraryOpen(QASMOLDALENC_SO);
-    ASSERT_NE(h, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle h = platform::libraryOpen(QASMOLDALENC_SO, &error);
+    ASSERT_NE(h, nullptr) << error;
     for (const char* entry : {"miEntryDalenB", "miEntryDalenC", "miParseDalenC"})
         EXPECT_NE(platform::librarySymbol(h, entry), nullptr) << entry;
     platform::libraryClose(h);

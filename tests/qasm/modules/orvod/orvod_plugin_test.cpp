@@ -38,8 +38,9 @@ TEST_F(OrvoDPlugin, ToolLibraryAssemblesThroughThePluginAlone) {
 }
 
 TEST_F(OrvoDPlugin, PluginExportsItsFourEntries) {
-    platform::LibraryHandle h = platform::libraryOpen(ORVOD_SO);
-    ASSERT_NE(h, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle h = platform::libraryOpen(ORVOD_SO, &error);
+    ASSERT_NE(h, nullptr) << error;
     for (const char* name : {"miEntryOrvoD", "miParseOrvoD", "miDecoderLookupOrvoD", "miOptimBranchOrvoD"})
         EXPECT_NE(platform::librarySymbol(h, name), nullptr) << name;
     platform::libraryClose(h);

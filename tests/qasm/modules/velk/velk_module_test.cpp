@@ -155,8 +155,9 @@ TEST_F(VelkPlugin, TolqHasNoLibrary) {
 }
 
 TEST_F(VelkPlugin, PluginLoadsOnItsOwnWithItsFourEntries) {
-    platform::LibraryHandle h = platform::libraryOpen(VELK_SO);
-    ASSERT_NE(h, nullptr) << platform::libraryError();
+    std::string error;
+    platform::LibraryHandle h = platform::libraryOpen(VELK_SO, &error);
+    ASSERT_NE(h, nullptr) << error;
     for (const char* name : {"miEntryVelk", "miParseVelk", "miParseVelkDSP", "miOptimBranchVelk"})
         EXPECT_NE(platform::librarySymbol(h, name), nullptr) << name;
     platform::libraryClose(h);
