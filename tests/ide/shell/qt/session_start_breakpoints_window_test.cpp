@@ -232,9 +232,12 @@ TEST_P(SessionStartBreakpointsTest, EveryCommandThatStartsTheSessionPlantsTheBre
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Chips, SessionStartBreakpointsTest,
-                         ::testing::Values("OrvoB", "OrvoN_ADL", "OrvoN_Z80", "Velk", "VelkPlus"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+std::string ParamName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+
+// Two suites, which the test runner runs side by side.
+INSTANTIATE_TEST_SUITE_P(Orvo, SessionStartBreakpointsTest, ::testing::Values("OrvoB", "OrvoN_ADL", "OrvoN_Z80"),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Velk, SessionStartBreakpointsTest, ::testing::Values("Velk", "VelkPlus"), ParamName);
 
 }  // namespace
 }  // namespace sessionstart
