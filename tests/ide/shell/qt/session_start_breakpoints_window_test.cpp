@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "../project_frame.h"
@@ -20,18 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace id = nwb::res;
+using windowtest::Filled;
 using windowtest::PumpUntil;
 
-// Both modules' routines are called twice, so that a run started on a breakpoint meets it again.
-// {mode} is the OrvoN address mode's line; {stack} sets the stack pointer.
-constexpr const char* kOrvoMain = R"(        {mode}
-        .global work
-        .global other
-        .text
-start:
-        ld      sp,stack_top
-        nop                         ; first
-        call    work
+// The calls and the main module's routine, in both families' programs: both modules' routines
+// are called twice, so that a run started on a breakpoint meets it again.
+constexpr const char* kCalls = R"(        call    work
         call    other
         call    work
         call    other
@@ -40,7 +33,16 @@ done:
 work:
         nop                         ; bp:work
         ret
-        .data
+)";
+
+// {mode} is the OrvoN address mode's line.
+constexpr const char* kOrvoMain = R"(        {mode}
+        .global work
+        .global other
+        .text
+start:
+        ld      sp,stack_top
+{calls}        .data
         .space  1024
 stack_top:
 )";
@@ -53,7 +55,7 @@ other:
         ret
 )";
 
-// The chip starts at its reset vector, which jumps to start.
+// The chip starts at its reset vector, which jumps to start; {stack} sets the stack pointer.
 constexpr const char* kVelkMain = R"(        .global start
         .global work
         .global other
@@ -62,17 +64,7 @@ constexpr const char* kVelkMain = R"(        .global start
 start:
         srp     #10h
         {stack}
-        nop                         ; first
-        call    work
-        call    other
-        call    work
-        call    other
-done:
-        jr      done
-work:
-        nop                         ; bp:work
-        ret
-)";
+{calls})";
 
 constexpr const char* kVelkSecond = R"(        .global other
         .text
@@ -80,12 +72,6 @@ other:
         nop                         ; bp:other
         ret
 )";
-
-std::string Filled(std::string text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
-}
 
 struct Variant {
     const char* name;
@@ -96,11 +82,12 @@ struct Variant {
 };
 
 Variant Orvo(const char* name, const char* chip, const char* emulator, int adl, const std::string& mode) {
-    return {name, chip, emulator, adl, Filled(kOrvoMain, "{mode}", mode), Filled(kOrvoSecond, "{mode}", mode)};
+    return {name, chip, emulator, adl, Filled(Filled(kOrvoMain, "{calls}", kCalls), "{mode}", mode),
+            Filled(kOrvoSecond, "{mode}", mode)};
 }
 
 Variant Velk(const char* name, const char* chip, const char* emulator, const std::string& stack) {
-    return {name, chip, emulator, -1, Filled(kVelkMain, "{stack}", stack), kVelkSecond};
+    return {name, chip, emulator, -1, Filled(Filled(kVelkMain, "{calls}", kCalls), "{stack}", stack), kVelkSecond};
 }
 
 Variant VariantNamed(const std::string& name) {
@@ -109,16 +96,6 @@ Variant VariantNamed(const std::string& name) {
     if (name == "OrvoN_Z80") return Orvo("OrvoN_Z80", "OrvoNB", "OrvoN Simulator", 0, ".assume adl=0");
     if (name == "Velk") return Velk("Velk", "Velk", "Velk Simulator", "ld      sph,#0\n        ld      spl,#0F0h");
     return Velk("VelkPlus", "VelkPlus", "VelkPlus Simulator", "ld      spl,#70h");
-}
-
-// The 1-based line of `text` whose comment ends with `mark`.
-int LineIn(const std::string& text, const std::string& mark) {
-    std::istringstream in(text);
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n)
-        if (line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0) return n;
-    ADD_FAILURE() << mark;
-    return 0;
 }
 
 // The command that starts the session.
@@ -161,16 +138,7 @@ protected:
         second = folder + "second.s";
         std::ofstream(source) << v.main;
         std::ofstream(second) << v.second;
-        const std::string workspace = shelltest::WriteTestWorkspace(
-            rig.ui, rig.program, folder, "demo", {}, nwb::kProjectApp, v.chip, v.emulator, [&](nwb::NrProject& p) {
-                std::string first = source, next = second;
-                p.AddFile(first);
-                p.AddFile(next);
-            });
-        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
-        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
-        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuildFiles(folder, {source, second}, v.chip, v.emulator));
         if (v.adl >= 0) Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, static_cast<uint8_t>(v.adl));
     }
     // `path` in front, the caret on its 1-based `line`.
