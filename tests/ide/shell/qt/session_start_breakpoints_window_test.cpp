@@ -1,8 +1,9 @@
 // Breakpoints set before a session starts, through the real main window, offscreen, on every
 // simulated family and address mode: connected, F9 on a line of the main module or of a second
 // one, then whichever command starts the session (Go, Step Into, Step Over, Step Out, Run to
-// Cursor on the breakpoint's own line), then Go: the run stops on the breakpoint, its file and line
-// marked and told, the PC the routine's symbol.
+// Cursor on the breakpoint's own line, Reset and Go, Download, and Go and Download that build
+// first), then Go: the run stops on the breakpoint, its file and line marked and told, the PC the
+// routine's symbol.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "../project_frame.h"
 #include "debug_window_fixture.h"
 #include "ide/debug/common_debugger.h"
+#include "ide/project/project.h"
+#include "ide/shell/build_commands.h"
 #include "ide/res/commands.h"
 
 namespace sessionstart {
@@ -103,6 +106,7 @@ struct Start {
     const char* name;
     unsigned command;
     bool stopsOnTheBreakpoint;  // its own run ends on the breakpoint (the routine's first call)
+    bool rebuilds = false;      // the load file is gone: the command builds first
 };
 
 const Start kStarts[] = {
@@ -112,6 +116,10 @@ const Start kStarts[] = {
     {"Step Out", id::ID_DEBUG_STEP_OUT, false},
     // On the breakpoint's own line: its temporary breakpoint shares the address with the user's.
     {"Run to Cursor", id::ID_DEBUG_RUN_TO_CURSOR, true},
+    {"Reset and Go", id::ID_DEBUG_RESET_GO, true},
+    {"Download", id::ID_DEBUG_DOWNLOAD, false},
+    {"Download after a build", id::ID_DEBUG_DOWNLOAD, false, true},
+    {"Go after a build", id::ID_DEBUG_GO_F5, true, true},
 };
 
 // Where the breakpoint lies: the module, its routine and the mark of its line.
@@ -184,6 +192,13 @@ TEST_P(SessionStartBreakpointsTest, EveryCommandThatStartsTheSessionPlantsTheBre
             ASSERT_NO_FATAL_FAILURE(CaretIn(path, line));
             rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
             ASSERT_TRUE(LineState(line) & nwb::kLineBreakpoint);
+            if (start.rebuilds) {
+                nwb::NrCommonLinker* linker = Window().Frame().Build().Tools().GetLinker();
+                ASSERT_NE(linker, nullptr);
+                for (const std::string& load :
+                     Window().Frame().GetProject().LoadFiles(linker->IsHexOutput(), linker->IsBothOutputs()))
+                    ASSERT_TRUE(fs::remove(load)) << load;
+            }
             rig.Trigger(start.command);
             if (start.stopsOnTheBreakpoint) {
                 ASSERT_NO_FATAL_FAILURE(ExpectStopOnTheBreakpoint(place, path, line, 0));
@@ -202,10 +217,12 @@ TEST_P(SessionStartBreakpointsTest, EveryCommandThatStartsTheSessionPlantsTheBre
 
 std::string ParamName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
 
-// Two suites, which the test runner runs side by side.
-INSTANTIATE_TEST_SUITE_P(Orvo, SessionStartBreakpointsTest, ::testing::Values("OrvoB", "OrvoN_ADL", "OrvoN_Z80"),
-                         ParamName);
-INSTANTIATE_TEST_SUITE_P(Velk, SessionStartBreakpointsTest, ::testing::Values("Velk", "VelkPlus"), ParamName);
+// A suite a chip, which the test runner runs side by side.
+INSTANTIATE_TEST_SUITE_P(OrvoB, SessionStartBreakpointsTest, ::testing::Values("OrvoB"), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_ADL, SessionStartBreakpointsTest, ::testing::Values("OrvoN_ADL"), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_Z80, SessionStartBreakpointsTest, ::testing::Values("OrvoN_Z80"), ParamName);
+INSTANTIATE_TEST_SUITE_P(Velk, SessionStartBreakpointsTest, ::testing::Values("Velk"), ParamName);
+INSTANTIATE_TEST_SUITE_P(VelkPlus, SessionStartBreakpointsTest, ::testing::Values("VelkPlus"), ParamName);
 
 }  // namespace
 }  // namespace sessionstart
