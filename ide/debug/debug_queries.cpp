@@ -195,12 +195,16 @@ int DebugModel::NextValidLine(const std::string& file, int line) const {
 void DebugModel::ResolveBreakpoints(int mode, BREAKPOINTFILE* entry, int* moved, const MarkerMove& move) const {
     if (moved) *moved = 0;
     if (!entry) return;
-    const int wanted = mode == 1 ? kBreakpointSet : kBreakpointNew;
+    // Mode 1 (every breakpoint sent again, as at a session's start) takes the new ones too: one
+    // set before the program's debug information was read has no address of its own yet.
+    const auto wanted = [mode](int state) {
+        return state == kBreakpointNew || (mode == 1 && state == kBreakpointSet);
+    };
     const std::string_view name = PathFileName(entry->file);
     for (const Walk& w : walks_) {
         if (!EqualNoCase(PathFileName(w.module->path), name) || w.entries.empty()) continue;
         for (SBREAKPOINTLIST& bp : entry->breakpoints) {
-            if (bp.state != wanted) continue;
+            if (!wanted(bp.state)) continue;
             const auto exact = std::find_if(w.entries.begin(), w.entries.end(),
                                             [&](const auto& e) { return e.first == bp.line; });
             if (exact != w.entries.end()) {

@@ -114,10 +114,8 @@ void NrDebugCommands::OnDownload() {
                         if (!MayStartSession(origin, r) || !StartDebugSession()) {
                             go = false;
                         } else {
-                            if (r == 1) {
-                                if (build_) build_->ClearSourceMarkers();
-                                ClearTargetBreakpoints();
-                            }
+                            // The session's start planted every breakpoint.
+                            if (r == 1 && build_) build_->ClearSourceMarkers();
                             SyncBreakpoints(0);
                             session_.RunBegan();
                         }
@@ -162,13 +160,12 @@ bool NrDebugCommands::ResetGoInTarget() {
     }
     if (!session_.IsConnected() && MayStartSession(origin, r)) OnConnect();
     if (r == 1 && session_.IsSessionOpen()) SendCommand(code::kStop, kDefaultTimeoutMs);
-    bool built = r == 1;
-    if (!session_.HasWatchThread()) {
-        built = true;
-        if (!MayStartSession(origin, r) || !StartDebugSession()) return false;
-    }
-    if (built) {
-        if (build_) build_->ClearSourceMarkers();
+    const bool started = !session_.HasWatchThread();
+    if (started && (!MayStartSession(origin, r) || !StartDebugSession())) return false;
+    const bool built = started || r == 1;
+    if (built && build_) build_->ClearSourceMarkers();
+    // A session just started holds every breakpoint already (StartDebugSession).
+    if (built && !started) {
         ClearTargetBreakpoints();
         SyncBreakpoints(1);
     } else {

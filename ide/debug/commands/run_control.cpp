@@ -291,7 +291,8 @@ void NrDebugCommands::OnGo() {
             return;
         }
         if (r == 1 && session_.HasWatchThread()) SendCommand(code::kStop, kDefaultTimeoutMs);
-        if (!session_.HasWatchThread()) {
+        const bool started = !session_.HasWatchThread();
+        if (started) {
             if (!MayStartSession(origin, r)) {
                 SayNothingRuns(res::IDS_RUN_SESSION_ENDED);
                 return;
@@ -302,8 +303,11 @@ void NrDebugCommands::OnGo() {
         }
         if (r == 1) {
             if (build_) build_->ClearSourceMarkers();
-            ClearTargetBreakpoints();
-            SyncBreakpoints(1);
+            // A session just started holds every breakpoint already (StartDebugSession).
+            if (!started) {
+                ClearTargetBreakpoints();
+                SyncBreakpoints(1);
+            }
             EnterDebugMode();
         } else {
             SyncBreakpoints(0);
@@ -860,12 +864,10 @@ void NrDebugCommands::OnRunToCursor() {
     int built = 0;
     try {
         // A session it starts tells no stop at the reset: the run goes on from there, as Go's.
+        // A build restarted the session, whose start planted every breakpoint.
         if (!RunPreamble(false, built, true)) return;
-        if (built == 1) {
-            if (build_) build_->ClearSourceMarkers();
-            ClearTargetBreakpoints();
-        }
-        SyncBreakpoints(built == 1 ? 1 : 0);
+        if (built == 1 && build_) build_->ClearSourceMarkers();
+        SyncBreakpoints(0);
     } catch (const NrErrorHandling&) {
         return;
     }

@@ -429,6 +429,8 @@ bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
         // rule), pumping so that it can be shown: a report still under way when the next
         // command runs would be taken for that command's stop.
         session_.WaitForReportAfter(reportsBefore);
+        // Every session starts here, whichever command starts it: every listed breakpoint is
+        // resolved against the program just loaded and planted before that command runs.
         SyncBreakpoints(1);
         ShowDebugWindows();
         return true;

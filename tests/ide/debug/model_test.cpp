@@ -89,11 +89,15 @@ TEST_F(Model, NextValidLineAndBreakpoints) {
     EXPECT_EQ(entry.breakpoints[3].line, 12);
     EXPECT_EQ(host.markers, (std::vector<std::tuple<std::string, int, int>>{{here("prog.c"), 12, 13},
                                                                             {here("prog.c"), 30, 21}}));
-    // Mode 1 takes the set ones; an exact line moves nothing.
-    entry.breakpoints = {{13, nwb::kBreakpointSet, 0, 0}};
+    // Mode 1 (a session's start) takes the set ones and the new ones, a new one set before the
+    // program was read included; an exact line moves nothing, a deleted one is left alone.
+    entry.breakpoints = {{13, nwb::kBreakpointSet, 0, 0}, {11, nwb::kBreakpointNew, 0, 0},
+                         {0, nwb::kBreakpointDeleted, 0, 7}};
     target->ResolveBreakpoints(1, &p, &moved);
     EXPECT_EQ(moved, 0);
     EXPECT_EQ(entry.breakpoints[0].address, 2u);
+    EXPECT_EQ(entry.breakpoints[1].address, 1u);
+    EXPECT_EQ(entry.breakpoints[2].address, 7u);
 }
 
 TEST_F(Model, FilesFunctionsAndRanges) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ide/res/commands.h"
 #include "ide/shell/frame_debug_side.h"
@@ -22,6 +23,13 @@
 #include "window_rig.h"
 
 namespace windowtest {
+
+// `text` with every `key` replaced by `value`.
+inline std::string Filled(std::string text, const std::string& key, const std::string& value) {
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
+        text.replace(at, key.size(), value);
+    return text;
+}
 
 class DebugWindowTest : public WindowTest {
 protected:
@@ -57,8 +65,10 @@ protected:
         return address;
     }
     // The 1-based line of the program's source that `text` picks.
-    int LineOf(const std::string& text) {
-        std::istringstream in(sourceText);
+    int LineOf(const std::string& text) { return LineIn(sourceText, text); }
+    // The 1-based line of `source` that `text` picks.
+    int LineIn(const std::string& source, const std::string& text) {
+        std::istringstream in(source);
         std::string line;
         for (int n = 1; std::getline(in, line); ++n) {
             const bool picked =
@@ -95,6 +105,19 @@ protected:
         if (adl >= 0) Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, static_cast<uint8_t>(adl));
         ASSERT_TRUE(Docs().Open(source));
         ASSERT_NE(View(), nullptr);
+    }
+    // A project of `chip` on `emulator` in `folder` holding `files` in that order, built for
+    // debugging without errors.
+    void OpenAndBuildFiles(const std::string& folder, const std::vector<std::string>& files, const char* chip,
+                           const char* emulator) {
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            rig.ui, rig.program, folder, "demo", {}, nwb::kProjectApp, chip, emulator, [&](nwb::NrProject& p) {
+                for (std::string file : files) p.AddFile(file);
+            });
+        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
+        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
     }
     // The caret on 1-based `line` of the front source, the commands' states brought up to date.
     void CaretTo(int line) {

@@ -24,6 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace id = nwb::res;
+using windowtest::Filled;
 using windowtest::PumpUntil;
 
 // The program's lines are marked in their comments: "from:x" where a Step Out starts inside a
@@ -244,12 +245,6 @@ never_back:
         jr      unreached
 )";
 
-std::string Filled(std::string text, const std::string& key, const std::string& value) {
-    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + value.size()))
-        text.replace(at, key.size(), value);
-    return text;
-}
-
 struct Variant {
     const char* name;
     const char* chip;
@@ -462,16 +457,7 @@ TEST_F(StepOutWindowTest, AStartUpTemplateProjectStepsOutOfARoutineAndOfMain) {
         source = folder + "main.s";
         sourceText = kTemplateMain;
         std::ofstream(source) << sourceText;
-        const std::string workspace = shelltest::WriteTestWorkspace(
-            rig.ui, rig.program, folder, "tpl", {}, nwb::kProjectApp, chip.chip, chip.emulator, [&](nwb::NrProject& p) {
-                std::string first = startup, second = source;
-                p.AddFile(first);
-                p.AddFile(second);
-            });
-        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
-        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
-        ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuildFiles(folder, {startup, source}, chip.chip, chip.emulator));
         ASSERT_TRUE(Docs().Open(source));
         ASSERT_NE(View(), nullptr);
 

@@ -328,6 +328,30 @@ TEST_F(VelkLinkTest, StopCancelAndRequestsDuringARun) {
     EXPECT_EQ(client_.Poll(), (Bytes{0x00, 0x08, 0x00, 0x20}));
 }
 
+// A run out of a routine (Step Out) ended by a request other than a stop (a reset during the
+// run): the next run stops at the breakpoint, not where the old routine's call returns.
+TEST_F(VelkLinkTest, ARunOutEndedByAResetLeavesTheNextRunToItsBreakpoint) {
+    Start("5");
+    // 20h: CALL 30h; 23h: NOP (the call's return); 24h: NOP; 25h: JR to itself. 30h: JR to itself.
+    const Bytes main = Join({Word(0x20), Word(6), {0xD6, 0x00, 0x30, 0xFF, 0xFF, 0x8B, 0xFE}});
+    RunTable({{"program", 8, 0, main, kOk},
+              {"the routine loops", 8, 0, Join({Word(0x30), Word(1), {0x8B, 0xFE}}), kOk},
+              {"stack pointer", 10, 4, {0xFF, 0x70}, kOk},
+              {"breakpoint in the routine", 5, 0, Word(0x30), kOk},
+              {"reset", 3, 0, {}, kOk},
+              {"go", 11, 0, {}, kOk}});
+    ASSERT_EQ(PollForReport(), (Bytes{0x00, 0x08, 0x00, 0x30}));
+    RunTable({{"its breakpoint cleared", 6, 1, Word(0x30), kOk},
+              {"breakpoint after the return", 5, 0, Word(0x24), kOk},
+              {"run out of the routine", 11, 2, {}, kOk}});
+    EXPECT_EQ(client_.Poll(), Bytes{});  // running: the routine never returns
+    RunTable({{"reset during the run", 3, 0, {}, kOk},
+              {"the routine now returns", 8, 0, Join({Word(0x30), Word(0), {0xAF}}), kOk},
+              {"stack pointer again", 10, 4, {0xFF, 0x70}, kOk},
+              {"go", 11, 0, {}, kOk}});
+    EXPECT_EQ(PollForReport(), (Bytes{0x00, 0x08, 0x00, 0x24}));
+}
+
 TEST_F(VelkLinkTest, BadFramesAreDroppedUnansweredAndSplitFramesServed) {
     Start("5");
     EXPECT_EQ(client_.Call(10, 0, Word(0x1111)), kOk);
