@@ -75,6 +75,7 @@ const char* const kWarnings[] = {
     "Duplicate specification of '%s' ignored",
     "Frame '%s' is unreferenced",
     "Internal linker error detected",
+    "Byte value out of range in '%s' at %08lX using '%s': its low byte is kept",
 };
 constexpr int kWarningCount = sizeof(kWarnings) / sizeof(kWarnings[0]);
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "coff/field_relocation.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/expr/expr.h"
@@ -240,13 +241,93 @@ int addressField(ExprValue* v, std::int32_t width) {
     return addressBits(v, width, false);
 }
 
+// The address-part entry a data field of a HIGH, LOW, HIGH16 or LOW16 type
+// takes, or -1 for another type.
+std::int32_t addressPartOperation(std::uint8_t type) {
+    switch (type) {
+    case kTypeHighByte: return kRldHighByte;
+    case kTypeLowByte: return kRldLowByte;
+    case kTypeHigh16: return kRldHigh16;
+    case kTypeLow16: return kRldLow16;
+    default: return -1;
+    }
+}
+
+// The bits of a part type the field holds until the relocation finishes it.
+std::int32_t partBits(std::uint8_t type, std::int32_t value) {
+    const std::uint32_t u = static_cast<std::uint32_t>(value);
+    switch (type) {
+    case kTypeHighByte: return highByte(value);
+    case kTypeLowByte: return lowByte(value);
+    case kTypeHigh16: return static_cast<std::int32_t>(u >> 16);
+    case kTypeLow16: return static_cast<std::int32_t>(u & 0xFFFF);
+    default: return value;
+    }
+}
+
+// The address a relocation's symbol stands for when this source is assembled
+// straight into load files: its section's, as the absolute writer takes it;
+// false for a symbol the linker would have to find.
+bool placedAddress(const SymbolRecord* symbol, std::int64_t* out) {
+    if (!symbol || !symbol->section) return false;
+    *out = symbol->section->virtualAddress;
+    return true;
+}
+
+// The value a data field finally holds when this source is assembled
+// straight into load files; false where that is not known here.
+bool absoluteOutputValue(const ExprValue* v, std::int64_t* out) {
+    if (!asmOpt(kOptAbsolute)) return false;
+    std::int64_t added = 0, taken = 0;
+    switch (v->kind) {
+    case kRelRelocatable:
+    case kRelExternal:
+        if (!placedAddress(valueSymbol(v), &added)) return false;
+        break;
+    case kRelDifference:
+        if (!placedAddress(valueSymbol(v), &added) || !placedAddress(subtractedSymbol(v), &taken)) return false;
+        if (!v->difference) taken = -taken;
+        break;
+    case kRelNegated:
+        if (!placedAddress(valueSymbol(v), &taken)) return false;
+        break;
+    default: return false;
+    }
+    *out = static_cast<std::int64_t>(v->value) + added - taken;
+    return true;
+}
+
 int dataField(ExprValue* v, std::int32_t width) {
     Plan plan;
     // A value still undefined reaches here only from pass 1 (pass 2 has
     // reported it in the evaluator); it takes no relocation.
+    const std::int32_t partOp = addressPartOperation(v->type);
+    const bool symbolic = v->kind == kRelRelocatable || v->kind == kRelExternal;
+    if (symbolic && partOp >= 0 && !((v->type == kTypeHighByte || v->type == kTypeLowByte) && width == 8)) {
+        // A part of an address in a field of any other width than a byte:
+        // the whole value goes with the entry, which takes its part of the
+        // final address, whatever the field's width or unit.
+        if (v->kind == kRelRelocatable) v->value += originOf(v->section);
+        plan.first = Entry{kRldPairPrefix, 16, nullptr, v->value};
+        plan.second = Entry{partOp, width, valueSymbol(v)};
+        commit(plan);
+        v->value = maskTo(partBits(v->type, v->value), width);
+        return 0;
+    }
     if (v->kind != kRelUndefined && !planAddress(v, width, kRldAddChecked, kHighOnly, kLowOnly, &plan))
         yyfatali(kFatalInternalAt, "qasmmatch", __LINE__);
     commit(plan);
+    // Assembled straight into load files, the field's final value is known
+    // here: one a word does not hold is refused, a byte's is said.
+    std::int64_t final = 0;
+    if (exprIsIntegerType(v->type) && absoluteOutputValue(v, &final) && !coff::fitsField(final, static_cast<unsigned>(width))) {
+        if (width > 8) {
+            asmError(kErrRelocatableAddressExpressionOutRange);
+            v->value = maskTo(v->value, width);
+            return -1;
+        }
+        asmWarning(kWarnOperandOutRange);
+    }
     if (width >= 32) return 0;
     return addressBits(v, width, true);
 }
