@@ -10,7 +10,9 @@
 // one the target. A displacement out of reach is an error, never a wrap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -274,6 +276,269 @@ TEST(RelocatedFields, HoldTheFormulasValueWhereverTheirSectionStands) {
                 const std::uint32_t tgt = symbolValue(b.symbols, "tgt");
                 EXPECT_EQ(fieldIn(b.units, m, v.field, v.address + v.field.offset), formula(v.field, v.address, tgt))
                     << main << b.symbols;
+            }
+}
+
+// ---- Data fields: every expression a data directive takes on a label, in
+// every data width, must hold its final value in the load file.
+
+// A chip's data fields: the section that holds them, how its two-unit
+// fields lie, and whether qasm -a writes load files for it.
+struct DataChip {
+    const char* processor;
+    const char* code;     // the statement that enters its relocatable code section
+    const char* space;    // the code space's keyword for .define
+    unsigned unit;        // bytes per address
+    bool littleEndian;    // multi-byte fields of byte units low byte first
+    bool lowHalfFirst;    // two-unit fields of 16-bit units low half first
+    bool absoluteOutput;  // qasm -a writes load files for it
+    const char* ranges;
+    // Where qasm -a lays relocatable sections: from 100h a byte holds no
+    // label of one (refused there, as the linker refuses it).
+    std::uint32_t absoluteCodeBase = 0;
+};
+
+const std::vector<DataChip> kDataChips = {
+    {"Velk", ".text", "rom", 1, false, false, true, ""},
+    {"Velk+", ".text", "rom", 1, false, false, false, ""},
+    {"OrvoB", ".text", "rom", 1, true, false, true, ""},
+    {"OrvoD", ".sect code", "rom", 1, true, false, true, ""},
+    {"Mirrix", ".text", "rom", 2, false, false, true, "range ROM %0,%1000\n"},
+    {"DalenA", ".text", "rom", 2, false, false, true, "range ROM %0,%1000\n"},
+    {"DalenF", ".sect .text", "code", 2, false, false, true, ""},
+    {"DalenB", ".text", "prog", 2, false, true, true, ""},
+    {"PavoJ", ".text", "prog", 2, false, true, true, ""},
+    {"DalenC", ".text", "prog", 2, false, true, true, ""},
+    {"Tolq", ".text", "prog", 4, false, false, true, "", 0x100},
+};
+
+struct DataWidth {
+    const char* directive;
+    unsigned bits;
+};
+const DataWidth kDataWidths[] = {{".byte", 8}, {".word", 16}, {".trio", 24}, {".long", 32}};
+
+// An expression on the label "tgt", with "bk" a label of the field's own
+// section and $ the field's statement; its value from the final addresses.
+struct DataExpression {
+    const char* text;
+    std::int64_t (*value)(std::int64_t tgt, std::int64_t here, std::int64_t bk);
+    unsigned minBits = 8;  // narrower fields cannot hold it by design
+};
+
+const DataExpression kDataExpressions[] = {
+    {"tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return t; }},
+    {"tgt+3", [](std::int64_t t, std::int64_t, std::int64_t) { return t + 3; }},
+    {"tgt-3", [](std::int64_t t, std::int64_t, std::int64_t) { return t - 3; }},
+    {"HIGH tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return (t >> 8) & 0xFF; }},
+    {">tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return (t >> 8) & 0xFF; }},
+    {"LOW tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return t & 0xFF; }},
+    {"<tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return t & 0xFF; }},
+    {"HIGH (tgt+12F0h)", [](std::int64_t t, std::int64_t, std::int64_t) { return ((t + 0x12F0) >> 8) & 0xFF; }},
+    {"LOW (tgt+12F0h)", [](std::int64_t t, std::int64_t, std::int64_t) { return (t + 0x12F0) & 0xFF; }},
+    {"HIGH16 tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return (t >> 16) & 0xFFFF; }},
+    {"LOW16 tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return t & 0xFFFF; }},
+    {"HIGH16 (tgt+1234FFF0h)", [](std::int64_t t, std::int64_t, std::int64_t) { return ((t + 0x1234FFF0) >> 16) & 0xFFFF; }, 16},
+    {"LOW16 (tgt+1234FFF0h)", [](std::int64_t t, std::int64_t, std::int64_t) { return (t + 0xFFF0) & 0xFFFF; }, 16},
+    {"tgt-$", [](std::int64_t t, std::int64_t h, std::int64_t) { return t - h; }},
+    {"$-tgt", [](std::int64_t t, std::int64_t h, std::int64_t) { return h - t; }},
+    {"tgt-bk", [](std::int64_t t, std::int64_t, std::int64_t b) { return t - b; }},
+    {"bk-tgt", [](std::int64_t t, std::int64_t, std::int64_t b) { return b - t; }},
+    {"0-tgt", [](std::int64_t t, std::int64_t, std::int64_t) { return -t; }},
+    {"$+2", [](std::int64_t, std::int64_t h, std::int64_t) { return h + 2; }},
+    {"bk-2000h", [](std::int64_t, std::int64_t, std::int64_t b) { return b - 0x2000; }, 16},
+};
+
+std::string dataOf(const DataChip& c) { return c.unit == 1 ? "        .byte 0\n" : "        .word 0\n"; }
+
+std::string dataTargetText(const DataChip& c, Target t) {
+    std::string s;
+    if (t == Target::OtherSection) s += std::string("        .define tsec, space=") + c.space + "\n        .sect tsec\n";
+    // An absolute target is a number: past the fields of one width, below
+    // what a byte holds.
+    if (t == Target::AbsoluteSection) s += std::string("        .define tsec, space=") + c.space + ", org=70h\n        .sect tsec\n";
+    if (t == Target::OtherModule) s += std::string("        ") + c.code + "\n";
+    return s + dataOf(c) + dataOf(c) + "tgt:\n" + dataOf(c);
+}
+
+std::string dataFieldSection(const DataChip& c, Place p) {
+    switch (p) {
+    case Place::Relocatable: return std::string("        ") + c.code + "\n";
+    case Place::AbsoluteAtZero: return std::string("        .define fsec, space=") + c.space + ", org=0\n        .sect fsec\n";
+    case Place::AbsoluteAtOrigin:
+        return std::string("        .define fsec, space=") + c.space + ", org=" + std::to_string(kOrigin) + "\n        .sect fsec\n";
+    }
+    return "";
+}
+
+// One field of the program: its label, its line, its width and its expression.
+struct DataSite {
+    std::string label;
+    unsigned line;
+    unsigned bits;
+    const DataExpression* expression;
+};
+
+// The fields' program: every expression in every width, each on its own
+// labelled line, after a few units of the section so that "bk" and $ differ.
+std::string dataProgram(const DataChip& c, Place p, Target t, const std::vector<unsigned>& widths, std::vector<DataSite>* sites) {
+    std::string head = "        .global tgt, bk";
+    // A target in the same section stands before the fields, near them: a
+    // difference of two labels of one section is a number the byte fields
+    // must hold.
+    std::string body = dataFieldSection(c, p) + (t == Target::SameSection ? dataTargetText(c, t) : "") + dataOf(c) + "bk:\n" + dataOf(c);
+    unsigned line = 0;
+    auto lines = [](const std::string& text) { return static_cast<unsigned>(std::count(text.begin(), text.end(), '\n')); };
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (const DataWidth& w : kDataWidths)
+        for (const DataExpression& e : kDataExpressions) {
+            if (w.bits < e.minBits || std::find(widths.begin(), widths.end(), w.bits) == widths.end()) continue;
+            const std::string label = "f" + std::to_string(fields.size());
+            head += ", " + label;
+            fields.push_back({label, label + ":  " + w.directive + " " + e.text + "\n"});
+            sites->push_back({label, 0, w.bits, &e});
+        }
+    head += "\n";
+    line = lines(head) + lines(body);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        body += fields[i].second;
+        (*sites)[i].line = ++line;
+    }
+    body += dataOf(c);
+    return t == Target::OtherModule || t == Target::SameSection ? head + body : head + body + dataTargetText(c, t);
+}
+
+// A data field's bits in the load file: its bytes in the chip's byte order,
+// its two 16-bit units in the chip's unit order, or its one unit.
+std::uint64_t dataFieldIn(const std::map<std::uint32_t, std::uint32_t>& units, const DataChip& c, unsigned bits,
+                          std::uint32_t at) {
+    auto unitAt = [&](std::uint32_t a) -> std::uint64_t {
+        const auto found = units.find(a);
+        if (found == units.end()) {
+            ADD_FAILURE() << "nothing at " << std::hex << a;
+            return 0;
+        }
+        return found->second;
+    };
+    std::uint64_t value = 0;
+    if (c.unit == 1) {
+        const unsigned count = bits / 8;
+        for (unsigned i = 0; i < count; ++i) value |= unitAt(at + i) << (c.littleEndian ? 8 * i : 8 * (count - 1 - i));
+    } else if (c.unit == 2 && bits > 16) {
+        const std::uint64_t first = unitAt(at), second = unitAt(at + 1);
+        value = c.lowHalfFirst ? (second << 16 | first) : (first << 16 | second);
+    } else {
+        value = unitAt(at);
+    }
+    return value & ((std::uint64_t{1} << bits) - 1);
+}
+
+// The runs' texts, with every report of a byte field that does not fit
+// taken out: the field's address (qlink) or line (qasm -a) for each.
+struct DataRun {
+    std::map<std::uint32_t, std::uint32_t> units;
+    std::string symbols;
+    std::vector<std::string> saidByteFields;
+};
+
+::testing::AssertionResult dataBuild(Folder& f, const DataChip& c, const std::string& main, Target t, Route route, DataRun* out) {
+    const std::string p = std::string("-p") + c.processor;
+    f.writeText("main.s", main);
+    auto takeSaid = [&](const std::string& text, const char* code, const std::string& before, std::size_t width) {
+        std::string rest;
+        for (const std::string& line : qlinktest::linesWith(text + "\n", "")) {
+            if (line.empty()) continue;
+            const std::size_t at = line.find(before);
+            if (line.find(code) != std::string::npos && at != std::string::npos)
+                out->saidByteFields.push_back(line.substr(at + before.size(), width));
+            else
+                rest += line + "\n";
+        }
+        return rest;
+    };
+    if (route == Route::AbsoluteAssembly) {
+        const RunResult r = assemble(f, {p, "-q", "-a", "-g", "-omain", "main.s"});
+        const std::string rest = takeSaid(r.out, "QASM-W0008", "line ", 4);
+        if (r.exitCode != 0 || !rest.empty()) return ::testing::AssertionFailure() << "qasm -a: " << r.out;
+        out->units = loadedUnits(f, "main", c.unit);
+        out->symbols = f.text("main.sym");
+        return ::testing::AssertionSuccess();
+    }
+    RunResult r = assemble(f, {p, "-q", "-omain.o", "main.s"});
+    if (r.exitCode != 0 || !r.out.empty()) return ::testing::AssertionFailure() << "qasm: " << r.out;
+    std::string objects = "main.o\n";
+    if (t == Target::OtherModule) {
+        f.writeText("other.s", std::string("        .global tgt\n") + dataTargetText(c, t));
+        r = assemble(f, {p, "-q", "-oother.o", "other.s"});
+        if (r.exitCode != 0 || !r.out.empty()) return ::testing::AssertionFailure() << "qasm other: " << r.out;
+        objects += "other.o\n";
+    }
+    f.writeText("main.lnk", objects + c.ranges);
+    r = f.linkHere({"-q", "-a", "-g", "-o", "out", "main.lnk"});
+    const std::string rest = takeSaid(r.out, "QLINK-W0011", "' at ", 8);
+    if (r.exitCode != 0 || !rest.empty()) return ::testing::AssertionFailure() << "qlink: " << r.out;
+    out->units = loadedUnits(f, "out", c.unit);
+    out->symbols = f.text("out.sym");
+    return ::testing::AssertionSuccess();
+}
+
+TEST(RelocatedFields, DataFieldsHoldTheirExpressionsFinalValueByBothRoutes) {
+    for (const DataChip& c : kDataChips)
+        for (const Place place : {Place::Relocatable, Place::AbsoluteAtZero, Place::AbsoluteAtOrigin})
+            for (const Target target : {Target::SameSection, Target::OtherSection, Target::AbsoluteSection, Target::OtherModule})
+                for (const std::vector<unsigned>& widths : target == Target::AbsoluteSection
+                         ? std::vector<std::vector<unsigned>>{{8}, {16}, {24}, {32}}
+                         : std::vector<std::vector<unsigned>>{{8, 16, 24, 32}}) {
+                std::map<std::string, std::uint64_t> byRoute[2];
+                std::string programs[2];
+                for (const Route route : {Route::Link, Route::AbsoluteAssembly}) {
+                    if (route == Route::AbsoluteAssembly && (!c.absoluteOutput || target == Target::OtherModule)) continue;
+                    if (route == Route::AbsoluteAssembly && place == Place::AbsoluteAtZero && target == Target::OtherSection) continue;
+                    SCOPED_TRACE(std::string(c.processor) + ", fields " + nameOf(place) + ", target in " + nameOf(target) +
+                                 (route == Route::Link ? ", linked" : ", qasm -a"));
+                    std::vector<unsigned> routeWidths = widths;
+                    if (route == Route::AbsoluteAssembly && c.absoluteCodeBase >= 0x100 &&
+                        (place == Place::Relocatable || target == Target::SameSection || target == Target::OtherSection))
+                        routeWidths.erase(std::remove(routeWidths.begin(), routeWidths.end(), 8u), routeWidths.end());
+                    if (routeWidths.empty()) continue;
+                    std::vector<DataSite> sites;
+                    const std::string main = dataProgram(c, place, target, routeWidths, &sites);
+                    programs[route == Route::Link ? 0 : 1] = main;
+                    Folder f;
+                    DataRun run;
+                    ASSERT_TRUE(dataBuild(f, c, main, target, route, &run)) << main;
+                    const std::int64_t tgt = symbolValue(run.symbols, "tgt");
+                    const std::int64_t bk = symbolValue(run.symbols, "bk");
+                    std::vector<std::string> unfit;
+                    for (const DataSite& site : sites) {
+                        const std::uint32_t at = symbolValue(run.symbols, site.label);
+                        const std::int64_t value = site.expression->value(tgt, at, bk);
+                        const std::uint64_t mask = (std::uint64_t{1} << site.bits) - 1;
+                        const std::uint64_t held = dataFieldIn(run.units, c, site.bits, at);
+                        EXPECT_EQ(held, static_cast<std::uint64_t>(value) & mask)
+                            << std::hex << "line " << std::dec << site.line << ": .. " << site.expression->text << " (" << site.bits
+                            << " bits) at " << std::hex << at << ", tgt " << tgt << ", bk " << bk;
+                        byRoute[route == Route::Link ? 0 : 1][std::to_string(site.bits) + " " + site.expression->text] = held;
+                        if (site.bits == 8 && (value < -128 || value > 255)) {
+                            char said[16];
+                            if (route == Route::Link) {
+                                std::snprintf(said, sizeof said, "%08X", at);
+                            } else {
+                                std::snprintf(said, sizeof said, "%04u", site.line);
+                            }
+                            unfit.push_back(said);
+                        }
+                    }
+                    EXPECT_EQ(run.saidByteFields, unfit) << main << run.symbols;
+                }
+                // Where both routes ran the same program over the same placement, they wrote the same fields.
+                if (place != Place::Relocatable && target != Target::OtherSection && programs[0] == programs[1]) {
+                    for (const auto& [row, held] : byRoute[1]) {
+                        if (byRoute[0].count(row)) {
+                            EXPECT_EQ(byRoute[0][row], held) << c.processor << " " << nameOf(place) << " " << nameOf(target) << " " << row;
+                        }
+                    }
+                }
             }
 }
 

@@ -319,14 +319,19 @@ int dataField(ExprValue* v, std::int32_t width) {
     commit(plan);
     // Assembled straight into load files, the field's final value is known
     // here: one a word does not hold is refused, a byte's is said.
+    // The linker checks a plain address in a unit of 16 bits or more as an
+    // unsigned one.
     std::int64_t final = 0;
-    if (exprIsIntegerType(v->type) && absoluteOutputValue(v, &final) && !coff::fitsField(final, static_cast<unsigned>(width))) {
-        if (width > 8) {
+    if (exprIsIntegerType(v->type) && absoluteOutputValue(v, &final)) {
+        const bool unitAddress = current() && current()->unitWidth > 1 && width <= 16 &&
+                                 (v->kind == kRelRelocatable || v->kind == kRelExternal);
+        const bool fits = coff::fitsField(final, static_cast<unsigned>(width));
+        if (unitAddress ? final >= fieldLimit(width) : (!fits && width > 8)) {
             asmError(kErrRelocatableAddressExpressionOutRange);
             v->value = maskTo(v->value, width);
             return -1;
         }
-        asmWarning(kWarnOperandOutRange);
+        if (!fits) asmWarning(kWarnOperandOutRange);
     }
     if (width >= 32) return 0;
     return addressBits(v, width, true);
