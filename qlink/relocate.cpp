@@ -122,6 +122,13 @@ void rangeError(Context& c, const Reloc& r, const Resolved& s) {
     lnkError(kErrRange, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
 }
 
+// A high- or low-part entry on a field wider than any the assembler now
+// gives one: an earlier assembler wrote it for HIGH or LOW in a wide data
+// field, where it names no sound value.
+void stalePartError(Context& c, const Reloc& r, const Resolved& s) {
+    lnkError(kErrStalePart, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
+}
+
 void evenError(Context& c, const Reloc& r, const Resolved& s) {
     lnkError(kErrEvenAddress, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
 }
@@ -246,12 +253,19 @@ void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         }
         break;
     case 6: {
+        if (n > 2) {
+            c.addend = 0;
+            return stalePartError(c, r, s);
+        }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = n == 1 ? (sum >> (w < 16 ? 16 - w : 0)) : ((sum + F) >> (w < 32 ? 32 - w : 0));
         c.addend = 0;
         break;
     }
-    case 7: v = F + S; break;
+    case 7:
+        if (n > 2) return stalePartError(c, r, s);
+        v = F + S;
+        break;
     case 8:
         v = F + S;
         if (v & 1) evenError(c, r, s);
@@ -328,8 +342,9 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     case 1: v = startingValue(c, r, F) - S; finishSum(c, all, k, v, s); break;
     case 2:
         v = startingValue(c, r, F) + S;
+        // The chip's own check of an address, which takes only a part of
+        // some (class-4 short forms): no byte warning besides.
         if (w > 16 ? !coff::fitsField(v, w) : wordCheckValue(v, w, s) >= (1ll << w)) rangeError(c, r, s);
-        else finishSum(c, all, k, v, s);
         break;
     case 3:
         if (w > 16) return rangeError(c, r, s);
@@ -349,11 +364,14 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         break;
     }
     case 7:
-        if (w > 16) return rangeError(c, r, s);
+        if (w > 16) return stalePartError(c, r, s);
         v = (F + (S & 0xFF)) & 0xFF;
         break;
     case 6: {
-        if (w > 16) return rangeError(c, r, s);
+        if (w >= 16) {
+            c.addend = 0;
+            return stalePartError(c, r, s);
+        }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = sum >> (w < 16 ? 16 - w : 0);
         c.addend = 0;

@@ -231,16 +231,6 @@ int byteFieldBits(ExprValue* v, std::int32_t width, bool integerFits) {
     return 0;
 }
 
-int addressField(ExprValue* v, std::int32_t width) {
-    Plan plan;
-    if (!planAddress(v, width, kRldAddChecked, kHighBoth, kLowBoth, &plan)) {
-        fail(v, 68);
-        return -1;
-    }
-    commit(plan);
-    return addressBits(v, width, false);
-}
-
 // The address-part entry a data field of a HIGH, LOW, HIGH16 or LOW16 type
 // takes, or -1 for another type.
 std::int32_t addressPartOperation(std::uint8_t type) {
@@ -263,6 +253,34 @@ std::int32_t partBits(std::uint8_t type, std::int32_t value) {
     case kTypeLow16: return static_cast<std::int32_t>(u & 0xFFFF);
     default: return value;
     }
+}
+
+// A part of a relocatable or external address in a field of any other
+// width than a byte's HIGH or LOW: the whole value goes with the entry,
+// which takes its part of the final address whatever the field's width or
+// unit. False (nothing done) for any other value or field.
+bool addressPartField(ExprValue* v, std::int32_t width) {
+    const std::int32_t partOp = addressPartOperation(v->type);
+    const bool symbolic = v->kind == kRelRelocatable || v->kind == kRelExternal;
+    if (!symbolic || partOp < 0 || ((v->type == kTypeHighByte || v->type == kTypeLowByte) && width == 8)) return false;
+    if (v->kind == kRelRelocatable) v->value += originOf(v->section);
+    Plan plan;
+    plan.first = Entry{kRldPairPrefix, 16, nullptr, v->value};
+    plan.second = Entry{partOp, width, valueSymbol(v)};
+    commit(plan);
+    v->value = maskTo(partBits(v->type, v->value), width);
+    return true;
+}
+
+int addressField(ExprValue* v, std::int32_t width) {
+    if (addressPartField(v, width)) return 0;
+    Plan plan;
+    if (!planAddress(v, width, kRldAddChecked, kHighBoth, kLowBoth, &plan)) {
+        fail(v, 68);
+        return -1;
+    }
+    commit(plan);
+    return addressBits(v, width, false);
 }
 
 // The address a relocation's symbol stands for when this source is assembled
@@ -301,37 +319,25 @@ int dataField(ExprValue* v, std::int32_t width) {
     Plan plan;
     // A value still undefined reaches here only from pass 1 (pass 2 has
     // reported it in the evaluator); it takes no relocation.
-    const std::int32_t partOp = addressPartOperation(v->type);
-    const bool symbolic = v->kind == kRelRelocatable || v->kind == kRelExternal;
-    if (symbolic && partOp >= 0 && !((v->type == kTypeHighByte || v->type == kTypeLowByte) && width == 8)) {
-        // A part of an address in a field of any other width than a byte:
-        // the whole value goes with the entry, which takes its part of the
-        // final address, whatever the field's width or unit.
-        if (v->kind == kRelRelocatable) v->value += originOf(v->section);
-        plan.first = Entry{kRldPairPrefix, 16, nullptr, v->value};
-        plan.second = Entry{partOp, width, valueSymbol(v)};
-        commit(plan);
-        v->value = maskTo(partBits(v->type, v->value), width);
-        return 0;
-    }
+    if (addressPartField(v, width)) return 0;
     if (v->kind != kRelUndefined && !planAddress(v, width, kRldAddChecked, kHighOnly, kLowOnly, &plan))
         yyfatali(kFatalInternalAt, "qasmmatch", __LINE__);
     commit(plan);
     // Assembled straight into load files, the field's final value is known
     // here: one a word does not hold is refused, a byte's is said.
-    // The linker checks a plain address in a unit of 16 bits or more as an
-    // unsigned one.
+    // A plain address in a unit of 16 bits or more keeps the checks of its
+    // chip's short forms, which take only a part of some addresses.
+    const bool unitAddress = current() && current()->unitWidth > 1 && width <= 16 &&
+                             (v->kind == kRelRelocatable || v->kind == kRelExternal);
     std::int64_t final = 0;
-    if (exprIsIntegerType(v->type) && absoluteOutputValue(v, &final)) {
-        const bool unitAddress = current() && current()->unitWidth > 1 && width <= 16 &&
-                                 (v->kind == kRelRelocatable || v->kind == kRelExternal);
-        const bool fits = coff::fitsField(final, static_cast<unsigned>(width));
-        if (unitAddress ? final >= fieldLimit(width) : (!fits && width > 8)) {
+    if (exprIsIntegerType(v->type) && !unitAddress && absoluteOutputValue(v, &final) &&
+        !coff::fitsField(final, static_cast<unsigned>(width))) {
+        if (width > 8) {
             asmError(kErrRelocatableAddressExpressionOutRange);
             v->value = maskTo(v->value, width);
             return -1;
         }
-        if (!fits) asmWarning(kWarnOperandOutRange);
+        asmWarning(kWarnOperandOutRange);
     }
     if (width >= 32) return 0;
     return addressBits(v, width, true);
