@@ -18,7 +18,8 @@ using coff::buildObject;
 // The raw data of the n-th section of an absolute file.
 Bytes sectionData(const Bytes& ld, unsigned n, coff::CoffSectionHeader* header = nullptr) {
     coff::CoffSectionHeader h;
-    if (!coff::decode(coff::ByteSpan(ld.data() + 48 + 40 * n, 40), h)) return {};
+    if (ld.size() < 48 + 40 * (n + 1) || !coff::decode(coff::ByteSpan(ld.data() + 48 + 40 * n, 40), h)) return {};
+    if (h.dataOffset + static_cast<std::uint64_t>(h.size) > ld.size()) return {};
     if (header) *header = h;
     return Bytes(ld.begin() + h.dataOffset, ld.begin() + h.dataOffset + h.size);
 }
