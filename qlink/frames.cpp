@@ -153,6 +153,9 @@ void lnkFrameOverlays() {
     FrameList list;
     for (LinkInput* in : g_lnk->inputs) {
         for (const CallPair& p : in->callPairs) {
+            // Only compiled code calls from a frame; a pair from code (an
+            // assembly module's `.extern`) is no call between frames.
+            if (!p.fromFrame) continue;
             LinkSection* caller = frameSection(p.caller);
             LinkSection* callee = frameSection(p.callee);
             if (!caller) lnkError(kErrNoFrame, p.caller);

@@ -227,6 +227,10 @@ struct LibraryMember {
 struct CallPair {
     const char* caller = nullptr;
     const char* callee = nullptr;
+    // Whether the pair stands in a frame section of its module: an external
+    // declaration in code (an assembly routine's `.extern`) records a pair
+    // too, and that pair names no frame.
+    bool fromFrame = true;
 };
 
 // A symbol kept for the absolute file. Its entry and auxiliary entries are

@@ -406,8 +406,14 @@ void lnkReadObject(LinkInput* in) {
         if (!f || std::strcmp(f->name, "$XRef") != 0) continue;
         for (std::size_t at = 0; at + 8 <= f->data.size(); at += 8) {
             CallPair p;
-            p.caller = frameName(lnkModuleSymbolName(in, getLe32(f->data.data() + at)));
+            const std::uint32_t caller = getLe32(f->data.data() + at);
+            p.caller = frameName(lnkModuleSymbolName(in, caller));
             p.callee = frameName(lnkModuleSymbolName(in, getLe32(f->data.data() + at + 4)));
+            // The caller's own section header says whether it is a frame; a
+            // caller without a section of this module is taken for one.
+            const std::int16_t secNo = lnkModuleSymbol(in, caller).sectionNumber;
+            if (secNo > 0 && secNo <= static_cast<int>(in->fragments.size()) && in->fragments[secNo - 1])
+                p.fromFrame = (in->fragments[secNo - 1]->flags & kSectionFrame) != 0;
             in->callPairs.insert(in->callPairs.begin(), p);
         }
     }

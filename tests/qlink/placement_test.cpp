@@ -209,6 +209,69 @@ TEST(Frames, EqualDepthsShareTheBaseOfTheLargest) {
     EXPECT_EQ(f.linkHere({"-q", "fr.o"}).out, "QLINK-E0037 Error: '._main' frame definition not found\n");
 }
 
+// A compiled program's frames beside an assembly routine its code names with
+// `.extern`, as qasm writes them on the chips whose objects carry call pairs:
+// the routine is no frame, and the frame program's own faults are said as
+// before.
+TEST(Frames, AnAssemblyRoutineNamedByExternIsNoFrame) {
+    struct Chip {
+        const char* processor;
+        const char* space;   // of the frames
+        const char* prefix;  // of a frame's section name: DalenA's carry the bank
+        const char* ranges;
+    };
+    const Chip chips[] = {{"-pVelk", "rdata", ".", ""},
+                          {"-pDalenA", "ram0", ".0", "range ROM %0,%1000\n"},
+                          {"-pMirrix", "ram0", ".0", "range ROM %0,%1000\n"}};
+    struct Case {
+        const char* what;
+        std::string inMain, inF, inOtherModule;  // lines added to the frame program
+        std::string out;
+        int exitCode;
+    };
+    for (const Chip& chip : chips) {
+        auto frame = [&](const char* name, int size) {
+            return std::string("        .frame ") + name + ", " + chip.prefix + "_" + name + ", " + chip.space +
+                   "\n        ds " + std::to_string(size) + "\n";
+        };
+        const Case cases[] = {
+            {"as written", "", "", "", "", 0},
+            {"a call of a missing frame", "        .extern ._h\n", "", "",
+             "QLINK-E0037 Error: '._h' frame definition not found\n", 1},
+            {"f calls main", "", "        .fcall ._main\n", "",
+             "QLINK-E0038 Error: frame '._f' called recursively by frame '._main'\n", 1},
+            {"a frame nobody calls", "", "", frame("u", 1), "QLINK-W0009 Warning: Frame '._u' is unreferenced\n", 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(chip.processor) + ", " + c.what);
+            Folder f;
+            // main calls f and, in another module, g: f and g share one base.
+            f.assemble(
+                "compiled",
+                frame("main", 4) + "        .fcall ._f\n        .extern ._g\n" + c.inMain + frame("f", 2) + c.inF +
+                    "        .text\n        .extern routine\n        .global main\nmain:   call routine\n        ret\n",
+                chip.processor);
+            f.assemble("frames", frame("g", 6) + c.inOtherModule, chip.processor);
+            f.assemble("routine", "        .global routine\n        .text\nroutine: nop\n        ret\n",
+                       chip.processor);
+            f.writeText("p.lnk", std::string("compiled.o\nframes.o\nroutine.o\n") + chip.ranges);
+            const RunResult r = f.linkHere({"-q", "-a", "-m", "m.map", "p.lnk"});
+            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.exitCode, c.exitCode);
+            if (c.exitCode != 0) continue;
+            const std::string map = f.text("m.map");
+            auto placed = [&](const char* name) {
+                std::string line = std::string(chip.prefix) + "_" + name;
+                line.resize(33, ' ');
+                const auto lines = linesWith(map, line + "relocatable");
+                return lines.empty() ? std::string("(not placed)") : lines.front().substr(45, 8);
+            };
+            EXPECT_EQ(placed("f"), placed("g")) << map;
+            EXPECT_NE(placed("f"), placed("main")) << map;
+        }
+    }
+}
+
 TEST(Placement, AlignedFragmentsStartOnTheirAlignmentAndSmallOnesFollow) {
     using namespace coff;
     // Two modules with fragments of "A" aligned to 128: 20 units met first, then 300.
@@ -219,7 +282,8 @@ TEST(Placement, AlignedFragmentsStartOnTheirAlignmentAndSmallOnesFollow) {
     const RunResult r = f.linkHere({"-q", "-m", "m.map", "one.o", "two.o"});
     ASSERT_EQ(r.exitCode, 0) << r.out;
     const std::string map = f.text("m.map");
-    EXPECT_EQ(linesWith(map, "A                                relocatable").at(0).substr(45), "00000000 00000193      194h");
+    EXPECT_EQ(linesWith(map, "A                                relocatable").at(0).substr(45),
+              "00000000 00000193      194h");
     const auto segments = linesWith(map, "Segment: A ");
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0], "Segment: A                                00000180 00000193       20");  // one.o

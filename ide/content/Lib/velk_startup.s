@@ -1,11 +1,9 @@
 ; Velk start-up: working registers and the stack, then the main program.
 ; The chip starts at its reset vector, which jumps to __start wherever the
 ; linker places the code.
-; main is an assembly routine with no frame: .global imports it without the
-; call pair that .extern records for the linker's frame analysis of C code.
         .global __start
         .vector reset = __start     ; the jump at 0Ch, where the chip starts
-        .global main
+        .extern main
         .text
 __start:
         srp     #10h                ; working registers at 10h-1Fh

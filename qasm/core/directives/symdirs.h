@@ -4,12 +4,13 @@
 #include <cstdint>
 
 #include "qasm/core/directives/directives.h"
+#include "qasm/core/symbols/symbols.h"
 
 struct SymbolRecord;
 
 // SymbolRecord::flags bits of these directives, above those of the table.
+// (kSymExternDecl, 0x100, is the table's: the evaluator reads it.)
 constexpr std::uint32_t kSymStructure = 0x80;    // `structure` holds its structure descriptor
-constexpr std::uint32_t kSymExternDecl = 0x100;  // declared by `.extern`
 constexpr std::uint32_t kSymUsedEarly = 0x200;   // pass 1 met a use before the first definition
 
 // Structure descriptor of a structure symbol (pool 0).

@@ -42,7 +42,10 @@ bool isForward(const SymbolRecord* s) {
 }
 
 void loadSymbol(ExprValue& v, const SymbolRecord* s) {
-    v.kind = s->kind;
+    // A `.global` ahead of the definition must not make the value external
+    // in pass 1 when the definition makes it absolute: an operator that an
+    // external refuses would leave the line without units in pass 1 only.
+    v.kind = symExternalPending(s) ? kRelUndefined : s->kind;
     // A symbol without a value yet is taken as an integer, so that forward
     // references combine with numbers in pass 1 without a type mismatch.
     v.type = s->valueType ? s->valueType : kTypeInteger;

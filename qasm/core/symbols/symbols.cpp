@@ -279,6 +279,10 @@ SymbolRecord* symDefineTyped(SymbolKey key, std::uint16_t debugType, std::uint16
     return s;
 }
 
+bool symExternalPending(const SymbolRecord* s) {
+    return g_asm.pass < 2 && s->kind == kKindExternal && !(s->flags & (kSymExternDecl | kSymDefined1));
+}
+
 void symAddReference(SymbolRecord* symbol, std::int32_t key) { addReference(symbol, key); }
 
 SymbolRecord* symNewLocalLabel() {

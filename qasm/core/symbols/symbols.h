@@ -15,6 +15,9 @@ constexpr std::uint8_t kBindPublic = 2;
 constexpr std::uint8_t kBindExternal = 0;
 constexpr std::uint8_t kBindTag = 5;
 
+// SymbolRecord::flags: declared by `.extern`.
+constexpr std::uint32_t kSymExternDecl = 0x100;
+
 
 struct CrossReference {
     CrossReference* next;
@@ -64,6 +67,10 @@ std::int32_t symNextLabelNumber();
 void symAddReference(SymbolRecord* symbol, std::int32_t key);
 void symScopeBegin();
 void symScopeEnd();
+// True in pass 1 for a name that `.global` or `.def` made external before
+// any definition: a later line may still define it, so what it is stays
+// unknown until the pass ends, as for any forward reference.
+bool symExternalPending(const SymbolRecord* s);
 void symAddDependency(SymbolRecord* symbol, SymbolRecord* other);
 // All ordinary symbols sorted by name without regard to case; built once.
 SymbolRecord** symSortForListing(std::int32_t* count);
