@@ -1,5 +1,7 @@
 #include "coff/field_relocation.h"
 
+#include "coff/coff.h"
+
 namespace coff {
 
 bool isAddressPart(std::uint8_t operation) { return operation >= kRelocHighByte && operation <= kRelocLow16; }
@@ -49,6 +51,12 @@ void writeField(std::uint8_t* p, unsigned unit, unsigned width, bool littleEndia
     const std::uint32_t m = maskOf(width);
     const std::uint32_t all = (readField(p, unit, width, littleEndian) & ~m) | (value & m);
     for (unsigned i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(all >> shiftOf(i, unit, bytes, littleEndian));
+}
+
+bool classFourShortForm(std::uint16_t processor, unsigned width) {
+    if (processor == kProcDalenD || processor == kProcDalenA) return width == 8 || width == 16;
+    if (processor == kProcDalenF) return width == 8 || width == 9;
+    return false;
 }
 
 bool fitsField(std::int64_t value, unsigned width) {

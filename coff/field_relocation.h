@@ -33,6 +33,12 @@ unsigned fieldBytes(unsigned unit, unsigned width);
 std::uint32_t readField(const std::uint8_t* p, unsigned unit, unsigned width, bool littleEndian);
 void writeField(std::uint8_t* p, unsigned unit, unsigned width, bool littleEndian, std::uint32_t value);
 
+// Whether a chip's address field of `width` bits in 16- or 32-bit units
+// to a symbol in class-4 space is a short form that takes only a part of
+// the address (DalenA and DalenD: its low byte; DalenF: its distance from
+// the space's start), which the linker checks instead of the address.
+bool classFourShortForm(std::uint16_t processor, unsigned width);
+
 // Whether a final value fits a field of `width` bits read as signed or as
 // unsigned: -1 and 255 fill a byte, 256 and -129 do not.
 bool fitsField(std::int64_t value, unsigned width);

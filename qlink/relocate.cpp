@@ -31,6 +31,7 @@ struct Context {
     LinkInput* module;
     SectionFragment* frag;
     std::uint32_t addend = 0;
+    bool addendSet = false;  // a pair prefix waits for its entry
     bool littleEndian = false;
     // The whole value of a field the next entry goes on with (the two entries
     // of a difference): read back from the field, it would have lost what its
@@ -139,11 +140,15 @@ bool signedFits(std::int64_t v, unsigned w) {
 }
 
 // The field an entry starts from: the whole value the entry before it left
-// for this field, else the field's bits sign-extended.
+// for this field, else the whole value a pair prefix carries for a field
+// too narrow to hold it, else the field's bits sign-extended.
 std::int64_t startingValue(Context& c, const Reloc& r, std::int64_t fieldBits) {
     const bool carried = c.carried && c.carriedAddress == r.address;
+    const bool prefixed = c.addendSet;
     c.carried = false;
-    return carried ? c.carriedValue : fieldBits;
+    c.addendSet = false;
+    if (carried) return c.carriedValue;
+    return prefixed ? static_cast<std::int32_t>(c.addend) : fieldBits;
 }
 
 // After an entry that adds or subtracts a symbol: when the next entry goes
@@ -168,6 +173,7 @@ void finishSum(Context& c, const std::vector<Reloc>& all, std::size_t k, std::in
 std::int64_t addressPart(Context& c, const Reloc& r, std::int64_t S) {
     const std::uint32_t address = static_cast<std::uint32_t>(c.addend + static_cast<std::uint64_t>(S));
     c.addend = 0;
+    c.addendSet = false;
     return coff::addressPart(r.op, address);
 }
 
@@ -200,6 +206,7 @@ void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     const Reloc& r = all[k];
     if (r.op == coff::kRelocPairPrefix) {
         c.addend = r.index;
+        c.addendSet = true;
         return;
     }
     const unsigned w = r.width;
@@ -255,11 +262,13 @@ void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     case 6: {
         if (n > 2) {
             c.addend = 0;
+            c.addendSet = false;
             return stalePartError(c, r, s);
         }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = n == 1 ? (sum >> (w < 16 ? 16 - w : 0)) : ((sum + F) >> (w < 32 ? 32 - w : 0));
         c.addend = 0;
+        c.addendSet = false;
         break;
     }
     case 7:
@@ -303,12 +312,10 @@ void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
 std::int64_t wordCheckValue(std::int64_t sum, unsigned w, const Resolved& s) {
     if (!s.fragment || s.fragment->spaceClass != 4) return sum;
     const std::uint16_t id = g_lnk->outHeader.magic;
-    if ((id == kProcDalenD || id == kProcDalenA) && (w == 8 || w == 16)) return sum & 0xFF;
-    if (id == kProcDalenF && (w == 8 || w == 9)) {
-        const AddressSpace* space = s.fragment->section ? s.fragment->section->space : nullptr;
-        return sum - (space ? space->low : 0);
-    }
-    return sum;
+    if (!coff::classFourShortForm(id, w)) return sum;
+    if (id == kProcDalenD || id == kProcDalenA) return sum & 0xFF;
+    const AddressSpace* space = s.fragment->section ? s.fragment->section->space : nullptr;
+    return sum - (space ? space->low : 0);
 }
 
 std::uint64_t readUnit(const std::uint8_t* p, unsigned bytes) {
@@ -323,6 +330,7 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     const unsigned w = r.width;
     if (r.op == coff::kRelocPairPrefix) {
         c.addend = r.index;
+        c.addendSet = true;
         return;
     }
     const std::uint64_t offset = fieldOffset(c.frag, r.address);
@@ -345,6 +353,7 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         // The chip's own check of an address, which takes only a part of
         // some (class-4 short forms): no byte warning besides.
         if (w > 16 ? !coff::fitsField(v, w) : wordCheckValue(v, w, s) >= (1ll << w)) rangeError(c, r, s);
+        else if (wordCheckValue(v, w, s) == v) finishSum(c, all, k, v, s);
         break;
     case 3:
         if (w > 16) return rangeError(c, r, s);
@@ -370,11 +379,13 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     case 6: {
         if (w >= 16) {
             c.addend = 0;
+            c.addendSet = false;
             return stalePartError(c, r, s);
         }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = sum >> (w < 16 ? 16 - w : 0);
         c.addend = 0;
+        c.addendSet = false;
         break;
     }
     case coff::kRelocHighByte:
@@ -437,6 +448,7 @@ void lnkRelocateModule(LinkInput* in) {
                 list[k] = {rec.address, rec.symbolIndex, rec.operation, rec.fieldWidth()};
             }
             c.carried = false;
+            c.addendSet = false;
             for (std::size_t k = 0; k < list.size(); ++k) {
                 if (f->unit == 1) relocateBytes(c, list, k);
                 else relocateUnits(c, list, k);

@@ -41,16 +41,22 @@ const SectionRecord* resolvable(const RelocationEntry* r) {
 
 void resolveSection(SectionRecord* s, bool little) {
     std::uint32_t pairValue = 0;
+    bool pairSet = false;  // a pair prefix waits for its entry
     const std::uint32_t A = s->virtualAddress;
     // The two entries of a difference finish one field: the whole value
     // passes from the first to the second, as the linker passes it.
     bool carried = false;
     std::uint32_t carriedAddress = 0;
     std::int64_t carriedValue = 0;
+    // A field too narrow for its value as a signed one has it whole in a
+    // pair prefix.
     auto startingValue = [&](const RelocationEntry* r, std::int64_t F) {
         const bool use = carried && carriedAddress == r->address;
+        const bool prefixed = pairSet;
         carried = false;
-        return use ? carriedValue : F;
+        pairSet = false;
+        if (use) return carriedValue;
+        return prefixed ? static_cast<std::int64_t>(static_cast<std::int32_t>(pairValue)) : F;
     };
     auto carry = [&](const RelocationEntry* r, std::int64_t value) {
         const RelocationEntry* next = r->next;
@@ -63,6 +69,7 @@ void resolveSection(SectionRecord* s, bool little) {
     for (RelocationEntry* r = s->relocations; r; r = r->next) {
         if (r->operation == coff::kRelocPairPrefix) {
             pairValue = r->value;
+            pairSet = true;
             continue;
         }
         const SectionRecord* target = resolvable(r);
@@ -81,6 +88,7 @@ void resolveSection(SectionRecord* s, bool little) {
             if (at + bytes > imageBytes || !s->image) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
             coff::writeField(s->image + at, s->unitWidth, w, little, coff::addressPart(op, pairValue + S));
             pairValue = 0;
+            pairSet = false;
             continue;
         }
         if (s->unitWidth == 1) {
@@ -101,6 +109,7 @@ void resolveSection(SectionRecord* s, bool little) {
             case 6:
                 result = (static_cast<std::int64_t>(pairValue) + S) >> (16 - std::min(w, 16u));
                 pairValue = 0;
+                pairSet = false;
                 break;
             case 7: result = F + S; break;
             default: result = 0; apply = false; break;
@@ -131,6 +140,7 @@ void resolveSection(SectionRecord* s, bool little) {
         case 6:
             result = (static_cast<std::int64_t>(static_cast<std::int32_t>(pairValue)) + S) >> (w < 16 ? 16 - w : 0);
             pairValue = 0;
+            pairSet = false;
             break;
         case 7: result = (F + (S & 0xFF)) & 0xFF; break;
         default: continue;
