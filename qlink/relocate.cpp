@@ -139,16 +139,23 @@ bool signedFits(std::int64_t v, unsigned w) {
     return v >= lo && v <= hi;
 }
 
+// The pair prefix's value is used up.
+void dropAddend(Context& c) {
+    c.addend = 0;
+    c.addendSet = false;
+}
+
 // The field an entry starts from: the whole value the entry before it left
 // for this field, else the whole value a pair prefix carries for a field
 // too narrow to hold it, else the field's bits sign-extended.
 std::int64_t startingValue(Context& c, const Reloc& r, std::int64_t fieldBits) {
     const bool carried = c.carried && c.carriedAddress == r.address;
     const bool prefixed = c.addendSet;
+    const std::int64_t whole = static_cast<std::int32_t>(c.addend);
     c.carried = false;
-    c.addendSet = false;
+    dropAddend(c);
     if (carried) return c.carriedValue;
-    return prefixed ? static_cast<std::int32_t>(c.addend) : fieldBits;
+    return prefixed ? whole : fieldBits;
 }
 
 // After an entry that adds or subtracts a symbol: when the next entry goes
@@ -169,12 +176,13 @@ void finishSum(Context& c, const std::vector<Reloc>& all, std::size_t k, std::in
 }
 
 // An address-part entry: its part of the pair prefix's value plus the
-// symbol's address; the prefix is used up.
-std::int64_t addressPart(Context& c, const Reloc& r, std::int64_t S) {
+// symbol's address, a final value.
+std::int64_t addressPart(Context& c, const std::vector<Reloc>& all, std::size_t k, std::int64_t S, const Resolved& s) {
     const std::uint32_t address = static_cast<std::uint32_t>(c.addend + static_cast<std::uint64_t>(S));
-    c.addend = 0;
-    c.addendSet = false;
-    return coff::addressPart(r.op, address);
+    dropAddend(c);
+    const std::int64_t v = coff::addressPart(all[k].op, address);
+    finishSum(c, all, k, v, s);
+    return v;
 }
 
 // OrvoB and OrvoBS: a call into a banked section whose image lies in another
@@ -261,14 +269,12 @@ void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         break;
     case 6: {
         if (n > 2) {
-            c.addend = 0;
-            c.addendSet = false;
+            dropAddend(c);
             return stalePartError(c, r, s);
         }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = n == 1 ? (sum >> (w < 16 ? 16 - w : 0)) : ((sum + F) >> (w < 32 ? 32 - w : 0));
-        c.addend = 0;
-        c.addendSet = false;
+        dropAddend(c);
         break;
     }
     case 7:
@@ -292,16 +298,10 @@ void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         p[0] = static_cast<std::uint8_t>((p[0] & 0x0F) | ((static_cast<std::uint64_t>(v) & 0x0F) << 4));
         return;
     }
-    case coff::kRelocHighByte:
-    case coff::kRelocLowByte:
-    case coff::kRelocHigh16:
-    case coff::kRelocLow16:
-        v = addressPart(c, r, S);
-        finishSum(c, all, k, v, s);
-        break;
     default:
-        rangeError(c, r, s);
-        return;
+        if (!coff::isAddressPart(r.op)) return rangeError(c, r, s);
+        v = addressPart(c, all, k, S, s);
+        break;
     }
     store(static_cast<std::uint64_t>(v));
 }
@@ -378,24 +378,18 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         break;
     case 6: {
         if (w >= 16) {
-            c.addend = 0;
-            c.addendSet = false;
+            dropAddend(c);
             return stalePartError(c, r, s);
         }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = sum >> (w < 16 ? 16 - w : 0);
-        c.addend = 0;
-        c.addendSet = false;
+        dropAddend(c);
         break;
     }
-    case coff::kRelocHighByte:
-    case coff::kRelocLowByte:
-    case coff::kRelocHigh16:
-    case coff::kRelocLow16:
-        v = addressPart(c, r, S);
-        finishSum(c, all, k, v, s);
+    default:
+        if (!coff::isAddressPart(r.op)) return rangeError(c, r, s);
+        v = addressPart(c, all, k, S, s);
         break;
-    default: return rangeError(c, r, s);
     }
     coff::writeField(p, unitBytes, w, c.littleEndian, static_cast<std::uint32_t>(v));
 }
