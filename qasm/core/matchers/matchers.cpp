@@ -361,11 +361,12 @@ int dataField(ExprValue* v, std::int32_t width) {
     if (plan.first.operation >= 0 && width < 32 && exprIsIntegerType(v->type) && !signedFits(v->value, width))
         queue(Entry{kRldPairPrefix, 16, nullptr, v->value});
     commit(plan);
-    // Assembled straight into load files, the field's final value is known here.
+    // Assembled straight into load files, the field's final value is known
+    // here; it is checked once the value's own bits are.
     std::int64_t final = 0;
-    if (exprIsIntegerType(v->type) && absoluteOutputValue(v, &final) && absoluteOutputCheck(v, width, final) != 0) return -1;
-    if (width >= 32) return 0;
-    return addressBits(v, width, true);
+    const bool known = exprIsIntegerType(v->type) && absoluteOutputValue(v, &final);
+    if (width < 32 && addressBits(v, width, true) != 0) return -1;
+    return known ? absoluteOutputCheck(v, width, final) : 0;
 }
 
 
