@@ -60,7 +60,7 @@ const char* const kErrors[] = {
     "Invalid section grouping for '%s'",
     "Internal linker error detected",
     "Address range of '%s' at %08lX runs past the end of the address space",
-    "Field in '%s' at %08lX using '%s' has a relocation no address part fits: assemble the module again",
+    "Field in '%s' at %08lX using '%s' takes a high or low part wider fields no longer use: assemble the module again",
 };
 constexpr int kErrorCount = sizeof(kErrors) / sizeof(kErrors[0]);
 
