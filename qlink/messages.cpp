@@ -60,6 +60,7 @@ const char* const kErrors[] = {
     "Invalid section grouping for '%s'",
     "Internal linker error detected",
     "Address range of '%s' at %08lX runs past the end of the address space",
+    "Field in '%s' at %08lX using '%s' takes a high or low part wider fields no longer use: assemble the module again",
 };
 constexpr int kErrorCount = sizeof(kErrors) / sizeof(kErrors[0]);
 
@@ -75,6 +76,7 @@ const char* const kWarnings[] = {
     "Duplicate specification of '%s' ignored",
     "Frame '%s' is unreferenced",
     "Internal linker error detected",
+    "Byte value out of range in '%s' at %08lX using '%s': its low byte is kept",
 };
 constexpr int kWarningCount = sizeof(kWarnings) / sizeof(kWarnings[0]);
 

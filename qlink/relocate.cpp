@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "coff/field_relocation.h"
 #include "names/arena.h"
 #include "names/nametable.h"
 #include "qlink/expr.h"
@@ -30,7 +31,14 @@ struct Context {
     LinkInput* module;
     SectionFragment* frag;
     std::uint32_t addend = 0;
+    bool addendSet = false;  // a pair prefix waits for its entry
     bool littleEndian = false;
+    // The whole value of a field the next entry goes on with (the two entries
+    // of a difference): read back from the field, it would have lost what its
+    // width cannot hold, and with it the range check of the final value.
+    bool carried = false;
+    std::uint32_t carriedAddress = 0;
+    std::int64_t carriedValue = 0;
 };
 
 std::int64_t signExtend(std::uint64_t v, unsigned w) {
@@ -60,12 +68,7 @@ bool dataPosition(const SectionFragment* f, std::uint32_t address, std::uint64_t
     return true;
 }
 
-// Bytes a field of a width takes at its position: whole bytes in byte
-// units; one unit in larger units, except a 32-bit field in 16-bit units.
-std::uint64_t fieldBytes(const SectionFragment* f, unsigned width) {
-    if (f->unit == 1) return (width + 7) / 8;
-    return (width == 32 && f->unit == 2) ? 4 : f->unit;
-}
+std::uint64_t fieldBytes(const SectionFragment* f, unsigned width) { return coff::fieldBytes(f->unit, width); }
 
 // Where a field lies in the fragment's data, in bytes: checked when the
 // module is read, so relocation only meets fields inside their data.
@@ -120,6 +123,13 @@ void rangeError(Context& c, const Reloc& r, const Resolved& s) {
     lnkError(kErrRange, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
 }
 
+// A high- or low-part entry on a field wider than any the assembler now
+// gives one: an earlier assembler wrote it for HIGH or LOW in a wide data
+// field, where it names no sound value.
+void stalePartError(Context& c, const Reloc& r, const Resolved& s) {
+    lnkError(kErrStalePart, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
+}
+
 void evenError(Context& c, const Reloc& r, const Resolved& s) {
     lnkError(kErrEvenAddress, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
 }
@@ -127,6 +137,52 @@ void evenError(Context& c, const Reloc& r, const Resolved& s) {
 bool signedFits(std::int64_t v, unsigned w) {
     const std::int64_t lo = -(1ll << (w - 1)), hi = (1ll << (w - 1)) - 1;
     return v >= lo && v <= hi;
+}
+
+// The pair prefix's value is used up.
+void dropAddend(Context& c) {
+    c.addend = 0;
+    c.addendSet = false;
+}
+
+// The field an entry starts from: the whole value the entry before it left
+// for this field, else the whole value a pair prefix carries for a field
+// too narrow to hold it, else the field's bits sign-extended.
+std::int64_t startingValue(Context& c, const Reloc& r, std::int64_t fieldBits) {
+    const bool carried = c.carried && c.carriedAddress == r.address;
+    const bool prefixed = c.addendSet;
+    const std::int64_t whole = static_cast<std::int32_t>(c.addend);
+    c.carried = false;
+    dropAddend(c);
+    if (carried) return c.carriedValue;
+    return prefixed ? whole : fieldBits;
+}
+
+// After an entry that adds or subtracts a symbol: when the next entry goes
+// on with the same field its whole value is kept for it; otherwise the
+// value is final, and a byte field that holds it neither as a signed nor as
+// an unsigned byte is said (the field keeps the low byte the object asks
+// for).
+void finishSum(Context& c, const std::vector<Reloc>& all, std::size_t k, std::int64_t value, const Resolved& s) {
+    const Reloc& r = all[k];
+    if (k + 1 < all.size() && all[k + 1].address == r.address && (all[k + 1].op == 0 || all[k + 1].op == 1)) {
+        c.carried = true;
+        c.carriedAddress = r.address;
+        c.carriedValue = value;
+        return;
+    }
+    if (r.width == 8 && !(g_lnk->flags & kFlagRelaxed) && !coff::fitsField(value, 8))
+        lnkWarning(kWarnByteRange, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)), s.name);
+}
+
+// An address-part entry: its part of the pair prefix's value plus the
+// symbol's address, a final value.
+std::int64_t addressPart(Context& c, const std::vector<Reloc>& all, std::size_t k, std::int64_t S, const Resolved& s) {
+    const std::uint32_t address = static_cast<std::uint32_t>(c.addend + static_cast<std::uint64_t>(S));
+    dropAddend(c);
+    const std::int64_t v = coff::addressPart(all[k].op, address);
+    finishSum(c, all, k, v, s);
+    return v;
 }
 
 // OrvoB and OrvoBS: a call into a banked section whose image lies in another
@@ -154,9 +210,11 @@ void bankCall(Context& c, std::uint8_t* data, std::uint64_t offset, const Resolv
     }
 }
 
-void relocateBytes(Context& c, const Reloc& r) {
-    if (r.op == 5) {
+void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
+    const Reloc& r = all[k];
+    if (r.op == coff::kRelocPairPrefix) {
         c.addend = r.index;
+        c.addendSet = true;
         return;
     }
     const unsigned w = r.width;
@@ -181,12 +239,16 @@ void relocateBytes(Context& c, const Reloc& r) {
         }
     };
     switch (r.op) {
-    case 0: v = F + S; break;
-    case 1: v = F - S; break;
+    case 0:
+    case 1:
+        v = r.op == 0 ? startingValue(c, r, F) + S : startingValue(c, r, F) - S;
+        finishSum(c, all, k, v, s);
+        break;
     case 2:
-        v = F + S;
-        if ((n == 2 || n == 3) && !(g_lnk->flags & kFlagRelaxed) && (static_cast<std::uint64_t>(static_cast<std::uint32_t>(v)) >> w) != 0)
-            rangeError(c, r, s);
+        v = startingValue(c, r, F) + S;
+        // A negative value that fits the field as a signed one is taken.
+        if ((n == 2 || n == 3) && !(g_lnk->flags & kFlagRelaxed) && !coff::fitsField(v, w)) rangeError(c, r, s);
+        finishSum(c, all, k, v, s);
         break;
     case 3:
         v = F + S - A;
@@ -206,12 +268,19 @@ void relocateBytes(Context& c, const Reloc& r) {
         }
         break;
     case 6: {
+        if (n > 2) {
+            dropAddend(c);
+            return stalePartError(c, r, s);
+        }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = n == 1 ? (sum >> (w < 16 ? 16 - w : 0)) : ((sum + F) >> (w < 32 ? 32 - w : 0));
-        c.addend = 0;
+        dropAddend(c);
         break;
     }
-    case 7: v = F + S; break;
+    case 7:
+        if (n > 2) return stalePartError(c, r, s);
+        v = F + S;
+        break;
     case 8:
         v = F + S;
         if (v & 1) evenError(c, r, s);
@@ -230,8 +299,9 @@ void relocateBytes(Context& c, const Reloc& r) {
         return;
     }
     default:
-        rangeError(c, r, s);
-        return;
+        if (!coff::isAddressPart(r.op)) return rangeError(c, r, s);
+        v = addressPart(c, all, k, S, s);
+        break;
     }
     store(static_cast<std::uint64_t>(v));
 }
@@ -242,12 +312,10 @@ void relocateBytes(Context& c, const Reloc& r) {
 std::int64_t wordCheckValue(std::int64_t sum, unsigned w, const Resolved& s) {
     if (!s.fragment || s.fragment->spaceClass != 4) return sum;
     const std::uint16_t id = g_lnk->outHeader.magic;
-    if ((id == kProcDalenD || id == kProcDalenA) && (w == 8 || w == 16)) return sum & 0xFF;
-    if (id == kProcDalenF && (w == 8 || w == 9)) {
-        const AddressSpace* space = s.fragment->section ? s.fragment->section->space : nullptr;
-        return sum - (space ? space->low : 0);
-    }
-    return sum;
+    if (!coff::classFourShortForm(id, w)) return sum;
+    if (id == kProcDalenD || id == kProcDalenA) return sum & 0xFF;
+    const AddressSpace* space = s.fragment->section ? s.fragment->section->space : nullptr;
+    return sum - (space ? space->low : 0);
 }
 
 std::uint64_t readUnit(const std::uint8_t* p, unsigned bytes) {
@@ -256,16 +324,13 @@ std::uint64_t readUnit(const std::uint8_t* p, unsigned bytes) {
     return v;
 }
 
-void writeUnit(std::uint8_t* p, unsigned bytes, std::uint64_t v) {
-    for (unsigned i = 0; i < bytes; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     const Reloc& r = all[k];
     const unsigned unitBytes = c.frag->unit;
     const unsigned w = r.width;
-    if (r.op == 5) {
+    if (r.op == coff::kRelocPairPrefix) {
         c.addend = r.index;
+        c.addendSet = true;
         return;
     }
     const std::uint64_t offset = fieldOffset(c.frag, r.address);
@@ -273,43 +338,30 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     std::uint8_t* p = c.frag->data.data() + offset;
     const Resolved s = resolve(c, r.index);
     const std::int64_t S = s.value;
-    if (w == 32) {
-        std::uint32_t v;
-        if (unitBytes == 2) {
-            const std::uint32_t first = static_cast<std::uint32_t>(readUnit(p, 2)), second = static_cast<std::uint32_t>(readUnit(p + 2, 2));
-            const bool lowFirst = r.op == 2 && (g_lnk->outHeader.flags & kFileLittleEndian);
-            v = lowFirst ? (first | (second << 16)) : ((first << 16) | second);
-            if (r.op == 0 || r.op == 2) v += static_cast<std::uint32_t>(S);
-            else if (r.op == 1) v -= static_cast<std::uint32_t>(S);
-            else return rangeError(c, r, s);
-            writeUnit(p, 2, lowFirst ? (v & 0xFFFF) : (v >> 16));
-            writeUnit(p + 2, 2, lowFirst ? (v >> 16) : (v & 0xFFFF));
-        } else {
-            v = static_cast<std::uint32_t>(readUnit(p, 4));
-            if (r.op == 0 || r.op == 2) v += static_cast<std::uint32_t>(S);
-            else if (r.op == 1) v -= static_cast<std::uint32_t>(S);
-            else return rangeError(c, r, s);
-            writeUnit(p, 4, v);
-        }
-        return;
-    }
-    const std::uint64_t unit = readUnit(p, unitBytes);
-    const std::uint64_t M = maskOf(w);
+    // A field of two 16-bit units (.trio, .long) stands in the chip's unit
+    // order, the same for every operation: a sum carries from the low unit
+    // into the high one wherever each lies.
+    const std::uint32_t unit = coff::readField(p, unitBytes, w, c.littleEndian);
     const std::int64_t F = signExtend(unit, w);
     const std::int64_t A = c.frag->address;
     std::int64_t v;
     switch (r.op) {
-    case 0: v = F + S; break;
-    case 1: v = F - S; break;
+    case 0: v = startingValue(c, r, F) + S; finishSum(c, all, k, v, s); break;
+    case 1: v = startingValue(c, r, F) - S; finishSum(c, all, k, v, s); break;
     case 2:
-        v = F + S;
-        if (wordCheckValue(v, w, s) >= (1ll << w)) rangeError(c, r, s);
+        v = startingValue(c, r, F) + S;
+        // The chip's own check of an address, which takes only a part of
+        // some (class-4 short forms): no byte warning besides.
+        if (w > 16 ? !coff::fitsField(v, w) : wordCheckValue(v, w, s) >= (1ll << w)) rangeError(c, r, s);
+        else if (wordCheckValue(v, w, s) == v) finishSum(c, all, k, v, s);
         break;
     case 3:
+        if (w > 16) return rangeError(c, r, s);
         v = F + S - A;
         if (!signedFits(v, w)) rangeError(c, r, s);
         break;
     case 4: {
+        if (w > 16) return rangeError(c, r, s);
         std::int64_t sym = S;
         if (k + 1 < all.size() && all[k + 1].op == 7 && all[k + 1].index == r.index && all[k + 1].address == r.address + 1) {
             const std::uint64_t nextOffset = fieldOffset(c.frag, all[k + 1].address);
@@ -320,16 +372,26 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         v = (sym + static_cast<std::int64_t>(static_cast<std::uint64_t>(F) << shift)) >> shift;
         break;
     }
-    case 7: v = (F + (S & 0xFF)) & 0xFF; break;
+    case 7:
+        if (w > 16) return stalePartError(c, r, s);
+        v = (F + (S & 0xFF)) & 0xFF;
+        break;
     case 6: {
+        if (w >= 16) {
+            dropAddend(c);
+            return stalePartError(c, r, s);
+        }
         const std::int64_t sum = static_cast<std::int64_t>(static_cast<std::int32_t>(c.addend)) + S;
         v = sum >> (w < 16 ? 16 - w : 0);
-        c.addend = 0;
+        dropAddend(c);
         break;
     }
-    default: return rangeError(c, r, s);
+    default:
+        if (!coff::isAddressPart(r.op)) return rangeError(c, r, s);
+        v = addressPart(c, all, k, S, s);
+        break;
     }
-    writeUnit(p, unitBytes, (unit & ~M) | (static_cast<std::uint64_t>(v) & M));
+    coff::writeField(p, unitBytes, w, c.littleEndian, static_cast<std::uint32_t>(v));
 }
 
 void relocateLines(LinkInput* in, SectionFragment* f) {
@@ -355,7 +417,7 @@ void relocateLines(LinkInput* in, SectionFragment* f) {
 }  // namespace
 
 bool lnkFieldInData(const SectionFragment* f, const coff::CoffRelocation& r) {
-    if (r.operation == 5) return true;  // carries a value, no field
+    if (r.operation == coff::kRelocPairPrefix) return true;  // carries a value, no field
     std::uint64_t position = 0;
     if (!dataPosition(f, r.address, position) || position > f->data.size()) return false;
     const std::uint64_t offset = position * f->unit;
@@ -379,8 +441,10 @@ void lnkRelocateModule(LinkInput* in) {
                 decode(ByteSpan(raw + 10ull * k, 10), rec);
                 list[k] = {rec.address, rec.symbolIndex, rec.operation, rec.fieldWidth()};
             }
+            c.carried = false;
+            c.addendSet = false;
             for (std::size_t k = 0; k < list.size(); ++k) {
-                if (f->unit == 1) relocateBytes(c, list[k]);
+                if (f->unit == 1) relocateBytes(c, list, k);
                 else relocateUnits(c, list, k);
             }
         }

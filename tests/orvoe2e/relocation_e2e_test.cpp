@@ -110,13 +110,17 @@ TEST_F(OrvoRelocationE2E, PairPrefixMovesWithItsHighPart) {
     const RunResult r = assemble("\tnop\n\tld (high(ext##)),bc\n\tld (low(ext##)),de\n", {"-pOrvoN", "-P"});
     ASSERT_TRUE(r.haveObject) << output();
     const auto& rel = r.object.section(".text")->relocations;
-    ASSERT_EQ(rel.size(), 3u);
+    // A byte's part in a 16-bit field: the value, then the entry that takes
+    // its part, both moved to the field.
+    ASSERT_EQ(rel.size(), 4u);
     EXPECT_EQ(rel[0].address, 3u);
     EXPECT_EQ(rel[0].operation, 5);
     EXPECT_EQ(rel[1].address, 3u);
-    EXPECT_EQ(rel[1].operation, 6);
+    EXPECT_EQ(rel[1].operation, 12);
     EXPECT_EQ(rel[2].address, 7u);
-    EXPECT_EQ(rel[2].operation, 7);
+    EXPECT_EQ(rel[2].operation, 5);
+    EXPECT_EQ(rel[3].address, 7u);
+    EXPECT_EQ(rel[3].operation, 13);
 }
 
 // Many moved fields among data relocations of other statements: every entry

@@ -328,6 +328,30 @@ TEST_F(ExprRelocation, KindsOfLabelArithmetic) {
     });
 }
 
+// `$` names no symbol: a difference with it across sections stands for the
+// location's section; a number minus a difference turns it round.
+TEST_F(ExprRelocation, EachSideOfADifferenceKeepsItsOwnSymbol) {
+    const struct {
+        const char* expr;
+        const char* symbol;      // null: section 0's own symbol
+        const char* subtracted;  // null: section 0's own symbol
+    } cases[] = {
+        {"lab3-$", "lab3", nullptr},
+        {"$-lab3", nullptr, "lab3"},
+        {"ext-$", "ext", nullptr},
+        {"$-ext", nullptr, "ext"},
+        {"5-(lab3-lab1)", "lab1", "lab3"},
+    };
+    checkEach(cases, true, [](const auto& c, const Result& r) {
+        const ExprValue& v = r.v;
+        const SymbolRecord* here = g_sections[0]->symbol;
+        EXPECT_EQ(v.kind, kRelDifference);
+        EXPECT_EQ(v.symbol, c.symbol ? lookup(kSpaceOrdinary, c.symbol) : here);
+        EXPECT_EQ(v.subtracted, c.subtracted ? lookup(kSpaceOrdinary, c.subtracted) : here);
+        EXPECT_EQ(v.difference, 1);
+    });
+}
+
 TEST_F(ExprRelocation, SameSectionExternalUsesOrigin) {
     // An external symbol that lies in a section (as a frame symbol may) and a
     // label of that section differ by a plain number, adjusted by the origin.

@@ -135,6 +135,10 @@ inline void exprPassSetUp() {
         for (std::uint8_t cls : kSectionClasses) {
             auto* s = static_cast<SectionRecord*>(allocateZero(sizeof(SectionRecord), 0));
             s->name = nameIntern((".s" + std::to_string(g_sections.size())).c_str());
+            // A section's own symbol, as the object model gives every section.
+            s->symbol = static_cast<SymbolRecord*>(allocateZero(sizeof(SymbolRecord), 0));
+            s->symbol->name = s->name;
+            s->symbol->section = s;
             s->spaceClass = cls;
             s->unitWidth = 1;
             g_sections.push_back(s);

@@ -676,9 +676,13 @@ TEST_F(MatcherFieldTable, AddressRelocationsAtTheFieldsAddress) {
         {"HIGH external", address(8, 1), external(0x1234, kTypeHighByte), 0, 0x12, none,
          {{5, 16, "", 0x1234, 0x241}, {6, 8, "ext", 0, 0x241}}},
         {"HIGH16 label", address(16, 0), inSection(label_, 0x10, kTypeHigh16), 0, 0, none,
-         {{5, 16, "", 0x10, 0x240}, {6, 16, ".text", 0, 0x240}}},
+         {{5, 16, "", 0x10, 0x240}, {14, 16, ".text", 0, 0x240}}},
         {"LOW label", address(8, 1), inSection(label_, 0x1234, kTypeLowByte), 0, 0x34, none, {{7, 8, ".text", 0, 0x241}}},
-        {"LOW16 external", address(16, 1), external(0x12345, kTypeLow16), 0, 0x2345, none, {{7, 16, "ext", 0, 0x241}}},
+        {"LOW16 external", address(16, 1), external(0x12345, kTypeLow16), 0, 0x2345, none,
+         {{5, 16, "", 0x12345, 0x241}, {15, 16, "ext", 0, 0x241}}},
+        // A byte's part in a wider field: the value and an address-part entry.
+        {"HIGH external in 16", address(16, 1), external(0x1234, kTypeHighByte), 0, 0x12, none,
+         {{5, 16, "", 0x1234, 0x241}, {12, 16, "ext", 0, 0x241}}},
         {"difference", address(16, 0), difference(4, farLabel_, 1), 0, 4, none,
          {{1, 16, "far", 0, 0x240}, {0, 16, "ext", 0, 0x240}}},
         {"negated", address(16, 0), negated(-2), 0, 0xFFFE, none, {{1, 16, "ext", 0, 0x240}}},
@@ -792,8 +796,15 @@ TEST_F(MatcherFieldTable, DataValuesAtTheCurrentLocation) {
         {"HIGH external", data(8), external(0x1234, kTypeHighByte), 0, 0x12, none,
          {{5, 16, "", 0x1234, 0x240}, {6, 8, "ext", 0, 0x240}}},
         {"LOW label", data(8), inSection(label_, 0x1234, kTypeLowByte), 0, 0x34, none, {{7, 8, ".text", 0, 0x240}}},
-        // The 16-bit parts are the relocation's to select.
-        {"HIGH16 external", data(16), external(0x12345, kTypeHigh16), 0, 0x2345, none, {{2, 16, "ext", 0, 0x240}}},
+        // A part wider than a byte's, or a byte's part in a wider field: the
+        // whole value goes with an entry that takes the part of the final
+        // address.
+        {"HIGH16 external", data(16), external(0x12345, kTypeHigh16), 0, 1, none,
+         {{5, 16, "", 0x12345, 0x240}, {14, 16, "ext", 0, 0x240}}},
+        {"HIGH external in a word", data(16), external(0x1234, kTypeHighByte), 0, 0x12, none,
+         {{5, 16, "", 0x1234, 0x240}, {12, 16, "ext", 0, 0x240}}},
+        {"LOW label in a long", data(32), inSection(label_, 0x1234, kTypeLowByte), 0, 0x34, none,
+         {{5, 16, "", 0x1234, 0x240}, {13, 32, ".text", 0, 0x240}}},
         {"difference", data(24), difference(4, farLabel_, 0), 0, 4, none,
          {{0, 24, "far", 0, 0x240}, {0, 24, "ext", 0, 0x240}}},
         // A forward reference of pass 1 reaching pass 2 has been reported by the evaluator.

@@ -71,11 +71,11 @@ TEST_F(ObjectRun, ExternalReferencesGiveTheirRelocationEntries) {
     Expect rel;
     rel.reloc(1, kExt, 2, 8).reloc(2, kExt, 2, 16).reloc(4, kExt, 2, 24).reloc(7, kExt, 2, 32);
     rel.reloc(11, 0, 5, 16).reloc(11, kExt, 6, 8);  // pair prefix first, carrying the value
-    rel.reloc(12, kExt, 7, 8).reloc(13, kExt, 2, 16);
+    rel.reloc(12, kExt, 7, 8).reloc(13, 0, 5, 16).reloc(13, kExt, 14, 16);  // a 16-bit part: the value and its part
     rel.reloc(15, kText, 1, 16).reloc(15, kExt, 0, 16);  // difference: subtract, then add
     rel.reloc(17, kExt, 1, 16);                           // negated
     rel.reloc(20, kExt, 2, 16).reloc(23, kExt, 2, 16).reloc(25, kText, 2, 16);
-    EXPECT_EQ(text.header.relocationCount, 14u);
+    EXPECT_EQ(text.header.relocationCount, 15u);
     EXPECT_EQ(text.header.relocationOffset, 20u + 40 + 27);
     const auto at = obj.bytes.begin() + text.header.relocationOffset;
     ASSERT_GE(obj.bytes.size(), text.header.relocationOffset + rel.v.size());
@@ -83,11 +83,11 @@ TEST_F(ObjectRun, ExternalReferencesGiveTheirRelocationEntries) {
 
     Expect symbols;
     symbols.name(".file").symbol(0, -2, 0, 103, 1).text("ext.s").zeros(12);
-    symbols.name(".text").symbol(0, 1, 0, 3, 1).sectionAux(27, 14, 0, 0, 0);
+    symbols.name(".text").symbol(0, 1, 0, 3, 1).sectionAux(27, 15, 0, 0, 0);
     symbols.name("start").symbol(0, 1, 0, 2, 0);
     symbols.name("ext").symbol(0, 0, 0, 2, 0);
     symbols.u32(4);
-    EXPECT_EQ(obj.header.symbolTableOffset, text.header.relocationOffset + 140);
+    EXPECT_EQ(obj.header.symbolTableOffset, text.header.relocationOffset + 150);
     EXPECT_EQ(obj.header.symbolCount, 6u);
     EXPECT_EQ(Bytes(obj.bytes.end() - static_cast<std::ptrdiff_t>(symbols.v.size()), obj.bytes.end()), symbols.v);
 }

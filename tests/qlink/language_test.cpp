@@ -180,13 +180,13 @@ TEST(Messages, ProcessorNamesAndTableEnds) {
     lnkInit();
     lnkSetOutput(capture);
     g_out.clear();
-    lnkError(46);
-    lnkWarning(11);
+    lnkError(47);
+    lnkWarning(12);
     lnkError(-1);
     lnkWarning(kWarnEntryIgnored, "m.o");
     lnkError(kErrRange, "mod", 0x1234ul, "sym");
-    EXPECT_EQ(g_out, "QLINK-E0046 Error: Internal linker error detected\n"
-                     "QLINK-W0011 Warning: Internal linker error detected\n"
+    EXPECT_EQ(g_out, "QLINK-E0047 Error: Internal linker error detected\n"
+                     "QLINK-W0012 Warning: Internal linker error detected\n"
                      "QLINK-W0002 Warning: Entry point from file 'm.o' ignored\n"
                      "QLINK-E0007 Error: Address range error in 'mod' at 00001234 using 'sym'\n");
     EXPECT_EQ(g_lnk->errors, 2u);

@@ -18,7 +18,8 @@ using coff::buildObject;
 // The raw data of the n-th section of an absolute file.
 Bytes sectionData(const Bytes& ld, unsigned n, coff::CoffSectionHeader* header = nullptr) {
     coff::CoffSectionHeader h;
-    if (!coff::decode(coff::ByteSpan(ld.data() + 48 + 40 * n, 40), h)) return {};
+    if (ld.size() < 48 + 40 * (n + 1) || !coff::decode(coff::ByteSpan(ld.data() + 48 + 40 * n, 40), h)) return {};
+    if (h.dataOffset + static_cast<std::uint64_t>(h.size) > ld.size()) return {};
     if (header) *header = h;
     return Bytes(ld.begin() + h.dataOffset, ld.begin() + h.dataOffset + h.size);
 }
@@ -47,7 +48,13 @@ TEST(Relocation, EveryOperationAndWidthPatchesItsField) {
         {"address 16 out of range", kProcOrvoB, 0x800, {0x00, 0x00}, {{0, 4, 2, 16}}, 0x10000, {0x00, 0x00}, "E0007"},
         {"address 24", kProcVelk, 0x800, {0x00, 0x00, 0x01}, {{0, 4, 2, 24}}, 0x20000, {0x02, 0x00, 0x01}, ""},
         {"address 32", kProcVelk, 0x800, {0, 0, 0, 1}, {{0, 4, 2, 32}}, 0x12345678, {0x12, 0x34, 0x56, 0x79}, ""},
-        {"address 8 unchecked", kProcVelk, 0x800, {0x01}, {{0, 4, 2, 8}}, 0x310, {0x11}, ""},
+        // A byte that holds its value neither signed nor unsigned is said;
+        // the link keeps its low byte.
+        {"address 8 past a byte", kProcVelk, 0x800, {0x01}, {{0, 4, 2, 8}}, 0x310, {0x11}, "W0011"},
+        {"subtract 1 byte below a byte", kProcVelk, 0x800, {0x05}, {{0, 4, 1, 8}}, 0x90, {0x75}, "W0011"},
+        // A negative value a field holds as a signed one is taken.
+        {"address 16 negative", kProcOrvoB, 0x800, {0x00, 0xE0}, {{0, 4, 2, 16}}, 0x100, {0x00, 0xE1}, ""},
+        {"address 24 negative", kProcVelk, 0x800, {0xFF, 0xFF, 0x00}, {{0, 4, 2, 24}}, 0x10, {0xFF, 0xFF, 0x10}, ""},
         {"relative 8 in reach", kProcVelk, 0x800, {0x00}, {{0, 4, 3, 8}}, 0x7F, {0x7F}, ""},
         {"relative 8 out of reach", kProcVelk, 0x800, {0x00}, {{0, 4, 3, 8}}, 200, {200}, "E0007"},
         {"relative 8 backward", kProcVelk, 0x800, {0x80}, {{0, 4, 3, 8}}, 0, {0x80}, ""},
@@ -58,7 +65,17 @@ TEST(Relocation, EveryOperationAndWidthPatchesItsField) {
         {"top bits class 4", kProcVelk, 0x800, {0x35}, {{0, 4, 9, 4}}, 0x20, {0x55}, ""},
         {"short address class 4", kProcVelk, 0x800, {0x35}, {{0, 4, 10, 4}}, 0x2, {0x55}, ""},
         {"short address odd", kProcVelk, 0x800, {0x35}, {{0, 4, 11, 4}}, 0x0, {0x35}, "E0036"},
-        {"unknown operation", kProcVelk, 0x800, {0x35}, {{0, 4, 12, 8}}, 0x1, {0x35}, "E0007"},
+        {"unknown operation", kProcVelk, 0x800, {0x35}, {{0, 4, 16, 8}}, 0x1, {0x35}, "E0007"},
+        // A part of the pair's value plus S, into a field of any width.
+        {"high byte into 16 le", kProcOrvoB, 0x800, {0x00, 0x00}, {{0, 0x100, 5, 16}, {0, 4, 12, 16}}, 0x1234, {0x13, 0x00}, ""},
+        {"low byte into 32 be", kProcVelk, 0x800, {0, 0, 0, 0}, {{0, 0x10, 5, 16}, {0, 4, 13, 32}}, 0x12F5, {0, 0, 0, 0x05}, ""},
+        {"high 16 into 16", kProcOrvoB, 0x800, {0x00, 0x00}, {{0, 0x10000, 5, 16}, {0, 4, 14, 16}}, 0x23456, {0x03, 0x00}, ""},
+        {"low 16 into 24", kProcVelk, 0x800, {0, 0, 0}, {{0, 1, 5, 16}, {0, 4, 15, 24}}, 0x12FFFE, {0, 0xFF, 0xFF}, ""},
+        {"high byte into a byte past it", kProcVelk, 0x800, {0x00}, {{0, 0, 5, 16}, {0, 4, 14, 8}}, 0x1230000, {0x23}, "W0011"},
+        // High and low parts an earlier assembler wrote on wide data fields
+        // name no sound value there: refused.
+        {"high part on 24 bits", kProcVelk, 0x800, {0, 0, 0}, {{0, 0x100, 5, 16}, {0, 4, 6, 24}}, 0x1234, {}, "E0046"},
+        {"low part on 32 bits", kProcVelk, 0x800, {0, 0, 0, 0x34}, {{0, 4, 7, 32}}, 0x1234, {}, "E0046"},
         // Word units (DalenA class 1): the field in its 16-bit unit, low byte first.
         {"word add", kProcDalenA, 0x100, {0x34, 0x12}, {{0, 4, 0, 16}}, 0x100, {0x34, 0x13}, ""},
         {"word add 12 bits keeps the rest", kProcDalenA, 0x100, {0x34, 0xF2}, {{0, 4, 0, 12}}, 0x100, {0x34, 0xF3}, ""},
@@ -67,6 +84,17 @@ TEST(Relocation, EveryOperationAndWidthPatchesItsField) {
         {"word low part", kProcDalenA, 0x100, {0x01, 0x00}, {{0, 4, 7, 8}}, 0x1234, {0x35, 0x00}, ""},
         {"word 32 high unit first", kProcDalenA, 0x100, {0x00, 0x00, 0x01, 0x00}, {{0, 4, 0, 32}}, 0x12345,
          {0x01, 0x00, 0x46, 0x23}, ""},
+        // Two units above 16 bits, the sum carried between them, in the
+        // chip's unit order for every operation.
+        {"word 24 high unit first", kProcDalenA, 0x100, {0x00, 0x00, 0x01, 0x00}, {{0, 4, 0, 24}}, 0x12345,
+         {0x01, 0x00, 0x46, 0x23}, ""},
+        {"word 32 subtract low unit first", kProcDalenB, 0x100, {0x01, 0x00, 0x00, 0x00}, {{0, 4, 1, 32}}, 2,
+         {0xFF, 0xFF, 0xFF, 0xFF}, ""},
+        {"word 24 add low unit first", kProcDalenC, 0x100, {0xFF, 0xFF, 0x00, 0x00}, {{0, 4, 0, 24}}, 0x10001,
+         {0x00, 0x00, 0x02, 0x00}, ""},
+        {"word high byte into 16", kProcDalenA, 0x100, {0x00, 0x00}, {{0, 0x10, 5, 16}, {0, 4, 12, 16}}, 0x12F0, {0x13, 0x00}, ""},
+        {"word low 16 into 32", kProcDalenB, 0x100, {0, 0, 0, 0}, {{0, 0x10, 5, 16}, {0, 4, 15, 32}}, 0x1FFF3, {0x03, 0, 0, 0}, ""},
+        {"word high part on 16 bits", kProcDalenA, 0x100, {0x00, 0x00}, {{0, 0x10, 5, 16}, {0, 4, 6, 16}}, 0x12F0, {}, "E0046"},
         // Long units (Tolq class 4).
         {"long add 16", kProcTolq, 0x400, {0x34, 0x12, 0xAB, 0xCD}, {{0, 4, 0, 16}}, 0x100, {0x34, 0x13, 0xAB, 0xCD}, ""},
         {"long add 32", kProcTolq, 0x400, {0xFF, 0xFF, 0x00, 0x00}, {{0, 4, 0, 32}}, 1, {0x00, 0x00, 0x01, 0x00}, ""},
@@ -77,7 +105,7 @@ TEST(Relocation, EveryOperationAndWidthPatchesItsField) {
         f.writeText("r.lnk", "r.o\ndefine S = " + std::to_string(c.S) + "\n");
         const RunResult r = f.linkHere({"-q", "-A", "r.lnk"});
         EXPECT_EQ(codes(r.out), c.codes) << c.what << "\n" << r.out;
-        if (std::string(c.codes).empty()) {
+        if (c.codes[0] != 'E') {
             EXPECT_EQ(sectionData(f.read("a.ld"), 0), c.expected) << c.what;
         }
     }

@@ -250,6 +250,8 @@ std::uint8_t resultKind(std::int32_t op, std::uint8_t a, std::uint8_t b) {
 
 std::uint32_t originOf(const SectionRecord* s) { return s ? s->origin : 0; }
 
+SymbolRecord* sectionSymbol(const SectionRecord* s) { return s ? s->symbol : nullptr; }
+
 int relocationRule(std::int32_t op, ExprValue* l, const ExprValue* r) {
     const std::uint8_t leftKind = l->kind;
     std::uint8_t kind = resultKind(op, leftKind, r->kind);
@@ -262,9 +264,20 @@ int relocationRule(std::int32_t op, ExprValue* l, const ExprValue* r) {
         if (leftKind == kRelExternal) l->value = wrap(raw(l->value) - originOf(l->section));
         if (r->kind == kRelExternal) l->value = wrap(raw(l->value) + originOf(l->section));
         kind = kRelAbsolute;
+    } else if (kind == kRelDifference && leftKind == kRelAbsolute) {
+        // A number and a difference: the difference's symbols, swapped when
+        // the difference is taken off.
+        const bool negate = op == kOpSub;
+        l->symbol = negate ? r->subtracted : r->symbol;
+        l->subtracted = negate ? r->symbol : r->subtracted;
+        l->section = r->section;
+        l->difference = l->subtracted ? 1 : 0;
     } else if (kind == kRelDifference && leftKind != kRelDifference) {
-        l->subtracted = r->symbol;
-        l->difference = r->symbol ? 1 : 0;
+        // Two addresses: each side keeps its own symbol, or its section's
+        // (the location counter names none), wherever the other lies.
+        l->subtracted = r->symbol ? r->symbol : sectionSymbol(r->section);
+        l->difference = l->subtracted ? 1 : 0;
+        if (!l->symbol) l->symbol = sectionSymbol(l->section);
     }
     if (!l->section) l->section = r->section;
     if (!l->symbol) l->symbol = r->symbol;

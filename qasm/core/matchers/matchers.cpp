@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "coff/field_relocation.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/expr/expr.h"
@@ -230,7 +231,91 @@ int byteFieldBits(ExprValue* v, std::int32_t width, bool integerFits) {
     return 0;
 }
 
+bool signedFits(std::int64_t value, std::int32_t width) {
+    return width >= 32 || (value >= -fieldLimit(width - 1) && value < fieldLimit(width - 1));
+}
+
+// The address-part entry a data field of a HIGH, LOW, HIGH16 or LOW16 type
+// takes, or -1 for another type.
+std::int32_t addressPartOperation(std::uint8_t type) {
+    switch (type) {
+    case kTypeHighByte: return kRldHighByte;
+    case kTypeLowByte: return kRldLowByte;
+    case kTypeHigh16: return kRldHigh16;
+    case kTypeLow16: return kRldLow16;
+    default: return -1;
+    }
+}
+
+// The bits of a part type the field holds until the relocation finishes it.
+std::int32_t partBits(std::uint8_t type, std::int32_t value) {
+    const std::uint32_t u = static_cast<std::uint32_t>(value);
+    switch (type) {
+    case kTypeHighByte: return highByte(value);
+    case kTypeLowByte: return lowByte(value);
+    case kTypeHigh16: return static_cast<std::int32_t>(u >> 16);
+    case kTypeLow16: return static_cast<std::int32_t>(u & 0xFFFF);
+    default: return value;
+    }
+}
+
+// The address a relocation's symbol stands for when this source is assembled
+// straight into load files: its section's, as the absolute writer takes it;
+// false for a symbol the linker would have to find.
+bool placedAddress(const SymbolRecord* symbol, std::int64_t* out) {
+    if (!symbol || !symbol->section) return false;
+    *out = symbol->section->virtualAddress;
+    return true;
+}
+
+// The value a data field finally holds when this source is assembled
+// straight into load files; false where that is not known here.
+bool absoluteOutputValue(const ExprValue* v, std::int64_t* out) {
+    if (!asmOpt(kOptAbsolute)) return false;
+    std::int64_t added = 0, taken = 0;
+    switch (v->kind) {
+    case kRelRelocatable:
+    case kRelExternal:
+        if (!placedAddress(valueSymbol(v), &added)) return false;
+        break;
+    case kRelDifference:
+        if (!placedAddress(valueSymbol(v), &added) || !placedAddress(subtractedSymbol(v), &taken)) return false;
+        if (!v->difference) taken = -taken;
+        break;
+    case kRelNegated:
+        if (!placedAddress(valueSymbol(v), &taken)) return false;
+        break;
+    default: return false;
+    }
+    *out = static_cast<std::int64_t>(v->value) + added - taken;
+    return true;
+}
+
+// A part of a relocatable or external address in a field of any other
+// width than a byte's HIGH or LOW: the whole value goes with the entry,
+// which takes its part of the final address whatever the field's width or
+// unit. False (nothing done) for any other value or field.
+bool addressPartField(ExprValue* v, std::int32_t width) {
+    const std::int32_t partOp = addressPartOperation(v->type);
+    const bool symbolic = v->kind == kRelRelocatable || v->kind == kRelExternal;
+    if (!symbolic || partOp < 0 || ((v->type == kTypeHighByte || v->type == kTypeLowByte) && width == 8)) return false;
+    if (v->kind == kRelRelocatable) v->value += originOf(v->section);
+    Plan plan;
+    plan.first = Entry{kRldPairPrefix, 16, nullptr, v->value};
+    plan.second = Entry{partOp, width, valueSymbol(v)};
+    commit(plan);
+    // Assembled straight into load files: the part of the final address,
+    // said where a byte cannot hold it.
+    std::int64_t final = 0;
+    if (width == 8 && absoluteOutputValue(v, &final) &&
+        !coff::fitsField(coff::addressPart(static_cast<std::uint8_t>(partOp), static_cast<std::uint32_t>(final)), 8))
+        asmWarning(kWarnOperandOutRange);
+    v->value = maskTo(partBits(v->type, v->value), width);
+    return true;
+}
+
 int addressField(ExprValue* v, std::int32_t width) {
+    if (addressPartField(v, width)) return 0;
     Plan plan;
     if (!planAddress(v, width, kRldAddChecked, kHighBoth, kLowBoth, &plan)) {
         fail(v, 68);
@@ -240,20 +325,50 @@ int addressField(ExprValue* v, std::int32_t width) {
     return addressBits(v, width, false);
 }
 
+// What qasm -a says of a data field's final value, as the linker would:
+// a word or wider that does not fit is refused, a byte is said. A plain
+// address in units of 16 bits or more is checked from the top only, and not
+// where it is a short form of class-4 space, which takes a part of it.
+int absoluteOutputCheck(ExprValue* v, std::int32_t width, std::int64_t final) {
+    const bool fits = coff::fitsField(final, static_cast<unsigned>(width));
+    bool refused = !fits && width > 8;
+    bool said = !fits && width <= 8;
+    if (current() && current()->unitWidth > 1 && width <= 16 && (v->kind == kRelRelocatable || v->kind == kRelExternal)) {
+        const SymbolRecord* y = valueSymbol(v);
+        const bool shortForm = y && y->section && y->section->spaceClass == 4 &&
+                               coff::classFourShortForm(asmProcessorId(), static_cast<unsigned>(width));
+        refused = !shortForm && final >= fieldLimit(width);
+        said = !shortForm && !refused && width == 8 && !fits;
+    }
+    if (refused) {
+        asmError(kErrRelocatableAddressExpressionOutRange);
+        v->value = maskTo(v->value, width);
+        return -1;
+    }
+    if (said) asmWarning(kWarnOperandOutRange);
+    return 0;
+}
+
 int dataField(ExprValue* v, std::int32_t width) {
     Plan plan;
+    if (addressPartField(v, width)) return 0;
     // A value still undefined reaches here only from pass 1 (pass 2 has
     // reported it in the evaluator); it takes no relocation.
     if (v->kind != kRelUndefined && !planAddress(v, width, kRldAddChecked, kHighOnly, kLowOnly, &plan))
         yyfatali(kFatalInternalAt, "qasmmatch", __LINE__);
+    // A value the field cannot hold as a signed one goes whole with a pair
+    // prefix, so that the final value is checked, not what its bits read.
+    if (plan.first.operation >= 0 && width < 32 && exprIsIntegerType(v->type) && !signedFits(v->value, width))
+        queue(Entry{kRldPairPrefix, 16, nullptr, v->value});
     commit(plan);
-    if (width >= 32) return 0;
-    return addressBits(v, width, true);
+    // Assembled straight into load files, the field's final value is known
+    // here; it is checked once the value's own bits are.
+    std::int64_t final = 0;
+    const bool known = exprIsIntegerType(v->type) && absoluteOutputValue(v, &final);
+    if (width < 32 && addressBits(v, width, true) != 0) return -1;
+    return known ? absoluteOutputCheck(v, width, final) : 0;
 }
 
-bool signedFits(std::int64_t value, std::int32_t width) {
-    return width >= 32 || (value >= -fieldLimit(width - 1) && value < fieldLimit(width - 1));
-}
 
 // a - b over 32-bit addresses: a displacement wraps as the address space
 // does, where signed arithmetic would overflow.

@@ -10,6 +10,8 @@
 #pragma once
 #include <cstdint>
 
+#include "coff/field_relocation.h"
+
 struct ExprValue;
 struct ExprNode;
 struct ModuleKeywordRow;
@@ -28,6 +30,12 @@ constexpr std::int32_t kRldRegFile = 8;       // register-file address
 constexpr std::int32_t kRldTopBitsC4 = 9;     // top bits, address-space class 4
 constexpr std::int32_t kRldShortC4 = 10;      // short address, address-space class 4
 constexpr std::int32_t kRldRegFile4C4 = 11;   // 4-bit register-file address, class 4
+// A part of the pair prefix's value plus the symbol's address, into a field
+// of any width (numbers shared with the linker).
+constexpr std::int32_t kRldHighByte = coff::kRelocHighByte;  // bits 8-15
+constexpr std::int32_t kRldLowByte = coff::kRelocLowByte;    // bits 0-7
+constexpr std::int32_t kRldHigh16 = coff::kRelocHigh16;      // bits 16-31
+constexpr std::int32_t kRldLow16 = coff::kRelocLow16;        // bits 0-15
 
 extern "C" {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "coff/field_relocation.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/object/omfstate.h"
 #include "qasm/core/output/outfile.h"
@@ -40,10 +41,35 @@ const SectionRecord* resolvable(const RelocationEntry* r) {
 
 void resolveSection(SectionRecord* s, bool little) {
     std::uint32_t pairValue = 0;
+    bool pairSet = false;  // a pair prefix waits for its entry
     const std::uint32_t A = s->virtualAddress;
+    // The two entries of a difference finish one field: the whole value
+    // passes from the first to the second, as the linker passes it.
+    bool carried = false;
+    std::uint32_t carriedAddress = 0;
+    std::int64_t carriedValue = 0;
+    // A field too narrow for its value as a signed one has it whole in a
+    // pair prefix.
+    auto startingValue = [&](const RelocationEntry* r, std::int64_t F) {
+        const bool use = carried && carriedAddress == r->address;
+        const bool prefixed = pairSet;
+        carried = false;
+        pairSet = false;
+        if (use) return carriedValue;
+        return prefixed ? static_cast<std::int64_t>(static_cast<std::int32_t>(pairValue)) : F;
+    };
+    auto carry = [&](const RelocationEntry* r, std::int64_t value) {
+        const RelocationEntry* next = r->next;
+        if (next && next->address == r->address && (next->operation == 0 || next->operation == 1)) {
+            carried = true;
+            carriedAddress = r->address;
+            carriedValue = value;
+        }
+    };
     for (RelocationEntry* r = s->relocations; r; r = r->next) {
-        if (r->operation == 5) {
+        if (r->operation == coff::kRelocPairPrefix) {
             pairValue = r->value;
+            pairSet = true;
             continue;
         }
         const SectionRecord* target = resolvable(r);
@@ -55,6 +81,16 @@ void resolveSection(SectionRecord* s, bool little) {
         const std::uint64_t offset = static_cast<std::uint64_t>(location) - omfImageBase(s, location);
         const std::uint64_t imageBytes = static_cast<std::uint64_t>(s->size) * s->unitWidth;
         const std::uint8_t op = r->operation;
+        if (coff::isAddressPart(op)) {
+            // A part of the final address, whatever the field's width or unit.
+            const unsigned bytes = coff::fieldBytes(s->unitWidth, w);
+            const std::uint64_t at = offset * (s->unitWidth == 1 ? 1 : s->unitWidth);
+            if (at + bytes > imageBytes || !s->image) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+            coff::writeField(s->image + at, s->unitWidth, w, little, coff::addressPart(op, pairValue + S));
+            pairValue = 0;
+            pairSet = false;
+            continue;
+        }
         if (s->unitWidth == 1) {
             // Fields up to 8 bits are the byte at the address; wider ones the
             // 2, 3 or 4 bytes there.
@@ -67,12 +103,13 @@ void resolveSection(SectionRecord* s, bool little) {
             bool apply = true;
             switch (op) {
             case 0:
-            case 2: result = F + S; break;
-            case 1: result = F - S; break;
+            case 2: result = startingValue(r, F) + S; carry(r, result); break;
+            case 1: result = startingValue(r, F) - S; carry(r, result); break;
             case 3: result = F + S - A; apply = w <= 24; break;
             case 6:
                 result = (static_cast<std::int64_t>(pairValue) + S) >> (16 - std::min(w, 16u));
                 pairValue = 0;
+                pairSet = false;
                 break;
             case 7: result = F + S; break;
             default: result = 0; apply = false; break;
@@ -80,16 +117,18 @@ void resolveSection(SectionRecord* s, bool little) {
             if (apply) writeBytes(p, bytes, little, (unit & ~M) | (static_cast<std::uint32_t>(result) & M));
             continue;
         }
-        const unsigned bytes = s->unitWidth;
-        if ((offset + 1) * bytes > imageBytes || !s->image) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
-        std::uint8_t* p = s->image + offset * bytes;
-        const std::uint32_t unit = readBytes(p, bytes, true);
-        const std::int64_t F = signExtend(unit & M, w);
+        // Word and long units; a field wider than 16 bits in 16-bit units
+        // takes two, in the chip's unit order.
+        const unsigned unitBytes = s->unitWidth;
+        const std::uint64_t at = offset * unitBytes;
+        if (at + coff::fieldBytes(unitBytes, w) > imageBytes || !s->image) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
+        std::uint8_t* p = s->image + at;
+        const std::int64_t F = signExtend(coff::readField(p, unitBytes, w, little) & M, w);
         std::int64_t result;
         switch (op) {
         case 0:
-        case 2: result = F + S; break;
-        case 1: result = F - S; break;
+        case 2: result = startingValue(r, F) + S; carry(r, result); break;
+        case 1: result = startingValue(r, F) - S; carry(r, result); break;
         // A relative field of a word-addressed chip (a branch displacement)
         // is finished here as the linker finishes it.
         case 3: result = F + S - A; break;
@@ -98,9 +137,15 @@ void resolveSection(SectionRecord* s, bool little) {
             result = ((static_cast<std::uint64_t>(F) << k) + S) >> k;
             break;
         }
+        case 6:
+            result = (static_cast<std::int64_t>(static_cast<std::int32_t>(pairValue)) + S) >> (w < 16 ? 16 - w : 0);
+            pairValue = 0;
+            pairSet = false;
+            break;
+        case 7: result = (F + (S & 0xFF)) & 0xFF; break;
         default: continue;
         }
-        writeBytes(p, bytes, true, (unit & ~M) | (static_cast<std::uint32_t>(result) & M));
+        coff::writeField(p, unitBytes, w, little, static_cast<std::uint32_t>(result));
     }
 }
 
