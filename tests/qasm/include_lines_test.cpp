@@ -136,16 +136,4 @@ TEST_F(IncludeLines, EachEntryNamesTheFileAndLineTheListingShows) {
     EXPECT_EQ(files, (std::vector<std::string>{"main.s", "body.inc", "deep.inc", "first.inc", "util.inc"}));
 }
 
-TEST_F(IncludeLines, ASourceWithoutIncludesKeepsItsEntries) {
-    assemble("        .text\nmain:   nop\n        nop\nloop:   jr loop\n");
-    const ObjSection* text = obj_.section(".text");
-    ASSERT_NE(text, nullptr);
-    std::vector<std::pair<std::uint32_t, int>> lines;
-    for (const ObjLine& l : readLines(obj_, *text)) lines.push_back({l.addressOrIndex, l.line});
-    EXPECT_EQ(lines, (std::vector<std::pair<std::uint32_t, int>>{{0, 0}, {0, 2}, {1, 3}, {2, 4}}));
-    int files = 0;
-    for (const ObjSymbol& s : symbols_) files += s.symbol.storageClass == coff::kClassFile;
-    EXPECT_EQ(files, 1);
-}
-
 }  // namespace

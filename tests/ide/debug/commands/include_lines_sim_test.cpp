@@ -23,11 +23,13 @@ struct IncludeFamily {
 };
 void PrintTo(const IncludeFamily& f, std::ostream* out) { *out << f.name; }
 
-// The routine in util.inc runs over lines 2 to 8, so that its lines share
-// their numbers with the main file's lines of code around its call.
+// The routine in util.inc runs over lines 2 to 10, so that its lines share their numbers with
+// the main file's lines of code around its call on every family.
 const char* const kUtil =
     "; helpers\n"
     "util1:  nop\n"
+    "        nop\n"
+    "        nop\n"
     "        nop\n"
     "        nop\n"
     "        nop\n"
@@ -55,7 +57,7 @@ std::string MainSource(const IncludeFamily& f) {
            "        nop\n"
            "loop:   jr loop\n";
 }
-constexpr int kUtilNop = 5, kUtilRet = 8;
+constexpr int kUtilFirst = 2, kUtilNop = 5, kUtilRet = 10;
 
 using listingtest::Place;
 
@@ -151,11 +153,13 @@ TEST_P(IncludeLinesOnSimulator, StepIntoAndStepOverStopOnEveryFilesOwnLines) {
     ASSERT_NO_FATAL_FAILURE(GoToBreakpoint("main.s", mainLine_));
     ExpectStoppedOn({"main.s", mainLine_});
     // Into the routine of util.inc and back, then into the code the macro's include gives.
-    const std::vector<Place> into = {{"main.s", callLine_},     {"util.inc", 2},         {"util.inc", 3},
-                                     {"util.inc", 4},           {"util.inc", 5},         {"util.inc", 6},
-                                     {"util.inc", 7},           {"util.inc", kUtilRet},  {"main.s", macroCallLine_},
-                                     {"body.inc", 1},           {"body.inc", 2},         {"main.s", afterMacroLine_},
-                                     {"main.s", loopLine_}};
+    std::vector<Place> into = {{"main.s", callLine_}};
+    for (int line = kUtilFirst; line <= kUtilRet; ++line) into.push_back({"util.inc", line});
+    into.insert(into.end(), {{"main.s", macroCallLine_},
+                             {"body.inc", 1},
+                             {"body.inc", 2},
+                             {"main.s", afterMacroLine_},
+                             {"main.s", loopLine_}});
     for (const Place& p : into) {
         SCOPED_TRACE(p.first + " line " + std::to_string(p.second));
         group_.Run(nwb::res::ID_DEBUG_STEP_INTO);
