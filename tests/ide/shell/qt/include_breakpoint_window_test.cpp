@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/screenshot.h"
 #include "debug_window_fixture.h"
 #include "ide/res/commands.h"
 
@@ -45,12 +46,15 @@ TEST_F(IncludeBreakpointWindowTest, F9InTheIncludesTabStopsThereAndAFileOfMacros
                                                 "        twice\n"
                                                 "loop:   jr loop\n",
                                                 "OrvoBTL", "OrvoB Simulator"));
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
     ASSERT_NO_FATAL_FAILURE(PressF9On(folder + "util.inc", 4));
     EXPECT_NE(DebugPane().find("Breakpoint set: util.inc, line 4."), std::string::npos) << DebugPane();
-    rig.Trigger(id::ID_DEBUG_GO);
+    rig.Trigger(id::ID_DEBUG_GO_F5);
     ASSERT_TRUE(StoppedAt(4, folder + "util.inc")) << DebugPane() << " PC " << std::hex << Group().ReadPC();
     EXPECT_NE(DebugPane().find("Stopped at util.inc, line 4."), std::string::npos) << DebugPane();
     EXPECT_EQ(DebugPane().find("Stopped at main.s, line 4."), std::string::npos) << DebugPane();
+    SaveScreenshot(&Window(), "include_breakpoint_stop");
 
     // The program loaded: F9 in the file of macros is refused at once.
     ASSERT_NO_FATAL_FAILURE(PressF9On(folder + "mac.inc", 3));
