@@ -12,16 +12,8 @@
 namespace cmdtest {
 namespace {
 
-struct IncludeFamily {
-    const char* name;
-    const char* chip;
-    const char* family;
-    const char* emulator;
-    int processor;
-    const char* qasmProcessor;
-    const char* start;  // where the code begins
-};
-void PrintTo(const IncludeFamily& f, std::ostream* out) { *out << f.name; }
+// The family's text: where its code begins (main.s line 4 on).
+using IncludeFamily = SimFamily;
 
 // The routine in util.inc runs over lines 2 to 10, so that its lines share their numbers with
 // the main file's lines of code around its call on every family.
@@ -47,7 +39,7 @@ std::string MainSource(const IncludeFamily& f) {
     return std::string("        .global main\n"
                        "        .include \"mac.inc\"\n"
                        "        .text\n") +
-           f.start +
+           f.text +
            "\n"
            "        jp main\n"
            "        .include \"util.inc\"\n"
@@ -65,7 +57,7 @@ class IncludeLinesOnSimulator : public CommandsTest, public testing::WithParamIn
 protected:
     void SetUp() override {
         const IncludeFamily& f = GetParam();
-        OpenProject(f.chip, f.family, f.emulator, f.processor);
+        OpenProject(f);
         std::ofstream(dir_ + "util.inc") << kUtil;
         std::ofstream(dir_ + "mac.inc") << kMacros;
         std::ofstream(dir_ + "body.inc") << kBody;
