@@ -3,6 +3,8 @@
 // per include file, and agrees with the listing, where an include's lines
 // carry its own nesting letter and numbers.
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,20 +23,28 @@ class IncludeLines : public AsmRunTest {
 protected:
     void assemble(const std::string& main) {
         write("main.s", main);
-        ASSERT_EQ(assembleWithConsole("-pOrvoB -g -l -omain.o main.s"), "");
+        ASSERT_EQ(assembleWithConsole("-pOrvoB -g -l -I lib -omain.o main.s"), "");
         ASSERT_TRUE(readObject("main.o", obj_));
         ASSERT_TRUE(readSymbols(obj_, symbols_));
     }
 
-    // The ".file" name of the entry at `index` ("" when it is no ".file" entry).
+    // The ".file" name of the entry at `index` ("" when it is no ".file" entry): inline, or a
+    // long one in the string table.
     std::string fileAt(std::uint32_t index) const {
         for (const ObjSymbol& s : symbols_)
             if (s.index == index && s.symbol.storageClass == coff::kClassFile && !s.aux.empty()) {
+                if (s.aux[0].u32At(0) == 0) {
+                    coff::CoffName name{};
+                    std::memcpy(name.data() + 4, s.aux[0].bytes.data() + 4, 4);
+                    return objName(obj_, name);
+                }
                 const auto* p = reinterpret_cast<const char*>(s.aux[0].bytes.data());
                 return std::string(p, strnlen(p, 14));
             }
         return "";
     }
+    // The name part of a ".file" entry's name, as the listing's `.include` names it.
+    static std::string nameOf(const std::string& file) { return std::filesystem::path(file).filename().string(); }
 
     // Each line entry of every section as (address, file, line), the file
     // taken from the last start entry that named one.
@@ -46,7 +56,7 @@ protected:
                 if (l.line == 0) {
                     const std::string named = fileAt(l.addressOrIndex);
                     EXPECT_FALSE(named.empty()) << "a start entry names no .file entry: " << l.addressOrIndex;
-                    file = named;
+                    file = nameOf(named);
                     continue;
                 }
                 out.push_back({l.addressOrIndex, {file, l.line}});
@@ -111,6 +121,9 @@ TEST_F(IncludeLines, EachEntryNamesTheFileAndLineTheListingShows) {
           "        .include \"body.inc\"\n"
           "        .endm\n");
     write("first.inc", "start:  nop\n        jp main\n");
+    // Found through an include path: named by where it is.
+    std::filesystem::create_directory("lib");
+    write("lib/far.inc", "far:    inc a\n        ret\n");
     assemble(
         "        .global main\n"
         "        .include \"mac.inc\"\n"
@@ -123,17 +136,19 @@ TEST_F(IncludeLines, EachEntryNamesTheFileAndLineTheListingShows) {
         "        call util2\n"
         "loop:   jr loop\n"
         "        .include \"util.inc\"\n"
-        "        nop\n");
+        "        nop\n"
+        "        .include \"far.inc\"\n");
     expectLinesOfListing();
-    // Each include file with code has one ".file" entry behind the main file's; the file of
-    // macros alone has none.
+    // Each include file with code has one ".file" entry behind the main file's, by its name
+    // beside the main file, by its absolute path elsewhere; the file of macros alone has none.
     std::vector<std::string> files;
     for (const ObjSymbol& s : symbols_)
         if (s.symbol.storageClass == coff::kClassFile) files.push_back(fileAt(s.index));
     ASSERT_FALSE(files.empty());
     EXPECT_EQ(files.front(), "main.s");
     std::sort(files.begin() + 1, files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"main.s", "body.inc", "deep.inc", "first.inc", "util.inc"}));
+    const std::string far = (std::filesystem::current_path() / "lib" / "far.inc").string();
+    EXPECT_EQ(files, (std::vector<std::string>{"main.s", far, "body.inc", "deep.inc", "first.inc", "util.inc"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
 #include <vector>
 
@@ -123,8 +124,8 @@ private:
     // Where the lines of a section pass from one source file to another, a
     // start entry (line 0) names the ".file" entry of the file whose lines
     // follow: the main source's (index 0) or an include file's, whose entries
-    // close the symbol table. A reader that knows only the main file's entry
-    // takes every line for the main file, as before.
+    // close the symbol table. A source without code from include files keeps
+    // the entries it always had.
     void markFileStarts(SectionRecord* s) {
         const char* current = nullptr;
         for (LineNumberEntry* e = s->lines; e; e = e->next) {
@@ -134,7 +135,8 @@ private:
                 continue;
             }
             if (e->file == current) continue;
-            // The entry before takes the start entry behind it.
+            // The start entry goes in front of `e` (the list links forward
+            // only): `e` becomes it, and a copy behind it keeps the line.
             auto* start = static_cast<LineNumberEntry*>(allocateZero(sizeof(LineNumberEntry), 0));
             *start = *e;
             start->line = 0;
@@ -152,6 +154,18 @@ private:
         }
     }
 
+    // An include file beside the main source is named as the main source
+    // is, by its name; one found elsewhere (an include path) by its absolute
+    // path, so that the debugger finds it there.
+    std::string includeName(const std::string& path) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path file = fs::absolute(fs::path(path), ec).lexically_normal();
+        const fs::path main = fs::absolute(fs::path(settings_.sourcePath), ec).lexically_normal();
+        if (ec || file.parent_path() == main.parent_path()) return baseNameOf(path);
+        return file.string();
+    }
+
     void includeFileEntries() {
         std::vector<const char*> files;
         for (SectionRecord* s : o_.sections)
@@ -159,7 +173,7 @@ private:
                 if (e->fileStart && e->file && std::find(files.begin(), files.end(), e->file) == files.end())
                     files.push_back(e->file);
         std::vector<std::uint32_t> indexes;
-        for (const char* f : files) indexes.push_back(fileEntry(baseNameOf(f)));
+        for (const char* f : files) indexes.push_back(fileEntry(includeName(f)));
         for (SectionRecord* s : o_.sections)
             for (LineNumberEntry* e = s->lines; e; e = e->next)
                 if (e->fileStart && e->file)
