@@ -293,6 +293,10 @@ struct LinkInput {
     std::string moduleName;
     // Index of the module's ".file" entry, which its line-number entries may name.
     std::uint32_t fileEntryIndex = 0;
+    // The ".file" entries after the first: the include files whose lines the
+    // module's line-number entries name, each written after the module's own
+    // symbols (index in the module, name).
+    std::vector<std::pair<std::uint32_t, std::string>> includeFiles;
     ModuleBytes bytes;
     std::uint32_t firstSymbol = 0;
     std::uint32_t symbolCount = 0;

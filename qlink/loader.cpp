@@ -269,6 +269,7 @@ void lnkReadObject(LinkInput* in) {
     KeptSymbol* function = nullptr;
     KeptSymbol* lastAttached = nullptr;  // of `function`
     bool inFunction = false;
+    bool seenFile = false;
     std::uint32_t numbers = 0;
     for (std::uint32_t i = 0; i < fh.symbolCount;) {
         const CoffSymbol s = lnkModuleSymbol(in, i);
@@ -344,19 +345,28 @@ void lnkReadObject(LinkInput* in) {
                 }
             }
             break;
-        case kClassFile:
-            in->fileEntryIndex = i;
+        case kClassFile: {
+            std::string name;
             if (auxCount) {
                 const CoffAuxEntry a = lnkModuleAux(in, i, 0);
                 if (a.u32At(0) == 0 && in->stringsSize) {
                     const auto n = lnkModuleString(in, a.u32At(4));
-                    if (n) in->moduleName = std::string(*n);
+                    if (n) name = std::string(*n);
                 } else {
                     const auto* p = reinterpret_cast<const char*>(a.bytes.data());
-                    in->moduleName = std::string(p, strnlen(p, 14));
+                    name = std::string(p, strnlen(p, 14));
                 }
             }
+            // The first names the module; later ones name its include files.
+            if (seenFile) {
+                in->includeFiles.emplace_back(i, std::move(name));
+                break;
+            }
+            seenFile = true;
+            in->fileEntryIndex = i;
+            if (auxCount) in->moduleName = std::move(name);
             break;
+        }
         default: break;
         }
         if (kept && (s.storageClass == kClassExternal || s.storageClass == kClassStatic) && functionType) {

@@ -85,6 +85,10 @@ void numberModule(LdWriter& w, LinkInput* in, std::uint32_t& next) {
         }
         next += 2;  // ".ef"
     }
+    for (const auto& [index, name] : in->includeFiles) {
+        m[index] = next;
+        next += 2;
+    }
 }
 
 CoffAuxEntry renumbered(LdWriter& w, const LinkInput* in, std::uint8_t c, CoffAuxEntry a) {
@@ -167,14 +171,18 @@ std::uint32_t functionLinePointer(const LinkInput* in, const KeptSymbol* k) {
     return at;
 }
 
-void emitModule(LdWriter& w, LinkInput* in) {
+void emitFile(LdWriter& w, const std::string& name) {
     CoffAuxEntry file;
-    if (in->moduleName.size() <= 14) {
-        std::memcpy(file.bytes.data(), in->moduleName.data(), in->moduleName.size());
+    if (name.size() <= 14) {
+        std::memcpy(file.bytes.data(), name.data(), name.size());
     } else {
-        file.setU32(4, w.stringOffset(in->moduleName));
+        file.setU32(4, w.stringOffset(name));
     }
     emit(w, ".file", 0, kSectionDebug, 0, kClassFile, file);
+}
+
+void emitModule(LdWriter& w, LinkInput* in) {
+    emitFile(w, in->moduleName);
     for (KeptSymbol* k : in->debug) emitDebug(w, in, k);
     for (KeptSymbol* k : in->kept) {
         const CoffSymbol s = lnkModuleSymbol(in, k->index);
@@ -208,6 +216,8 @@ void emitModule(LdWriter& w, LinkInput* in) {
         ef.setU16(4, k->lastLine);
         emit(w, ".ef", value + size, sec, 0, kClassFunction, ef);
     }
+    // After the module's own symbols, so that these stay the module's.
+    for (const auto& [index, name] : in->includeFiles) emitFile(w, name);
 }
 
 }  // namespace

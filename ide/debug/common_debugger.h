@@ -54,6 +54,7 @@ public:
     virtual void ClearDebugInfo() = 0;
     // False when the download ended at once as failed (nothing was sent).
     virtual bool Load(const std::string& path) = 0;
+    // Whether the program's line information holds lines of the file.
     virtual bool HasDebugInfo(const std::string& file) = 0;
     virtual bool HasLineInfo() = 0;
     virtual int NextValidLine(const std::string& file, int line) = 0;

@@ -161,6 +161,12 @@ bool DebugModel::HasLineInfo() const {
     return false;
 }
 
+bool DebugModel::HasLinesOf(const std::string& file) const {
+    const std::string name = lowerName(file);
+    return std::any_of(walks_.begin(), walks_.end(),
+                       [&](const Walk& w) { return !w.entries.empty() && lowerName(w.module->path) == name; });
+}
+
 bool DebugModel::LineFromAddress(uint32_t address, std::string& file, int& line) const {
     const auto it = byAddress_.find(address);
     if (it == byAddress_.end()) return false;

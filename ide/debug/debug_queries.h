@@ -60,6 +60,8 @@ public:
     int ListIndex() const { return listIndex_; }
 
     bool HasLineInfo() const;
+    // Whether a module of the file's name and extension has line entries.
+    bool HasLinesOf(const std::string& file) const;
     bool LineFromAddress(uint32_t address, std::string& file, int& line) const;
     bool AddressFromLine(const std::string& file, int line, uint32_t& address) const;
     int NextValidLine(const std::string& file, int line) const;

@@ -86,7 +86,7 @@ bool NrNorvaneDebugger::Load(const std::string& path) {
     return true;
 }
 
-bool NrNorvaneDebugger::HasDebugInfo(const std::string&) { return HasLineInfo(); }
+bool NrNorvaneDebugger::HasDebugInfo(const std::string& file) { return model_.HasLinesOf(file); }
 bool NrNorvaneDebugger::HasLineInfo() { return model_.HasLineInfo(); }
 int NrNorvaneDebugger::NextValidLine(const std::string& file, int line) { return model_.NextValidLine(file, line); }
 

@@ -253,6 +253,9 @@ constexpr Entry kStrings[] = {
      "The chip starts at the reset address %02Xh, in the middle of the program's code, which begins at %02Xh. "
      "Give the start-up code a reset vector (.vector reset = its first label) or start the code range at %02Xh "
      "(Project > Settings, Linker, Ranges), and build again.\n"},
+    {IDS_BREAKPOINT_NO_LINES_LINE,
+     "Breakpoint not set: %s, line %d: the program's debug information holds no line of this file "
+     "(code that a macro makes stands on the line of the macro's call).\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -30,8 +30,8 @@ public:
         uint32_t address = 0;
         return group_.AddressFromLine(path, line, &address) ? address : 0;
     }
-    void AddBreakpoint(const std::string& path, int line, uint32_t address) override {
-        group_.AddBreakpoint(path, line, address, true);
+    bool AddBreakpoint(const std::string& path, int line, uint32_t address) override {
+        return group_.AddBreakpoint(path, line, address, true);
     }
     void RemoveBreakpoint(const std::string& path, int line, uint32_t address) override {
         group_.RemoveBreakpoint(path, line, address);

@@ -110,15 +110,21 @@ void CNrREditViewLogic::SyncBreakpoints() {
     if (!debug_) return;
     const std::vector<int> listed = debug_->BreakpointLines(Path());
     auto holds = [&](int line) { return std::find(listed.begin(), listed.end(), line) != listed.end(); };
-    const auto& states = doc_.LineStates();
+    auto& states = doc_.LineStates();
+    bool refused = false;
     for (size_t i = 0; i < states.size(); ++i) {
         const int line = static_cast<int>(i) + 1;
         const bool marked = states[i] & kLineBreakpoint;
-        if (marked && !holds(line))
-            debug_->AddBreakpoint(Path(), line, debug_->AddressFromLine(Path(), line));
-        else if (!marked && holds(line))
+        if (marked && !holds(line)) {
+            if (debug_->AddBreakpoint(Path(), line, debug_->AddressFromLine(Path(), line))) continue;
+            states[i] &= static_cast<uint8_t>(~kLineBreakpoint);
+            debug_->SetBreakpointCount(std::max(debug_->GetBreakpointCount() - 1, 0));
+            refused = true;
+        } else if (!marked && holds(line)) {
             debug_->RemoveBreakpoint(Path(), line, debug_->AddressFromLine(Path(), line));
+        }
     }
+    if (refused && repaintViews) repaintViews();
 }
 
 void CNrREditViewLogic::ToggleBreakpointAtCaret() {

@@ -28,7 +28,8 @@ public:
     virtual std::vector<int> BreakpointLines(const std::string& path) = 0;
     // The address of a 1-based line, 0 when the debug information has none.
     virtual uint32_t AddressFromLine(const std::string& path, int line) = 0;
-    virtual void AddBreakpoint(const std::string& path, int line, uint32_t address) = 0;
+    // False when the list refused the line (said where the debug messages go): the mark goes.
+    virtual bool AddBreakpoint(const std::string& path, int line, uint32_t address) = 0;
     virtual void RemoveBreakpoint(const std::string& path, int line, uint32_t address) = 0;
     // The context menu's MMU tracing item.
     virtual bool HasMmuManager() = 0;

@@ -20,6 +20,10 @@ namespace nwb {
 namespace code = targetconn::code;
 
 bool NrDebugCommands::AddBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified) {
+    if (projectModified && line != 0 && LinesUnreachable(file)) {
+        ReportBreakpoint(res::IDS_BREAKPOINT_NO_LINES_LINE, file, line);
+        return false;
+    }
     RestoreBreakpoint(file, line, address, projectModified);
     // The user's own breakpoints, not the ones a workspace or a step puts back.
     if (projectModified) ReportBreakpoint(res::IDS_BREAKPOINT_SET_LINE, file, line);
@@ -50,7 +54,10 @@ void NrDebugCommands::SyncEditorBreakpoints() {
             if (entry && entry->HasLine(line)) continue;
             uint32_t address = 0;
             if (!AddressFromLine(path, line, &address)) address = 0;
-            AddBreakpoint(path, line, address, true);
+            if (!AddBreakpoint(path, line, address, true)) {
+                faces_.editor->SetBreakpointMark(path, line - 1, false);
+                continue;
+            }
             entry = breakpoints_.FindBreakpointFile(path);
         }
         if (!entry) continue;
@@ -62,8 +69,36 @@ void NrDebugCommands::SyncEditorBreakpoints() {
     }
 }
 
+bool NrDebugCommands::LinesUnreachable(const std::string& file) const {
+    return !file.empty() && debugger_ && debugger_->HasLineInfo() && !debugger_->HasDebugInfo(file);
+}
+
+void NrDebugCommands::DropUnreachableBreakpoints() {
+    // Once a session has loaded the program, whatever its line information holds.
+    if (!debugger_ || !session_.IsSessionOpen()) return;
+    for (BREAKPOINTFILE& f : breakpoints_) {
+        if (f.file.empty() || debugger_->HasDebugInfo(f.file)) continue;
+        for (auto it = f.breakpoints.begin(); it != f.breakpoints.end();) {
+            if (it->state == kBreakpointDeleted) {
+                ++it;
+                continue;
+            }
+            ReportBreakpoint(res::IDS_BREAKPOINT_NO_LINES_LINE, f.file, it->line);
+            MarkBreakpointLine(f.file, it->line, false);
+            f.changed = 1;
+            if (it->state == kBreakpointSet) {  // cleared in the target where it was
+                it->state = kBreakpointDeleted;
+                ++it;
+            } else {
+                it = f.breakpoints.erase(it);
+            }
+        }
+    }
+}
+
 void NrDebugCommands::SyncBreakpoints(int mode) {
     SyncEditorBreakpoints();
+    DropUnreachableBreakpoints();
     const bool changed = breakpoints_.TakeChanges();
     breakpoints_.SetBreakpointCount(breakpoints_.CountStanding());
     dispatcher_.Pump(0);
@@ -149,6 +184,10 @@ void NrDebugCommands::OnToggleBreakpoint() {
     const std::vector<int> marks = faces_.editor->BreakpointMarks(*path);
     if (std::find(marks.begin(), marks.end(), line) != marks.end()) {
         faces_.editor->SetBreakpointMark(*path, line - 1, false);
+        return;
+    }
+    if (LinesUnreachable(*path)) {
+        ReportBreakpoint(res::IDS_BREAKPOINT_NO_LINES_LINE, *path, line);
         return;
     }
     if (breakpoints_.IsFull(projectState_.maxBreakpoints)) {

@@ -208,7 +208,9 @@ public:
     // The list itself; the functions below join it to the project, the target and the editors.
     BreakpointList& Breakpoints() { return breakpoints_; }
     const BreakpointList& Breakpoints() const { return breakpoints_; }
-    // The list's add and remove with the project marked modified and a Debug-pane line.
+    // The list's add and remove with the project marked modified and a Debug-pane line. The
+    // user's own breakpoint (projectModified) on a line the loaded program's line information
+    // cannot reach is refused instead, said in the Debug pane: false, nothing added.
     bool AddBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified);
     // The same without the Debug-pane line: a breakpoint a workspace names, which the user did not set now.
     void RestoreBreakpoint(const std::string& file, int line, uint32_t address, bool projectModified);
@@ -453,6 +455,13 @@ private:
     void LetInputIn();
     // Editors' gutter marks into the breakpoint list.
     void SyncEditorBreakpoints();
+    // Whether the loaded program's line information cannot reach the file's lines: it holds lines,
+    // but none of that file (an include file assembled by an older assembler, a file of macros).
+    bool LinesUnreachable(const std::string& file) const;
+    // With a session's program loaded: breakpoints on files its line information holds no line of
+    // (none at all, a program without it) leave their marks, said; new ones leave the list, set
+    // ones (lost by a new build) are cleared. None is planted without its address.
+    void DropUnreachableBreakpoints();
     void SendBreakpoints(int mode);
     void RemoveTemporaryBreakpoint();
     void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);

@@ -1024,7 +1024,12 @@ int NrDebugCommands::PcSourceLine(uint32_t pc, std::string& path) {
         }
     } else if (debugger_) {
         int found = 0;
-        if (debugger_->LineFromAddress(pc, lineFile, found)) line = found;
+        // The line's own file names it: code an include file gave is never shown on a line of
+        // the file that includes it.
+        if (debugger_->LineFromAddress(pc, lineFile, found)) {
+            line = found;
+            file = lineFile;
+        }
     }
     // Where the code ranges name no file (a Velk program's), the line's own file is shown.
     if (file.empty()) file = lineFile;

@@ -145,11 +145,12 @@ SectionRecord* sectionOfRelocation(const RelocationEntry* r) {
     return nullptr;
 }
 
-LineNumberEntry* newLine(std::uint32_t line, std::uint32_t address, SymbolRecord* function) {
+LineNumberEntry* newLine(std::uint32_t line, std::uint32_t address, SymbolRecord* function, const char* file = nullptr) {
     auto* e = static_cast<LineNumberEntry*>(allocateZero(sizeof(LineNumberEntry), 0));
     e->line = line;
     e->address = address;
     e->function = function;
+    e->file = file;
     return e;
 }
 
@@ -177,6 +178,16 @@ void appendLine(SectionRecord* s, LineNumberEntry* e) {
 }
 
 std::uint32_t currentLine() { return g_asm.source ? static_cast<std::uint32_t>(g_asm.source->line) : 0; }
+
+// The include file the current line is read from (a macro expansion reads
+// under its calling file's record), or null for the main source.
+const char* currentIncludeFile() {
+    const SourceRecord* r = g_asm.source;
+    if (!r || !r->path) return nullptr;
+    const SourceRecord* main = r;
+    while (main->prev) main = main->prev;
+    return r->path == main->path || (main->path && std::strcmp(r->path, main->path) == 0) ? nullptr : r->path;
+}
 
 }  // namespace
 
@@ -312,15 +323,15 @@ extern "C" void omfAdjustRLDList(std::int32_t units) {
     }
 }
 
-extern "C" void omfAddLineNo(std::uint32_t address) { omfAddLineNumber(currentLine(), address); }
+extern "C" void omfAddLineNo(std::uint32_t address) { omfAddLineNumber(currentLine(), address, currentIncludeFile()); }
 
-void omfAddLineNumber(std::uint32_t line, std::uint32_t address) {
+void omfAddLineNumber(std::uint32_t line, std::uint32_t address, const char* file) {
     SectionRecord* s = g_currentSection;
     if (g_asm.pass < 2 || !s) return;
     if (!s->lines) {
         if (!roomForLines(s, 2)) return;
         appendLine(s, newLine(0, 0, nullptr));
-        appendLine(s, newLine(line, address, nullptr));
+        appendLine(s, newLine(line, address, nullptr, file));
         return;
     }
     LineNumberEntry* last = s->linesTail;
@@ -329,7 +340,7 @@ void omfAddLineNumber(std::uint32_t line, std::uint32_t address) {
         LineNumberEntry* after = nullptr;
         for (LineNumberEntry* e = s->lines; e; e = e->next)
             if (e->address <= address) after = e;
-        LineNumberEntry* e = newLine(line, address, nullptr);
+        LineNumberEntry* e = newLine(line, address, nullptr, file);
         if (after) {
             e->next = after->next;
             after->next = e;
@@ -340,8 +351,8 @@ void omfAddLineNumber(std::uint32_t line, std::uint32_t address) {
         ++s->lineCount;
         return;
     }
-    if (line == last->line || !roomForLines(s, 1)) return;
-    appendLine(s, newLine(line, address, nullptr));
+    if ((line == last->line && file == last->file) || !roomForLines(s, 1)) return;
+    appendLine(s, newLine(line, address, nullptr, file));
 }
 
 extern "C" void omfAddFunctionLine(SymbolRecord* function) {

@@ -157,8 +157,9 @@ void omfRecordXRef(SymbolRecord* symbol);
 BranchSite* omfMarkBranch(ExprNode* target);
 }
 // A line-number entry for `line` at `address` (a location in the current
-// section), made as omfAddLineNo makes the entry of the current source line.
-void omfAddLineNumber(std::uint32_t line, std::uint32_t address);
+// section), made as omfAddLineNo makes the entry of the current source line;
+// `file` is the include file the line belongs to (null: the main source).
+void omfAddLineNumber(std::uint32_t line, std::uint32_t address, const char* file = nullptr);
 // Forgets the statement's last two relocations; before each machine statement.
 void omfClearLastRelocations();
 

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
+#include <vector>
 
+#include "names/arena.h"
 #include "qasm/core/output/coffdebug.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/object/omfstate.h"
@@ -36,6 +39,7 @@ public:
 
     bool run() {
         for (SectionRecord* s = g_omf.sections; s; s = s->next) o_.sections.push_back(s);
+        for (SectionRecord* s : o_.sections) markFileStarts(s);
         if (!checkCounts()) return false;
         list_ = symbolList();
         for (SymbolRecord* s : list_) s->objIndex = kNoIndex;
@@ -49,6 +53,7 @@ public:
         for (SymbolRecord* s : list_)
             if (s->objIndex == kNoIndex && s->bindingClass == 2) looseEntry(s);
         omfDebugRemaining(o_);
+        includeFileEntries();
         offsets();
         omfDebugFinish(o_);
         fillXRefs();
@@ -111,10 +116,73 @@ private:
 
     std::uint32_t add(OmfSymbolEntry e) { return omfAddSymbol(o_, std::move(e)); }
 
-    void fileEntry() {
-        std::string path = settings_.sourcePath;
+    static std::string baseNameOf(const std::string& path) {
         const std::size_t slash = path.find_last_of("/\\");
-        const std::string base = omfDebugFileName(slash == std::string::npos ? path : path.substr(slash + 1));
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    }
+
+    // Where the lines of a section pass from one source file to another, a
+    // start entry (line 0) names the ".file" entry of the file whose lines
+    // follow: the main source's (index 0) or an include file's, whose entries
+    // close the symbol table. A source without code from include files keeps
+    // the entries it always had.
+    void markFileStarts(SectionRecord* s) {
+        const char* current = nullptr;
+        for (LineNumberEntry* e = s->lines; e; e = e->next) {
+            if (e->line == 0) {
+                // A function's start, or the leading entry, returns to the main source.
+                current = e->fileStart ? e->file : nullptr;
+                continue;
+            }
+            if (e->file == current) continue;
+            // The start entry goes in front of `e` (the list links forward
+            // only): `e` becomes it, and a copy behind it keeps the line.
+            auto* start = static_cast<LineNumberEntry*>(allocateZero(sizeof(LineNumberEntry), 0));
+            *start = *e;
+            start->line = 0;
+            start->address = 0;
+            start->function = nullptr;
+            start->fileStart = true;
+            e->next = start;
+            std::swap(e->line, start->line);
+            std::swap(e->address, start->address);
+            std::swap(e->fileStart, start->fileStart);
+            if (s->linesTail == e) s->linesTail = start;
+            ++s->lineCount;
+            current = start->file;
+            e = start;
+        }
+    }
+
+    // An include file beside the main source is named as the main source
+    // is, by its name; one found elsewhere (an include path) by its absolute
+    // path, so that the debugger finds it there.
+    std::string includeName(const std::string& path) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const fs::path file = fs::absolute(fs::path(path), ec).lexically_normal();
+        const fs::path main = fs::absolute(fs::path(settings_.sourcePath), ec).lexically_normal();
+        if (ec || file.parent_path() == main.parent_path()) return baseNameOf(path);
+        return file.string();
+    }
+
+    void includeFileEntries() {
+        std::vector<const char*> files;
+        for (SectionRecord* s : o_.sections)
+            for (LineNumberEntry* e = s->lines; e; e = e->next)
+                if (e->fileStart && e->file && std::find(files.begin(), files.end(), e->file) == files.end())
+                    files.push_back(e->file);
+        std::vector<std::uint32_t> indexes;
+        for (const char* f : files) indexes.push_back(fileEntry(includeName(f)));
+        for (SectionRecord* s : o_.sections)
+            for (LineNumberEntry* e = s->lines; e; e = e->next)
+                if (e->fileStart && e->file)
+                    e->address = indexes[static_cast<std::size_t>(std::find(files.begin(), files.end(), e->file) - files.begin())];
+    }
+
+    std::uint32_t fileEntry() { return fileEntry(omfDebugFileName(baseNameOf(settings_.sourcePath))); }
+
+    std::uint32_t fileEntry(const std::string& base) {
         OmfSymbolEntry e;
         e.name = ".file";
         e.symbol.name = coff::coffShortName(e.name);
@@ -127,7 +195,7 @@ private:
             aux.setU32(4, o_.strings.add(base));
         }
         e.aux.push_back(aux);
-        add(std::move(e));
+        return add(std::move(e));
     }
 
     std::uint32_t valueIn(const SymbolRecord* y, const SectionRecord* s) {

@@ -58,6 +58,12 @@ struct LineNumberEntry {
     std::uint32_t address;  // a section location
     SymbolRecord* function;  // the function of a start entry, else null
     std::uint32_t fileOffset;  // set by the object writer
+    // The include file whose line this is (its path as opened), or null for
+    // a line of the main source and for the lines `.line` gives. On a start
+    // entry the object writer makes (line 0, no function): the file whose
+    // lines follow.
+    const char* file;
+    bool fileStart;  // made by the object writer: the lines of `file` follow
 };
 
 // The leading part (name, location, unit width, kind, open fragment, last symbol) is what a module may read.

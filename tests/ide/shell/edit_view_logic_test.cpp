@@ -25,9 +25,11 @@ public:
     void SetBreakpointCount(int c) override { count = c; }
     std::vector<int> BreakpointLines(const std::string& path) override { return list[path]; }
     uint32_t AddressFromLine(const std::string&, int line) override { return static_cast<uint32_t>(line * 4); }
-    void AddBreakpoint(const std::string& path, int line, uint32_t address) override {
+    bool AddBreakpoint(const std::string& path, int line, uint32_t address) override {
+        if (refuse) return false;
         list[path].push_back(line);
         addresses.push_back(address);
+        return true;
     }
     void RemoveBreakpoint(const std::string& path, int line, uint32_t) override {
         auto& v = list[path];
@@ -39,6 +41,7 @@ public:
     void ToggleTraceIntoMmuManager() override {}
 
     bool canEdit = true;
+    bool refuse = false;  // the list refuses every line (no line information of the file)
     int limit = 3;
     int count = 0;
     std::map<std::string, std::vector<int>> list;
@@ -87,6 +90,20 @@ TEST_F(EditViewLogicTest, TogglesStopAtTheLimitWithString125AndClearingIsAlwaysA
     view.ToggleBreakpointAtCaret();
     EXPECT_EQ(debug.count, 2);
     EXPECT_EQ(debug.list[doc.GetPathName()], (std::vector<int>{2, 10}));
+}
+
+TEST_F(EditViewLogicTest, ALineTheListRefusesKeepsNoMarkAndNoCount) {
+    caret = 4;
+    view.ToggleBreakpointAtCaret();
+    debug.refuse = true;
+    const int before = repaints;
+    caret = 6;
+    view.ToggleBreakpointAtCaret();
+    EXPECT_FALSE(State(6) & nwb::kLineBreakpoint);
+    EXPECT_TRUE(State(4) & nwb::kLineBreakpoint);
+    EXPECT_EQ(view.BreakpointMarks(), std::vector<int>{5});
+    EXPECT_EQ(debug.count, 1);
+    EXPECT_GT(repaints, before + 1) << "the mark shown, then taken away";
 }
 
 TEST_F(EditViewLogicTest, F9DoesNothingWhileTheListMayNotBeEdited) {

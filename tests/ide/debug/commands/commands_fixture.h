@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -434,6 +435,19 @@ inline std::string ProgramFolder() {
 
 // A project of the OrvoN simulator in a scratch folder, with the group over
 // scripted UI, views and build.
+// A family's project on its simulator, the assembler's name of its processor and the source text
+// a test gives that family alone.
+struct SimFamily {
+    const char* name;
+    const char* chip;
+    const char* family;
+    const char* emulator;
+    int processor;
+    const char* qasmProcessor;
+    const char* text;
+};
+inline void PrintTo(const SimFamily& f, std::ostream* out) { *out << f.name; }
+
 class CommandsTest : public ::testing::Test {
 protected:
     CommandsTest()
@@ -492,6 +506,8 @@ protected:
     }
 
     // Writes, assembles and links the program of programs.h into prog.ld.
+    void OpenProject(const SimFamily& f) { OpenProject(f.chip, f.family, f.emulator, f.processor); }
+
     void BuildProgram() { BuildProgram(kCSource, kStartup, kCModule); }
     // The same with another program (programs.h): its C source, start-up and compiled module.
     void BuildProgram(const std::string& cSource, const std::string& startup, const std::string& module) {

@@ -7,15 +7,8 @@
 namespace cmdtest {
 namespace {
 
-struct WatchFamily {
-    const char* name;
-    const char* chip;
-    const char* family;
-    const char* emulator;
-    int processor;
-    const char* qasmProcessor;
-    const char* loop;  // a jump to itself
-};
+// The family's text: a jump to itself.
+using WatchFamily = SimFamily;
 
 // The group as the window's frame.
 class GroupSource : public nwb::WatchVariableSource {
@@ -34,11 +27,11 @@ class WatchVariablesOnSimulator : public CommandsTest, public testing::WithParam
 
 TEST_P(WatchVariablesOnSimulator, ValuesReadAsAssembledAndWrittenValuesReadBack) {
     const WatchFamily& f = GetParam();
-    OpenProject(f.chip, f.family, f.emulator, f.processor);
+    OpenProject(f);
     std::ofstream(dir_ + "watch.s") << "        .global start, vbyte, vword, vlong\n"
                                        "        .text\n"
                                        "start:  "
-                                    << f.loop
+                                    << f.text
                                     << "\n"
                                        "vbyte:  .byte 12h\n"
                                        "vword:  .int 1234h\n"

@@ -87,7 +87,10 @@ public:
     void SetBreakpointCount(int c) override { count = c; }
     std::vector<int> BreakpointLines(const std::string& path) override { return list[path]; }
     uint32_t AddressFromLine(const std::string&, int) override { return 0; }
-    void AddBreakpoint(const std::string& path, int line, uint32_t) override { list[path].push_back(line); }
+    bool AddBreakpoint(const std::string& path, int line, uint32_t) override {
+        list[path].push_back(line);
+        return true;
+    }
     void RemoveBreakpoint(const std::string& path, int line, uint32_t) override { std::erase(list[path], line); }
     bool HasMmuManager() override { return mmu; }
     bool IsDebugging() override { return mmu; }
