@@ -71,16 +71,21 @@ protected:
         fs::create_directories(root + "/other");
         fs::create_directory_symlink(kFolderName, root + "/linked");
         fs::copy_file(fs::path(NV_SAMPLES_DIR) / "counter.s", folder + "counter.s");
-        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("demo", folder + "counter.s", "OrvoNB", "OrvoN Simulator", folder));
-        workspace = Window().Frame().GetProject().GetWorkspacePath();
-        ASSERT_EQ(workspace, folder + "demo.nws");
-        Close();
+        workspace = shelltest::WriteTestWorkspace(rig.ui, rig.program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB",
+                                                  "OrvoN Simulator", [&](nwb::NrProject& p) {
+                                                      std::string source = folder + "counter.s";
+                                                      p.AddFile(source);
+                                                  });
+        ASSERT_TRUE(Window().Frame().OpenProject(workspace));
+        ASSERT_NO_FATAL_FAILURE(Build());
+        ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+        ASSERT_NO_FATAL_FAILURE(Close());
         // A second build finds nothing to do: what the rows' builds are held to.
         ASSERT_TRUE(Window().Frame().OpenProject(workspace));
         const auto built = Outputs(folder);
         ASSERT_NO_FATAL_FAILURE(Build());
         ASSERT_EQ(Outputs(folder), built);
-        Close();
+        ASSERT_NO_FATAL_FAILURE(Close());
     }
     void TearDown() override {
         if (app) Window().SetApplication(nullptr);
@@ -122,13 +127,14 @@ protected:
                 rig.Trigger(nwb::res::ID_FILE_OPEN_PROJECT);
                 break;
             case WayIn::kRecentList: {
-                // An entry as a list written by hand or by an older build holds it.
+                // An entry as a list written by hand or by an older build holds it: a workspace's name.
+                const bool named = absolute.size() > 4 && absolute.compare(absolute.size() - 4, 4, ".nws") == 0;
                 if (!app) {
                     app = std::make_unique<nwb::CNwbApp>(*rig.profile);
                     app->InitProfile();
                     Window().SetApplication(app.get());
                 }
-                app->GetRecentProjects()->Add(absolute);
+                app->GetRecentProjects()->Add(named ? absolute : absolute + ".nws");
                 Window().UpdateRecentMenus();
                 QMenu* file = Window().Commands().Menu("&File");
                 ASSERT_NE(file, nullptr);
