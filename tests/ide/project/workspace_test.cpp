@@ -590,6 +590,10 @@ TEST_F(WorkspaceTest, AnUnmovedProjectIsNotTakenForMovedWhateverTheSpelling) {
         ASSERT_EQ(Open(linked + "/demo.nws"), 1);
         EXPECT_EQ(BoxTexts(), std::vector<std::string>{nwb::res::LoadString(nwb::res::IDS_PROJECT_MOVED)});
         EXPECT_EQ(project_.GetProjectFolder(), folder);
+        // A new project's file named so is the plain one too.
+        project_.SetProjectFile(folder + "./src/..//new.nws");
+        EXPECT_EQ(project_.GetWorkspacePath(), folder + "new.nws");
+        EXPECT_EQ(project_.GetProjectFolder(), folder);
     }
 }
 
