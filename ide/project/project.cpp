@@ -158,7 +158,9 @@ BuiltFiles NrProject::NextBuildFiles() {
     return files;
 }
 
-void NrProject::SetProjectFile(const std::string& path) {
+void NrProject::SetProjectFile(const std::string& given) {
+    // Named in a dialog, the path is recorded and written in its normal spelling.
+    const std::string path = ppath::Absolute(given, {});
     workspacePath_ = path;
     projectName_ = ppath::BaseName(path);
     fileTitle_ = ppath::FileName(path);

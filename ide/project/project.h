@@ -189,11 +189,14 @@ public:
     bool ConfirmWritable();
 
     // ---- workspace file ----
-    int ReadWorkspace(const std::string& path, bool debugDefaults);
+    int ReadWorkspace(const std::string& given, bool debugDefaults);
     bool WriteWorkspace();
     // Follows the workspace path when WriteWorkspace failed (a full disk, a
     // file-size limit, a folder that is gone); the old file is as it was.
     static constexpr const char* kNotWrittenText = ": cannot be written";
+    // Follows the reason when the move the user said Yes to at open cannot be written.
+    static constexpr const char* kMoveNotSavedText =
+        "\nThe project is open in its new folder, but the move is not saved in the project file.";
     // Why the last WriteWorkspace or WriteSettings failed, as the save says it: the path,
     // kNotWrittenText and the system's reason; or, for a value no workspace line can
     // keep, the path, the key, its section and the character (the file system is not the cause).

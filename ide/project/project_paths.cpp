@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 
 #include "ide/project/text_lines.h"
+#include "platform/paths.h"
 
 namespace nwb::ppath {
 
@@ -75,10 +75,8 @@ bool LiesUnder(std::string_view path, std::string_view folder) {
 
 std::string Absolute(std::string_view path, std::string_view folder) {
     std::string full = HasDrive(path) ? std::string(path) : std::string(folder) + std::string(path);
-    // Only a path with "." or ".." steps is rewritten, so that names stay as given.
-    if (full.find("/.") == std::string::npos) return full;
-    std::string normal = std::filesystem::path(full).lexically_normal().string();
-    return normal.empty() ? full : normal;
+    // Relative against no folder, it stays so: the current folder is not the project's.
+    return HasDrive(full) ? platform::normalPath(full) : full;
 }
 
 bool FileExists(const std::string& path) {

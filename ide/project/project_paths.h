@@ -1,7 +1,7 @@
 // Paths of the project model. In memory they are native: "/" separates
 // folders, a folder ends in "/", and a path with a drive is an absolute one.
 // The workspace stores "\" as its separator; reading takes "\" and "/".
-// Names are kept as given and compared exactly.
+// Names are compared exactly, in their normal spelling (Absolute).
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -36,7 +36,7 @@ std::string ToStored(std::string_view path);
 bool CanBeStored(std::string_view path);
 // Whether `path` lies under `folder` (a prefix test; `folder` ends in a separator).
 bool LiesUnder(std::string_view path, std::string_view folder);
-// `path` with `folder` in front when it has no drive; "." and ".." steps removed.
+// `path` with `folder` in front when it has no drive, made normal (platform::normalPath).
 std::string Absolute(std::string_view path, std::string_view folder);
 // Whether a file exists (anything but a folder).
 bool FileExists(const std::string& path);

@@ -14,6 +14,7 @@
 #include "ide/project/text_lines.h"
 #include "ide/project/workspace_format.h"
 #include "ide/res/strings.h"
+#include "platform/paths.h"
 #include "platform/regular_file.h"
 
 namespace nwb {
@@ -356,7 +357,9 @@ bool WorkspaceReader::ReadEmulator() {
 
 bool WorkspaceReader::ReadPath() {
     return Section([&](const text::KeyLine& k) {
-        if (k.key == wsf::kPath) p.projectFolder_ = ppath::FromStored(k.value);
+        // In its normal spelling: an older build may have written "." or ".." steps into it, and the
+        // project where it was would be taken for moved.
+        if (k.key == wsf::kPath) p.projectFolder_ = ppath::Absolute(ppath::FromStored(k.value), {});
     });
 }
 
@@ -678,8 +681,10 @@ void NrProject::ApplyPendingOverride() {
     if (end > start) overrideSize_ = static_cast<int32_t>(end - start);
 }
 
-int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
+int NrProject::ReadWorkspace(const std::string& given, bool debugDefaults) {
     modified_ = 0;
+    // However it was spelled, the file's one path: its folder is compared with the stored one.
+    const std::string path = platform::normalPath(given);
     const std::string base = ppath::BaseName(path);
     if (base.find_first_of(wsf::kForbiddenNameCharacters) != std::string::npos) {
         ui_.MessageBox(ReplaceFirst(res::LoadString(res::IDS_INVALID_PROJECT_NAME), "%", base), MsgIcon::Error,
@@ -747,7 +752,12 @@ int NrProject::ReadWorkspace(const std::string& path, bool debugDefaults) {
                 return 0;
             case MsgAnswer::Yes:
                 MoveProject(actualFolder);
-                WriteWorkspace();
+                // Asked for, the write is done or said: the project stays open where it now is,
+                // unsaved, so that closing it asks again.
+                if (!WriteWorkspace()) {
+                    modified_ = 1;
+                    ui_.MessageBox(WriteFailureText() + kMoveNotSavedText, MsgIcon::Warning, MsgButtons::Ok);
+                }
                 break;
             default:
                 RebuildFileSettings(true);

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <strings.h>
 
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/shell/split_path.h"
+#include "platform/paths.h"
 
 namespace nwb {
 namespace {
@@ -16,12 +16,6 @@ constexpr const char* kEditor = "Editor";
 constexpr const char* kAsm = "Editor\\ASM Files";
 constexpr const char* kC = "Editor\\C Files";
 constexpr int kAbsent = -1;
-
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    auto p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
 
 }  // namespace
 
@@ -71,7 +65,9 @@ std::optional<StartRequest> InterpretCommandLine(const std::vector<std::string>&
     const std::string nws = res::LoadString(res::IDS_WORKSPACE_EXTENSION);
     CSplitPath split(path);
     if (split.GetExtension().empty()) path += nws;
-    if (!HasDrive(path)) CombinePath(path, startFolder);
+    // Made absolute and normal here, so that "./demo" and "../proj/demo.nws" are the project's one
+    // path before anything compares or records it.
+    path = platform::normalPath(path, startFolder);
     std::string ext = CSplitPath(path).GetExtension();
     bool project = ext.size() == nws.size() && ::strcasecmp(ext.c_str(), nws.c_str()) == 0;
     return StartRequest{path, project};
@@ -133,19 +129,19 @@ void CNwbApp::SaveProjectMruList() {
 }
 
 void CNwbApp::AddToRecentProjectList(const std::string& path) {
-    if (projects_) projects_->Add(Absolute(path));
+    if (projects_) projects_->Add(platform::normalPath(path));
 }
 
 bool CNwbApp::OpenDocumentFileAddMRU(DocumentList& documents, const std::string& path) {
     if (!documents.Open(path)) return false;
-    files_.Add(Absolute(path));
+    files_.Add(platform::normalPath(path));
     return true;
 }
 
 bool CNwbApp::OnOpenRecentFile(unsigned id, DocumentList& documents) {
     size_t index = id - res::ID_FILE_MRU_FILE1;
     if (index >= files_.Entries().size()) return false;
-    std::string path = Absolute(files_.Entries()[index]);
+    std::string path = platform::normalPath(files_.Entries()[index]);
     if (documents.Open(path)) {
         files_.Add(path);
         return true;
@@ -157,7 +153,7 @@ bool CNwbApp::OnOpenRecentFile(unsigned id, DocumentList& documents) {
 bool CNwbApp::OnOpenRecentProject(unsigned id, const std::function<bool(const std::string&)>& openProject) {
     const size_t index = id - res::ID_RECENT_PROJECT_FIRST;
     if (!projects_ || index >= projects_->Entries().size()) return false;
-    return openProject(Absolute(projects_->Entries()[index]));
+    return openProject(platform::normalPath(projects_->Entries()[index]));
 }
 
 }  // namespace nwb

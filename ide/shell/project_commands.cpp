@@ -22,6 +22,7 @@
 #include "ide/res/strings.h"
 #include "ide/shell/project_own_files.h"
 #include "platform/outfile.h"
+#include "platform/paths.h"
 #include "platform/regular_file.h"
 
 namespace nwb {
@@ -212,7 +213,9 @@ void NrProjectCommands::OnOpenProject() {
     OpenProject(JoinFolder(result->Folder(), result->picked[1]));
 }
 
-bool NrProjectCommands::OpenProject(const std::string& path) {
+bool NrProjectCommands::OpenProject(const std::string& given) {
+    // One spelling for every way in: the recent list, the window layout and the view record it.
+    const std::string path = platform::normalPath(given);
     // Not from inside a command's wait for the target: the new project's debug target would
     // replace the one that command is using up the stack.
     if (debug_->IsWaitingOnTarget()) return false;

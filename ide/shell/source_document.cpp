@@ -10,6 +10,7 @@
 #include "ide/project/ui_services.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/split_path.h"
+#include "platform/paths.h"
 #include "platform/profile_store.h"
 
 namespace nwb {
@@ -44,18 +45,12 @@ std::string ExtensionOf(const std::string& path) {
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
 }
 
-std::string Absolute(const std::string& path) {
-    std::error_code ec;
-    auto p = std::filesystem::absolute(path, ec);
-    return ec ? path : p.lexically_normal().string();
-}
-
 // The path with the part of it that exists made real (links, "." and ".."
 // resolved) and the rest appended, normalised; as spelled when that fails.
 std::string Resolved(const std::string& path) {
     std::error_code ec;
     const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-    return ec ? Absolute(path) : real.string();
+    return ec ? platform::normalPath(path) : real.string();
 }
 
 }  // namespace
@@ -115,7 +110,7 @@ std::string CNwbDoc::ErrorText(int code) const {
 }
 
 void CNwbDoc::SetPathName(const std::string& path, bool addToMru) {
-    path_ = Absolute(path);
+    path_ = platform::normalPath(path);
     title_ = path_.substr(path_.find_last_of('/') + 1);
     if (addToMru && addToRecentFlag_ && addToRecent) addToRecent(path_);
 }

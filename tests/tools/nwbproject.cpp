@@ -5,7 +5,6 @@
 // device database that cannot be read included), 2 usage.
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -65,8 +64,6 @@ int Usage() {
                  "       nwbproject [--yes] add <workspace> <file>...\n");
     return kExitUsage;
 }
-
-std::string Absolute(const std::string& path) { return std::filesystem::absolute(path).lexically_normal().string(); }
 
 const char* KindName(int32_t type) {
     switch (type) {
@@ -157,7 +154,7 @@ int Run(int argc, char** argv) {
     }
     if (argc - i < 2) return Usage();
     const std::string command = argv[i++];
-    const std::string workspace = Absolute(argv[i++]);
+    const std::string workspace = platform::normalPath(argv[i++]);
     std::vector<std::string> rest(argv + i, argv + argc);
 
     Session s(yes);
@@ -183,7 +180,7 @@ int Run(int argc, char** argv) {
             if (!Open(s, workspace)) return kExitFailed;
             if (command == "add") {
                 for (const auto& file : rest) {
-                    std::string path = Absolute(file);
+                    std::string path = platform::normalPath(file);
                     const int added = s.project.AddFile(path);
                     // A name the workspace cannot hold has been reported; nothing is written.
                     if (added == nwb::NrProject::kFileRefused) return kExitFailed;

@@ -9,7 +9,9 @@
 #include <sstream>
 
 #include "ide/project/project_paths.h"
+#include "common/ordinary_user.h"
 #include "ide/project/text_lines.h"
+#include "ide/res/strings.h"
 #include "project_fixture.h"
 
 namespace nwbtest {
@@ -546,6 +548,104 @@ TEST_F(WorkspaceTest, MovedProjectQuestion) {
     EXPECT_NE(written.find("PATH = " + nwb::ppath::ToStored(dir()) + "\n"), std::string::npos);
     EXPECT_NE(written.find("SOURCE = src\\a.s\n"), std::string::npos);
     EXPECT_NE(written.find("SOURCE = \\lib\\b.s\n"), std::string::npos);
+}
+
+// However its path is spelled, a project where its file says it is is not taken
+// for moved: no question, its paths the plain ones, the file as it was. A folder
+// an older build stored with "." steps is the same folder; a linked folder is
+// asked about, as ever.
+TEST_F(WorkspaceTest, AnUnmovedProjectIsNotTakenForMovedWhateverTheSpelling) {
+    std::filesystem::create_directories(dir() + "other");
+    for (const std::string name : {"proj", "prøjekt-é"}) {
+        const std::string folder = dir() + name + "/";
+        const std::string files = Section("[FILES]", "SOURCE = src\\a.s\n");
+        const std::string plain = Workspace(name + "/demo.nws", Target() + Section("[PRJ PATH]", "PATH = " + nwb::ppath::ToStored(folder) + "\n") + files);
+        const std::string dotted = Workspace(name + "/dotted.nws", Target() + Section("[PRJ PATH]", "PATH = " + nwb::ppath::ToStored(folder) + ".\\\n") + files);
+        struct Row {
+            std::string spelled, workspace;
+        } rows[] = {
+            {folder + "./demo.nws", plain},
+            {dir() + "other/../" + name + "/demo.nws", plain},
+            {dir() + name + "//demo.nws", plain},
+            {dir() + "/./" + name + "/.//demo.nws", plain},
+            {dotted, dotted},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.spelled);
+            const std::string before = Read(row.workspace);
+            ui_.boxes.clear();
+            ASSERT_EQ(Open(row.spelled), 1);
+            EXPECT_TRUE(ui_.boxes.empty()) << ::testing::PrintToString(BoxTexts());
+            EXPECT_EQ(project_.GetWorkspacePath(), row.workspace);
+            EXPECT_EQ(project_.GetProjectFolder(), folder);
+            ASSERT_EQ(project_.GetSourceFileNodes().size(), 1u);
+            EXPECT_EQ(project_.GetSourceFileNodes().front().path, folder + "src/a.s");
+            EXPECT_FALSE(project_.IsModified());
+            EXPECT_EQ(Read(row.workspace), before);
+        }
+        const std::string linked = dir() + "linked-" + name;
+        std::filesystem::create_directory_symlink(folder, linked);
+        ui_.boxes.clear();
+        ui_.answers = {MsgAnswer::No};
+        ASSERT_EQ(Open(linked + "/demo.nws"), 1);
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{nwb::res::LoadString(nwb::res::IDS_PROJECT_MOVED)});
+        EXPECT_EQ(project_.GetProjectFolder(), folder);
+        // A new project's file named so is the plain one too.
+        project_.SetProjectFile(folder + "./src/..//new.nws");
+        EXPECT_EQ(project_.GetWorkspacePath(), folder + "new.nws");
+        EXPECT_EQ(project_.GetProjectFolder(), folder);
+    }
+}
+
+// Yes to the moved question that cannot write the project file (read-only, or
+// a folder too deep for the file's path line): the reason is said once after
+// the question, and the project is open in its new folder, unsaved, its file
+// as it was.
+TEST_F(WorkspaceTest, AMoveThatCannotBeWrittenIsSaidAndTheProjectStaysOpenUnsaved) {
+    const std::string body = Target() + Section("[PRJ PATH]", "PATH = \\old\\place\\\n") +
+                             Section("[FILES]", "SOURCE = src\\a.s\n");
+    // "PATH = " and the folder: past the 259 characters of a line.
+    std::string deep = dir() + std::string(120, 'd') + "/";
+    deep += std::string(260 - deep.size(), 'e') + "/";
+    const struct Row {
+        const char* name;
+        std::string folder;
+        bool readOnly;
+        std::string reason;
+    } rows[] = {
+        {"read-only", dir() + "moved/", true, ": cannot be written: Permission denied"},
+        {"read-only, non-ASCII folder", dir() + "verschöben-é/", true, ": cannot be written: Permission denied"},
+        {"deep folder", deep, false, ": not saved: the value of PATH in [PRJ PATH] is too long for a workspace line."},
+    };
+    const std::string database = dir() + "test.nvd";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = Workspace(row.folder.substr(dir().size()) + "demo.nws", body);
+        const std::string before = Read(path);
+        if (row.readOnly) ::chmod(path.c_str(), 0444);
+        const std::optional<std::string> seen = RunRow(row.readOnly, scratch_.path(), row.name, [&] {
+            // A project of its own: the child of a superuser's run has no other.
+            ScriptedUi ui;
+            ui.answers = {MsgAnswer::Yes};
+            nwb::NrMcuDatabase db(ui);
+            db.SetPath(database);
+            db.Init();
+            nwb::PlainFrameServices frame(&db);
+            frame.versions[0] = frame_.versions[0];
+            frame.versions[1] = frame_.versions[1];
+            ChosenTools tools;
+            nwb::NrProject project(db, frame, tools, ui);
+            const int read = project.ReadWorkspace(path, false);
+            std::string said = "read " + std::to_string(read) + (project.IsModified() ? ", unsaved" : ", saved") +
+                               " in " + project.GetProjectFolder() + "\n";
+            for (const auto& box : ui.boxes) said += box.text + "\n";
+            return said;
+        });
+        if (!seen) continue;
+        EXPECT_EQ(*seen, "read 1, unsaved in " + row.folder + "\n" + nwb::res::LoadString(nwb::res::IDS_PROJECT_MOVED) +
+                             "\n" + path + row.reason + nwb::NrProject::kMoveNotSavedText + "\n");
+        EXPECT_EQ(Read(path), before);
+    }
 }
 
 TEST_F(WorkspaceTest, ForbiddenCharactersInTheName) {
