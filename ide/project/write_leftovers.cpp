@@ -9,6 +9,9 @@ namespace nwb {
 namespace {
 
 std::string LeftoverLine(const platform::WriteLeftover& left) {
+    if (left.keptCopy && left.fileGone)
+        return left.file + ": a save that did not end may have left it part written; its earlier content is kept in " +
+               left.path + ". The file is no longer there: the copy stays until you remove it.\n";
     if (left.keptCopy)
         return left.file + ": a save that did not end may have left it part written; its earlier content is kept in " +
                left.path + "; a save of the file may remove it.\n";
@@ -39,5 +42,7 @@ std::string ClearWriteLeftovers(const std::string& projectFolder, const std::vec
 }
 
 std::string ClearWriteLeftoversOf(const std::string& source) { return Lines(platform::clearWriteLeftoversOf(source)); }
+
+std::string SayOrphanedCopies() { return Lines(platform::clearOrphanedCopies()); }
 
 }  // namespace nwb

@@ -40,10 +40,12 @@ protected:
         }
         return found;
     }
-    // Leftovers in the kept-copy folders under the scratch temporary folder "tmp" (any user's),
-    // as "tmp/<folder>/<name>".
+    // Leftovers in the kept-copy folder of the scratch state folder "tmp-state", as "<folder>/<name>",
+    // and in the earlier builds' ones under the scratch temporary folder "tmp" (any user's).
     static std::vector<std::string> keptLeftovers() {
         std::vector<std::string> found;
+        const std::string kept = std::string("tmp-state/") + platform::kKeptCopyFolderName;
+        for (const std::string& name : leftovers(kept)) found.push_back(kept + name);
         if (DIR* d = ::opendir("tmp")) {
             while (dirent* e = ::readdir(d)) {
                 const std::string sub = e->d_name;
@@ -80,25 +82,38 @@ protected:
     }
 };
 
-// The system's temporary folder, pointed into the scratch folder while it lives.
-class ScopedTempFolder {
+// An environment variable set while it lives.
+class ScopedVariable {
 public:
-    explicit ScopedTempFolder(const std::string& folder, bool make = true) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
-        if (make) ::mkdir(folder.c_str(), 0755);
-        ::setenv("TMPDIR", folder.c_str(), 1);
+    ScopedVariable(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        ::setenv(name, value.c_str(), 1);
     }
-    ~ScopedTempFolder() {
+    ~ScopedVariable() {
         if (old_)
-            ::setenv("TMPDIR", old_->c_str(), 1);
+            ::setenv(name_, old_->c_str(), 1);
         else
-            ::unsetenv("TMPDIR");
+            ::unsetenv(name_);
     }
-    ScopedTempFolder(const ScopedTempFolder&) = delete;
-    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
 
 private:
+    const char* name_;
     std::optional<std::string> old_;
+};
+
+// The system's temporary folder, and the user's state folder beside it ("<folder>-state"), where
+// the kept-copy folder lies, pointed into the scratch folder while it lives.
+class ScopedTempFolder {
+public:
+    explicit ScopedTempFolder(const std::string& folder, bool make = true)
+        : temp_("TMPDIR", folder), state_("XDG_STATE_HOME", folder + "-state") {
+        if (make) ::mkdir(folder.c_str(), 0755);
+    }
+
+private:
+    ScopedVariable temp_, state_;
 };
 
 // The disk a row's files lie on: the machine's own, or one without hard links,
@@ -479,18 +494,20 @@ TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeaves
 // not written: the failure names the last folder tried and why, and the file
 // keeps its text. Run as an ordinary user.
 TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
-    const std::string missing = folder_.path().string() + "/missing";
-    const ScopedTempFolder temp(missing, false);
+    // The user's state folder cannot be made: its parent takes no new folder.
+    const ScopedTempFolder temp(folder_.path().string() + "/shut/tmp", false);
+    ::mkdir("shut", 0755);
     ::mkdir("ro", 0755);
     touch("ro/a.asm", "OLD");
     GiveToOrdinaryUser(folder_.path());
     ::chmod("ro", 0555);
+    ::chmod("shut", 0555);
     const std::optional<std::string> seen = AsOrdinaryUser([] { return save("ro/a.asm", "NEW"); });
     ::chmod("ro", 0755);
+    ::chmod("shut", 0755);
     if (!seen) GTEST_SKIP() << "no ordinary user to run as";
-    const uid_t uid = ::geteuid() == 0 ? ordinary_user::Target()->uid : ::geteuid();
-    const std::string kept = missing + "/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
-    EXPECT_EQ(*seen, "cannot create a file in " + kept + ": No such file or directory");
+    const std::string kept = folder_.path().string() + "/shut/tmp-state/" + platform::kKeptCopyFolderName;
+    EXPECT_EQ(*seen, "cannot create a file in " + kept.substr(0, kept.size() - 1) + ": Permission denied");
     EXPECT_EQ(read("ro/a.asm"), "OLD");
     EXPECT_TRUE(leftovers("ro").empty());
 }
@@ -504,8 +521,10 @@ TEST_F(OutputFileTest, AKeptCopyFolderNotTheUsersAloneIsNeitherWrittenNorRead) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     ::mkdir("ro", 0755);
     touch("ro/a.asm", "OLD");
-    const uid_t uid = ::geteuid() == 0 && ordinary_user::Target() ? ordinary_user::Target()->uid : ::geteuid();
-    const std::string kept = folder_.path().string() + "/tmp/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
+    const std::string state = folder_.path().string() + "/tmp-state/";
+    const std::string kept = state + "norvane/kept";
+    ::mkdir(state.c_str(), 0700);
+    ::mkdir((state + "norvane").c_str(), 0700);
     ::mkdir(kept.c_str(), 0700);
     const std::string planted = kept + "/nvk000001." + platform::fileKey("ro/a.asm") + ".a.asm.nvold";
     touch(planted, "PLANTED");
