@@ -254,11 +254,13 @@ KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, c
 void retargetKeptCopyRecord(const KeptCopyRecord& record, const std::string& copy, const std::string& file) {
     KeptCopyRecord r = record;
     r.copy = fullPathOf(copy);
-    const std::optional<FileIdentity> id = fileIdentities().identify(file);
-    if (!id) return;
-    r.file = id->path;
-    r.device = id->device;
-    r.inode = id->inode;
+    if (!file.empty()) {
+        const std::optional<FileIdentity> id = fileIdentities().identify(file);
+        if (!id) return;
+        r.file = id->path;
+        r.device = id->device;
+        r.inode = id->inode;
+    }
     const std::string folder = keptCopyFolder(false);
     if (folder.empty()) return;
     const std::string path = folder + keyOf(r.copy) + kKeptCopyRecordSuffix;

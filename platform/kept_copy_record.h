@@ -51,7 +51,8 @@ const KeptCopyRecord* recordOfCopy(const std::vector<KeptCopyRecord>& records, c
 // How the record ties its copy, whose text is `old`, to the file at `file`.
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& old);
 
-// The record says so from now on: its copy lies at `copy`, and is of the file at `file`.
+// The record says so from now on: its copy lies at `copy`, and is of the file
+// at `file` (empty: still of the file it names).
 void retargetKeptCopyRecord(const KeptCopyRecord& record, const std::string& copy, const std::string& file);
 
 // A path with every link of its folder resolved (the file itself need not be there).

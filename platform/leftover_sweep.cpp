@@ -74,7 +74,10 @@ struct Candidate {
 class Sweep {
 public:
     // `only`: the one file whose leftovers count (its path as given), else every one in the folders.
-    Sweep(const std::vector<std::string>& folders, std::optional<std::string> only) : only_(std::move(only)) {
+    // `files`: files a record may tie a copy to besides those of its file's name in the folders.
+    Sweep(const std::vector<std::string>& folders, std::optional<std::string> only,
+          const std::vector<std::string>& files = {})
+        : only_(std::move(only)), files_(files) {
         // Today's kept-copy folder, and the one earlier builds kept copies in.
         std::vector<std::pair<std::string, struct stat>> kept;
         for (const std::string& k : {keptCopyFolder(false), earlierKeptCopyFolder()}) {
@@ -182,11 +185,12 @@ private:
                 if (keptCopyTie(r, *only_, *old) != KeptCopyTie::None) c.owner = *only_;
             } else {
                 if (byName_.empty()) indexNames();
+                std::vector<std::string> files = files_;
                 const auto found = byName_.find(nameOf(r.file));
                 if (found != byName_.end())
-                    for (const Folder* folder : found->second)
-                        if (!c.owner && keptCopyTie(r, folder->dir + nameOf(r.file), *old) != KeptCopyTie::None)
-                            c.owner = folder->dir + nameOf(r.file);
+                    for (const Folder* folder : found->second) files.push_back(folder->dir + nameOf(r.file));
+                for (const std::string& file : files)
+                    if (!c.owner && keptCopyTie(r, file, *old) != KeptCopyTie::None) c.owner = file;
             }
             if (!c.owner) continue;
             if (already != taken.end()) {
@@ -273,10 +277,14 @@ private:
                     // beside files none of which is its own any more is named, unless never whole (the
                     // file is written only once its copy is).
                     if (c.away) return;
-                    if (halfWritten)
+                    if (halfWritten) {
                         remove(c);
-                    else
-                        kept.push_back({c.path, std::string(), false});
+                        return;
+                    }
+                    kept.push_back({c.path, std::string(), false});
+                    // Its record follows it to where it lies now, for the start to name it with its file.
+                    if (const KeptCopyRecord* r = recordOfCopy(records_, c.path))
+                        if (fullPathOf(c.path) != r->copy) retargetKeptCopyRecord(*r, c.path, std::string());
                     return;
                 }
                 if (halfWritten || sameContent(c.path, *owner)) {
@@ -306,6 +314,7 @@ private:
     }
 
     std::optional<std::string> only_;
+    std::vector<std::string> files_;
     FileKeys onlyKeys_;
     std::string onlyName_;
     std::vector<Folder> folders_;
@@ -318,8 +327,9 @@ private:
 
 }  // namespace
 
-std::vector<WriteLeftover> clearWriteLeftovers(const std::vector<std::string>& folders) {
-    return Sweep(folders, std::nullopt).run();
+std::vector<WriteLeftover> clearWriteLeftovers(const std::vector<std::string>& folders,
+                                               const std::vector<std::string>& files) {
+    return Sweep(folders, std::nullopt, files).run();
 }
 
 std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder) {

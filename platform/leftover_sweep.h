@@ -25,7 +25,10 @@ struct WriteLeftover {
 // folder is read once; the system's temporary folder itself is never read. A temporary left half written, or
 // holding what its file holds, goes; so does a replaced file's second name and a kept
 // copy its file still equals; the rest is answered, a kept copy with its file.
-std::vector<WriteLeftover> clearWriteLeftovers(const std::vector<std::string>& folders);
+// A copy whose record ties it to one of `files` (a project's sources: another
+// name of one, a folder renamed, a stick mounted elsewhere) is named with it.
+std::vector<WriteLeftover> clearWriteLeftovers(const std::vector<std::string>& folders,
+                                               const std::vector<std::string>& files = {});
 std::vector<WriteLeftover> clearWriteLeftovers(const std::string& folder);
 
 // The kept copies whose records (kept_copy_record.h) name a file no longer

@@ -32,13 +32,15 @@ std::string ClearWriteLeftovers(const std::string& projectFolder, const std::vec
     const std::string project =
         projectFolder.empty() || projectFolder.back() == '/' ? projectFolder : projectFolder + "/";
     std::vector<std::string> folders{project};
+    std::vector<std::string> files;
     std::unordered_set<std::string> seen{project};
     for (const std::string& source : sources) {
         const std::string folder = platform::folderOf(source);
         const std::string dir = folder.empty() ? project : folder[0] == '/' ? folder : project + folder;
         if (seen.insert(dir).second) folders.push_back(dir);
+        files.push_back(dir + source.substr(folder.size()));
     }
-    return Lines(platform::clearWriteLeftovers(folders));
+    return Lines(platform::clearWriteLeftovers(folders, files));
 }
 
 std::string ClearWriteLeftoversOf(const std::string& source) { return Lines(platform::clearWriteLeftoversOf(source)); }

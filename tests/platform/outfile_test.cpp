@@ -2,6 +2,7 @@
 #include "platform/outfile.h"
 #include "platform/leftover_sweep.h"
 #include "platform/file_identity.h"
+#include "platform/kept_copy_record.h"
 
 #include "common/fake_file_system_calls.h"
 #include "common/file_identity.h"
@@ -968,6 +969,134 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) 
         ::chmod(dir.c_str(), 0755);
         if (!seen) continue;
         EXPECT_EQ(*seen, "1 " + file + " kept the old text|1 " + file + " kept the old text|00");
+    }
+}
+
+// A save killed half way through a file written in place, then the file's
+// path changed before the next open: its folder renamed, the stick it lies on
+// at another mount point (another folder), back through another device at the
+// same path or at another one, the file opened by its other hard-link name, a
+// reboot emptying the temporary folder. Wherever the copy of its old text lies
+// (beside the file, whose folder takes files; in the user's kept-copy folder,
+// the file's folder taking none: run as an ordinary user), the file's open and
+// its project's open name the copy with the file as it is reached now, the
+// next start then names nothing, and a save that goes through takes the copy
+// and its record away. A file renamed as well on another device can no longer
+// be tied to its copy: the next start names the copy with the file it was made
+// for. Nothing is removed unsaid.
+TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string records = std::string("tmp-state/") + platform::kKeptCopyFolderName;
+    enum class Change { Renamed, OtherMount, DeviceSamePath, DeviceOtherMount, OtherName, Reboot, Orphaned };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case changes[] = {
+        {"the folder renamed", Change::Renamed},
+        {"the stick at another mount point", Change::OtherMount},
+        {"another device at the same path", Change::DeviceSamePath},
+        {"another device at another mount point", Change::DeviceOtherMount},
+        {"the other hard-link name", Change::OtherName},
+        {"a reboot emptying the temporary folder", Change::Reboot},
+        {"renamed too, on another device elsewhere", Change::Orphaned},
+    };
+    int row = 0;
+    for (const bool away : {false, true}) {
+        for (const Case& c : changes) {
+            const std::string what = std::string(c.what) + (away ? ", the copy away" : ", the copy beside");
+            SCOPED_TRACE(what);
+            const std::string root = "row" + std::to_string(row++) + "/";
+            // Each row's file its own texts.
+            const std::string kOld = std::string(3000, 'o') + root + "\n";
+            const std::string kNew = std::string(6000, 'n') + root + "\n";
+            const std::string made = root + "fw/a.asm";
+            std::filesystem::create_directories(root + "fw");
+            std::filesystem::create_directories(root + "names");
+            touch(made, kOld);
+            // A second name in another folder: the file is written in place.
+            ASSERT_EQ(::link(made.c_str(), (root + "names/b.asm").c_str()), 0);
+            if (away) ::chmod((root + "fw").c_str(), 0555);
+            const std::optional<std::string> killed =
+                RunRow(away, folder_.path(), what.c_str(), [&] { return KilledSave(made, kNew) ? "" : "not killed"; });
+            if (!killed) continue;
+            ASSERT_EQ(*killed, "");
+            std::string file = made;
+            const auto move = [&](const std::string& to, const std::string& name) {
+                std::filesystem::create_directories(root + "media");
+                ASSERT_EQ(::rename((root + "fw").c_str(), (root + to).c_str()), 0);
+                if (name != "a.asm") {
+                    ASSERT_EQ(::rename((root + to + "/a.asm").c_str(), (root + to + "/" + name).c_str()), 0);
+                }
+                file = root + to + "/" + name;
+            };
+            switch (c.change) {
+                case Change::Renamed: move("fw-v2", "a.asm"); break;
+                case Change::OtherMount: move("media/fw", "a.asm"); break;
+                case Change::DeviceSamePath: break;
+                case Change::DeviceOtherMount: move("media/fw", "a.asm"); break;
+                case Change::OtherName: file = root + "names/b.asm"; break;
+                case Change::Reboot:
+                    std::filesystem::remove_all("tmp");
+                    ::mkdir("tmp", 01777);
+                    break;
+                case Change::Orphaned: move("media/fw", "c.asm"); break;
+            }
+            const bool elsewhere =
+                c.change == Change::DeviceSamePath || c.change == Change::DeviceOtherMount || c.change == Change::Orphaned;
+            const std::string folder = platform::folderOf(file);
+            const std::optional<std::string> seen = RunRow(away, folder_.path(), what.c_str(), [&]() -> std::string {
+                const MountedElsewhere mounted;
+                const ScopedIdentities ids(elsewhere ? &mounted : nullptr);
+                const auto said = [&](const std::vector<platform::WriteLeftover>& named) {
+                    std::string text = std::to_string(named.size());
+                    for (const platform::WriteLeftover& w : named)
+                        text += " " + (w.file.empty() ? std::string("?") : w.file) + (w.keptCopy ? " kept" : " at") +
+                                (read(w.path) == kOld ? " the old text" : "") + (w.fileGone ? " (gone)" : "");
+                    return text;
+                };
+                std::string text = said(platform::clearWriteLeftoversOf(file));
+                text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{folder},
+                                                                  std::vector<std::string>{file}));
+                text += "|" + said(platform::clearOrphanedCopies());
+                // What is left is the copy the user was told of, its old text whole.
+                std::size_t copies = 0;
+                for (const std::string& dir : {root + "fw-v2", root + "media/fw", root + "fw", root + "names", records})
+                    for (const std::string& name : leftovers(dir)) copies += read(dir + "/" + name) == kOld ? 1 : 100;
+                text += "|" + std::to_string(copies);
+                const auto left = [&] {
+                    std::size_t count = 0;
+                    for (const std::string& dir : {root + "fw-v2", root + "media/fw", root + "fw", root + "names", records})
+                        count += leftovers(dir).size();
+                    for (const platform::KeptCopyRecord& r : platform::readKeptCopyRecords())
+                        count += r.copy.find("/" + root) != std::string::npos || r.file.find("/" + root) != std::string::npos;
+                    return std::to_string(count);
+                };
+                if (c.change == Change::Orphaned) {
+                    // The user told, takes the copy away: the start after names nothing, and its record goes.
+                    for (const std::string& dir : {root + "media/fw", records})
+                        for (const std::string& name : leftovers(dir)) ::unlink((dir + "/" + name).c_str());
+                    text += "|" + said(platform::clearOrphanedCopies());
+                    return text + left();
+                }
+                // The user told, a save that goes through takes the copy and its record away.
+                text += "|" + save(file, "WHOLE");
+                return text + left();
+            });
+            ::chmod((root + "fw").c_str(), 0755);
+            ::chmod((root + "media/fw").c_str(), 0755);
+            ::chmod((root + "fw-v2").c_str(), 0755);
+            if (!seen) continue;
+            const std::string named = "1 " + file + " kept the old text";
+            if (c.change != Change::Orphaned) {
+                EXPECT_EQ(*seen, named + "|" + named + "|0|1|0");
+            } else {
+                // Beside it the copy lies among files none of which is its own: the folder's open names it.
+                const std::string full = folder_.path().string() + "/" + made;
+                EXPECT_EQ(*seen, std::string("0|") + (away ? "0" : "1 ? at the old text") + "|1 " + full +
+                                     " kept the old text (gone)|1|00");
+            }
+        }
     }
 }
 
