@@ -131,6 +131,10 @@ public:
                                                         : FakeFileSystemCalls::Modes::Refused);
         calls_.emplace(*fake_);
     }
+    // From now on the disk is full (the machine's own cannot be filled).
+    void fill() {
+        if (fake_) fake_->fill();
+    }
 
 private:
     std::optional<FakeFileSystemCalls> fake_;
@@ -316,7 +320,8 @@ TEST_F(OutputFileTest, DeviceNodeIsWrittenIntoNotReplaced) {
 
 // The second output of a run fails after the first replaced its file: both
 // files keep their old text. On a disk without hard links the first file's old
-// self is kept by a copy under its second name, never removed as a new file.
+// self is kept by a copy under its second name, never removed as a new file;
+// where that copy cannot be written, the run fails before any file is replaced.
 TEST_F(OutputFileTest, CommitIsAllOrNothing) {
     static constexpr auto spoilSecondRename = [] {
         for (const std::string& n : leftovers("b")) {
@@ -331,6 +336,7 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
         bool bClean;  // no work file of ours may stay in b
         bool aLinked;  // a/out has a second name, so it is written in place over a kept copy
         Disk disk;
+        bool fullAtCommit = false;  // both written whole, the disk is full when the commit begins
     };
     const Case cases[] = {
         {"second target became a folder", [] { ::unlink("b/out"); ::mkdir("b/out", 0755); },
@@ -345,10 +351,13 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
          Disk::NoLinksModesIgnored},
         {"second rename fails, no hard links, modes refused", spoilSecondRename, OutputError::Write, false, false,
          Disk::NoLinksModesRefused},
+        // The first file's second name must be a copy, which cannot be written: nothing is replaced.
+        {"no hard links, the first file's copy cannot be written", [] {}, OutputError::Write, true, false,
+         Disk::NoLinksModesIgnored, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RowDisk disk(c.disk);
+        RowDisk disk(c.disk);
         const std::string a = "a", b = "b";
         ::mkdir(a.c_str(), 0755);
         ::mkdir(b.c_str(), 0755);
@@ -364,8 +373,16 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
             std::fputs("NEW-A", fa.stream());
             std::fputs("NEW-B", fb.stream());
             c.spoil();
+            if (c.fullAtCommit) {
+                ASSERT_TRUE(fa.finish());
+                ASSERT_TRUE(fb.finish());
+                disk.fill();
+            }
             OutputFile* all[] = {&fa, &fb};
             EXPECT_EQ(platform::commitOutputs(all, 2), c.expected);
+            if (c.fullAtCommit) {
+                EXPECT_EQ(fa.reason(), std::strerror(ENOSPC));
+            }
         }
         EXPECT_EQ(read(a + "/out"), "OLD-A");
         if (c.aLinked) {
@@ -597,8 +614,10 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
 // or within the 2 s some disks round to), and a copy of other content stay,
 // named with their file; a copy in the kept-copy folder counts only for the
 // very file it was made for (its key, or the key copies carried before), not
-// another of the same name; a copy beside a file of its name is that file's
-// whatever its key (the folder was elsewhere when it was made); names this
+// another of the same name, and so do those earlier builds kept in the
+// temporary folder; a copy beside a file of its name is that file's
+// whatever its key (the folder was elsewhere when it was made); a leftover of
+// the file's length with one character changed is not its content; names this
 // writer never gives are not touched.
 TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
@@ -619,6 +638,9 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     ASSERT_NE(key, otherKey);
     const std::string kept = platform::keptCopyFolder(true);
     ASSERT_FALSE(kept.empty());
+    // Where earlier builds kept their copies: still read.
+    const std::string earlier = "tmp/" + std::string(platform::kKeptCopyFolderPrefix) + std::to_string(::geteuid()) + "/";
+    ASSERT_EQ(::mkdir(earlier.c_str(), 0700), 0);
     struct Case {
         std::string path;
         const char* content;  // null: a second name of p/a.asm
@@ -651,6 +673,14 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
         {"p/nvk000015." + otherKey + ".a.asm.nvold", "made elsewhere", 0600, 1900000000, true, "p/a.asm"},
         {kept + "nvk000016." + earlierKey + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
         {"p/nvk000017." + otherKey + ".gone.asm.nvold", "of a file not there", 0600, 1900000000, true, ""},
+        // The file's length, one character changed: not the file's own content.
+        {"p/nvk000021." + key + ".a.asm.nvold", "TEXX", 0600, 1900000000, true, "p/a.asm"},
+        {"p/nvo000022.a.asm.nvnew", "TEXX", 0644, 2000000100, true, "p/a.asm"},
+        {kept + "nvk000023." + key + ".a.asm.nvold", "TEXX", 0600, 1900000000, true, "p/a.asm"},
+        {earlier + "nvk000024." + key + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {earlier + "nvk000025." + earlierKey + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {earlier + "nvk000026." + earlierKey + ".a.asm.nvold", "TEXT", 0600, 1900000000, false, nullptr},
+        {earlier + "nvk000027." + otherKey + ".a.asm.nvold", "of q's file", 0600, 1900000000, true, nullptr},
     };
     for (const Case& c : cases) {
         if (c.content == nullptr) {
