@@ -9,6 +9,7 @@
 #include "common/file_size_limit.h"
 #include "common/killed_save.h"
 #include "common/ordinary_user.h"
+#include "common/scoped_variable.h"
 #include "platform/paths.h"
 #include "scratchfixture.h"
 
@@ -81,27 +82,6 @@ protected:
         if (!f.write(text) || platform::commitOutputs(all, 1) != OutputError::None) return f.failureText();
         return "";
     }
-};
-
-// An environment variable set while it lives.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
 };
 
 // The system's temporary folder, and the user's state folder beside it ("<folder>-state"), where

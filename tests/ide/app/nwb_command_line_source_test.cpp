@@ -53,6 +53,7 @@ TEST(NwbCommandLineSource, APartWrittenSourceIsNamedWithItsKeptCopyBeforeTheFirs
     qAddPreRoutine(&WatchBoxes);
     ScratchFolder scratch("nwb-cmdline-");
     ::setenv("XDG_CONFIG_HOME", scratch.path().c_str(), 1);
+    ::setenv("XDG_STATE_HOME", scratch.path().c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string folder = scratch.path().string() + "/src/";
     fs::create_directories(folder);
@@ -108,6 +109,7 @@ TEST(NwbCommandLineSource, APartWrittenSourceIsNamedWithItsKeptCopyBeforeTheFirs
     g_watching = false;
     g_window = nullptr;
     ::unsetenv("XDG_CONFIG_HOME");
+    ::unsetenv("XDG_STATE_HOME");
     EXPECT_EQ(exitStatus, 0);
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].text, source + ": a save that did not end may have left it part written; its earlier content is kept in " +
