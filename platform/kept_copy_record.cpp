@@ -239,6 +239,31 @@ const KeptCopyRecord* recordOfCopy(const std::vector<KeptCopyRecord>& records, c
     return nullptr;
 }
 
+std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
+    struct stat st;
+    if (::lstat(record.copy.c_str(), &st) == 0) return record.copy;
+    std::string folder = folderOf(record.copy);
+    if (folder.size() < 2) return std::nullopt;
+    folder.pop_back();
+    const std::string parent = folderOf(folder);
+    if (parent.empty() || ::lstat(folder.c_str(), &st) == 0) return std::nullopt;  // the folder is there: the copy is not
+    const std::string leaf = leafOf(record.copy);
+    std::optional<std::string> found;
+    if (DIR* d = ::opendir(parent.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = parent + name + "/" + leaf;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                found = path;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& old) {
     const std::optional<FileIdentity> id = fileIdentities().identify(file);
     if (!id) return KeptCopyTie::None;

@@ -48,6 +48,10 @@ std::vector<KeptCopyRecord> readKeptCopyRecords();
 // name (the copy moved with its folder); null when none.
 const KeptCopyRecord* recordOfCopy(const std::vector<KeptCopyRecord>& records, const std::string& copy);
 
+// Where the record's copy lies now: where it was made, else, its folder renamed,
+// in a folder beside that one (a copy's name is its own); nothing when neither.
+std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record);
+
 // How the record ties its copy, whose text is `old`, to the file at `file`.
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& old);
 

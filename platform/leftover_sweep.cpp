@@ -172,7 +172,9 @@ private:
         for (std::size_t i = 0; i < candidates_.size(); ++i)
             taken[{candidates_[i].st.st_dev, candidates_[i].st.st_ino}] = i;
         for (const KeptCopyRecord& r : records_) {
-            Candidate c{r.copy, nullptr, true, {}, {}, std::nullopt};
+            const std::optional<std::string> copy = locateKeptCopy(r);
+            if (!copy) continue;
+            Candidate c{*copy, nullptr, true, {}, {}, std::nullopt};
             std::optional<LeftoverName> parsed = parseLeftover(nameOf(r.copy));
             if (!parsed || parsed->kind != LeftoverKind::KeptCopy) continue;
             if (::lstat(c.path.c_str(), &c.st) != 0 || !S_ISREG(c.st.st_mode) || c.st.st_uid != ::geteuid()) continue;
@@ -341,25 +343,26 @@ std::vector<WriteLeftover> clearOrphanedCopies() {
     const std::vector<KeptCopyRecord> records = readKeptCopyRecords();
     const HeldFiles held;
     for (const KeptCopyRecord& r : records) {
+        const std::optional<std::string> copy = locateKeptCopy(r);
         struct stat st;
-        if (::lstat(r.copy.c_str(), &st) != 0) {
+        if (!copy || ::lstat(copy->c_str(), &st) != 0) {
             // The copy taken away: its record goes too. Where its folder is not there (a stick
-            // out, a folder renamed) the copy may still be, and the record stays.
+            // out, a folder moved away) the copy may still be, and the record stays.
             struct stat folder;
-            if (errno == ENOENT && ::stat(asFolder(folderOf(r.copy)).c_str(), &folder) == 0) ::unlink(r.record.c_str());
+            if (::stat(asFolder(folderOf(r.copy)).c_str(), &folder) == 0) ::unlink(r.record.c_str());
             continue;
         }
-        if (!S_ISREG(st.st_mode) || held.held(r.copy, st)) continue;
-        const std::optional<LeftoverName> name = parseLeftover(nameOf(r.copy));
+        if (!S_ISREG(st.st_mode) || held.held(*copy, st)) continue;
+        const std::optional<LeftoverName> name = parseLeftover(nameOf(*copy));
         if ((st.st_mode & 07777) == 0 || (name && name->unfinished)) {
             // Never whole: its file was never touched.
-            ::unlink(r.copy.c_str());
+            ::unlink(copy->c_str());
             ::unlink(r.record.c_str());
             continue;
         }
         // Its file's open names it with the file.
         if (fileIdentities().identify(r.file)) continue;
-        orphans.push_back({r.copy, r.file, true, true});
+        orphans.push_back({*copy, r.file, true, true});
     }
     return orphans;
 }

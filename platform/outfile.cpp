@@ -518,13 +518,14 @@ void OutputFile::findEarlierCopies() {
     for (const std::string& copy : copies) found.push_back(recordOfCopy(records, copy));
     for (const KeptCopyRecord& r : records) {
         if (std::find(found.begin(), found.end(), &r) != found.end()) continue;
+        const std::optional<std::string> copy = locateKeptCopy(r);
         struct stat st;
-        if (::lstat(r.copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || held.held(r.copy, st)) continue;
-        if (st.st_uid != ::geteuid() && folderOf(r.copy) == keptCopyFolder(false)) continue;
-        const std::optional<std::string> old = readWholeFile(r.copy);
+        if (!copy || ::lstat(copy->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || held.held(*copy, st)) continue;
+        if (st.st_uid != ::geteuid()) continue;
+        const std::optional<std::string> old = readWholeFile(*copy);
         const KeptCopyTie tie = old ? keptCopyTie(r, real_, *old) : KeptCopyTie::None;
         if (tie == KeptCopyTie::None) continue;
-        copies.push_back(r.copy);
+        copies.push_back(*copy);
         found.push_back(&r);
     }
     earlier_ = copies;

@@ -985,8 +985,8 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) 
 // A save killed half way through a file written in place, then the file's
 // path changed before the next open: its folder renamed, the stick it lies on
 // at another mount point (another folder), back through another device at the
-// same path or at another one, the file opened by its other hard-link name, a
-// reboot emptying the temporary folder. Wherever the copy of its old text lies
+// same path or at another one, the file opened by its other hard-link name
+// (its folder renamed too, or not), a reboot emptying the temporary folder. Wherever the copy of its old text lies
 // (beside the file, whose folder takes files; in the user's kept-copy folder,
 // the file's folder taking none: run as an ordinary user), the file's open and
 // its project's open name the copy with the file as it is reached now, the
@@ -997,7 +997,9 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) 
 TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     const std::string records = std::string("tmp-state/") + platform::kKeptCopyFolderName;
-    enum class Change { Renamed, OtherMount, DeviceSamePath, DeviceOtherMount, OtherName, Reboot, Orphaned };
+    enum class Change {
+        Renamed, OtherMount, DeviceSamePath, DeviceOtherMount, OtherName, OtherNameRenamed, Reboot, Orphaned
+    };
     struct Case {
         const char* what;
         Change change;
@@ -1008,6 +1010,7 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart
         {"another device at the same path", Change::DeviceSamePath},
         {"another device at another mount point", Change::DeviceOtherMount},
         {"the other hard-link name", Change::OtherName},
+        {"the other hard-link name, the file's folder renamed", Change::OtherNameRenamed},
         {"a reboot emptying the temporary folder", Change::Reboot},
         {"renamed too, on another device elsewhere", Change::Orphaned},
     };
@@ -1046,6 +1049,10 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart
                 case Change::DeviceSamePath: break;
                 case Change::DeviceOtherMount: move("media/fw", "a.asm"); break;
                 case Change::OtherName: file = root + "names/b.asm"; break;
+                case Change::OtherNameRenamed:
+                    move("fw-v2", "a.asm");
+                    file = root + "names/b.asm";
+                    break;
                 case Change::Reboot:
                     std::filesystem::remove_all("tmp");
                     ::mkdir("tmp", 01777);
