@@ -264,7 +264,7 @@ std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
     return found;
 }
 
-KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& old) {
+KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy) {
     const std::optional<FileIdentity> id = fileIdentities().identify(file);
     if (!id) return KeptCopyTie::None;
     if (id->path == record.file) return KeptCopyTie::Path;
@@ -273,7 +273,9 @@ KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, c
     // files may well hold the same texts.
     if (leafOf(id->path) != leafOf(record.file) || fileIdentities().identify(record.file)) return KeptCopyTie::None;
     const std::optional<std::string> text = readWholeFile(file);
-    return text && cutBetween(record, *text, old) ? KeptCopyTie::Content : KeptCopyTie::None;
+    if (!text) return KeptCopyTie::None;
+    const std::optional<std::string> old = readWholeFile(copy);
+    return old && cutBetween(record, *text, *old) ? KeptCopyTie::Content : KeptCopyTie::None;
 }
 
 void retargetKeptCopyRecord(const KeptCopyRecord& record, const std::string& copy, const std::string& file) {

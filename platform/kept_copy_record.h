@@ -52,8 +52,9 @@ const KeptCopyRecord* recordOfCopy(const std::vector<KeptCopyRecord>& records, c
 // in a folder beside that one (a copy's name is its own); nothing when neither.
 std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record);
 
-// How the record ties its copy, whose text is `old`, to the file at `file`.
-KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& old);
+// How the record ties its copy, lying at `copy`, to the file at `file` (the
+// copy is read only where what the file holds must decide).
+KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy);
 
 // The record says so from now on: its copy lies at `copy`, and is of the file
 // at `file` (empty: still of the file it names).

@@ -181,10 +181,8 @@ private:
             const auto already = taken.find({c.st.st_dev, c.st.st_ino});
             // One found by its name already is its file's open's (a copy beside its file, or one whose key is its file's).
             if (already != taken.end() && (only_ || !candidates_[already->second].away)) continue;
-            const std::optional<std::string> old = readWholeFile(c.path);
-            if (!old) continue;
             if (only_) {
-                if (keptCopyTie(r, *only_, *old) != KeptCopyTie::None) c.owner = *only_;
+                if (keptCopyTie(r, *only_, c.path) != KeptCopyTie::None) c.owner = *only_;
             } else {
                 if (byName_.empty()) indexNames();
                 std::vector<std::string> files = files_;
@@ -192,7 +190,7 @@ private:
                 if (found != byName_.end())
                     for (const Folder* folder : found->second) files.push_back(folder->dir + nameOf(r.file));
                 for (const std::string& file : files)
-                    if (!c.owner && keptCopyTie(r, file, *old) != KeptCopyTie::None) c.owner = file;
+                    if (!c.owner && keptCopyTie(r, file, c.path) != KeptCopyTie::None) c.owner = file;
             }
             if (!c.owner) continue;
             if (already != taken.end()) {
@@ -297,7 +295,7 @@ private:
                 // Its record follows the file and the copy to where they are now: the next
                 // start does not take it for an orphan.
                 if (const KeptCopyRecord* r = recordOfCopy(records_, c.path))
-                    if (fullPathOf(c.path) != r->copy || keptCopyTie(*r, *owner, std::string()) != KeptCopyTie::Path)
+                    if (fullPathOf(c.path) != r->copy || keptCopyTie(*r, *owner, c.path) != KeptCopyTie::Path)
                         retargetKeptCopyRecord(*r, c.path, *owner);
                 return;
             }

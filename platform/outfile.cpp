@@ -522,9 +522,7 @@ void OutputFile::findEarlierCopies() {
         struct stat st;
         if (!copy || ::lstat(copy->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || held.held(*copy, st)) continue;
         if (st.st_uid != ::geteuid()) continue;
-        const std::optional<std::string> old = readWholeFile(*copy);
-        const KeptCopyTie tie = old ? keptCopyTie(r, real_, *old) : KeptCopyTie::None;
-        if (tie == KeptCopyTie::None) continue;
+        if (keptCopyTie(r, real_, *copy) == KeptCopyTie::None) continue;
         copies.push_back(*copy);
         found.push_back(&r);
     }
