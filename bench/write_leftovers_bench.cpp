@@ -1,8 +1,8 @@
 // A project's open against what the sweep for killed saves' leftovers reads: a
 // project of 3,000 sources spread over 1, 30 or 300 folders, opened through
 // the main frame's open command with the system's temporary folder empty and
-// holding 10,000 files of other programs and, in the user's kept-copy folder
-// there, 200 kept copies of another project's files named as 200 of this
+// holding 10,000 files of other programs and, in the kept-copy folder earlier
+// builds made there, 200 kept copies of another project's files named as 200 of this
 // project's sources are, the two opens taking turns. Beside them the sweep
 // alone, both ways, and its floors: reading the project's folders once, the
 // least any sweep of them costs, and reading the full temporary folder once.
@@ -13,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -71,8 +73,10 @@ const Tree& TheTree() {
             std::ofstream(t.fullTemp + name) << "x";
         }
         ::setenv("TMPDIR", t.fullTemp.c_str(), 1);
-        const std::string kept = platform::keptCopyFolder(true);
-        if (kept.empty()) std::abort();
+        ::setenv("XDG_STATE_HOME", (t.root + "state").c_str(), 1);
+        // Where earlier builds kept copies, inside the temporary folder: still read by every sweep.
+        const std::string kept = t.fullTemp + "/" + platform::kKeptCopyFolderPrefix + std::to_string(::geteuid()) + "/";
+        if (::mkdir(kept.c_str(), 0700) != 0) std::abort();
         for (int i = 0; i < kForeignCopies; ++i) {
             char source[32], copy[32];
             std::snprintf(source, sizeof source, "s%d.s", i);

@@ -21,7 +21,6 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kKeyDigits = 16;
 constexpr const char* kSystemLocks = "/proc/locks";
 
 const char* endingOf(LeftoverKind kind) {
@@ -46,19 +45,27 @@ bool isKey(const std::string& text, std::size_t at) {
     return true;
 }
 
+}  // namespace
+
 // 64-bit FNV-1a: short enough for a name, wide enough that two files never meet.
-std::string keyOf(const std::string& text) {
-    unsigned long long hash = 14695981039346656037ull;
+void TextKey::add(std::string_view text) {
     for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 1099511628211ull;
+        hash_ ^= c;
+        hash_ *= 1099511628211ull;
     }
-    char digits[kKeyDigits + 1];
-    std::snprintf(digits, sizeof digits, "%016llx", hash);
-    return digits;
 }
 
-}  // namespace
+std::string TextKey::digits() const {
+    char text[kKeyDigits + 1];
+    std::snprintf(text, sizeof text, "%016llx", hash_);
+    return text;
+}
+
+std::string keyOf(std::string_view text) {
+    TextKey key;
+    key.add(text);
+    return key.digits();
+}
 
 std::optional<LeftoverName> parseLeftover(const std::string& name) {
     std::optional<LeftoverKind> kind;
@@ -120,13 +127,10 @@ bool leftoverCounts(const struct stat& leftover, const struct stat& folder) {
     return leftover.st_uid == ::geteuid() || (folder.st_mode & S_ISVTX) == 0;
 }
 
-std::string keptCopyFolder(bool make, std::string* tried) {
-    const char* temp = std::getenv("TMPDIR");
-    std::string folder = temp != nullptr && *temp != '\0' ? temp : "/tmp";
-    if (folder.back() != '/') folder += '/';
-    folder += kKeptCopyFolderPrefix + std::to_string(static_cast<unsigned long>(::geteuid())) + "/";
-    if (tried != nullptr) *tried = folder;
-    if (make && ::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+namespace {
+
+// A kept-copy folder at `folder` that is the user's alone; empty (errno set) when it is not.
+std::string ownFolder(const std::string& folder) {
     struct stat st;
     if (::lstat(folder.c_str(), &st) != 0) return {};
     if (!S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
@@ -134,6 +138,39 @@ std::string keptCopyFolder(bool make, std::string* tried) {
         return {};
     }
     return folder;
+}
+
+}  // namespace
+
+std::string keptCopyFolder(bool make, std::string* tried) {
+    // Beside the settings' folder, under the user's state folder, which a reboot keeps.
+    std::string base;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state != nullptr && *state == '/') {
+        base = state;
+    } else if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') {
+        base = std::string(home) + "/.local/state";
+    } else {
+        if (tried != nullptr) tried->clear();
+        errno = ENOENT;
+        return {};
+    }
+    if (base.back() != '/') base += '/';
+    const std::string folder = base + kKeptCopyFolderName;
+    if (tried != nullptr) *tried = folder;
+    if (make) {
+        // Each missing folder on the way is the user's alone, as the settings' folders are.
+        for (std::size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+            if (::mkdir(folder.substr(0, at).c_str(), 0700) != 0 && errno != EEXIST) return {};
+    }
+    return ownFolder(folder);
+}
+
+std::string earlierKeptCopyFolder() {
+    const char* temp = std::getenv("TMPDIR");
+    std::string folder = temp != nullptr && *temp != '\0' ? temp : "/tmp";
+    if (folder.back() != '/') folder += '/';
+    folder += kKeptCopyFolderPrefix + std::to_string(static_cast<unsigned long>(::geteuid())) + "/";
+    return ownFolder(folder);
 }
 
 bool HeldFiles::Entry::operator<(const Entry& o) const {

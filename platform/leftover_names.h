@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -14,7 +15,7 @@ namespace platform {
 // file a temporary is renamed over, kept for a put back until the commit ends
 // ("<letters><number>.<file's name>.nvbak"), and, for a file written in place,
 // the copy of its old content ("nvk<number>.<file's key>.<file's name>.nvold",
-// beside it or in the user's own folder in the system's temporary folder). The file's name is left out
+// beside it or in the user's kept-copy folder). The file's name is left out
 // when the whole would be too long for a name. While a temporary or a copy is
 // being written its mode is 0, so one left half written is known, and its
 // writer holds a shared lock on it, so a live write is told from a killed one.
@@ -27,15 +28,32 @@ inline constexpr const char* kKeptCopyPattern = "nvkXXXXXX";
 inline constexpr const char* kKeptCopyFolderPrefix = "nvkept-";
 inline constexpr char kUnfinishedMark = '~';
 
-// The folder, inside the system's temporary folder ($TMPDIR, else /tmp), that
-// keeps the old content of files written in place whose own folder takes no
-// file: one per user ("nvkept-<uid>/", mode 0700), so a sweep reads a few
-// names, never the whole temporary folder; it is removed again once empty.
-// `make` creates it when missing.
+// The folder that keeps the old content of files written in place whose own
+// folder takes no file, and the records of every kept copy
+// (kept_copy_record.h): the user's own, where a crash and the reboot after it
+// keep it ($XDG_STATE_HOME/norvane/kept/, else ~/.local/state/norvane/kept/,
+// mode 0700); it is removed again once empty. `make` creates it when missing.
 // Empty (errno set) when it is not there or is not this user's alone (a link,
 // another owner, open to others): nothing is kept in it nor read from it.
 // `tried` receives its path either way.
 std::string keptCopyFolder(bool make, std::string* tried = nullptr);
+inline constexpr const char* kKeptCopyFolderName = "norvane/kept/";
+
+// Where earlier builds kept such copies: "nvkept-<uid>/" in the system's
+// temporary folder ($TMPDIR, else /tmp). Read, never written; empty as above.
+std::string earlierKeptCopyFolder();
+
+// The key a name carries: 16 hex digits of a text, made as the text comes.
+inline constexpr std::size_t kKeyDigits = 16;
+class TextKey {
+public:
+    void add(std::string_view text);
+    std::string digits() const;
+
+private:
+    unsigned long long hash_ = 14695981039346656037ull;
+};
+std::string keyOf(std::string_view text);
 
 enum class LeftoverKind { NewContent, Replaced, KeptCopy };
 

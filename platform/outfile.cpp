@@ -5,7 +5,9 @@
 // could be put back neither way is not replaced, and the run fails.
 #include "platform/outfile.h"
 
+#include "platform/file_identity.h"
 #include "platform/file_system_calls.h"
+#include "platform/kept_copy_record.h"
 #include "platform/leftover_names.h"
 #include "platform/paths.h"
 #include "platform/tempfile.h"
@@ -458,6 +460,9 @@ bool OutputFile::keepCopy() {
         error_ = errno;
         ok = false;
     }
+    // What ties the copy to its file however the file is reached next. Without it the copy
+    // is still found by its name beside the file, or by its key at the same path.
+    if (ok) copyRecord_ = writeKeptCopyRecord(keptCopy_, real_, std::string_view(content_, contentSize_));
     if (!ok) dropCopy();
     if (ok) step();
     return ok;
@@ -465,7 +470,11 @@ bool OutputFile::keepCopy() {
 
 void OutputFile::dropCopy() {
     if (!keptCopy_.empty()) tempRemove(nullptr, keptCopy_);
-    if (!keptCopy_.empty() && copyAway_) (void)::rmdir(folderOf(keptCopy_).c_str());  // kept while not empty
+    if (!copyRecord_.empty()) ::unlink(copyRecord_.c_str());
+    // Kept while not empty.
+    if (!keptCopy_.empty() && copyAway_) (void)::rmdir(folderOf(keptCopy_).c_str());
+    if (!copyRecord_.empty()) (void)::rmdir(folderOf(copyRecord_).c_str());
+    copyRecord_.clear();
     keptCopy_.clear();
     copyAway_ = false;
     closeHold(copyHold_);
@@ -483,7 +492,9 @@ void OutputFile::findEarlierCopies() {
     const std::string name = real_.substr(folderOf(real_).size());
     const HeldFiles held;
     const FileKeys keys = fileKeys(real_);
-    for (const std::string& folder : {beside, keptCopyFolder(false)}) {
+    const std::vector<KeptCopyRecord> records = readKeptCopyRecords();
+    std::vector<std::string> copies;
+    for (const std::string& folder : {beside, keptCopyFolder(false), earlierKeptCopyFolder()}) {
         if (folder.empty()) continue;
         struct stat folderSt;
         const FolderReader dir(::stat(folder.c_str(), &folderSt) == 0 ? ::opendir(folder.c_str()) : nullptr, &::closedir);
@@ -498,10 +509,26 @@ void OutputFile::findEarlierCopies() {
             struct stat st;
             if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                 (isBeside ? leftoverCounts(st, folderSt) : st.st_uid == ::geteuid()) && !held.held(path, st))
-                earlier_.push_back(path);
+                copies.push_back(path);
         }
-        if (folder != beside) earlierFolder_ = folder;  // the kept-copy folder, removed once empty
+        if (folder != beside) earlierFolders_.push_back(folder);  // a kept-copy folder, removed once empty
     }
+    // ... and those their records tie to it under another path or name.
+    std::vector<const KeptCopyRecord*> found;
+    for (const std::string& copy : copies) found.push_back(recordOfCopy(records, copy));
+    for (const KeptCopyRecord& r : records) {
+        if (std::find(found.begin(), found.end(), &r) != found.end()) continue;
+        const std::optional<std::string> copy = locateKeptCopy(r);
+        struct stat st;
+        if (!copy || ::lstat(copy->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || held.held(*copy, st)) continue;
+        if (st.st_uid != ::geteuid()) continue;
+        if (keptCopyTie(r, real_, *copy) == KeptCopyTie::None) continue;
+        copies.push_back(*copy);
+        found.push_back(&r);
+    }
+    earlier_ = copies;
+    for (const KeptCopyRecord* r : found)
+        if (r != nullptr) earlier_.push_back(r->record);
 }
 
 // ... and so does the new content killed writes of it never put in place: the
@@ -531,9 +558,9 @@ void OutputFile::findEarlierContent() {
 
 void OutputFile::dropEarlier() noexcept {
     for (const std::string& path : earlier_) ::unlink(path.c_str());
-    if (!earlierFolder_.empty()) (void)::rmdir(earlierFolder_.c_str());
+    for (const std::string& folder : earlierFolders_) (void)::rmdir(folder.c_str());
     earlier_.clear();
-    earlierFolder_.clear();
+    earlierFolders_.clear();
 }
 
 bool OutputFile::writeInPlace() {
@@ -575,8 +602,9 @@ bool OutputFile::putBackThrough(int fd) {
     if (restored) {
         dropCopy();
     } else {
-        tempForget(keptCopy_);  // the copy is all that is left of the old content
+        tempForget(keptCopy_);  // the copy is all that is left of the old content, named by its record
         keptCopy_.clear();
+        copyRecord_.clear();
         closeHold(copyHold_);
     }
     return restored;
@@ -635,7 +663,7 @@ OutputError commitOutputs(OutputFile* const* files, std::size_t count) {
             OutputFile* f = files[i];
             if (f == nullptr || f->direct_ || f->replaced_) continue;
             f->earlier_.clear();
-            f->earlierFolder_.clear();
+            f->earlierFolders_.clear();
             f->findEarlierCopies();
             f->findEarlierContent();
         }

@@ -127,8 +127,9 @@ private:
     std::string old_;          // a file written in place: its content before, till the commit is over
     std::string keptCopy_;     // ... and the file that keeps it meanwhile
     std::vector<std::string> earlier_;  // what killed writes of it left, removed once the commit is over
-    std::string earlierFolder_;         // the kept-copy folder they were found in, removed once empty
+    std::vector<std::string> earlierFolders_;  // the kept-copy folders they were looked for in, removed once empty
     std::string copyKey_;      // ... named with the file's identity
+    std::string copyRecord_;   // ... and its record (kept_copy_record.h)
     bool copyAway_ = false;    // ... in the user's kept-copy folder
     std::string copyFolder_;   // a name in the folder where no such copy could be made
     mode_t newMode_ = 0;       // the mode the temporary takes once whole

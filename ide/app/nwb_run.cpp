@@ -84,6 +84,8 @@ int RunNwb(int argc, char** argv, const std::function<void(qt::MainWindow&)>& on
                 else
                     window.Frame().OpenSourceFile(request->path);
             }
+            // After the command line's file: a copy its open found under the file's new path is no orphan.
+            window.Frame().ProjectCommands().SayOrphanedCopies();
             window.Commands().RunHeld();
             if (onShown) onShown(window);
         });

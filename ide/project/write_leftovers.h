@@ -15,4 +15,8 @@ std::string ClearWriteLeftovers(const std::string& projectFolder, const std::vec
 // The same for one source opened on its own: only what was left for it.
 std::string ClearWriteLeftoversOf(const std::string& source);
 
+// One line for each kept copy whose file is no longer where it was made and
+// was not found elsewhere since (the program's start says them); empty when none.
+std::string SayOrphanedCopies();
+
 }  // namespace nwb

@@ -303,6 +303,11 @@ void NrProjectCommands::SayWriteLeftoversOf(const std::string& path) {
     if (!said.empty()) frame_.GetUi().MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
 }
 
+void NrProjectCommands::SayOrphanedCopies() {
+    const std::string said = nwb::SayOrphanedCopies();
+    if (!said.empty()) frame_.GetUi().MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
+}
+
 void NrProjectCommands::RefreshProjectView(const std::string& workspacePath) {
     if (!view_) return;
     const NrProject& project = frame_.GetProject();

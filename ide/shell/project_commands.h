@@ -106,6 +106,8 @@ public:
     // What a killed save left for the one source at `path`, cleared or said in one box: run
     // before any source's document opens, whichever command opens it (swept_documents.h).
     void SayWriteLeftoversOf(const std::string& path);
+    // The kept copies of files no longer where they were, said in one box at the start.
+    void SayOrphanedCopies();
     bool CloseProject();
     bool CloseProjectForExit();
     void OnSaveProject() { SaveProject(); }

@@ -103,6 +103,8 @@ int main(int argc, char** argv) {
         ::setenv("XDG_CONFIG_HOME", pattern.c_str(), 1);
         // The pictures the main window keeps between runs, too, apart from the settings.
         ::setenv("XDG_CACHE_HOME", (pattern + "/cache").c_str(), 1);
+        // And the copies killed saves keep, with their records.
+        ::setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
         // The toolkit's runtime folder too (its default is one folder for every program of the user).
         if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) ::setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
     }

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -66,6 +68,21 @@ inline std::optional<std::string> AsOrdinaryUser(const std::function<std::string
     if (::geteuid() != 0) return body();
     const auto ids = ordinary_user::Target();
     if (!ids) return std::nullopt;
+    // The user's own state folder (where the writer keeps copies of old texts), unless the test
+    // named one: the superuser's home is closed to the user. Removed once the body is over.
+    std::string ownState;
+    if (std::getenv("XDG_STATE_HOME") == nullptr) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "nv-user-state-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr && ::chown(pattern.c_str(), ids->uid, ids->gid) == 0)
+            ownState = pattern;
+    }
+    const struct StateRemover {
+        const std::string& folder;
+        ~StateRemover() {
+            std::error_code ec;
+            if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        }
+    } stateRemover{ownState};
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return std::nullopt;
     const pid_t child = ::fork();
@@ -76,6 +93,7 @@ inline std::optional<std::string> AsOrdinaryUser(const std::function<std::string
     }
     if (child == 0) {
         ::close(pipeFds[0]);
+        if (!ownState.empty()) ::setenv("XDG_STATE_HOME", ownState.c_str(), 1);
         if (!ordinary_user::Become()) ::_exit(ordinary_user::kCannotDrop);
         const std::string answer = body();
         size_t sent = 0;

@@ -2,12 +2,14 @@
 #include "platform/outfile.h"
 #include "platform/leftover_sweep.h"
 #include "platform/file_identity.h"
+#include "platform/kept_copy_record.h"
 
 #include "common/fake_file_system_calls.h"
 #include "common/file_identity.h"
 #include "common/file_size_limit.h"
 #include "common/killed_save.h"
 #include "common/ordinary_user.h"
+#include "common/scoped_variable.h"
 #include "platform/paths.h"
 #include "scratchfixture.h"
 
@@ -40,10 +42,12 @@ protected:
         }
         return found;
     }
-    // Leftovers in the kept-copy folders under the scratch temporary folder "tmp" (any user's),
-    // as "tmp/<folder>/<name>".
+    // Leftovers in the kept-copy folder of the scratch state folder "tmp-state", as "<folder>/<name>",
+    // and in the earlier builds' ones under the scratch temporary folder "tmp" (any user's).
     static std::vector<std::string> keptLeftovers() {
         std::vector<std::string> found;
+        const std::string kept = std::string("tmp-state/") + platform::kKeptCopyFolderName;
+        for (const std::string& name : leftovers(kept)) found.push_back(kept + name);
         if (DIR* d = ::opendir("tmp")) {
             while (dirent* e = ::readdir(d)) {
                 const std::string sub = e->d_name;
@@ -80,25 +84,17 @@ protected:
     }
 };
 
-// The system's temporary folder, pointed into the scratch folder while it lives.
+// The system's temporary folder, and the user's state folder beside it ("<folder>-state"), where
+// the kept-copy folder lies, pointed into the scratch folder while it lives.
 class ScopedTempFolder {
 public:
-    explicit ScopedTempFolder(const std::string& folder, bool make = true) {
-        if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    explicit ScopedTempFolder(const std::string& folder, bool make = true)
+        : temp_("TMPDIR", folder), state_("XDG_STATE_HOME", folder + "-state") {
         if (make) ::mkdir(folder.c_str(), 0755);
-        ::setenv("TMPDIR", folder.c_str(), 1);
     }
-    ~ScopedTempFolder() {
-        if (old_)
-            ::setenv("TMPDIR", old_->c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    ScopedTempFolder(const ScopedTempFolder&) = delete;
-    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
 
 private:
-    std::optional<std::string> old_;
+    ScopedVariable temp_, state_;
 };
 
 // The disk a row's files lie on: the machine's own, or one without hard links,
@@ -114,6 +110,10 @@ public:
         fake_.emplace(disk == Disk::NoLinksModesIgnored ? FakeFileSystemCalls::Modes::Ignored
                                                         : FakeFileSystemCalls::Modes::Refused);
         calls_.emplace(*fake_);
+    }
+    // From now on the disk is full (the machine's own cannot be filled).
+    void fill() {
+        if (fake_) fake_->fill();
     }
 
 private:
@@ -300,7 +300,8 @@ TEST_F(OutputFileTest, DeviceNodeIsWrittenIntoNotReplaced) {
 
 // The second output of a run fails after the first replaced its file: both
 // files keep their old text. On a disk without hard links the first file's old
-// self is kept by a copy under its second name, never removed as a new file.
+// self is kept by a copy under its second name, never removed as a new file;
+// where that copy cannot be written, the run fails before any file is replaced.
 TEST_F(OutputFileTest, CommitIsAllOrNothing) {
     static constexpr auto spoilSecondRename = [] {
         for (const std::string& n : leftovers("b")) {
@@ -315,6 +316,7 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
         bool bClean;  // no work file of ours may stay in b
         bool aLinked;  // a/out has a second name, so it is written in place over a kept copy
         Disk disk;
+        bool fullAtCommit = false;  // both written whole, the disk is full when the commit begins
     };
     const Case cases[] = {
         {"second target became a folder", [] { ::unlink("b/out"); ::mkdir("b/out", 0755); },
@@ -329,10 +331,13 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
          Disk::NoLinksModesIgnored},
         {"second rename fails, no hard links, modes refused", spoilSecondRename, OutputError::Write, false, false,
          Disk::NoLinksModesRefused},
+        // The first file's second name must be a copy, which cannot be written: nothing is replaced.
+        {"no hard links, the first file's copy cannot be written", [] {}, OutputError::Write, true, false,
+         Disk::NoLinksModesIgnored, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RowDisk disk(c.disk);
+        RowDisk disk(c.disk);
         const std::string a = "a", b = "b";
         ::mkdir(a.c_str(), 0755);
         ::mkdir(b.c_str(), 0755);
@@ -348,8 +353,16 @@ TEST_F(OutputFileTest, CommitIsAllOrNothing) {
             std::fputs("NEW-A", fa.stream());
             std::fputs("NEW-B", fb.stream());
             c.spoil();
+            if (c.fullAtCommit) {
+                ASSERT_TRUE(fa.finish());
+                ASSERT_TRUE(fb.finish());
+                disk.fill();
+            }
             OutputFile* all[] = {&fa, &fb};
             EXPECT_EQ(platform::commitOutputs(all, 2), c.expected);
+            if (c.fullAtCommit) {
+                EXPECT_EQ(fa.reason(), std::strerror(ENOSPC));
+            }
         }
         EXPECT_EQ(read(a + "/out"), "OLD-A");
         if (c.aLinked) {
@@ -479,18 +492,20 @@ TEST_F(OutputFileTest, AFileANewFileWouldChangeIsWrittenInPlaceAndAFailureLeaves
 // not written: the failure names the last folder tried and why, and the file
 // keeps its text. Run as an ordinary user.
 TEST_F(OutputFileTest, WithNowhereToKeepItsOldTextAFileInPlaceIsLeftAlone) {
-    const std::string missing = folder_.path().string() + "/missing";
-    const ScopedTempFolder temp(missing, false);
+    // The user's state folder cannot be made: its parent takes no new folder.
+    const ScopedTempFolder temp(folder_.path().string() + "/shut/tmp", false);
+    ::mkdir("shut", 0755);
     ::mkdir("ro", 0755);
     touch("ro/a.asm", "OLD");
     GiveToOrdinaryUser(folder_.path());
     ::chmod("ro", 0555);
+    ::chmod("shut", 0555);
     const std::optional<std::string> seen = AsOrdinaryUser([] { return save("ro/a.asm", "NEW"); });
     ::chmod("ro", 0755);
+    ::chmod("shut", 0755);
     if (!seen) GTEST_SKIP() << "no ordinary user to run as";
-    const uid_t uid = ::geteuid() == 0 ? ordinary_user::Target()->uid : ::geteuid();
-    const std::string kept = missing + "/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
-    EXPECT_EQ(*seen, "cannot create a file in " + kept + ": No such file or directory");
+    const std::string kept = folder_.path().string() + "/shut/tmp-state/" + platform::kKeptCopyFolderName;
+    EXPECT_EQ(*seen, "cannot create a file in " + kept.substr(0, kept.size() - 1) + ": Permission denied");
     EXPECT_EQ(read("ro/a.asm"), "OLD");
     EXPECT_TRUE(leftovers("ro").empty());
 }
@@ -504,8 +519,10 @@ TEST_F(OutputFileTest, AKeptCopyFolderNotTheUsersAloneIsNeitherWrittenNorRead) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     ::mkdir("ro", 0755);
     touch("ro/a.asm", "OLD");
-    const uid_t uid = ::geteuid() == 0 && ordinary_user::Target() ? ordinary_user::Target()->uid : ::geteuid();
-    const std::string kept = folder_.path().string() + "/tmp/" + platform::kKeptCopyFolderPrefix + std::to_string(uid);
+    const std::string state = folder_.path().string() + "/tmp-state/";
+    const std::string kept = state + "norvane/kept";
+    ::mkdir(state.c_str(), 0700);
+    ::mkdir((state + "norvane").c_str(), 0700);
     ::mkdir(kept.c_str(), 0700);
     const std::string planted = kept + "/nvk000001." + platform::fileKey("ro/a.asm") + ".a.asm.nvold";
     touch(planted, "PLANTED");
@@ -577,8 +594,10 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
 // or within the 2 s some disks round to), and a copy of other content stay,
 // named with their file; a copy in the kept-copy folder counts only for the
 // very file it was made for (its key, or the key copies carried before), not
-// another of the same name; a copy beside a file of its name is that file's
-// whatever its key (the folder was elsewhere when it was made); names this
+// another of the same name, and so do those earlier builds kept in the
+// temporary folder; a copy beside a file of its name is that file's
+// whatever its key (the folder was elsewhere when it was made); a leftover of
+// the file's length with one character changed is not its content; names this
 // writer never gives are not touched.
 TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
@@ -599,6 +618,9 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
     ASSERT_NE(key, otherKey);
     const std::string kept = platform::keptCopyFolder(true);
     ASSERT_FALSE(kept.empty());
+    // Where earlier builds kept their copies: still read.
+    const std::string earlier = "tmp/" + std::string(platform::kKeptCopyFolderPrefix) + std::to_string(::geteuid()) + "/";
+    ASSERT_EQ(::mkdir(earlier.c_str(), 0700), 0);
     struct Case {
         std::string path;
         const char* content;  // null: a second name of p/a.asm
@@ -631,6 +653,14 @@ TEST_F(OutputFileTest, TheNextStartRemovesWhatCannotMatterAndNamesTheRest) {
         {"p/nvk000015." + otherKey + ".a.asm.nvold", "made elsewhere", 0600, 1900000000, true, "p/a.asm"},
         {kept + "nvk000016." + earlierKey + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
         {"p/nvk000017." + otherKey + ".gone.asm.nvold", "of a file not there", 0600, 1900000000, true, ""},
+        // The file's length, one character changed: not the file's own content.
+        {"p/nvk000021." + key + ".a.asm.nvold", "TEXX", 0600, 1900000000, true, "p/a.asm"},
+        {"p/nvo000022.a.asm.nvnew", "TEXX", 0644, 2000000100, true, "p/a.asm"},
+        {kept + "nvk000023." + key + ".a.asm.nvold", "TEXX", 0600, 1900000000, true, "p/a.asm"},
+        {earlier + "nvk000024." + key + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {earlier + "nvk000025." + earlierKey + ".a.asm.nvold", "EARLIER", 0600, 1900000000, true, "p/a.asm"},
+        {earlier + "nvk000026." + earlierKey + ".a.asm.nvold", "TEXT", 0600, 1900000000, false, nullptr},
+        {earlier + "nvk000027." + otherKey + ".a.asm.nvold", "of q's file", 0600, 1900000000, true, nullptr},
     };
     for (const Case& c : cases) {
         if (c.content == nullptr) {
@@ -949,6 +979,141 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileHoweverTheFileIsReachedAgain) 
         ::chmod(dir.c_str(), 0755);
         if (!seen) continue;
         EXPECT_EQ(*seen, "1 " + file + " kept the old text|1 " + file + " kept the old text|00");
+    }
+}
+
+// A save killed half way through a file written in place, then the file's
+// path changed before the next open: its folder renamed, the stick it lies on
+// at another mount point (another folder), back through another device at the
+// same path or at another one, the file opened by its other hard-link name
+// (its folder renamed too, or not), a reboot emptying the temporary folder. Wherever the copy of its old text lies
+// (beside the file, whose folder takes files; in the user's kept-copy folder,
+// the file's folder taking none: run as an ordinary user), the file's open and
+// its project's open name the copy with the file as it is reached now, the
+// next start then names nothing, and a save that goes through takes the copy
+// and its record away. A file renamed as well on another device can no longer
+// be tied to its copy: the next start names the copy with the file it was made
+// for. Nothing is removed unsaid.
+TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string records = std::string("tmp-state/") + platform::kKeptCopyFolderName;
+    enum class Change {
+        Renamed, OtherMount, DeviceSamePath, DeviceOtherMount, OtherName, OtherNameRenamed, Reboot, Orphaned
+    };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case changes[] = {
+        {"the folder renamed", Change::Renamed},
+        {"the stick at another mount point", Change::OtherMount},
+        {"another device at the same path", Change::DeviceSamePath},
+        {"another device at another mount point", Change::DeviceOtherMount},
+        {"the other hard-link name", Change::OtherName},
+        {"the other hard-link name, the file's folder renamed", Change::OtherNameRenamed},
+        {"a reboot emptying the temporary folder", Change::Reboot},
+        {"renamed too, on another device elsewhere", Change::Orphaned},
+    };
+    int row = 0;
+    for (const bool away : {false, true}) {
+        for (const Case& c : changes) {
+            const std::string what = std::string(c.what) + (away ? ", the copy away" : ", the copy beside");
+            SCOPED_TRACE(what);
+            const std::string root = "row" + std::to_string(row++) + "/";
+            // Each row's file its own texts.
+            const std::string kOld = std::string(3000, 'o') + root + "\n";
+            const std::string kNew = std::string(6000, 'n') + root + "\n";
+            const std::string made = root + "fw/a.asm";
+            std::filesystem::create_directories(root + "fw");
+            std::filesystem::create_directories(root + "names");
+            touch(made, kOld);
+            // A second name in another folder: the file is written in place.
+            ASSERT_EQ(::link(made.c_str(), (root + "names/b.asm").c_str()), 0);
+            if (away) ::chmod((root + "fw").c_str(), 0555);
+            const std::optional<std::string> killed =
+                RunRow(away, folder_.path(), what.c_str(), [&] { return KilledSave(made, kNew) ? "" : "not killed"; });
+            if (!killed) continue;
+            ASSERT_EQ(*killed, "");
+            std::string file = made;
+            const auto move = [&](const std::string& to, const std::string& name) {
+                std::filesystem::create_directories(root + "media");
+                ASSERT_EQ(::rename((root + "fw").c_str(), (root + to).c_str()), 0);
+                if (name != "a.asm") {
+                    ASSERT_EQ(::rename((root + to + "/a.asm").c_str(), (root + to + "/" + name).c_str()), 0);
+                }
+                file = root + to + "/" + name;
+            };
+            switch (c.change) {
+                case Change::Renamed: move("fw-v2", "a.asm"); break;
+                case Change::OtherMount: move("media/fw", "a.asm"); break;
+                case Change::DeviceSamePath: break;
+                case Change::DeviceOtherMount: move("media/fw", "a.asm"); break;
+                case Change::OtherName: file = root + "names/b.asm"; break;
+                case Change::OtherNameRenamed:
+                    move("fw-v2", "a.asm");
+                    file = root + "names/b.asm";
+                    break;
+                case Change::Reboot:
+                    std::filesystem::remove_all("tmp");
+                    ::mkdir("tmp", 01777);
+                    break;
+                case Change::Orphaned: move("media/fw", "c.asm"); break;
+            }
+            const bool elsewhere =
+                c.change == Change::DeviceSamePath || c.change == Change::DeviceOtherMount || c.change == Change::Orphaned;
+            const std::string folder = platform::folderOf(file);
+            const std::optional<std::string> seen = RunRow(away, folder_.path(), what.c_str(), [&]() -> std::string {
+                const MountedElsewhere mounted;
+                const ScopedIdentities ids(elsewhere ? &mounted : nullptr);
+                const auto said = [&](const std::vector<platform::WriteLeftover>& named) {
+                    std::string text = std::to_string(named.size());
+                    for (const platform::WriteLeftover& w : named)
+                        text += " " + (w.file.empty() ? std::string("?") : w.file) + (w.keptCopy ? " kept" : " at") +
+                                (read(w.path) == kOld ? " the old text" : "") + (w.fileGone ? " (gone)" : "");
+                    return text;
+                };
+                std::string text = said(platform::clearWriteLeftoversOf(file));
+                text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{folder},
+                                                                  std::vector<std::string>{file}));
+                text += "|" + said(platform::clearOrphanedCopies());
+                // What is left is the copy the user was told of, its old text whole.
+                std::size_t copies = 0;
+                for (const std::string& dir : {root + "fw-v2", root + "media/fw", root + "fw", root + "names", records})
+                    for (const std::string& name : leftovers(dir)) copies += read(dir + "/" + name) == kOld ? 1 : 100;
+                text += "|" + std::to_string(copies);
+                const auto left = [&] {
+                    std::size_t count = 0;
+                    for (const std::string& dir : {root + "fw-v2", root + "media/fw", root + "fw", root + "names", records})
+                        count += leftovers(dir).size();
+                    for (const platform::KeptCopyRecord& r : platform::readKeptCopyRecords())
+                        count += r.copy.find("/" + root) != std::string::npos || r.file.find("/" + root) != std::string::npos;
+                    return std::to_string(count);
+                };
+                if (c.change == Change::Orphaned) {
+                    // The user told, takes the copy away: the start after names nothing, and its record goes.
+                    for (const std::string& dir : {root + "media/fw", records})
+                        for (const std::string& name : leftovers(dir)) ::unlink((dir + "/" + name).c_str());
+                    text += "|" + said(platform::clearOrphanedCopies());
+                    return text + left();
+                }
+                // The user told, a save that goes through takes the copy and its record away.
+                text += "|" + save(file, "WHOLE");
+                return text + left();
+            });
+            ::chmod((root + "fw").c_str(), 0755);
+            ::chmod((root + "media/fw").c_str(), 0755);
+            ::chmod((root + "fw-v2").c_str(), 0755);
+            if (!seen) continue;
+            const std::string named = "1 " + file + " kept the old text";
+            if (c.change != Change::Orphaned) {
+                EXPECT_EQ(*seen, named + "|" + named + "|0|1|0");
+            } else {
+                // Beside it the copy lies among files none of which is its own: the folder's open names it.
+                const std::string full = folder_.path().string() + "/" + made;
+                EXPECT_EQ(*seen, std::string("0|") + (away ? "0" : "1 ? at the old text") + "|1 " + full +
+                                     " kept the old text (gone)|1|00");
+            }
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/scoped_variable.h"
 #include "common/scratch_folder.h"
 #include "common/simulator_ports.h"
 #include "fakes.h"
@@ -369,6 +370,8 @@ protected:
     }
 
     ScratchFolder scratch;
+    // The copies killed saves keep, and their records, in the scratch folder too.
+    ScopedVariable stateFolder{"XDG_STATE_HOME", scratch.path().string() + "/state"};
     std::string program, projects;
     ScriptedUi ui;
     QuietBuildContext quietBuild{program, ui};

@@ -34,6 +34,7 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/file_size_limit.h"
+#include "common/killed_save.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/res/commands.h"
@@ -377,6 +378,40 @@ TEST_F(EditorWindowTest, RecentFilesReorderAndAGoneFileIsRemoved) {
     window.Commands().UpdateAll();
     EXPECT_TRUE(window.Commands().Action(res::ID_RECENT_PROJECT_FIRST)->isVisible());
     EXPECT_FALSE(window.Commands().Action(res::ID_RECENT_PROJECT_FIRST)->isEnabled());
+}
+
+// The File menu's own recent-file entry, chosen on a source whose save was
+// killed part way through writing it in place: before its document opens, a
+// box names the copy of its earlier text with it, and the copy stays.
+TEST_F(EditorWindowTest, ARecentFileAKilledSaveLeftIsNamedWithItsCopyBeforeItOpens) {
+    const std::string folder = (scratch.path() / "killed").string() + "/";
+    fs::create_directories(folder);
+    const std::string source = folder + "main.s";
+    const std::string old = std::string(5000, ';') + "\n";
+    Write(source, old);
+    // A second name: the save writes the file in place, its old text kept beside it.
+    fs::create_hard_link(source, folder + "alias.s");
+    ASSERT_TRUE(KilledSave(source, std::string(8000, 'x')));
+    std::string copy;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().extension() == ".nvold") copy = e.path().string();
+    ASSERT_FALSE(copy.empty());
+    app.GetRecentFiles().Add(source);
+    window.UpdateRecentMenus();
+    std::vector<std::pair<std::string, int>> boxes;  // each box's text, and the documents open then
+    ui.onBox = [&](const std::string& text) { boxes.push_back({text, Docs().Count()}); };
+    QMenu* file = window.Commands().Menu("&File");
+    QAction* entry = file->findChild<QAction*>(QString("recent%1").arg(res::ID_FILE_MRU_FILE1));
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    Settle();
+    ui.onBox = nullptr;
+    const std::string said = source + ": a save that did not end may have left it part written; its earlier content "
+                                      "is kept in " + copy + "; a save of the file may remove it.\n";
+    EXPECT_EQ(boxes, (std::vector<std::pair<std::string, int>>{{said, 0}}));
+    ASSERT_EQ(Docs().Count(), 1);
+    EXPECT_EQ(window.Frame().Documents().PathAt(0), source);
+    EXPECT_EQ(Slurp(copy), old);
 }
 
 TEST_F(EditorWindowTest, SaveAllCloseAllAndTheDocumentCheckOverRealDocuments) {

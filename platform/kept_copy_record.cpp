@@ -1,0 +1,297 @@
+// The records of kept copies: written whole beside the other records, read
+// back, and a copy tied to a file by them.
+#include "platform/kept_copy_record.h"
+
+#include "platform/file_identity.h"
+#include "platform/leftover_names.h"
+#include "platform/paths.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr const char* kRecordHead = "nvkept 1";
+// The new text's head is keyed at no fewer bytes apart than this, and at no more places than kMarks.
+constexpr unsigned long long kLeastMarkStep = 64;
+constexpr unsigned long long kMarks = 256;
+// The name a record has while it is written; it takes its own once whole.
+constexpr const char* kUnfinishedRecord = ".part";
+
+std::string leafOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A path on one line: '%' and a line break stand as "%25" and "%0A".
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '%')
+            out += "%25";
+        else if (c == '\n')
+            out += "%0A";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string unescaped(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && text.compare(i, 3, "%25") == 0) {
+            out += '%';
+            i += 2;
+        } else if (text[i] == '%' && text.compare(i, 3, "%0A") == 0) {
+            out += '\n';
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+bool writeWhole(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string recordText(const KeptCopyRecord& r) {
+    std::string text = std::string(kRecordHead) + "\ncopy " + escaped(r.copy) + "\nfile " + escaped(r.file) +
+                       "\nidentity " + std::to_string(r.device) + " " + std::to_string(r.inode) + "\nnew " +
+                       std::to_string(r.newSize) + " " + r.newKey + "\nmarks " + std::to_string(r.markStep);
+    for (const std::string& mark : r.marks) text += " " + mark;
+    return text + "\n";
+}
+
+// Written under another name, then renamed: a record is there whole or not at all.
+bool putRecord(const std::string& path, const std::string& text) {
+    const std::string part = path + kUnfinishedRecord;
+    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    const bool ok = writeWhole(fd, text) && ::fsync(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    if (ok && ::rename(part.c_str(), path.c_str()) == 0) return true;
+    ::unlink(part.c_str());
+    errno = ok ? errno : code;
+    return false;
+}
+
+std::optional<KeptCopyRecord> parseRecord(const std::string& path, const std::string& text) {
+    KeptCopyRecord r;
+    r.record = path;
+    bool head = false, copy = false, file = false, identity = false, fresh = false, marks = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find('\n', at);
+        if (end == std::string::npos) return std::nullopt;  // cut
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t space = line.find(' ');
+        const std::string word = line.substr(0, space);
+        const std::string rest = space == std::string::npos ? std::string() : line.substr(space + 1);
+        if (line == kRecordHead) {
+            head = true;
+        } else if (word == "copy") {
+            r.copy = unescaped(rest);
+            copy = !r.copy.empty();
+        } else if (word == "file") {
+            r.file = unescaped(rest);
+            file = !r.file.empty();
+        } else if (word == "identity") {
+            identity = std::sscanf(rest.c_str(), "%llu %llu", &r.device, &r.inode) == 2;
+        } else if (word == "new") {
+            char key[kKeyDigits + 1] = {};
+            fresh = std::sscanf(rest.c_str(), "%llu %16s", &r.newSize, key) == 2;
+            r.newKey = key;
+        } else if (word == "marks") {
+            std::size_t from = rest.find(' ');
+            marks = std::sscanf(rest.c_str(), "%llu", &r.markStep) == 1 && r.markStep > 0;
+            while (from != std::string::npos) {
+                const std::size_t next = rest.find(' ', from + 1);
+                r.marks.push_back(rest.substr(from + 1, next == std::string::npos ? std::string::npos : next - from - 1));
+                from = next;
+            }
+        }
+    }
+    if (!(head && copy && file && identity && fresh && marks)) return std::nullopt;
+    return r;
+}
+
+// Whether `text` is what a write of the record's new text over `old` in place
+// left: the new text whole, or cut after its first bytes with the old text's
+// tail behind them (the old text itself is not: the write had not begun).
+bool cutBetween(const KeptCopyRecord& r, const std::string& text, const std::string& old) {
+    if (text.size() == r.newSize && keyOf(text) == r.newKey) return true;
+    // Cut, the file is no shorter than the old text, and longer only by the new text's head.
+    if (text == old || text.size() < old.size() || (text.size() > old.size() && text.size() > r.newSize)) return false;
+    // Where the old text's tail begins: the new text's head lies before it.
+    std::size_t head = text.size();
+    if (text.size() == old.size())
+        while (head > 0 && text[head - 1] == old[head - 1]) --head;
+    if (head > r.newSize) return false;
+    const std::size_t marked = static_cast<std::size_t>(head / r.markStep);
+    if (marked == 0) return true;
+    if (marked > r.marks.size()) return false;
+    return keyOf(std::string_view(text).substr(0, marked * r.markStep)) == r.marks[marked - 1];
+}
+
+}  // namespace
+
+std::string fullPathOf(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::unique_ptr<char, decltype(&std::free)> full(::realpath(folder.empty() ? "." : folder.c_str(), nullptr),
+                                                           &std::free);
+    if (full == nullptr) return path;
+    std::string out = full.get();
+    if (out.back() != '/') out += '/';
+    return out + leafOf(path);
+}
+
+std::optional<std::string> readWholeFile(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::close(fd);
+            if (n < 0) return std::nullopt;
+            return out;
+        }
+        out.append(buffer, static_cast<std::size_t>(n));
+    }
+}
+
+std::string writeKeptCopyRecord(const std::string& copy, const std::string& file, std::string_view newText) {
+    const std::string folder = keptCopyFolder(true);
+    if (folder.empty()) return {};
+    KeptCopyRecord r;
+    r.copy = fullPathOf(copy);
+    const std::optional<FileIdentity> id = fileIdentities().identify(file);
+    r.file = id ? id->path : fullPathOf(file);
+    r.device = id ? id->device : 0;
+    r.inode = id ? id->inode : 0;
+    r.newSize = newText.size();
+    r.newKey = keyOf(newText);
+    r.markStep = std::max(kLeastMarkStep, (r.newSize + kMarks - 1) / kMarks);
+    TextKey head;
+    for (unsigned long long at = 0; at + r.markStep <= r.newSize; at += r.markStep) {
+        head.add(newText.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(r.markStep)));
+        r.marks.push_back(head.digits());
+    }
+    const std::string path = folder + keyOf(r.copy) + kKeptCopyRecordSuffix;
+    return putRecord(path, recordText(r)) ? path : std::string();
+}
+
+std::vector<KeptCopyRecord> readKeptCopyRecords() {
+    std::vector<KeptCopyRecord> records;
+    const std::string folder = keptCopyFolder(false);
+    if (folder.empty()) return records;
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        const std::size_t n = std::strlen(kKeptCopyRecordSuffix);
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > n && name.compare(name.size() - n, n, kKeptCopyRecordSuffix) == 0) names.push_back(name);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        struct stat st;
+        const std::string path = folder + name;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (const std::optional<std::string> text = readWholeFile(path))
+            if (std::optional<KeptCopyRecord> r = parseRecord(path, *text)) records.push_back(std::move(*r));
+    }
+    return records;
+}
+
+const KeptCopyRecord* recordOfCopy(const std::vector<KeptCopyRecord>& records, const std::string& copy) {
+    const std::string full = fullPathOf(copy);
+    for (const KeptCopyRecord& r : records)
+        if (r.copy == full) return &r;
+    // A copy's name is its own (a number, its file's key and name): it moved with its folder.
+    const std::string leaf = leafOf(copy);
+    for (const KeptCopyRecord& r : records)
+        if (leafOf(r.copy) == leaf) return &r;
+    return nullptr;
+}
+
+std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
+    struct stat st;
+    if (::lstat(record.copy.c_str(), &st) == 0) return record.copy;
+    std::string folder = folderOf(record.copy);
+    if (folder.size() < 2) return std::nullopt;
+    folder.pop_back();
+    const std::string parent = folderOf(folder);
+    if (parent.empty() || ::lstat(folder.c_str(), &st) == 0) return std::nullopt;  // the folder is there: the copy is not
+    const std::string leaf = leafOf(record.copy);
+    std::optional<std::string> found;
+    if (DIR* d = ::opendir(parent.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            const std::string path = parent + name + "/" + leaf;
+            if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                found = path;
+                break;
+            }
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy) {
+    const std::optional<FileIdentity> id = fileIdentities().identify(file);
+    if (!id) return KeptCopyTie::None;
+    if (id->path == record.file) return KeptCopyTie::Path;
+    if (record.inode != 0 && id->device == record.device && id->inode == record.inode) return KeptCopyTie::Identity;
+    // What a file holds ties it only to a copy whose own file is gone from where it was: two
+    // files may well hold the same texts.
+    if (leafOf(id->path) != leafOf(record.file) || fileIdentities().identify(record.file)) return KeptCopyTie::None;
+    const std::optional<std::string> text = readWholeFile(file);
+    if (!text) return KeptCopyTie::None;
+    const std::optional<std::string> old = readWholeFile(copy);
+    return old && cutBetween(record, *text, *old) ? KeptCopyTie::Content : KeptCopyTie::None;
+}
+
+void retargetKeptCopyRecord(const KeptCopyRecord& record, const std::string& copy, const std::string& file) {
+    KeptCopyRecord r = record;
+    r.copy = fullPathOf(copy);
+    if (!file.empty()) {
+        const std::optional<FileIdentity> id = fileIdentities().identify(file);
+        if (!id) return;
+        r.file = id->path;
+        r.device = id->device;
+        r.inode = id->inode;
+    }
+    const std::string folder = keptCopyFolder(false);
+    if (folder.empty()) return;
+    const std::string path = folder + keyOf(r.copy) + kKeptCopyRecordSuffix;
+    if (putRecord(path, recordText(r)) && path != record.record) ::unlink(record.record.c_str());
+}
+
+}  // namespace platform
