@@ -74,10 +74,11 @@ bool NrDebugCommands::LinesUnreachable(const std::string& file) const {
 }
 
 void NrDebugCommands::DropUnreachableBreakpoints() {
-    // Once a session has loaded the program, whatever its line information holds.
+    // Once a session has loaded the program, by the test F9 makes: a debugger that cannot tell
+    // its lines ahead (the outside debugger places them itself) has its breakpoints kept.
     if (!debugger_ || !session_.IsSessionOpen()) return;
     for (BREAKPOINTFILE& f : breakpoints_) {
-        if (f.file.empty() || debugger_->HasDebugInfo(f.file)) continue;
+        if (!LinesUnreachable(f.file)) continue;
         for (auto it = f.breakpoints.begin(); it != f.breakpoints.end();) {
             if (it->state == kBreakpointDeleted) {
                 ++it;
