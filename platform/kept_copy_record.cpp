@@ -3,6 +3,7 @@
 #include "platform/kept_copy_record.h"
 
 #include "platform/file_identity.h"
+#include "platform/folder_reader.h"
 #include "platform/leftover_names.h"
 #include "platform/paths.h"
 
@@ -209,13 +210,12 @@ std::vector<KeptCopyRecord> readKeptCopyRecords() {
     const std::string folder = keptCopyFolder(false);
     if (folder.empty()) return records;
     std::vector<std::string> names;
-    if (DIR* d = ::opendir(folder.c_str())) {
+    if (const FolderReader d = openFolderReader(folder)) {
         const std::size_t n = std::strlen(kKeptCopyRecordSuffix);
-        while (const dirent* e = ::readdir(d)) {
+        while (const dirent* e = ::readdir(d.get())) {
             const std::string name = e->d_name;
             if (name.size() > n && name.compare(name.size() - n, n, kKeptCopyRecordSuffix) == 0) names.push_back(name);
         }
-        ::closedir(d);
     }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
@@ -249,8 +249,8 @@ std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
     if (parent.empty() || ::lstat(folder.c_str(), &st) == 0) return std::nullopt;  // the folder is there: the copy is not
     const std::string leaf = leafOf(record.copy);
     std::optional<std::string> found;
-    if (DIR* d = ::opendir(parent.c_str())) {
-        while (const dirent* e = ::readdir(d)) {
+    if (const FolderReader d = openFolderReader(parent)) {
+        while (const dirent* e = ::readdir(d.get())) {
             const std::string name = e->d_name;
             if (name == "." || name == "..") continue;
             const std::string path = parent + name + "/" + leaf;
@@ -259,7 +259,6 @@ std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
                 break;
             }
         }
-        ::closedir(d);
     }
     return found;
 }

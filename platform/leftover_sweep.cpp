@@ -4,6 +4,7 @@
 
 #include "platform/kept_copy_record.h"
 #include "platform/file_identity.h"
+#include "platform/folder_reader.h"
 #include "platform/leftover_names.h"
 #include "platform/outfile.h"
 #include "platform/paths.h"
@@ -131,10 +132,9 @@ private:
     // A folder's names (`all`), or only those a write gives.
     static std::vector<std::string> list(const std::string& dir, bool all) {
         std::vector<std::string> names;
-        if (DIR* d = ::opendir(dir.c_str())) {
-            while (const dirent* e = ::readdir(d))
+        if (const FolderReader d = openFolderReader(dir)) {
+            while (const dirent* e = ::readdir(d.get()))
                 if (all || (maybeLeftover(e->d_name) && parseLeftover(e->d_name))) names.emplace_back(e->d_name);
-            ::closedir(d);
         }
         if (all) std::sort(names.begin(), names.end());
         return names;

@@ -7,6 +7,7 @@
 
 #include "platform/file_identity.h"
 #include "platform/file_system_calls.h"
+#include "platform/folder_reader.h"
 #include "platform/kept_copy_record.h"
 #include "platform/leftover_names.h"
 #include "platform/paths.h"
@@ -484,9 +485,6 @@ void OutputFile::dropCopy() {
 // it left (beside it or in the kept-copy folder) hold nothing its user still
 // needs. They are found before the commit, where running out of memory still
 // fails the run whole, and removed after it (dropEarlier), which allocates nothing.
-// A folder being read, closed however the reading ends (a refused allocation included).
-using FolderReader = std::unique_ptr<DIR, int (*)(DIR*)>;
-
 void OutputFile::findEarlierCopies() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
@@ -497,7 +495,7 @@ void OutputFile::findEarlierCopies() {
     for (const std::string& folder : {beside, keptCopyFolder(false), earlierKeptCopyFolder()}) {
         if (folder.empty()) continue;
         struct stat folderSt;
-        const FolderReader dir(::stat(folder.c_str(), &folderSt) == 0 ? ::opendir(folder.c_str()) : nullptr, &::closedir);
+        const FolderReader dir = ::stat(folder.c_str(), &folderSt) == 0 ? openFolderReader(folder) : FolderReader(nullptr, &::closedir);
         DIR* d = dir.get();
         if (d == nullptr) continue;
         // The same copies the file's open names (leftover_names.h).
@@ -537,7 +535,7 @@ void OutputFile::findEarlierContent() {
     const std::string beside = folderOf(real_).empty() ? std::string("./") : folderOf(real_);
     const std::string name = real_.substr(folderOf(real_).size());
     struct stat folderSt;
-    const FolderReader dir(::stat(beside.c_str(), &folderSt) == 0 ? ::opendir(beside.c_str()) : nullptr, &::closedir);
+    const FolderReader dir = ::stat(beside.c_str(), &folderSt) == 0 ? openFolderReader(beside) : FolderReader(nullptr, &::closedir);
     DIR* d = dir.get();
     if (d == nullptr) return;
     const HeldFiles held;

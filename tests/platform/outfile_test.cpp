@@ -551,6 +551,8 @@ TEST_F(OutputFileTest, AWriteKilledHalfWayLeavesTheOldTextWholeAndTheNextStartCl
         bool secondName;  // written in place
     };
     const Case cases[] = {{"a temporary renamed over", false}, {"written in place", true}};
+    // The copy's record goes to a state folder of the test's, not the user's.
+    const ScopedVariable state("XDG_STATE_HOME", (folder_.path() / "state").string());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string dir = c.secondName ? "inplace" : "renamed";

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <new>
+#include <optional>
 
+#include "common/scoped_variable.h"
 #include "objectfixture.h"
 #include "platform/dynlib.h"
+#include "platform/kept_copy_record.h"
+#include "platform/leftover_names.h"
 #include "toolhost/dllentryargs.h"
 #include "qlinkrun.h"
 
@@ -51,6 +56,13 @@ protected:
         f.write("prog.o", qlibtest::makeObject({"start", "middle", "finish"}));
         // A command file with a define and a range, so that every phase runs.
         f.writeText("prog.lnk", "prog.o\ndefine extra = start + 2\nrange ROM 0:0FFFh\n");
+        // The writer reads the user's kept-copy records at every commit: a state folder of the
+        // test's own, holding a record of some other file, so the requests a link makes are the
+        // same at every run and a refusal meets the records' reading too.
+        const std::string kept = std::string("state/") + platform::kKeptCopyFolderName;
+        std::filesystem::create_directories(f.dir() / kept);
+        f.writeText(kept + "0123456789abcdef" + platform::kKeptCopyRecordSuffix, "nvkept 1\nfile /elsewhere/x.s\n");
+        state_.emplace("XDG_STATE_HOME", (f.dir() / "state").string());
     }
     void writeOld() const {
         for (const char* n : {"m.map", "a.ld", "a.hex", "a.sym"}) f.writeText(n, std::string("old ") + n);
@@ -80,6 +92,7 @@ protected:
         g_countdown = n;
     }
     Folder f;
+    std::optional<ScopedVariable> state_;
 };
 
 TEST_F(OutOfMemory, TheProgramsRunEndsWithFatalFourAndNothingWritten) {
