@@ -1,6 +1,6 @@
 // Breakpoints set before a session starts, through the real main window, offscreen, on every
-// simulated family and address mode: connected, F9 on a line of the main module or of a second
-// one, then whichever command starts the session (Go, Step Into, Step Over, Step Out, Run to
+// simulated family and address mode: connected, F9 on a line of the main module, of a second one
+// or of a file the main module includes (in that file's own tab), then whichever command starts the session (Go, Step Into, Step Over, Step Out, Run to
 // Cursor on the breakpoint's own line, Reset and Go, Download, and Go and Download that build
 // first), then Go: the run stops on the breakpoint, its file and line marked and told, the PC the
 // routine's symbol.
@@ -25,16 +25,26 @@ namespace id = nwb::res;
 using windowtest::Filled;
 using windowtest::PumpUntil;
 
-// The calls and the main module's routine, in both families' programs: both modules' routines
-// are called twice, so that a run started on a breakpoint meets it again.
+// The calls and the main module's routines, in both families' programs: every routine is called
+// twice, so that a run started on a breakpoint meets it again. One routine is kept in an include.
 constexpr const char* kCalls = R"(        call    work
         call    other
+        call    helper
         call    work
         call    other
+        call    helper
 done:
         jr      done
 work:
         nop                         ; bp:work
+        ret
+        .include "util.inc"
+)";
+
+// The include's lines share their numbers with lines of the main module.
+constexpr const char* kUtil = R"(; routines kept apart
+helper:
+        nop                         ; bp:helper
         ret
 )";
 
@@ -42,6 +52,7 @@ work:
 constexpr const char* kOrvoMain = R"(        {mode}
         .global work
         .global other
+        .global helper
         .text
 start:
         ld      sp,stack_top
@@ -62,6 +73,7 @@ other:
 constexpr const char* kVelkMain = R"(        .global start
         .global work
         .global other
+        .global helper
         .vector reset = start
         .text
 start:
@@ -122,18 +134,27 @@ const Start kStarts[] = {
     {"Go after a build", id::ID_DEBUG_GO_F5, true, true},
 };
 
-// Where the breakpoint lies: the module, its routine and the mark of its line.
+// Where the breakpoint lies: the file, its routine and the mark of its line.
 struct Place {
+    enum File { Main, Second, Include };
     const char* name;
-    bool second;
+    File file;
     const char* routine;
     const char* mark;
 };
 
-const Place kPlaces[] = {{"main module", false, "work", "bp:work"}, {"second module", true, "other", "bp:other"}};
+const Place kPlaces[] = {{"main module", Place::Main, "work", "bp:work"},
+                         {"second module", Place::Second, "other", "bp:other"},
+                         {"include", Place::Include, "helper", "bp:helper"}};
+
+// A suite's part of the table: a chip, and the modules' places or the include's.
+struct Part {
+    const char* variant;
+    bool include;
+};
 
 class SessionStartBreakpointsTest : public windowtest::DebugWindowTest,
-                                    public ::testing::WithParamInterface<const char*> {
+                                    public ::testing::WithParamInterface<Part> {
 protected:
     SessionStartBreakpointsTest() : DebugWindowTest("nwb-sessionbp-", LineMatch::Ending) {}
 
@@ -146,6 +167,8 @@ protected:
         second = folder + "second.s";
         std::ofstream(source) << v.main;
         std::ofstream(second) << v.second;
+        include = folder + "util.inc";
+        std::ofstream(include) << kUtil;
         ASSERT_NO_FATAL_FAILURE(OpenAndBuildFiles(folder, {source, second}, v.chip, v.emulator));
         if (v.adl >= 0) Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, static_cast<uint8_t>(v.adl));
     }
@@ -174,16 +197,24 @@ protected:
         EXPECT_NE(DebugPane().find(told, paneFrom), std::string::npos) << DebugPane().substr(paneFrom);
     }
 
-    std::string second;
+    const std::string& PathOf(const Place& place) const {
+        return place.file == Place::Main ? source : place.file == Place::Second ? second : include;
+    }
+    static std::string TextOf(const Variant& v, const Place& place) {
+        return place.file == Place::Main ? v.main : place.file == Place::Second ? v.second : kUtil;
+    }
+
+    std::string second, include;
 };
 
 TEST_P(SessionStartBreakpointsTest, EveryCommandThatStartsTheSessionPlantsTheBreakpointsSetBeforeIt) {
-    const Variant v = VariantNamed(GetParam());
+    const Variant v = VariantNamed(GetParam().variant);
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild(v));
     for (const Place& place : kPlaces) {
+        if ((place.file == Place::Include) != GetParam().include) continue;
         SCOPED_TRACE(place.name);
-        const std::string& path = place.second ? second : source;
-        const int line = LineIn(place.second ? v.second : v.main, place.mark);
+        const std::string& path = PathOf(place);
+        const int line = LineIn(TextOf(v, place), place.mark);
         for (const Start& start : kStarts) {
             SCOPED_TRACE(start.name);
             // The user's ordinary start: connected, F9 on the line, then the command.
@@ -215,14 +246,22 @@ TEST_P(SessionStartBreakpointsTest, EveryCommandThatStartsTheSessionPlantsTheBre
     }
 }
 
-std::string ParamName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+std::string ParamName(const ::testing::TestParamInfo<Part>& info) { return info.param.variant; }
 
-// A suite a chip, which the test runner runs side by side.
-INSTANTIATE_TEST_SUITE_P(OrvoB, SessionStartBreakpointsTest, ::testing::Values("OrvoB"), ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_ADL, SessionStartBreakpointsTest, ::testing::Values("OrvoN_ADL"), ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_Z80, SessionStartBreakpointsTest, ::testing::Values("OrvoN_Z80"), ParamName);
-INSTANTIATE_TEST_SUITE_P(Velk, SessionStartBreakpointsTest, ::testing::Values("Velk"), ParamName);
-INSTANTIATE_TEST_SUITE_P(VelkPlus, SessionStartBreakpointsTest, ::testing::Values("VelkPlus"), ParamName);
+// A suite a chip and part, which the test runner runs side by side.
+INSTANTIATE_TEST_SUITE_P(OrvoB, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoB", false}), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_ADL, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_ADL", false}), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_Z80, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_Z80", false}), ParamName);
+INSTANTIATE_TEST_SUITE_P(Velk, SessionStartBreakpointsTest, ::testing::Values(Part{"Velk", false}), ParamName);
+INSTANTIATE_TEST_SUITE_P(VelkPlus, SessionStartBreakpointsTest, ::testing::Values(Part{"VelkPlus", false}), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoB_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoB", true}), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_ADL_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_ADL", true}),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_Z80_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_Z80", true}),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(Velk_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"Velk", true}), ParamName);
+INSTANTIATE_TEST_SUITE_P(VelkPlus_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"VelkPlus", true}),
+                         ParamName);
 
 }  // namespace
 }  // namespace sessionstart
