@@ -107,15 +107,15 @@ protected:
         ASSERT_NE(View(), nullptr);
     }
     // A project of `chip` on `emulator` in `folder` holding `files` in that order, built for
-    // debugging without errors.
+    // debugging without errors, linked with `libraries` (separated by commas) where given.
     void OpenAndBuildFiles(const std::string& folder, const std::vector<std::string>& files, const char* chip,
-                           const char* emulator) {
+                           const char* emulator, const std::string& libraries = {}) {
         const std::string workspace = shelltest::WriteTestWorkspace(
             rig.ui, rig.program, folder, "demo", {}, nwb::kProjectApp, chip, emulator, [&](nwb::NrProject& p) {
                 for (std::string file : files) p.AddFile(file);
             });
         ASSERT_TRUE(Window().Frame().OpenProject(workspace));
-        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging());
+        ASSERT_NO_FATAL_FAILURE(rig.BuildForDebugging(libraries));
         ASSERT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
         ASSERT_EQ(Window().Frame().Build().GetLinkerErrorCount(), 0);
     }

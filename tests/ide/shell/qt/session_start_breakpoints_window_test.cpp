@@ -1,9 +1,9 @@
 // Breakpoints set before a session starts, through the real main window, offscreen, on every
 // simulated family and address mode: connected, F9 on a line of the main module, of a second one
-// or of a file the main module includes (in that file's own tab), then whichever command starts the session (Go, Step Into, Step Over, Step Out, Run to
-// Cursor on the breakpoint's own line, Reset and Go, Download, and Go and Download that build
-// first), then Go: the run stops on the breakpoint, its file and line marked and told, the PC the
-// routine's symbol.
+// of a file the main module includes (in that file's own tab) or of a library member, then
+// whichever command starts the session (Go, Step Into, Step Over, Step Out, Run to Cursor on the
+// breakpoint's own line, Reset and Go, Download, and Go and Download that build first), then Go:
+// the run stops on the breakpoint, its file and line marked and told, the PC the routine's symbol.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,8 +14,8 @@
 #include "debug_window_fixture.h"
 #include "ide/debug/common_debugger.h"
 #include "ide/project/project.h"
-#include "ide/shell/build_commands.h"
 #include "ide/res/commands.h"
+#include "ide/shell/build_commands.h"
 
 namespace sessionstart {
 namespace {
@@ -26,13 +26,16 @@ using windowtest::Filled;
 using windowtest::PumpUntil;
 
 // The calls and the main module's routines, in both families' programs: every routine is called
-// twice, so that a run started on a breakpoint meets it again. One routine is kept in an include.
+// twice, so that a run started on a breakpoint meets it again. One routine is kept in an include,
+// one in a library's member.
 constexpr const char* kCalls = R"(        call    work
         call    other
         call    helper
+        call    libfn
         call    work
         call    other
         call    helper
+        call    libfn
 done:
         jr      done
 work:
@@ -53,6 +56,7 @@ constexpr const char* kOrvoMain = R"(        {mode}
         .global work
         .global other
         .global helper
+        .global libfn
         .text
 start:
         ld      sp,stack_top
@@ -74,6 +78,7 @@ constexpr const char* kVelkMain = R"(        .global start
         .global work
         .global other
         .global helper
+        .global libfn
         .vector reset = start
         .text
 start:
@@ -94,10 +99,16 @@ struct Variant {
     const char* emulator;
     int adl;  // the OrvoN project's address mode; -1 for the other families
     std::string main, second;
+    // The library's member: the second module's shape, its routine named apart.
+    std::string Member() const { return Filled(second, "other", "libfn"); }
 };
 
 Variant Orvo(const char* name, const char* chip, const char* emulator, int adl, const std::string& mode) {
-    return {name, chip, emulator, adl, Filled(Filled(kOrvoMain, "{calls}", kCalls), "{mode}", mode),
+    return {name,
+            chip,
+            emulator,
+            adl,
+            Filled(Filled(kOrvoMain, "{calls}", kCalls), "{mode}", mode),
             Filled(kOrvoSecond, "{mode}", mode)};
 }
 
@@ -136,7 +147,7 @@ const Start kStarts[] = {
 
 // Where the breakpoint lies: the file, its routine and the mark of its line.
 struct Place {
-    enum File { Main, Second, Include };
+    enum File { Main, Second, Include, Library };
     const char* name;
     File file;
     const char* routine;
@@ -145,21 +156,40 @@ struct Place {
 
 const Place kPlaces[] = {{"main module", Place::Main, "work", "bp:work"},
                          {"second module", Place::Second, "other", "bp:other"},
-                         {"include", Place::Include, "helper", "bp:helper"}};
+                         {"include", Place::Include, "helper", "bp:helper"},
+                         {"library member", Place::Library, "libfn", "bp:libfn"}};
 
-// A suite's part of the table: a chip, and the modules' places or the include's.
+// A suite's part of the table: a chip, and the modules' places or the include's and the library's.
 struct Part {
     const char* variant;
-    bool include;
+    bool apart;
 };
 
-class SessionStartBreakpointsTest : public windowtest::DebugWindowTest,
-                                    public ::testing::WithParamInterface<Part> {
+class SessionStartBreakpointsTest : public windowtest::DebugWindowTest, public ::testing::WithParamInterface<Part> {
 protected:
     SessionStartBreakpointsTest() : DebugWindowTest("nwb-sessionbp-", LineMatch::Ending) {}
 
-    // The two modules as a project of the variant's chip, built for debugging without errors.
+    // The library project of the variant's chip in the program's folder, built for debugging
+    // without errors: its library.
+    std::string BuildLibrary(const Variant& v) {
+        const std::string folder = rig.folder + "p/";
+        fs::create_directories(folder);
+        member = folder + "member.s";
+        std::ofstream(member) << v.Member();
+        const std::string workspace =
+            shelltest::WriteTestWorkspace(rig.ui, rig.program, folder, "util", {}, nwb::kProjectLib, v.chip, v.emulator,
+                                          [&](nwb::NrProject& p) { p.AddFile(member); });
+        EXPECT_TRUE(Window().Frame().OpenProject(workspace));
+        EXPECT_NO_FATAL_FAILURE(rig.BuildForDebugging());
+        EXPECT_EQ(Window().Frame().Build().GetAssemblerErrorCount(), 0);
+        EXPECT_TRUE(fs::exists(folder + "util.lib"));
+        return folder + "util.lib";
+    }
+    // The two modules and the library as a project of the variant's chip, built for debugging
+    // without errors.
     void OpenAndBuild(const Variant& v) {
+        const std::string library = BuildLibrary(v);
+        ASSERT_FALSE(HasFailure());
         const std::string folder = rig.folder + "p/";
         fs::create_directories(folder);
         source = folder + "main.s";
@@ -169,7 +199,7 @@ protected:
         std::ofstream(second) << v.second;
         include = folder + "util.inc";
         std::ofstream(include) << kUtil;
-        ASSERT_NO_FATAL_FAILURE(OpenAndBuildFiles(folder, {source, second}, v.chip, v.emulator));
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuildFiles(folder, {source, second}, v.chip, v.emulator, library));
         if (v.adl >= 0) Window().Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, static_cast<uint8_t>(v.adl));
     }
     // `path` in front, the caret on its 1-based `line`.
@@ -184,8 +214,7 @@ protected:
         char type = 0, cls = 0;
         int value = 0, section = 0, flags = 0;
         std::string sectionName;
-        EXPECT_TRUE(target && target->GetSymbolInfo(name, &type, &cls, &value, &section, &sectionName, &flags))
-            << name;
+        EXPECT_TRUE(target && target->GetSymbolInfo(name, &type, &cls, &value, &section, &sectionName, &flags)) << name;
         return static_cast<uint32_t>(value);
     }
     // The run now under way stops on the breakpoint: marked in its file, told, the PC its routine's.
@@ -198,20 +227,33 @@ protected:
     }
 
     const std::string& PathOf(const Place& place) const {
-        return place.file == Place::Main ? source : place.file == Place::Second ? second : include;
+        switch (place.file) {
+            case Place::Main: return source;
+            case Place::Second: return second;
+            case Place::Include: return include;
+            case Place::Library: break;
+        }
+        return member;
     }
     static std::string TextOf(const Variant& v, const Place& place) {
-        return place.file == Place::Main ? v.main : place.file == Place::Second ? v.second : kUtil;
+        switch (place.file) {
+            case Place::Main: return v.main;
+            case Place::Second: return v.second;
+            case Place::Include: return kUtil;
+            case Place::Library: break;
+        }
+        return v.Member();
     }
 
-    std::string second, include;
+    std::string second, include, member;
 };
 
 TEST_P(SessionStartBreakpointsTest, EveryCommandThatStartsTheSessionPlantsTheBreakpointsSetBeforeIt) {
     const Variant v = VariantNamed(GetParam().variant);
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild(v));
     for (const Place& place : kPlaces) {
-        if ((place.file == Place::Include) != GetParam().include) continue;
+        const bool apart = place.file == Place::Include || place.file == Place::Library;
+        if (apart != GetParam().apart) continue;
         SCOPED_TRACE(place.name);
         const std::string& path = PathOf(place);
         const int line = LineIn(TextOf(v, place), place.mark);
@@ -250,18 +292,22 @@ std::string ParamName(const ::testing::TestParamInfo<Part>& info) { return info.
 
 // A suite a chip and part, which the test runner runs side by side.
 INSTANTIATE_TEST_SUITE_P(OrvoB, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoB", false}), ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_ADL, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_ADL", false}), ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_Z80, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_Z80", false}), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_ADL, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_ADL", false}),
+                         ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_Z80, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_Z80", false}),
+                         ParamName);
 INSTANTIATE_TEST_SUITE_P(Velk, SessionStartBreakpointsTest, ::testing::Values(Part{"Velk", false}), ParamName);
 INSTANTIATE_TEST_SUITE_P(VelkPlus, SessionStartBreakpointsTest, ::testing::Values(Part{"VelkPlus", false}), ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoB_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoB", true}), ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_ADL_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_ADL", true}),
+INSTANTIATE_TEST_SUITE_P(OrvoB_IncludeLibrary, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoB", true}),
                          ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_Z80_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_Z80", true}),
+INSTANTIATE_TEST_SUITE_P(OrvoN_ADL_IncludeLibrary, SessionStartBreakpointsTest,
+                         ::testing::Values(Part{"OrvoN_ADL", true}), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_Z80_IncludeLibrary, SessionStartBreakpointsTest,
+                         ::testing::Values(Part{"OrvoN_Z80", true}), ParamName);
+INSTANTIATE_TEST_SUITE_P(Velk_IncludeLibrary, SessionStartBreakpointsTest, ::testing::Values(Part{"Velk", true}),
                          ParamName);
-INSTANTIATE_TEST_SUITE_P(Velk_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"Velk", true}), ParamName);
-INSTANTIATE_TEST_SUITE_P(VelkPlus_Include, SessionStartBreakpointsTest, ::testing::Values(Part{"VelkPlus", true}),
-                         ParamName);
+INSTANTIATE_TEST_SUITE_P(VelkPlus_IncludeLibrary, SessionStartBreakpointsTest,
+                         ::testing::Values(Part{"VelkPlus", true}), ParamName);
 
 }  // namespace
 }  // namespace sessionstart

@@ -22,6 +22,7 @@
 #include "../project_frame.h"
 #include "common/gui_events.h"
 #include "common/scratch_folder.h"
+#include "ide/build/linker_driver.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug_side.h"
 #include "ide/shell/qt/edit_view.h"
@@ -171,12 +172,17 @@ public:
     }
     // The open project built for debugging: the assembler's and linker's debug settings, then
     // Build > Build, waited for until the build has ended.
-    void BuildForDebugging() {
+    void BuildForDebugging(const std::string& libraries = {}) {
         nwb::NrBuildTools& tools = window->Frame().Build().Tools();
         ASSERT_NE(tools.GetAssembler(), nullptr);
         ASSERT_NE(tools.GetLinker(), nullptr);
         tools.GetAssembler()->SetDebugDefaults();
         tools.GetLinker()->SetDebugDefaults();
+        if (!libraries.empty()) {
+            auto* linker = dynamic_cast<nwb::NrLinker*>(tools.GetLinker());
+            ASSERT_NE(linker, nullptr);
+            linker->Settings().libraries = libraries;
+        }
         Trigger(nwb::res::ID_BUILD_BUILD);
         ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning(); }));
     }
