@@ -303,6 +303,8 @@ TEST_F(OutputFileTest, DeviceNodeIsWrittenIntoNotReplaced) {
 // self is kept by a copy under its second name, never removed as a new file;
 // where that copy cannot be written, the run fails before any file is replaced.
 TEST_F(OutputFileTest, CommitIsAllOrNothing) {
+    // A file written in place keeps its copy's record in a state folder of the test's.
+    const ScopedVariable state("XDG_STATE_HOME", (folder_.path() / "state").string());
     static constexpr auto spoilSecondRename = [] {
         for (const std::string& n : leftovers("b")) {
             ::unlink(("b/" + n).c_str());

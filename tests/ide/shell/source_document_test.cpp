@@ -16,6 +16,7 @@
 #include "common/file_identity.h"
 #include "common/file_size_limit.h"
 #include "common/ordinary_user.h"
+#include "common/scoped_variable.h"
 #include "common/scratch_folder.h"
 #include "fakes.h"
 #include "ide/shell/nwb_app.h"
@@ -290,8 +291,12 @@ TEST_F(SourceDocumentTest, ASaveKeepsTheFilesOtherNamesItsOwnerAndItsPlace) {
             seen += "|" + std::to_string(seenUi.boxes.size()) + " boxes";
             return seen;
         };
-        const std::optional<std::string> seen =
-            c.ordinaryUser ? AsOrdinaryUser(attempt) : std::optional<std::string>(attempt());
+        // The superuser's rows keep their copies' records in a state folder of the test's (the
+        // ordinary user is given one of its own).
+        const std::optional<std::string> seen = c.ordinaryUser ? AsOrdinaryUser(attempt) : [&] {
+            const ScopedVariable state("XDG_STATE_HOME", (scratch.path() / "state").string());
+            return std::optional<std::string>(attempt());
+        }();
         if (!seen) {
             std::cout << "skipped, no ordinary user to run as: " << c.what << "\n";
             continue;
