@@ -263,14 +263,19 @@ std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
     return found;
 }
 
+bool keptCopyMayTie(const KeptCopyRecord& record, const FileIdentity& file) {
+    return file.path == record.file || (record.inode != 0 && file.device == record.device && file.inode == record.inode) ||
+           leafOf(file.path) == leafOf(record.file);
+}
+
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy) {
     const std::optional<FileIdentity> id = fileIdentities().identify(file);
-    if (!id) return KeptCopyTie::None;
+    if (!id || !keptCopyMayTie(record, *id)) return KeptCopyTie::None;
     if (id->path == record.file) return KeptCopyTie::Path;
     if (record.inode != 0 && id->device == record.device && id->inode == record.inode) return KeptCopyTie::Identity;
     // What a file holds ties it only to a copy whose own file is gone from where it was: two
     // files may well hold the same texts.
-    if (leafOf(id->path) != leafOf(record.file) || fileIdentities().identify(record.file)) return KeptCopyTie::None;
+    if (fileIdentities().identify(record.file)) return KeptCopyTie::None;
     const std::optional<std::string> text = readWholeFile(file);
     if (!text) return KeptCopyTie::None;
     const std::optional<std::string> old = readWholeFile(copy);

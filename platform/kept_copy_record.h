@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/file_identity.h"
+
 namespace platform {
 
 inline constexpr const char* kKeptCopyRecordSuffix = ".nvrec";
@@ -51,6 +53,11 @@ const KeptCopyRecord* recordOfCopy(const std::vector<KeptCopyRecord>& records, c
 // Where the record's copy lies now: where it was made, else, its folder renamed,
 // in a folder beside that one (a copy's name is its own); nothing when neither.
 std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record);
+
+// Whether the record could tie its copy to the file so identified, by what
+// costs no read: its path, its device and number, or a name that a content tie
+// needs. A record that cannot is passed over before its copy is looked for.
+bool keptCopyMayTie(const KeptCopyRecord& record, const FileIdentity& file);
 
 // How the record ties its copy, lying at `copy`, to the file at `file` (the
 // copy is read only where what the file holds must decide).

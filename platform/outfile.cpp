@@ -514,8 +514,11 @@ void OutputFile::findEarlierCopies() {
     // ... and those their records tie to it under another path or name.
     std::vector<const KeptCopyRecord*> found;
     for (const std::string& copy : copies) found.push_back(recordOfCopy(records, copy));
+    const std::optional<FileIdentity> realId = records.empty() ? std::nullopt : fileIdentities().identify(real_);
     for (const KeptCopyRecord& r : records) {
         if (std::find(found.begin(), found.end(), &r) != found.end()) continue;
+        // Most records are other files': none is looked for on disk or read.
+        if (!realId || !keptCopyMayTie(r, *realId)) continue;
         const std::optional<std::string> copy = locateKeptCopy(r);
         struct stat st;
         if (!copy || ::lstat(copy->c_str(), &st) != 0 || !S_ISREG(st.st_mode) || held.held(*copy, st)) continue;

@@ -247,18 +247,6 @@ std::int32_t addressPartOperation(std::uint8_t type) {
     }
 }
 
-// The bits of a part type the field holds until the relocation finishes it.
-std::int32_t partBits(std::uint8_t type, std::int32_t value) {
-    const std::uint32_t u = static_cast<std::uint32_t>(value);
-    switch (type) {
-    case kTypeHighByte: return highByte(value);
-    case kTypeLowByte: return lowByte(value);
-    case kTypeHigh16: return static_cast<std::int32_t>(u >> 16);
-    case kTypeLow16: return static_cast<std::int32_t>(u & 0xFFFF);
-    default: return value;
-    }
-}
-
 // The address a relocation's symbol stands for when this source is assembled
 // straight into load files: its section's, as the absolute writer takes it;
 // false for a symbol the linker would have to find.
@@ -310,7 +298,7 @@ bool addressPartField(ExprValue* v, std::int32_t width) {
     if (width == 8 && absoluteOutputValue(v, &final) &&
         !coff::fitsField(coff::addressPart(static_cast<std::uint8_t>(partOp), static_cast<std::uint32_t>(final)), 8))
         asmWarning(kWarnOperandOutRange);
-    v->value = maskTo(partBits(v->type, v->value), width);
+    v->value = maskTo(static_cast<std::int32_t>(coff::addressPart(static_cast<std::uint8_t>(partOp), static_cast<std::uint32_t>(v->value))), width);
     return true;
 }
 

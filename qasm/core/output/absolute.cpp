@@ -84,7 +84,7 @@ void resolveSection(SectionRecord* s, bool little) {
         if (coff::isAddressPart(op)) {
             // A part of the final address, whatever the field's width or unit.
             const unsigned bytes = coff::fieldBytes(s->unitWidth, w);
-            const std::uint64_t at = offset * (s->unitWidth == 1 ? 1 : s->unitWidth);
+            const std::uint64_t at = offset * s->unitWidth;
             if (at + bytes > imageBytes || !s->image) yyfatali(kFatalInternalAt, "qasmomf", __LINE__);
             coff::writeField(s->image + at, s->unitWidth, w, little, coff::addressPart(op, pairValue + S));
             pairValue = 0;
