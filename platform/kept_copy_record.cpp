@@ -28,11 +28,6 @@ constexpr unsigned long long kMarks = 256;
 // The name a record has while it is written; it takes its own once whole.
 constexpr const char* kUnfinishedRecord = ".part";
 
-std::string leafOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A path on one line: '%' and a line break stand as "%25" and "%0A".
 std::string escaped(const std::string& text) {
     std::string out;
@@ -164,7 +159,7 @@ std::string fullPathOf(const std::string& path) {
     if (full == nullptr) return path;
     std::string out = full.get();
     if (out.back() != '/') out += '/';
-    return out + leafOf(path);
+    return out + nameOf(path);
 }
 
 std::optional<std::string> readWholeFile(const std::string& path) {
@@ -233,9 +228,9 @@ const KeptCopyRecord* recordOfCopy(const std::vector<KeptCopyRecord>& records, c
     for (const KeptCopyRecord& r : records)
         if (r.copy == full) return &r;
     // A copy's name is its own (a number, its file's key and name): it moved with its folder.
-    const std::string leaf = leafOf(copy);
+    const std::string leaf = nameOf(copy);
     for (const KeptCopyRecord& r : records)
-        if (leafOf(r.copy) == leaf) return &r;
+        if (nameOf(r.copy) == leaf) return &r;
     return nullptr;
 }
 
@@ -247,7 +242,7 @@ std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
     folder.pop_back();
     const std::string parent = folderOf(folder);
     if (parent.empty() || ::lstat(folder.c_str(), &st) == 0) return std::nullopt;  // the folder is there: the copy is not
-    const std::string leaf = leafOf(record.copy);
+    const std::string leaf = nameOf(record.copy);
     std::optional<std::string> found;
     if (const FolderReader d = openFolderReader(parent)) {
         while (const dirent* e = ::readdir(d.get())) {
@@ -265,7 +260,7 @@ std::optional<std::string> locateKeptCopy(const KeptCopyRecord& record) {
 
 bool keptCopyMayTie(const KeptCopyRecord& record, const FileIdentity& file) {
     return file.path == record.file || (record.inode != 0 && file.device == record.device && file.inode == record.inode) ||
-           leafOf(file.path) == leafOf(record.file);
+           nameOf(file.path) == nameOf(record.file);
 }
 
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy) {

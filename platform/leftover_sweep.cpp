@@ -50,11 +50,6 @@ bool regularFile(const std::string& path, struct stat* st) {
     return ::stat(path.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
 
-std::string nameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A folder swept, as read once.
 struct Folder {
     std::string dir;

@@ -20,6 +20,11 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash + 1);
 }
 
+std::string nameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 namespace {
 
 void appendSteps(std::vector<std::string>& steps, const std::string& path);

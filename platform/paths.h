@@ -12,6 +12,8 @@ inline constexpr std::size_t kMaxPathLength = PATH_MAX - 1;
 
 // Folder part of a path, with a trailing '/', or "" when the path has none.
 std::string folderOf(const std::string& path);
+// Name part of a path: what follows its last '/', the whole path when it has none.
+std::string nameOf(const std::string& path);
 
 // `path` made absolute and normal, the one spelling of a place that paths the
 // user gives are compared and recorded by: a relative path is taken from
