@@ -50,8 +50,7 @@ SymbolRecord* calledSymbol(const char* name) {
 
 // Whether the object writer gives the symbol an entry of its own.
 bool hasEntry(const SymbolRecord* s) {
-    const bool sectionSymbol = s->section && s->section->symbol == s;
-    return sectionSymbol || s->bindingClass == 2 || (s->hasDebug && s->section);
+    return symNamesSection(s) || s->bindingClass == 2 || (s->hasDebug && s->section);
 }
 
 void makeCurrent(SectionRecord* s) {

@@ -126,8 +126,11 @@ int dirGlobal(DirStatement& st) {
     const bool mustBeDefined = st.row->number == kDirDef;
     return eachName([mustBeDefined](SymbolRecord* s) {
         if (pass2()) return checkPublic(s, mustBeDefined);
+        // A section's name stays the section's: pass 2 refuses it.
         if (s->kind == kKindUndefined)
             makeExternal(s);
+        else if (symNamesSection(s))
+            return 0;
         else if (s->kind == kKindRelocatable || (s->kind == kKindAbsolute && !(s->flags & kSymSet)))
             makePublic(s);
         return 0;

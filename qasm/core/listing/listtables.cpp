@@ -13,19 +13,17 @@ namespace {
 
 constexpr std::size_t kXrefLineText = 40;
 
-bool namesSection(const SymbolRecord* s) { return s->section && s->section->symbol == s; }
-
 // Predefined and bookkeeping sections, and sections nothing used, stay out
 // of the symbol table.
 bool listedInSymbolTable(const SymbolRecord* s) {
-    if (!namesSection(s)) return true;
+    if (!symNamesSection(s)) return true;
     const SectionRecord* sect = s->section;
     if (sect->kind == kSectionBookkeeping || (sect->flags & kSectPredefined)) return false;
     return (sect->flags & kSectUsed) != 0;
 }
 
 std::string symbolValue(const SymbolRecord* s) {
-    if (namesSection(s)) return "Section ";
+    if (symNamesSection(s)) return "Section ";
     if (s->kind == kKindExternal && s->binding == kBindExternal) return "External";
     return lstValueText(s);
 }

@@ -117,6 +117,16 @@ extern "C" void omfCreateTargetSections() {
     for (int i = 0; i < set.count; ++i) omfCreateSectionFromTemplate(set.rows[i]);
 }
 
+// A later definition of one is then a second definition in pass 2 as well,
+// and a use of one is no forward reference there.
+void omfDefineTargetSectionNames() {
+    const SectionSet set = asmPredefinedSections();
+    for (int i = 0; i < set.count; ++i) {
+        SymbolRecord* sym = symLookup(SymbolKey{kSpaceOrdinary, nameIntern(set.rows[i].name)});
+        if (symNamesSection(sym)) sym->flags |= kSymDefined2;
+    }
+}
+
 extern "C" SectionRecord* omfFindSection(const char* name, std::int32_t mark) {
     if (!g_sectionIndexValid) {
         g_sectionIndex.clear();

@@ -81,6 +81,9 @@ SectionRecord* omfCreateSection(std::uint8_t spaceClass, std::uint8_t kind, Symb
 void omfCreateTargetSections();
 SectionRecord* omfFindSection(const char* name, std::int32_t mark);
 }
+// Pass 2: the predefined sections' names are defined in this pass too, as a
+// section directive defines its name in each pass.
+void omfDefineTargetSectionNames();
 // The section list changed other than by omfCreateSection (sections dropped,
 // reordered, renamed): the name index is made again at the next search.
 void omfSectionListChanged();

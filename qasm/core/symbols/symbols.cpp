@@ -152,6 +152,13 @@ void insertInSection(SectionRecord* sect, SymbolRecord* s) {
 SymbolRecord* defineAt(SymbolRecord* s, std::uint32_t space) {
     SectionRecord* sect = g_currentSection;
     const std::uint32_t location = sect ? sect->location : 0;
+    // A section's name is its symbol's: a label of that name is a second
+    // definition, refused at its own line and leaving the section's symbol
+    // as it is.
+    if (symNamesSection(s)) {
+        if (g_asm.pass >= 2) asmError(kErrLabelAlreadyDefined, s->name);
+        return s;
+    }
     if (g_asm.pass >= 2) {
         if (s->flags & kSymDefined2)
             asmError(kErrLabelAlreadyDefined, s->name);
@@ -247,6 +254,9 @@ extern "C" SymbolRecord* symLabelRefer(SymbolKey key) {
     addReference(s, 1);
     if (g_asm.pass < 2) {
         s->flags |= kSymReferenced1;
+        // A value taken from a section's name needs the section in the
+        // object, used or not.
+        if (symNamesSection(s)) s->section->flags |= kSectUsed;
         if (key.space == kSpacePublic) {
             s->kind = kKindExternal;
             s->valueType = 1;
@@ -278,6 +288,8 @@ SymbolRecord* symDefineTyped(SymbolKey key, std::uint16_t debugType, std::uint16
     }
     return s;
 }
+
+bool symNamesSection(const SymbolRecord* s) { return s && s->section && s->section->symbol == s; }
 
 bool symExternalPending(const SymbolRecord* s) {
     return g_asm.pass < 2 && s->kind == kKindExternal && !(s->flags & (kSymExternDecl | kSymDefined1));

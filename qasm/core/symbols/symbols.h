@@ -71,6 +71,8 @@ void symScopeEnd();
 // any definition: a later line may still define it, so what it is stays
 // unknown until the pass ends, as for any forward reference.
 bool symExternalPending(const SymbolRecord* s);
+// True for the symbol that names a section (a predefined one included).
+bool symNamesSection(const SymbolRecord* s);
 void symAddDependency(SymbolRecord* symbol, SymbolRecord* other);
 // All ordinary symbols sorted by name without regard to case; built once.
 SymbolRecord** symSortForListing(std::int32_t* count);
