@@ -1,0 +1,288 @@
+// Labels named like a section or an address space: every name of the chips'
+// predefined sections and address-space keywords, as written and in other
+// letter cases, on every -p name, defined before its use, used before its
+// definition, and made public in one module and declared external in another;
+// each label's value is taken by a data field. Through qasm and qlink, and
+// through qasm -a, each name either builds with the field holding the label's
+// address in the load file, or is refused at the label's own line (and at the
+// lines that declare it); never a fatal error, never a phase error. A name is
+// treated alike in every form and by both routes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fieldrun.h"
+
+// Named: the test files of this program share one unit when built together.
+namespace keywordlabels {
+
+using namespace fieldrun;
+using qlinktest::symbolValue;
+
+// The names of every chip's predefined sections and address-space keywords;
+// each chip is given all of them.
+const char* const kKeywords[] = {
+    "data", "text", "code", "prog", "rom", "intio", "extio", "INTIO", "EXTIO", "bank0", "bank1", "ram0", "ram1",
+    "dsprom", "rdata", "rfile", "xdata", "velkrom", "bank0_data", "bank1_data", "bank0_bss", "bank1_bss",
+    ".text", ".data", ".bss", ".mmregs", ".vector", "$Pad", "$Entry", "$XRef", "$VectorC", "$VectorR", "$VectorA",
+    "$Vector80", "$Vector87",
+};
+
+std::string cased(const std::string& s, int mode) {
+    std::string out = s;
+    bool first = true;
+    for (char& c : out) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!letter) continue;
+        const bool upper = mode == 0 ? (c >= 'A' && c <= 'Z') : mode == 1 ? true : mode == 2 ? false : first;
+        c = static_cast<char>(upper ? (c & ~0x20) : (c | 0x20));
+        first = false;
+    }
+    return out;
+}
+
+// Each keyword as written, in capitals, in small letters and capitalised.
+std::vector<std::string> spellings() {
+    std::vector<std::string> out;
+    std::set<std::string> seen;
+    for (const char* k : kKeywords)
+        for (int mode = 0; mode < 4; ++mode) {
+            const std::string s = cased(k, mode);
+            if (seen.insert(s).second) out.push_back(s);
+        }
+    return out;
+}
+
+// Every -p name, with the chip of the data-field tables it lays out like.
+struct Processor {
+    const char* name;
+    const char* like;
+    const char* code;  // its code section's statement, where the chip's own is not open to it
+};
+const Processor kProcessors[] = {
+    {"OrvoN", "OrvoN", nullptr},    {"OrvoI", "OrvoN", nullptr},       {"OrvoB", "OrvoB", nullptr},
+    {"OrvoBL", "OrvoB", nullptr},   {"OrvoBS", "OrvoBS", nullptr},     {"OrvoBSL", "OrvoBS", nullptr},
+    {"OrvoD", "OrvoD", nullptr},    {"OrvoDL", "OrvoD", nullptr},      {"OrvoDS", "OrvoD", nullptr},
+    {"OrvoDSL", "OrvoD", nullptr},  {"Velk", "Velk", nullptr},         {"VelkRa", "Velk", nullptr},
+    {"VelkRe", "Velk", ".sect .text"}, {"DalenF", "DalenF", nullptr},  {"Mirrix", "Mirrix", nullptr},
+    {"DalenA", "DalenA", nullptr},  {"PavoJ", "PavoJ", nullptr},       {"DalenB", "DalenB", nullptr},
+    {"DalenC", "DalenC", nullptr},  {"DalenD", "DalenD", nullptr},     {"Velk+", "Velk+", nullptr},
+    {"VelkMini", "VelkMini", nullptr}, {"Tolq", "Tolq", nullptr},
+};
+
+enum class Form { DefinedBeforeUse, UsedBeforeDefinition, PublicAndExternal };
+const Form kForms[] = {Form::DefinedBeforeUse, Form::UsedBeforeDefinition, Form::PublicAndExternal};
+const char* nameOf(Form f) {
+    switch (f) {
+    case Form::DefinedBeforeUse: return "defined before use";
+    case Form::UsedBeforeDefinition: return "used before definition";
+    case Form::PublicAndExternal: return ".global, .extern in another module";
+    }
+    return "";
+}
+
+// A source being written, with the lines on which each name stands.
+struct Source {
+    std::string text;
+    int line = 0;
+    std::map<int, std::string> nameAt;  // line: the name defined or declared there
+    std::map<std::string, int> labelLine;
+    void prelude(const std::string& lines) {
+        text = lines;
+        for (char c : lines) line += c == '\n';
+    }
+    void add(const std::string& statement, const std::string& name = {}) {
+        text += statement + "\n";
+        ++line;
+        if (!name.empty()) nameAt[line] = name;
+    }
+    void label(const std::string& name, const Chip& m) {
+        std::string data = dataOf(m);
+        data.pop_back();
+        add(name + ":" + data, name);
+        labelLine[name] = line;
+    }
+};
+
+void fields(Source& s, const std::vector<std::string>& names) {
+    s.add("lfields:");
+    for (const std::string& n : names) s.add("        .word " + n);
+}
+
+// The program: "lbase" starts the labels, one unit each, in the chip's code
+// section; "lfields" starts the fields, one per label, in the same order.
+void program(const Chip& m, Form form, const std::vector<std::string>& names, Source* main, Source* other) {
+    *main = Source{};
+    *other = Source{};
+    main->prelude(m.prelude);
+    // The fields stand in the other module when the labels are public.
+    main->add(form == Form::PublicAndExternal ? "        .global lbase" : "        .global lbase, lfields");
+    if (form == Form::PublicAndExternal)
+        for (const std::string& n : names) main->add("        .global " + n, n);
+    main->add(std::string("        ") + m.code);
+    if (form == Form::UsedBeforeDefinition) fields(*main, names);
+    main->add("lbase:");
+    for (const std::string& n : names) main->label(n, m);
+    if (form == Form::DefinedBeforeUse) fields(*main, names);
+    if (form != Form::PublicAndExternal) return;
+    other->prelude(m.prelude);
+    other->add("        .global lfields");
+    for (const std::string& n : names) other->add("        .extern " + n, n);
+    other->add(std::string("        ") + m.code);
+    fields(*other, names);
+}
+
+struct Message {
+    int line;
+    char severity;
+    std::string text;
+};
+
+// "file: line NNNN: QASM-Xnnnn ..." lines of a run's text for one file.
+std::vector<Message> messagesOf(const std::string& said, const std::string& file) {
+    std::vector<Message> out;
+    std::istringstream in(said);
+    std::string l;
+    const std::string head = file + ": line ";
+    while (std::getline(in, l)) {
+        const std::size_t at = l.find(head);
+        const std::size_t q = l.find("QASM-");
+        if (at == std::string::npos || q == std::string::npos || q + 5 >= l.size()) continue;
+        out.push_back(Message{std::stoi(l.substr(at + head.size())), l[q + 5], l});
+    }
+    return out;
+}
+
+// Checks one assembly that may refuse names: never fatal, never a phase
+// error; every message stands on a line that defines or declares a name,
+// and a refused name's label line carries an error. Adds the names refused.
+void checkRefusals(const RunResult& r, const std::string& file, const Source& s, bool labelsHere,
+                   std::set<std::string>* refused, const std::string& row) {
+    EXPECT_NE(r.exitCode, 15) << row << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Fatal"), std::string::npos) << row << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Phase error"), std::string::npos) << row << "\n" << r.out;
+    std::set<std::string> here;
+    for (const Message& msg : messagesOf(r.out, file)) {
+        const auto at = s.nameAt.find(msg.line);
+        if (at == s.nameAt.end()) {
+            ADD_FAILURE() << row << ": a message on a line that names no label\n" << msg.text << "\n" << s.text;
+            continue;
+        }
+        here.insert(at->second);
+    }
+    if (r.exitCode != 0 && here.empty()) ADD_FAILURE() << row << ": failed without a line\n" << r.out;
+    for (const std::string& n : here) {
+        if (labelsHere) {
+            bool atLabel = false;
+            for (const Message& msg : messagesOf(r.out, file))
+                atLabel |= msg.line == s.labelLine.at(n) && msg.severity == 'E';
+            EXPECT_TRUE(atLabel) << row << ": '" << n << "' refused, but not at its label\n" << r.out;
+        }
+        refused->insert(n);
+    }
+}
+
+struct Outcome {
+    std::set<std::string> refused;
+};
+
+// One row of the table: a -p name, a form and a route.
+Outcome runRow(const Chip& m, Form form, Route route) {
+    // A folder of its own: no load file of another row is read back.
+    Folder f;
+    const std::string row = std::string(m.processor) + ", " + nameOf(form) + ", " + nameOf(route);
+    const std::string p = std::string("-p") + m.processor;
+    std::vector<std::string> names;
+    for (const std::string& n : spellings())
+        // A "$" name is a scope-local one, which cannot be made public.
+        if (form != Form::PublicAndExternal || n[0] != '$') names.push_back(n);
+    Source main, other;
+    Outcome out;
+
+    // First every name: the assembler says which it refuses, and where.
+    program(m, form, names, &main, &other);
+    f.writeText("main.s", main.text);
+    const RunResult first = route == Route::Link ? assemble(f, {p, "-q", "-omain.o", "main.s"})
+                                                 : assemble(f, {p, "-q", "-a", "-g", "-omain", "main.s"});
+    checkRefusals(first, "main.s", main, true, &out.refused, row);
+    if (form == Form::PublicAndExternal) {
+        f.writeText("other.s", other.text);
+        const RunResult r = assemble(f, {p, "-q", "-oother.o", "other.s"});
+        std::set<std::string> declared;
+        checkRefusals(r, "other.s", other, false, &declared, row + ", the external side");
+        for (const std::string& n : declared)
+            EXPECT_TRUE(out.refused.count(n)) << row << ": '" << n << "' refused as external only\n" << r.out;
+    }
+
+    // Then the names it takes: they build, and each field holds its label.
+    std::vector<std::string> taken;
+    for (const std::string& n : names)
+        if (!out.refused.count(n)) taken.push_back(n);
+    program(m, form, taken, &main, &other);
+    Built built;
+    if (form != Form::PublicAndExternal) {
+        buildTexts(f, m, main.text, Target::SameSection, route, &built);
+    } else {
+        f.writeText("main.s", main.text);
+        f.writeText("other.s", other.text);
+        RunResult r = assemble(f, {p, "-q", "-omain.o", "main.s"});
+        built.said = r.out;
+        if (r.exitCode == 0) {
+            r = assemble(f, {p, "-q", "-oother.o", "other.s"});
+            built.said += r.out;
+        }
+        if (r.exitCode == 0) {
+            f.writeText("main.lnk", std::string("main.o\nother.o\n") + m.ranges);
+            r = f.linkHere({"-q", "-a", "-g", "-o", "out", "main.lnk"});
+            built.said += r.out;
+        }
+        if (r.exitCode != 0) {
+            built.failed = Failed::Link;
+        } else {
+            built.units = loadedUnits(f, "out", m.unit);
+            built.symbols = f.text("out.sym");
+        }
+    }
+    if (built.failed != Failed::None || !built.said.empty()) {
+        ADD_FAILURE() << row << ": the names taken do not build\n" << built.said << "\n" << main.text << "\n" << other.text;
+        return out;
+    }
+    const std::uint32_t base = symbolValue(built.symbols, "lbase");
+    const std::uint32_t at = symbolValue(built.symbols, "lfields");
+    for (std::size_t i = 0; i < taken.size(); ++i) {
+        std::uint64_t value = 0;
+        const std::uint32_t field = at + static_cast<std::uint32_t>(i * fieldUnits(m, 16));
+        if (!dataFieldIn(built.units, m, 16, field, &value)) {
+            ADD_FAILURE() << row << ": no field for " << taken[i];
+            break;
+        }
+        EXPECT_EQ(value, (base + i) & 0xFFFF) << row << ": the field of '" << taken[i] << "'";
+    }
+    return out;
+}
+
+TEST(KeywordLabels, AreOrdinaryLabelsOrRefusedAtTheirLineOnEveryProcessor) {
+    for (const Processor& p : kProcessors) {
+        Chip m = chip(p.like);
+        m.processor = p.name;
+        if (p.code) m.code = p.code;
+        std::set<std::string> refused;
+        bool firstRow = true;
+        for (Form form : kForms)
+            for (Route route : {Route::Link, Route::AbsoluteAssembly}) {
+                if (route == Route::AbsoluteAssembly && (form == Form::PublicAndExternal || !m.absoluteOutput)) continue;
+                const Outcome o = runRow(m, form, route);
+                if (firstRow) refused = o.refused;
+                firstRow = false;
+                EXPECT_EQ(o.refused, refused) << p.name << ", " << nameOf(form) << ", " << nameOf(route)
+                                              << ": refuses other names than the first row";
+            }
+    }
+}
+
+}  // namespace keywordlabels
