@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/outfile.h"
@@ -170,25 +171,27 @@ private:
         OutputArchive output;
         output.open(command_.libraryPath);
         std::vector<ArchiveMember> fresh = libReadNewMembers(command_.members, host_);
-        std::vector<bool> used(fresh.size(), false);
-        std::unordered_map<std::string, std::size_t> freshIndex;  // first of each name
+        // A name given twice is replaced as by two runs one after the other:
+        // the last file of that name is the one member of that name.
+        std::unordered_map<std::string, std::size_t> freshIndex;  // the last of each name
         for (std::size_t i = 0; i < fresh.size(); ++i) {
-            freshIndex.emplace(foldedName(fresh[i].name), i);
+            freshIndex[foldedName(fresh[i].name)] = i;
         }
+        std::unordered_set<std::string> placed;
         std::vector<ArchiveMember> list;
         for (const ArchiveMember& m : members_) {
-            const auto it = freshIndex.find(foldedName(m.name));
-            const std::size_t i = it == freshIndex.end() ? fresh.size() : it->second;
-            if (i < fresh.size()) {
-                list.push_back(fresh[i]);
-                used[i] = true;
-            } else {
+            const std::string name = foldedName(m.name);
+            const auto it = freshIndex.find(name);
+            if (it == freshIndex.end()) {
                 list.push_back(m);
+            } else if (placed.insert(name).second) {
+                list.push_back(fresh[it->second]);
             }
         }
-        for (std::size_t i = 0; i < fresh.size(); ++i) {
-            if (!used[i]) {
-                list.push_back(fresh[i]);
+        for (const ArchiveMember& m : fresh) {
+            const std::string name = foldedName(m.name);
+            if (placed.insert(name).second) {
+                list.push_back(fresh[freshIndex.at(name)]);
             }
         }
         rewrite(output, list);

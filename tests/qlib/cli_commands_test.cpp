@@ -161,6 +161,34 @@ TEST_F(QlibCommands, AddTwiceKeepsBothReplaceSwapsInPlace) {
     expectNoLeftovers();
 }
 
+// A name given twice in one replace is replaced as by two replaces in a row:
+// one member of that name, the last file's, whether the library held it
+// (once, or twice from adds) or not, and run after run.
+TEST_F(QlibCommands, ReplaceNamingOneObjectTwiceLeavesOneMember) {
+    const ByteVec second = makeObject({"b_second"}, 3);
+    ws.write("sub/b.o", second);
+    for (int run = 0; run < 2; ++run) {
+        RunResult r = ws.run({"-q", "-r", "lib.a", "b.o", "b.o"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(memberNames(library()), (std::vector<std::string>{"b.o"})) << "run " << run;
+    }
+    // New to the library: at the place of its first naming, with the last file's bytes.
+    ASSERT_EQ(ws.run({"-q", "-r", "lib.a", "b.o", "a.o", "sub/b.o"}).exitCode, 0);
+    CheckedArchive a = library();
+    EXPECT_EQ(memberNames(a), (std::vector<std::string>{"b.o", "a.o"}));
+    EXPECT_EQ(a.members[0].bytes, second);
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{"b_second"}, {"_main", "a_long_public_symbol", "x"}}));
+
+    // A library that adds left with two members of one name keeps one.
+    ASSERT_EQ(ws.run({"-q", "-a", "two.a", "a.o", "b.o", "c.o", "b.o"}).exitCode, 0);
+    ASSERT_EQ(ws.run({"-q", "-r", "two.a", "sub/b.o", "b.o"}).exitCode, 0);
+    a = library("two.a");
+    EXPECT_EQ(memberNames(a), (std::vector<std::string>{"a.o", "b.o", "c.o"}));
+    EXPECT_EQ(a.members[1].bytes, objB);
+    ASSERT_NO_FATAL_FAILURE(expectIndexMatches(a, {{"_main", "a_long_public_symbol", "x"}, {"b_entry", "b2"}, {}}));
+    expectNoLeftovers();
+}
+
 TEST_F(QlibCommands, DeleteMatchesWithoutCaseAndIgnoresUnknownNames) {
     ASSERT_EQ(ws.run({"-a", "lib.a", "a.o", "b.o", "c.o"}).exitCode, 0);
     RunResult r = ws.run({"-d", "lib.a", "B.O", "missing.o"});
