@@ -205,8 +205,9 @@ struct Built {
 };
 
 // Assembles (and links) main.s; with the target in another module, other.s
-// defines it. Stops at the first run that fails.
-inline void buildTexts(Folder& f, const Chip& m, const std::string& main, Target t, Route route, Built* out) {
+// defines it (the text `other`, when given). Stops at the first run that fails.
+inline void buildTexts(Folder& f, const Chip& m, const std::string& main, Target t, Route route, Built* out,
+                       const std::string& other = {}) {
     const std::string p = std::string("-p") + m.processor;
     f.writeText("main.s", main);
     *out = Built{};
@@ -225,7 +226,7 @@ inline void buildTexts(Folder& f, const Chip& m, const std::string& main, Target
     out->said = r.out;
     std::string objects = "main.o\n";
     if (r.exitCode == 0 && t == Target::OtherModule) {
-        f.writeText("other.s", m.prelude + std::string("        .global tgt\n") + targetText(m, t));
+        f.writeText("other.s", !other.empty() ? other : m.prelude + std::string("        .global tgt\n") + targetText(m, t));
         r = assemble(f, {p, "-q", "-oother.o", "other.s"});
         out->said += r.out;
         objects += "other.o\n";

@@ -2,7 +2,7 @@
 // predefined sections and address-space keywords, as written and in other
 // letter cases, on every -p name, defined before its use, used before its
 // definition, and made public in one module and declared external in another;
-// each label's value is taken by a data field. Through qasm and qlink, and
+// each label's value is taken by data fields. Through qasm and qlink, and
 // through qasm -a, each name either builds with the field holding the label's
 // address in the load file, or is refused at the label's own line (and at the
 // lines that declare it); never a fatal error, never a phase error. A name is
@@ -75,15 +75,13 @@ const Processor kProcessors[] = {
     {"VelkMini", "VelkMini", nullptr}, {"Tolq", "Tolq", nullptr},
 };
 
-enum class Form { DefinedBeforeUse, UsedBeforeDefinition, PublicAndExternal };
-const Form kForms[] = {Form::DefinedBeforeUse, Form::UsedBeforeDefinition, Form::PublicAndExternal};
+// Local: each label is used by a field before its definition and by one
+// after it. Public: made public in one module, declared external and used in
+// the other.
+enum class Form { Local, PublicAndExternal };
+const Form kForms[] = {Form::Local, Form::PublicAndExternal};
 const char* nameOf(Form f) {
-    switch (f) {
-    case Form::DefinedBeforeUse: return "defined before use";
-    case Form::UsedBeforeDefinition: return "used before definition";
-    case Form::PublicAndExternal: return ".global, .extern in another module";
-    }
-    return "";
+    return f == Form::Local ? "used before and after its definition" : ".global, .extern in another module";
 }
 
 // A source being written, with the lines on which each name stands.
@@ -109,32 +107,35 @@ struct Source {
     }
 };
 
-void fields(Source& s, const std::vector<std::string>& names) {
-    s.add("lfields:");
+void fields(Source& s, const char* label, const std::vector<std::string>& names) {
+    s.add(std::string(label) + ":");
     for (const std::string& n : names) s.add("        .word " + n);
 }
 
 // The program: "lbase" starts the labels, one unit each, in the chip's code
-// section; "lfields" starts the fields, one per label, in the same order.
+// section; "lfields" starts the fields, one per label, in the same order,
+// and "lfields2" the fields after the labels.
 void program(const Chip& m, Form form, const std::vector<std::string>& names, Source* main, Source* other) {
     *main = Source{};
     *other = Source{};
     main->prelude(m.prelude);
     // The fields stand in the other module when the labels are public.
-    main->add(form == Form::PublicAndExternal ? "        .global lbase" : "        .global lbase, lfields");
+    main->add(form == Form::PublicAndExternal ? "        .global lbase" : "        .global lbase, lfields, lfields2");
     if (form == Form::PublicAndExternal)
         for (const std::string& n : names) main->add("        .global " + n, n);
     main->add(std::string("        ") + m.code);
-    if (form == Form::UsedBeforeDefinition) fields(*main, names);
+    if (form == Form::Local) fields(*main, "lfields", names);
     main->add("lbase:");
     for (const std::string& n : names) main->label(n, m);
-    if (form == Form::DefinedBeforeUse) fields(*main, names);
-    if (form != Form::PublicAndExternal) return;
+    if (form == Form::Local) {
+        fields(*main, "lfields2", names);
+        return;
+    }
     other->prelude(m.prelude);
     other->add("        .global lfields");
     for (const std::string& n : names) other->add("        .extern " + n, n);
     other->add(std::string("        ") + m.code);
-    fields(*other, names);
+    fields(*other, "lfields", names);
 }
 
 struct Message {
@@ -225,43 +226,25 @@ Outcome runRow(const Chip& m, Form form, Route route) {
         if (!out.refused.count(n)) taken.push_back(n);
     program(m, form, taken, &main, &other);
     Built built;
-    if (form != Form::PublicAndExternal) {
-        buildTexts(f, m, main.text, Target::SameSection, route, &built);
-    } else {
-        f.writeText("main.s", main.text);
-        f.writeText("other.s", other.text);
-        RunResult r = assemble(f, {p, "-q", "-omain.o", "main.s"});
-        built.said = r.out;
-        if (r.exitCode == 0) {
-            r = assemble(f, {p, "-q", "-oother.o", "other.s"});
-            built.said += r.out;
-        }
-        if (r.exitCode == 0) {
-            f.writeText("main.lnk", std::string("main.o\nother.o\n") + m.ranges);
-            r = f.linkHere({"-q", "-a", "-g", "-o", "out", "main.lnk"});
-            built.said += r.out;
-        }
-        if (r.exitCode != 0) {
-            built.failed = Failed::Link;
-        } else {
-            built.units = loadedUnits(f, "out", m.unit);
-            built.symbols = f.text("out.sym");
-        }
-    }
+    buildTexts(f, m, main.text, form == Form::PublicAndExternal ? Target::OtherModule : Target::SameSection, route,
+               &built, other.text);
     if (built.failed != Failed::None || !built.said.empty()) {
         ADD_FAILURE() << row << ": the names taken do not build\n" << built.said << "\n" << main.text << "\n" << other.text;
         return out;
     }
     const std::uint32_t base = symbolValue(built.symbols, "lbase");
-    const std::uint32_t at = symbolValue(built.symbols, "lfields");
-    for (std::size_t i = 0; i < taken.size(); ++i) {
-        std::uint64_t value = 0;
-        const std::uint32_t field = at + static_cast<std::uint32_t>(i * fieldUnits(m, 16));
-        if (!dataFieldIn(built.units, m, 16, field, &value)) {
-            ADD_FAILURE() << row << ": no field for " << taken[i];
-            break;
+    for (const char* label : {"lfields", "lfields2"}) {
+        if (form == Form::PublicAndExternal && label != std::string("lfields")) break;
+        const std::uint32_t at = symbolValue(built.symbols, label);
+        for (std::size_t i = 0; i < taken.size(); ++i) {
+            std::uint64_t value = 0;
+            const std::uint32_t field = at + static_cast<std::uint32_t>(i * fieldUnits(m, 16));
+            if (!dataFieldIn(built.units, m, 16, field, &value)) {
+                ADD_FAILURE() << row << ": no field for " << taken[i] << " at " << label;
+                break;
+            }
+            EXPECT_EQ(value, (base + i) & 0xFFFF) << row << ": the field of '" << taken[i] << "' at " << label;
         }
-        EXPECT_EQ(value, (base + i) & 0xFFFF) << row << ": the field of '" << taken[i] << "'";
     }
     return out;
 }
