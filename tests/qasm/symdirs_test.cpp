@@ -1,5 +1,6 @@
 // Symbol values and visibility: equates, redefinable and substitution
 // symbols, external and public declarations, `.globals` and scope blocks.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -221,6 +222,47 @@ TEST_F(SymbolTargets, ExternalDeclarationsRecordCallPairs) {
     EXPECT_EQ(omfFindSection("$XRef", 0)->size, 12u);  // 24 bytes in 16-bit units
     // An address space after the name gives the external its class.
     EXPECT_EQ(lookup(kSpaceOrdinary, "third")->sectionAttribute, 16u);
+}
+
+// A section's name is taken: whatever else would define or declare it is
+// refused at its own line, whichever comes first; a name that differs in
+// case is another name.
+TEST_F(SymbolTargets, SectionNamesAreNotDefinedAgain) {
+    const struct {
+        const char* source;
+        Codes codes;
+        int line;  // of the message
+    } cases[] = {
+        {"data\t.equ 5\n", {"E0011"}, 1},
+        {"\t.byte 0\ncode\t.set 5\n", {"E0011"}, 2},
+        {"\t.asg \"x\", text\n", {"E0011"}, 1},
+        {"\t.extern INTIO\n", {"E0011"}, 1},
+        {"\t.global data\n", {"E0017"}, 1},
+        {"\t.def code\n", {"E0017"}, 1},
+        {"\t.byte 1\ntext:\t.byte 2\n", {"E0011"}, 2},
+        {"\t.word data\n\t.byte 1\ndata:\t.byte 2\n", {"E0011"}, 3},
+        {"\t.word .text\n.text:\t.byte 2\n", {"E0011"}, 2},
+        {"DATA:\t.byte 2\n\t.word DATA\nCode\t.equ 5\n\t.global DATA\n", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const Outcome out = runOn("OrvoB", c.source);
+        EXPECT_EQ(out.codes, c.codes) << out.scan.messages;
+        if (c.line) {
+            char at[32];
+            std::snprintf(at, sizeof at, "line %04d", c.line);
+            EXPECT_NE(out.scan.messages.find(at), std::string::npos) << out.scan.messages;
+        }
+    }
+}
+
+// A value taken from a section's name keeps the section, used or not; a
+// predefined section nothing names or uses is dropped.
+TEST_F(SymbolTargets, ASectionNamedInAValueIsKept) {
+    Outcome out = runOn("OrvoB", "\t.word data\n");
+    ASSERT_TRUE(out.codes.empty()) << out.scan.messages;
+    EXPECT_NE(omfFindSection("data", 0), nullptr);
+    EXPECT_EQ(omfFindSection("code", 0), nullptr);
 }
 
 // ---- In the object file.

@@ -29,7 +29,7 @@ void sectPassStart(int pass) {
             SectionRecord* text = omfCreateSection(8, kSectionOrdinary, s, 0, 0);
             g_currentSection = text;
         }
-    } else if (g_omfUseTargetSections) {
+    } else {
         omfDefineTargetSectionNames();
     }
 }
