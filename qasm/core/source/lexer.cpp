@@ -910,6 +910,23 @@ bool inSubstitutedText(const char* at) {
     return false;
 }
 
+// True (once) when an empty parameter text was put in at `at`: it stands
+// where an argument would begin, as an argument given without text, just as
+// an argument naming that formal would be.
+bool takeEmptySubstitution(const char* at) {
+    if (g_substituted.empty() || g_stackDepth > 0 || at < g_line || at >= g_line + sizeof g_line) return false;
+    const auto offset = static_cast<std::size_t>(at - g_line);
+    for (auto it = g_substituted.begin(); it != g_substituted.end(); ++it)
+        if (it->first == offset && it->second == offset) {
+            g_substituted.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// A comment starts at `at`: the statement ends there, as in the main scanner.
+bool commentStarts(const char* at) { return *at == ';' || (altSyntax() && at[0] == '/' && at[1] == '/'); }
+
 // Macro arguments: one argument per call, as a string token.
 void scanMacroArgument() {
     for (;;) {
@@ -922,7 +939,13 @@ void scanMacroArgument() {
         break;
     }
     char c = *g_pos;
-    if (c == '\n' || c == 0) {
+    const bool statementEnds = c == '\n' || c == 0 || (commentStarts(g_pos) && !inSubstitutedText(g_pos));
+    if ((statementEnds || c == ',') && takeEmptySubstitution(g_pos)) {
+        setToken(tokString);
+        yylval.setPtr(nameIntern(""));
+        return;
+    }
+    if (statementEnds) {
         setToken(tokEos);
         return;
     }
@@ -966,7 +989,7 @@ void scanMacroArgument() {
         for (;;) {
             char ch = *g_pos;
             if (ch == '\n' || ch == 0) break;
-            if ((ch == ',' || classOf(ch) == clsBlank) && !inSubstitutedText(g_pos)) break;
+            if ((ch == ',' || classOf(ch) == clsBlank || commentStarts(g_pos)) && !inSubstitutedText(g_pos)) break;
             if (ch == '"') {
                 put(ch);
                 ++g_pos;
@@ -1239,5 +1262,5 @@ void lexStartSkip(char delimiter) {
 bool lexPushText(const char* text) { return pushText(text); }
 
 void lexMarkSubstituted(std::size_t start, std::size_t end) {
-    if (start < end) g_substituted.emplace_back(start, end);
+    if (start <= end) g_substituted.emplace_back(start, end);
 }
