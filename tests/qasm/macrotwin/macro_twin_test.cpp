@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 #include <string>
@@ -70,10 +71,11 @@ struct Built {
 enum class Route { Link, Direct };
 const char* routeName(Route r) { return r == Route::Link ? "qasm + qlink" : "qasm -a"; }
 
-// Assembles `source` as `stem`.s in a folder of its own (below the current
-// one) and makes its load files: with qlink after qasm, or with qasm -a.
-Built build(const std::string& stem, const std::string& source, const Chip& chip, Route route, bool alternative) {
-    const std::filesystem::path dir = std::filesystem::current_path() / (stem + (route == Route::Link ? "-link" : "-direct"));
+// Assembles `source` as `stem`.s in a folder of its own below `base` and
+// makes its load files: with qlink after qasm, or with qasm -a.
+Built build(const std::filesystem::path& base, const std::string& stem, const std::string& source, const Chip& chip,
+            Route route, bool alternative) {
+    const std::filesystem::path dir = base / (stem + (route == Route::Link ? "-link" : "-direct"));
     std::filesystem::create_directories(dir);
     writeFile(dir / (stem + ".s"), source);
     const std::string cd = "cd '" + dir.string() + "' && ";
@@ -116,10 +118,20 @@ void expectTwins(const Chip& chip, const std::string& macroSource, const std::st
                  const std::vector<int>& warnings, bool alternative = false) {
     std::vector<AsmMessage> expected;
     for (int line : warnings) expected.push_back(AsmMessage{line, "W4"});
+    // The four builds (two programs, two routes) go in folders of their own
+    // and run at once: the tools' start-up is most of a build's time.
+    const std::filesystem::path here = std::filesystem::current_path();
+    auto start = [&](const char* stem, const std::string& source, Route route) {
+        return std::async(std::launch::async, [=, &chip] { return build(here, stem, source, chip, route, alternative); });
+    };
+    std::future<Built> builds[2][2] = {
+        {start("macro", macroSource, Route::Link), start("plain", plainSource, Route::Link)},
+        {start("macro", macroSource, Route::Direct), start("plain", plainSource, Route::Direct)},
+    };
     for (Route route : {Route::Link, Route::Direct}) {
         SCOPED_TRACE(std::string(chip.name) + ", " + routeName(route));
-        const Built m = build("macro", macroSource, chip, route, alternative);
-        const Built p = build("plain", plainSource, chip, route, alternative);
+        const Built m = builds[route == Route::Link ? 0 : 1][0].get();
+        const Built p = builds[route == Route::Link ? 0 : 1][1].get();
         ASSERT_EQ(p.failure, "") << "the plain program itself fails";
         EXPECT_EQ(p.messages.size(), 0u) << messageList(p.messages);
         ASSERT_EQ(m.failure, "");
@@ -397,6 +409,8 @@ const NamedCase kNamedCases[] = {
      "\tmb 5,\n",
      "\t.byte 1\n\t.byte 4\n\t.byte 1\n\t.byte 4\n\t.byte 2\n\t.byte 3\n", {}},
 };
+
+void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
 
 class MacroTwinsNamed : public ::testing::TestWithParam<NamedCase> {};
 
