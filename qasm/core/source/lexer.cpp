@@ -899,12 +899,20 @@ void scanMain() {
     }
 }
 
+// The offset of `at` in the statement line, when the scanner reads the line
+// itself (not a pushed text) and a parameter's text was marked in it.
+bool markedLineOffset(const char* at, std::size_t* offset) {
+    if (g_substituted.empty() || g_stackDepth > 0 || at < g_line || at >= g_line + sizeof g_line) return false;
+    *offset = static_cast<std::size_t>(at - g_line);
+    return true;
+}
+
 // True when `at` lies inside a formal parameter's text in the statement line:
 // such a text is one argument, blanks and commas included, just as an
 // argument naming the formal is replaced by its whole text.
 bool inSubstitutedText(const char* at) {
-    if (g_substituted.empty() || g_stackDepth > 0 || at < g_line || at >= g_line + sizeof g_line) return false;
-    const auto offset = static_cast<std::size_t>(at - g_line);
+    std::size_t offset = 0;
+    if (!markedLineOffset(at, &offset)) return false;
     for (const auto& [start, end] : g_substituted)
         if (offset >= start && offset < end) return true;
     return false;
@@ -914,8 +922,8 @@ bool inSubstitutedText(const char* at) {
 // where an argument would begin, as an argument given without text, just as
 // an argument naming that formal would be.
 bool takeEmptySubstitution(const char* at) {
-    if (g_substituted.empty() || g_stackDepth > 0 || at < g_line || at >= g_line + sizeof g_line) return false;
-    const auto offset = static_cast<std::size_t>(at - g_line);
+    std::size_t offset = 0;
+    if (!markedLineOffset(at, &offset)) return false;
     for (auto it = g_substituted.begin(); it != g_substituted.end(); ++it)
         if (it->first == offset && it->second == offset) {
             g_substituted.erase(it);
