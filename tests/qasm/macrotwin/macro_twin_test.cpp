@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "common/asm_messages.h"
+#include "common/file_text.h"
 #include "common/scratch_folder.h"
 #include "qasm/consolerun.h"
 
@@ -31,25 +32,17 @@ struct Chip {
     const char* name;
     const char* option;
     const char* prologue;     // first lines of both programs
-    const char* instruction;  // an instruction with one immediate operand: text before and after it
-    const char* instructionEnd;
+    const char* instruction;  // an instruction with one immediate operand, up to that operand
 };
 
 const Chip kChips[] = {
-    {"OrvoB", "-pOrvoB", "", "\tld a,", ""},
-    {"OrvoN ADL", "-pOrvoN", "\t.assume adl=1\n", "\tld hl,", ""},
-    {"Velk", "-pVelk", "", "\tld r0, #", ""},
-    {"DalenA", "-pDalenA", "", "\tADD A,#", ""},
+    {"OrvoB", "-pOrvoB", "", "\tld a,"},
+    {"OrvoN ADL", "-pOrvoN", "\t.assume adl=1\n", "\tld hl,"},
+    {"Velk", "-pVelk", "", "\tld r0, #"},
+    {"DalenA", "-pDalenA", "", "\tADD A,#"},
 };
 
 // ---- Running the tools.
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary);
@@ -89,7 +82,7 @@ Built build(const std::filesystem::path& base, const std::string& stem, const st
         if (l.code != 0) b.failure = "qlink exit " + std::to_string(l.code) + "\n" + l.out;
     }
     for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (isLoadFile(e.path())) b.loads[e.path().extension().string()] = readFile(e.path());
+        if (isLoadFile(e.path())) b.loads[e.path().extension().string()] = ReadAll(e.path().string());
     return b;
 }
 
@@ -172,6 +165,7 @@ const ArgForm kArgs[] = {
     {"quoted with a doubled quote", "\"x\"\"y\"", "\"x\"\"y\"", true, false},
     {"left out", nullptr, "\"\"", false, false},
     {"given empty", "", "", true, false},
+    {"given empty in brackets", "<>", "", true, false},
 };
 
 // The alternative syntax keeps a comma inside brackets.
@@ -211,7 +205,7 @@ struct Use {
     const char* ref;   // how the formal is written: "p", "&p", "&p&", "\\p", ":p"
     // The twin's lines for a formal of this text and given flag; empty when
     // the use does not apply to such a text.
-    std::string (*plain)(const Use& u, const Chip& chip, const std::string& text, bool given);
+    std::string (*plain)(const Use& u, const std::string& text, bool given);
 };
 
 std::string replaceAt(const std::string& body, const std::string& with) {
@@ -220,30 +214,30 @@ std::string replaceAt(const std::string& body, const std::string& with) {
     return out;
 }
 
-std::string dataPlain(const Use& u, const Chip&, const std::string& text, bool) {
+std::string dataPlain(const Use& u, const std::string& text, bool) {
     // Data takes numbers and strings (a left-out formal is an empty string).
     if (text.empty() || (hasQuote(text) && !isQuoted(text))) return "";
     return replaceAt(u.body, text);
 }
-std::string instructionPlain(const Use& u, const Chip&, const std::string& text, bool) {
+std::string instructionPlain(const Use& u, const std::string& text, bool) {
     return isNumeric(text) ? replaceAt(u.body, text) : "";
 }
-std::string stringPlain(const Use& u, const Chip&, const std::string& text, bool) {
+std::string stringPlain(const Use& u, const std::string& text, bool) {
     return !hasQuote(text) || text == "\"\"" ? replaceAt(u.body, text) : "";
 }
-std::string gluedPlain(const Use& u, const Chip&, const std::string& text, bool) {
+std::string gluedPlain(const Use& u, const std::string& text, bool) {
     return isNameText(text) ? replaceAt(u.body, text) : "";
 }
 std::string branch(bool taken, int yes, int no) { return "\t.byte " + std::to_string(taken ? yes : no) + "\n"; }
-std::string ifbPlain(const Use&, const Chip&, const std::string&, bool given) { return branch(!given, 1, 2); }
-std::string ifnbPlain(const Use&, const Chip&, const std::string&, bool given) { return branch(given, 3, 4); }
-std::string ifmaPlain(const Use&, const Chip&, const std::string& text, bool given) { return branch(given && !text.empty(), 5, 6); }
-std::string ifeqPlain(const Use&, const Chip&, const std::string& text, bool) {
+std::string ifbPlain(const Use&, const std::string&, bool given) { return branch(!given, 1, 2); }
+std::string ifnbPlain(const Use&, const std::string&, bool given) { return branch(given, 3, 4); }
+std::string ifmaPlain(const Use&, const std::string& text, bool given) { return branch(given && !text.empty(), 5, 6); }
+std::string ifeqPlain(const Use&, const std::string& text, bool) {
     // "&p" inside a string; a text of its own quotes would end that string.
     if (hasQuote(text) && text != "\"\"") return "";
     return branch(stringValue(text) == "5", 7, 8);
 }
-std::string ifeqQuotedPlain(const Use&, const Chip&, const std::string& text, bool) {
+std::string ifeqQuotedPlain(const Use&, const std::string& text, bool) {
     // The bare name of a quoted text is that string.
     if (!isQuoted(text) || text == "\"\"") return "";
     return branch(stringValue(text.substr(1, text.size() - 2)) == "a, b", 9, 10);
@@ -254,7 +248,7 @@ std::vector<Use> uses(const Chip& chip) {
     for (const char* ref : {"p", "&p", "&p&", "\\p", ":p"}) {
         const std::string r = ref;
         out.push_back({"data " + r, "\t.byte @\n", ref, dataPlain});
-        out.push_back({"instruction " + r, std::string(chip.instruction) + "@" + chip.instructionEnd + "\n", ref, instructionPlain});
+        out.push_back({"instruction " + r, std::string(chip.instruction) + "@\n", ref, instructionPlain});
         if (r == "p") continue;  // a bare name is not looked for inside a string or a name
         out.push_back({"string " + r, "\t.byte \"[@]\"\n", ref, stringPlain});
         out.push_back({"glued " + r, "\t.byte g@\n", ref, gluedPlain});
@@ -326,15 +320,13 @@ Program generate(const Chip& chip, const ArgForm* args, std::size_t argCount) {
                 // formal's text, given (a left-out one reads as two quotes).
                 const std::string text = arg.text;
                 const bool given = hand == Hand::Direct ? arg.given : true;
-                const std::string plain = use.plain(use, chip, text, given);
+                const std::string plain = use.plain(use, text, given);
                 if (plain.empty()) continue;
                 const char prefix = "unabc"[static_cast<int>(hand)];
                 std::string call = "\t" + std::string(1, prefix) + n;
-                if (!arg.written)
-                    ;  // left out
-                else if (!*arg.written)
+                if (arg.written && !*arg.written)
                     call += " ,";  // an empty place before a comma
-                else
+                else if (arg.written)
                     call += std::string(" ") + arg.written;
                 // Every other call carries a comment.
                 if (++g.cases % 2 == 0) call += "\t; " + std::string(handName(hand));
