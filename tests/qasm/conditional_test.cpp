@@ -132,9 +132,10 @@ protected:
     // report codes.
     int stateAfter(const std::string& line, Codes* codes) {
         open(line);
-        g_formals = {{"p", ""}, {"q", "7"}};
+        // As a call "m 7," of a macro with formals q, e and p leaves them.
+        g_formals = {{"p", "\"\""}, {"q", "7"}, {"e", ""}};
         dirInit();
-        g_condHooks = CondHooks{argumentCount, argumentText};  // in place of a real expansion
+        g_condHooks = CondHooks{argumentCount, argumentText, formalGiven};  // in place of a real expansion
         int state = -1;
         for (int pass = 1; pass <= 2; ++pass) {
             if (pass == 2) toPass2();
@@ -152,6 +153,11 @@ protected:
     static const char* argumentText(std::int32_t n) {
         return n >= 1 && n <= argumentCount() && s_args[n - 1] ? s_args[n - 1] : nullptr;
     }
+    static int formalGiven(const char* name) {
+        const std::string n = name;
+        if (n == "p") return kArgumentLeftOut;
+        return g_formals.count(n) ? kArgumentGiven : kNoSuchFormal;
+    }
     static inline std::vector<const char*> s_args;
 };
 
@@ -165,11 +171,15 @@ TEST_F(ConditionalMacroArgs, BlankAndGivenArguments) {
         int state;
         Codes codes;
     } cases[] = {
-        // "p" is the formal with text "", "q" the one with text "7".
+        // "p" is left out (its text two double quotes), "q" given as "7",
+        // "e" given empty: the tests ask whether an argument was given,
+        // whatever its text.
         {"\tifb p\n", {}, kTrue, {}},
         {"\tifb q\n", {}, kFalse, {}},
+        {"\tifb e\n", {}, kFalse, {}},
         {"\t.ifnb p\n", {}, kFalse, {}},
         {"\tifnb q\n", {}, kTrue, {}},
+        {"\t.ifnb e\n", {}, kTrue, {}},
         {"\tifb r\n", {}, kFailed, {"E0023"}},
         {"\tifb 3\n", {}, kFailed, {"E0114"}},
         {"\t.ifma 1\n", {"x"}, kTrue, {}},

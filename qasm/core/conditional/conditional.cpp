@@ -160,13 +160,15 @@ int dirIfBlank(DirStatement& st) {
     std::uint32_t space = kSpaceOrdinary;
     const char* name = readRawName(&space);
     if (!name) return pushFailed(kCondArgument, 114);
-    const char* text = g_lexHooks.formalParameter ? g_lexHooks.formalParameter(name) : nullptr;
-    if (!text) {
+    // The test is whether the call gave an argument, not the formal's text:
+    // a left-out formal reads as two double quotes, one given empty as none.
+    const int given = g_condHooks.formalGiven ? g_condHooks.formalGiven(name) : kNoSuchFormal;
+    if (given == kNoSuchFormal) {
         asmError(kErrLabelNotFormalMacroParameterName, name);
         return pushFailed(kCondArgument, -1);
     }
     yyadvance();
-    const bool blank = *text == 0;
+    const bool blank = given == kArgumentLeftOut;
     const bool wantBlank = st.row->number == 51;
     push(kCondArgument, blank == wantBlank ? kTrue : kFalse);
     return 0;

@@ -42,7 +42,14 @@ struct CondHooks {
     std::int32_t (*argumentCount)();
     // Text of actual argument n (from 1), or null when it was not given.
     const char* (*argumentText)(std::int32_t n);
+    // Whether the call gave an argument (empty or not) for the formal
+    // parameter `name` of the active expansions: kArgumentGiven,
+    // kArgumentLeftOut, or kNoSuchFormal.
+    int (*formalGiven)(const char* name);
 };
+constexpr int kNoSuchFormal = -1;
+constexpr int kArgumentLeftOut = 0;
+constexpr int kArgumentGiven = 1;
 extern CondHooks g_condHooks;
 
 // Forgets the test outcomes of an earlier run; called once per run.

@@ -147,7 +147,7 @@ void macroInit() {
     g_lexHooks.readLine = macroReadLine;
     g_macroCallHandler = macroCall;
     g_macroCaptureHandler = macroCapture;
-    g_condHooks = CondHooks{macroArgumentCount, macroArgumentText};
+    g_condHooks = CondHooks{macroArgumentCount, macroArgumentText, macroFormalGiven};
     g_defining = nullptr;
     g_macroCount = 0;
     g_passValues.clear();
@@ -287,18 +287,24 @@ void macroCall(std::int32_t labelKind, const char* labelName, const void* macroP
         tooMany = true;
         return nullptr;
     };
+    // A place holds one argument: text after it other than a comma (a second
+    // word after a blank) ends the list and is warned below, never taken
+    // over the argument already read.
     yyadvanceIn(kStateMacroArg);
     bool any = false;
-    while (yytoken == tokString || yytoken == tokComma) {
+    bool placeFilled = false;
+    while (yytoken == tokComma || (yytoken == tokString && !placeFilled)) {
         if (!any) {
             any = true;
             if (MacroParam* p = argument(0)) p->flags &= ~kParamNoArgument;
         }
         if (yytoken == tokString) {
             if (MacroParam* p = argument(index)) p->value.text = yylval.asPtr<const char>();
+            placeFilled = true;
         } else {
             ++index;
             if (MacroParam* p = argument(index)) p->flags &= ~kParamNoArgument;
+            placeFilled = false;
         }
         yyadvanceIn(kStateMacroArg);
     }

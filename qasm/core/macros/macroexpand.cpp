@@ -17,6 +17,7 @@
 #include "qasm/core/macros/macros.h"
 #include "names/nametable.h"
 #include "qasm/core/state/passstate.h"
+#include "qasm/core/source/lexer.h"
 #include "qasm/core/source/source.h"
 #include "qasm/core/symbols/symbols.h"
 
@@ -291,12 +292,17 @@ long macroReadLine(char* line, bool& overflow) {
             }
             x->readLine = true;
             x->record->marker = '+';
-            if (!macroSubstitute(line, body)) {
+            SubstitutedTexts texts;
+            if (!macroSubstitute(line, body, &texts)) {
                 // Too long after substitution: reported, and not assembled
                 // in part.
                 overflow = true;
                 line[0] = '\n';
                 line[1] = 0;
+            } else {
+                // A parameter's text handed on as a macro argument stays one
+                // argument, whatever blanks and commas it holds.
+                for (const auto& [start, end] : texts) lexMarkSubstituted(start, end);
             }
             const long n = static_cast<long>(std::strlen(line));
             macroChargeExpansion(1, n);
@@ -328,6 +334,13 @@ std::int32_t macroArgumentCount() {
     for (const MacroParam* p = macroInnermostParams(); p; p = p->next)
         if ((p->flags & kParamFormal) && !(p->flags & kParamNoArgument)) ++n;
     return n;
+}
+
+int macroFormalGiven(const char* name) {
+    const MacroParam* p = macroFindFormal(name);
+    if (!p) return kNoSuchFormal;
+    if (!(p->flags & kParamFormal)) return *macroParamText(p) ? kArgumentGiven : kArgumentLeftOut;
+    return (p->flags & kParamNoArgument) ? kArgumentLeftOut : kArgumentGiven;
 }
 
 const char* macroArgumentText(std::int32_t n) {

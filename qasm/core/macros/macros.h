@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "qasm/core/statement/statement.h"
 #include "qasm/core/state/directive_numbers.h"
@@ -97,9 +99,13 @@ void macroEnd(bool forced);
 // parameters substituted) or the next source line. Same contract as
 // srcReadLine.
 long macroReadLine(char* line, bool& overflow);
+// Where the text of each formal parameter went in a line macroSubstitute
+// built: offsets into the line, end excluded.
+using SubstitutedTexts = std::vector<std::pair<std::size_t, std::size_t>>;
 // Builds a statement line from a stored body line. `out` holds kLineMax + 2
 // bytes. False when the result would be longer than kLineMax characters.
-bool macroSubstitute(char* out, const char* body);
+// With `texts`, the places of the inserted parameter texts are added to it.
+bool macroSubstitute(char* out, const char* body, SubstitutedTexts* texts = nullptr);
 // The formal parameter `name` (interned) of the active expansions, innermost
 // first, or null.
 MacroParam* macroFindFormal(const char* name);
@@ -116,6 +122,10 @@ void macroIncludeReset();
 // argument n (from 1), null when it was not given.
 std::int32_t macroArgumentCount();
 const char* macroArgumentText(std::int32_t n);
+// Whether the call gave an argument for the formal `name` of the active
+// expansions (CondHooks::formalGiven). A .var variable takes no argument: it
+// counts as given while it holds a text.
+int macroFormalGiven(const char* name);
 
 // ---- State the other parts read.
 // Include files open now (0 to 15).

@@ -35,7 +35,7 @@ struct Output {
 
 }  // namespace
 
-bool macroSubstitute(char* out, const char* body) {
+bool macroSubstitute(char* out, const char* body, SubstitutedTexts* texts) {
     Output o{out};
     const char* p = body;
     while (*p && *p != '\n') {
@@ -52,17 +52,20 @@ bool macroSubstitute(char* out, const char* body) {
                 continue;
             }
             const char* text = macroParamText(formal);
+            const std::size_t start = o.length;
             if (c == ':' && *end == '(') {
                 // :name( ... ): the text as a string, the parenthesis as written.
                 o.put('"');
                 o.put(text, std::strlen(text));
                 o.put('"');
+                if (texts) texts->emplace_back(start, o.length);
                 while (*end && *end != '\n' && *end != ')') o.put(*end++);
                 if (*end == ')') o.put(*end++);
                 p = end;
                 continue;
             }
             o.put(text, std::strlen(text));
+            if (texts) texts->emplace_back(start, o.length);
             if (*end == c) ++end;  // a closing introducer
             p = end;
             continue;

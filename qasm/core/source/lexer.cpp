@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "names/arena.h"
 #include "qasm/core/state/asmstate.h"
@@ -152,6 +154,9 @@ bool g_haveLookahead = false;
 Record g_lookahead{};
 char g_skipDelimiter = 0;  // delimiter of the last unterminated delimited text
 int g_pendingError = 0;    // an error met while scanning, for the current token
+// Stretches of the statement line (offsets, end excluded) that hold the text
+// of a formal macro parameter, put there by the macro's body substitution.
+std::vector<std::pair<std::size_t, std::size_t>> g_substituted;
 
 // The token file goes through this buffer in large pieces: pass 1 appends
 // records and writes it out when full; pass 2 reads it back a piece at a time.
@@ -894,10 +899,46 @@ void scanMain() {
     }
 }
 
+// The offset of `at` in the statement line, when the scanner reads the line
+// itself (not a pushed text) and a parameter's text was marked in it.
+bool markedLineOffset(const char* at, std::size_t* offset) {
+    if (g_substituted.empty() || g_stackDepth > 0 || at < g_line || at >= g_line + sizeof g_line) return false;
+    *offset = static_cast<std::size_t>(at - g_line);
+    return true;
+}
+
+// True when `at` lies inside a formal parameter's text in the statement line:
+// such a text is one argument, blanks and commas included, just as an
+// argument naming the formal is replaced by its whole text.
+bool inSubstitutedText(const char* at) {
+    std::size_t offset = 0;
+    if (!markedLineOffset(at, &offset)) return false;
+    for (const auto& [start, end] : g_substituted)
+        if (offset >= start && offset < end) return true;
+    return false;
+}
+
+// True (once) when an empty parameter text was put in at `at`: it stands
+// where an argument would begin, as an argument given without text, just as
+// an argument naming that formal would be.
+bool takeEmptySubstitution(const char* at) {
+    std::size_t offset = 0;
+    if (!markedLineOffset(at, &offset)) return false;
+    for (auto it = g_substituted.begin(); it != g_substituted.end(); ++it)
+        if (it->first == offset && it->second == offset) {
+            g_substituted.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// A comment starts at `at`: the statement ends there, as in the main scanner.
+bool commentStarts(const char* at) { return *at == ';' || (altSyntax() && at[0] == '/' && at[1] == '/'); }
+
 // Macro arguments: one argument per call, as a string token.
 void scanMacroArgument() {
     for (;;) {
-        skipBlanks();
+        while (classOf(*g_pos) == clsBlank && !inSubstitutedText(g_pos)) ++g_pos;
         char c = *g_pos;
         if (c == 0 && g_stackDepth > 0) {
             g_pos = g_stack[--g_stackDepth];
@@ -906,7 +947,13 @@ void scanMacroArgument() {
         break;
     }
     char c = *g_pos;
-    if (c == '\n' || c == 0) {
+    const bool statementEnds = c == '\n' || c == 0 || (commentStarts(g_pos) && !inSubstitutedText(g_pos));
+    if ((statementEnds || c == ',') && takeEmptySubstitution(g_pos)) {
+        setToken(tokString);
+        yylval.setPtr(nameIntern(""));
+        return;
+    }
+    if (statementEnds) {
         setToken(tokEos);
         return;
     }
@@ -929,7 +976,7 @@ void scanMacroArgument() {
                 ++g_pos;
                 break;
             }
-            if (ch == ',' && !altSyntax()) break;
+            if (ch == ',' && !altSyntax() && !inSubstitutedText(g_pos)) break;
             if (ch == '\\' && g_pos[1] == close) {
                 put(close);
                 g_pos += 2;
@@ -949,7 +996,8 @@ void scanMacroArgument() {
         bool quotedWhole = c == '"';
         for (;;) {
             char ch = *g_pos;
-            if (ch == '\n' || ch == 0 || ch == ',' || classOf(ch) == clsBlank) break;
+            if (ch == '\n' || ch == 0) break;
+            if ((ch == ',' || classOf(ch) == clsBlank || commentStarts(g_pos)) && !inSubstitutedText(g_pos)) break;
             if (ch == '"') {
                 put(ch);
                 ++g_pos;
@@ -1086,6 +1134,7 @@ void yyReadStatement() {
             releasePool(2);
     }
     bool overflow = false;
+    g_substituted.clear();
     if (GeneratedLine* gen = g_passState.generatedLines) {
         // Generated lines do not advance the source line number.
         g_passState.generatedLines = gen->next;
@@ -1219,3 +1268,7 @@ void lexStartSkip(char delimiter) {
 }
 
 bool lexPushText(const char* text) { return pushText(text); }
+
+void lexMarkSubstituted(std::size_t start, std::size_t end) {
+    if (start <= end) g_substituted.emplace_back(start, end);
+}

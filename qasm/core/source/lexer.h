@@ -65,3 +65,10 @@ void lexStartSkip(char delimiter);
 // Pushes a text on the scanner stack; scanning goes on in it. False (error
 // 130 reported) when the stack is full.
 bool lexPushText(const char* text);
+
+// Marks the characters [start, end) of the statement line being read as the
+// text of one formal macro parameter (put there by the body substitution):
+// the macro-argument scanner keeps them in one argument, blanks and commas
+// included; an empty text (start == end) where an argument would begin is
+// an argument given empty. The marks last for the statement.
+void lexMarkSubstituted(std::size_t start, std::size_t end);
