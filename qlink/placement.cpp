@@ -154,6 +154,19 @@ void reportConflicts(const AddressSpace* space, const LinkSection* sec, const Co
     if (!found.outside.empty()) lnkWarning(kWarnAbsOutside, sec->name, space->name, stretchText(found.outside).c_str());
 }
 
+// Widens [lo, hi) to an absolute fragment's stretches (to its address when
+// it has none).
+void widen(const SectionFragment* f, const std::vector<RangeEntry>& spans, std::uint64_t& lo, std::uint64_t& hi) {
+    if (spans.empty()) {
+        lo = std::min<std::uint64_t>(lo, f->address);
+        hi = std::max<std::uint64_t>(hi, f->address);
+    }
+    for (const RangeEntry& span : spans) {
+        lo = std::min<std::uint64_t>(lo, span.start);
+        hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(span.start) + span.length);
+    }
+}
+
 // The units the relocatable fragments of a packed section span from its
 // base: each aligned one on its alignment, the gaps included.
 std::uint32_t packedLength(const LinkSection* sec) {
@@ -178,15 +191,7 @@ std::uint32_t runLength(LinkSection* sec) {
             continue;
         }
         anyAbsolute = true;
-        const std::vector<RangeEntry> spans = absoluteSpans(f);
-        if (spans.empty()) {
-            lo = std::min<std::uint64_t>(lo, f->address);
-            hi = std::max<std::uint64_t>(hi, f->address);
-        }
-        for (const RangeEntry& span : spans) {
-            lo = std::min<std::uint64_t>(lo, span.start);
-            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(span.start) + span.length);
-        }
+        widen(f, absoluteSpans(f), lo, hi);
     }
     if (!sec->ranges.empty()) {
         // Placed in its own ranges: it spans them whole.
@@ -217,15 +222,9 @@ void reserveSection(AddressSpace* space, LinkSection* sec) {
             continue;
         }
         const std::vector<RangeEntry> spans = absoluteSpans(f);
-        if (spans.empty()) {
-            lo = std::min<std::uint64_t>(lo, f->address);
-            hi = std::max<std::uint64_t>(hi, f->address);
-        }
-        for (const RangeEntry& span : spans) {
-            lo = std::min<std::uint64_t>(lo, span.start);
-            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(span.start) + span.length);
+        widen(f, spans, lo, hi);
+        for (const RangeEntry& span : spans)
             if (!coff::reserveRange(space->freeRanges, span)) absoluteConflict(space, f, span, conflicts);
-        }
     }
     reportConflicts(space, sec, conflicts);
     if ((sec->flags & kSectAllAbsolute) && !sec->fragments.empty()) {

@@ -228,10 +228,15 @@ inline bool commandFile(const fs::path& p) {
 }
 
 // Drops the option lines of those letters from a command file in the copy,
-// and from the command files it names.
-inline void dropOwnOptionLines(const fs::path& file, std::set<fs::path>& seen) {
+// and from the command files it names (relative to the copy, where the
+// link runs).
+inline void dropOwnOptionLines(const fs::path& root, const fs::path& file, std::set<fs::path>& seen) {
     std::error_code ec;
-    if (!fs::is_regular_file(file, ec) || !seen.insert(fs::weakly_canonical(file, ec)).second || !commandFile(file)) return;
+    const fs::path real = fs::weakly_canonical(file, ec);
+    const fs::path inside = fs::weakly_canonical(root, ec);
+    // Only the copy's own files: a name outside it is the test's, read as it is.
+    if (real.string().rfind(inside.string() + "/", 0) != 0) return;
+    if (!fs::is_regular_file(file, ec) || !seen.insert(real).second || !commandFile(file)) return;
     std::ifstream in(file, std::ios::binary);
     std::string kept, line;
     std::vector<std::string> named;
@@ -247,7 +252,7 @@ inline void dropOwnOptionLines(const fs::path& file, std::set<fs::path>& seen) {
     }
     in.close();
     std::ofstream(file, std::ios::binary | std::ios::trunc) << kept;
-    for (const std::string& n : named) dropOwnOptionLines(file.parent_path() / n, seen);
+    for (const std::string& n : named) dropOwnOptionLines(root, fs::path(n).is_absolute() ? fs::path(n) : root / n, seen);
 }
 
 inline void discard(const std::string&) {}
@@ -286,7 +291,7 @@ inline ::testing::AssertionResult linkAgrees(const fs::path& dir, const std::vec
         }
         again.push_back(inCopy(a));
         const fs::path p = fs::path(again.back()).is_absolute() ? fs::path(again.back()) : copy / again.back();
-        dropOwnOptionLines(p, seen);
+        dropOwnOptionLines(copy, p, seen);
     }
     for (const char* a : {"-A", "-o", "agree"}) again.push_back(a);
     std::vector<char*> argv;
