@@ -131,21 +131,22 @@ HexSet hexSet() {
     return s;
 }
 
-void writeFragmentData(HexFile& h, const LinkSection* sec, const SectionFragment* f) {
+// A fragment's data where it runs, moved by `shift` units (a copy's base
+// less its section's: the copy holds every stretch at the same offset).
+void writeFragmentData(HexFile& h, const SectionFragment* f, std::uint32_t shift) {
     if (f->data.empty()) return;
     const std::size_t units = std::min<std::size_t>(f->size, f->data.size() / f->unit);
     if (f->pads.empty() || !f->modulePads) {
-        run(h, f->address, f->data.data(), units, f->unit);
+        run(h, f->address + shift, f->data.data(), units, f->unit);
         return;
     }
     std::size_t at = 0;
     for (const PadEntry& p : f->pads) {
         const std::uint32_t address = f->absolute() ? p.start : f->address + p.start;
         const std::size_t n = std::min<std::size_t>(p.length, f->data.size() / f->unit - std::min(at, f->data.size() / f->unit));
-        run(h, address, f->data.data() + at * f->unit, n, f->unit);
+        run(h, address + shift, f->data.data() + at * f->unit, n, f->unit);
         at += p.length;
     }
-    (void)sec;
 }
 
 }  // namespace
@@ -212,18 +213,14 @@ void lnkWriteHex() {
         if (space->group || space->spaceClass == kClassSpecial) continue;
         for (const LinkSection* sec : space->order) {
             if (sec->flags & kSectIsCopy) {
-                // The copied section's image at the copy's address.
-                std::vector<std::uint8_t> image;
-                unsigned unit = 1;
-                for (const SectionFragment* f : sec->firstCopy->fragments) {
-                    image.insert(image.end(), f->data.begin(), f->data.end());
-                    unit = f->unit;
-                }
-                run(fileFor(set, space->spaceClass), sec->base, image.data(), image.size() / unit, unit);
+                // The copied section as it runs, at the copy's address.
+                const std::uint32_t shift = sec->base - sec->firstCopy->base;
+                for (const SectionFragment* f : sec->firstCopy->fragments)
+                    writeFragmentData(fileFor(set, space->spaceClass), f, shift);
                 continue;
             }
             if (sec->flags & (kSectHasCopies | kSectNoLoad)) continue;
-            for (const SectionFragment* f : sec->fragments) writeFragmentData(fileFor(set, f->spaceClass), sec, f);
+            for (const SectionFragment* f : sec->fragments) writeFragmentData(fileFor(set, f->spaceClass), f, 0);
         }
     }
     const std::uint32_t entry = g_lnk->entryPoint & 0xFFFF;

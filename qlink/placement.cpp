@@ -154,6 +154,56 @@ void reportConflicts(const AddressSpace* space, const LinkSection* sec, const Co
     if (!found.outside.empty()) lnkWarning(kWarnAbsOutside, sec->name, space->name, stretchText(found.outside).c_str());
 }
 
+// Widens [lo, hi) to an absolute fragment's stretches (to its address when
+// it has none).
+void widen(const SectionFragment* f, const std::vector<RangeEntry>& spans, std::uint64_t& lo, std::uint64_t& hi) {
+    if (spans.empty()) {
+        lo = std::min<std::uint64_t>(lo, f->address);
+        hi = std::max<std::uint64_t>(hi, f->address);
+    }
+    for (const RangeEntry& span : spans) {
+        lo = std::min<std::uint64_t>(lo, span.start);
+        hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(span.start) + span.length);
+    }
+}
+
+// The units the relocatable fragments of a packed section span from its
+// base: each aligned one on its alignment, the gaps included.
+std::uint32_t packedLength(const LinkSection* sec) {
+    std::uint32_t length = 0;
+    for (const SectionFragment* f : sec->fragments) {
+        if (f->absolute()) continue;
+        if (f->alignedMark) length = roundUp(length, f->alignment);
+        length += f->size;
+    }
+    return length;
+}
+
+// The units a section spans where it runs, from its base to its last unit,
+// as its placement will make it: what a copy of it holds. Known before the
+// section's own space is placed, since a copy may be made first.
+std::uint32_t runLength(LinkSection* sec) {
+    bool anyAbsolute = false, anyRelocatable = false;
+    std::uint64_t lo = UINT64_MAX, hi = 0;
+    for (const SectionFragment* f : sec->fragments) {
+        if (!f->absolute()) {
+            anyRelocatable = true;
+            continue;
+        }
+        anyAbsolute = true;
+        widen(f, absoluteSpans(f), lo, hi);
+    }
+    if (!sec->ranges.empty()) {
+        // Placed in its own ranges: it spans them whole.
+        lo = std::min<std::uint64_t>(lo, sec->low);
+        hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(sec->high) + 1);
+        return static_cast<std::uint32_t>(hi - lo);
+    }
+    if (anyAbsolute && !anyRelocatable) return static_cast<std::uint32_t>(hi - lo);
+    packFragments(sec);
+    return packedLength(sec);
+}
+
 void reserveSection(AddressSpace* space, LinkSection* sec) {
     sec->flags |= kSectAllAbsolute;
     for (const RangeEntry& r : sec->ranges) {
@@ -163,26 +213,18 @@ void reserveSection(AddressSpace* space, LinkSection* sec) {
         }
     }
     packFragments(sec);
-    sec->length = 0;
+    sec->length = packedLength(sec);
     std::uint64_t lo = UINT64_MAX, hi = 0;
     Conflicts conflicts;
     for (SectionFragment* f : sec->fragments) {
         if (!f->absolute()) {
             sec->flags &= ~kSectAllAbsolute;
-            if (f->alignedMark) sec->length = roundUp(sec->length, f->alignment);
-            sec->length += f->size;
             continue;
         }
         const std::vector<RangeEntry> spans = absoluteSpans(f);
-        if (spans.empty()) {
-            lo = std::min<std::uint64_t>(lo, f->address);
-            hi = std::max<std::uint64_t>(hi, f->address);
-        }
-        for (const RangeEntry& span : spans) {
-            lo = std::min<std::uint64_t>(lo, span.start);
-            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(span.start) + span.length);
+        widen(f, spans, lo, hi);
+        for (const RangeEntry& span : spans)
             if (!coff::reserveRange(space->freeRanges, span)) absoluteConflict(space, f, span, conflicts);
-        }
     }
     reportConflicts(space, sec, conflicts);
     if ((sec->flags & kSectAllAbsolute) && !sec->fragments.empty()) {
@@ -279,8 +321,11 @@ void placeSection(AddressSpace* space, LinkSection* sec, LinkSection* previous) 
 
 void makeCopySection(AddressSpace* space, const CopyRequest& req) {
     LinkSection* original = req.section;
-    // A copy at an address that would run past the end is dropped, as a refused command is.
-    const std::uint32_t size = lnkSectionSize(original);
+    // The copy runs as the section does: each fragment at the same offset
+    // from the copy's base as from the section's, the gaps between aligned
+    // fragments included. A copy at an address that would run past the end
+    // is dropped, as a refused command is.
+    const std::uint32_t size = runLength(original);
     if (req.fixed && size && static_cast<std::uint64_t>(req.address) + size - 1 > 0xFFFFFFFFull) {
         lnkError(kErrPastSpaceEnd, original->name, static_cast<unsigned long>(req.address));
         return;
@@ -372,11 +417,15 @@ void buildPadTable(LinkSection* pad) {
                 ++index;
             };
             if (sec->flags & kSectIsCopy) {
+                // The copied section's entries at the same offsets from the
+                // copy's base; a copy at a fixed address is absolute, and its
+                // entries are addresses as an absolute section's are.
                 LinkSection* original = sec->firstCopy;
+                const std::uint32_t at = (sec->flags & kSectAllAbsolute) ? sec->base : 0;
                 for (SectionFragment* f : original->fragments) {
                     for (const PadEntry& p : f->pads) {
                         const std::uint32_t start = padStart(original, f, p);
-                        put(f->absolute() ? start - original->base + sec->base : start, p.length);
+                        put(at + (f->absolute() ? start - original->base : start), p.length);
                     }
                 }
                 continue;

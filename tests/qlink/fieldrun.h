@@ -119,7 +119,7 @@ inline RunResult assemble(const Folder& f, const std::vector<std::string>& args)
 // the folder the command file names its files in.
 inline RunResult linkThroughLibrary(const Folder& f, const std::vector<std::string>& args) {
     static auto* qlink = new ToolInProcess(QLINK32_PATH, toolhost::kLinkerEntry, "qlink32");
-    return qlink->call(f, args);
+    return f.checked(qlink->call(f, args), args);
 }
 
 inline std::string dataOf(const Chip& m) { return m.unit == 1 ? "        .byte 0\n" : "        .word 0\n"; }

@@ -625,8 +625,9 @@ TEST(AbsoluteFile, HeadersFlagsAndSymbolsReadBack) {
     EXPECT_EQ(headers[4].flags, 0x8000u);
     EXPECT_EQ(headers[2].virtualAddress, 3u);
     EXPECT_EQ(entry, 3u);
-    // The pad table: one entry per section in placement order, the copy's too.
-    EXPECT_EQ(sectionData(ld, 4), (Bytes{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0}));
+    // The pad table: one entry per section in placement order, the copy's too
+    // (an address, as the absolute copy's section is read).
+    EXPECT_EQ(sectionData(ld, 4), (Bytes{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 3, 0, 0, 0}));
     // Section symbols: length, pad count and first pad index.
     const auto& last = symbols.symbols.back();
     EXPECT_EQ(std::string(*symbols.nameOf(last.symbol)), "$Pad");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/vector_table.h"
+#include "load_agreement.h"
 #include "qlibrunner.h"
 #include "qlink/driver.h"
 #include "qlink/messages.h"
@@ -38,7 +39,7 @@ inline void captureText(const std::string& text) { capturedText() += text; }
 class Folder : public qlibtest::Workspace {
 public:
     // The qlink program, run as a user runs it.
-    RunResult link(const std::vector<std::string>& args) const { return runProgram(QLINK_PATH, args); }
+    RunResult link(const std::vector<std::string>& args) const { return checked(runProgram(QLINK_PATH, args), args); }
     // The same link through the library the program is built on, in this
     // process (the program only passes its arguments and prints the texts):
     // quick enough for tables of many links.
@@ -55,6 +56,16 @@ public:
         r.out = capturedText();
         qlink::lnkSetOutput(nullptr);
         std::filesystem::current_path(previous);
+        args.erase(args.begin());
+        return checked(r, args);
+    }
+    // Every link that succeeds writes the same units to its load files and
+    // its absolute file.
+    RunResult checked(const RunResult& r, const std::vector<std::string>& args) const {
+        if (r.exitCode != 0) return r;
+        std::string line = "qlink";
+        for (const std::string& a : args) line += " " + a;
+        EXPECT_TRUE(loadagree::linkAgrees(dir(), args)) << line;
         return r;
     }
     // Assembles a source written into the folder for OrvoB; the object is name.o.
