@@ -370,9 +370,11 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
         v = startingValue(c, r, F) + S;
         // The chip's own check of an address, which takes only a part of
         // some (class-4 short forms): no byte warning besides. Any other
-        // value must fit the field as a signed or an unsigned number.
+        // value must also fit the field as a signed number when it is
+        // negative; a byte's is said as on the byte chips.
         const std::int64_t check = wordCheckValue(v, w, s);
-        if (check == v ? !coff::fitsField(v, w) : check >= (1ll << w)) rangeError(c, r, s);
+        const bool belowField = check == v && w > 8 && !coff::fitsField(v, w);
+        if (check >= (1ll << w) || belowField) rangeError(c, r, s);
         else if (check == v) finishSum(c, all, k, v, s);
         break;
     }
