@@ -84,8 +84,10 @@ TEST(AbsoluteValues, FitTheirFieldSignedOrUnsignedWhateverTheirSource) {
                         EXPECT_NE(r.out.find("using 'neg'"), std::string::npos) << "not said:\n" << r.out;
                         continue;
                     }
-                    ASSERT_EQ(r.exitCode, 0) << r.out;
-                    EXPECT_EQ(r.out, "");
+                    if (r.exitCode != 0 || !r.out.empty()) {
+                        ADD_FAILURE() << "fits, yet: " << r.out;
+                        continue;
+                    }
                     const auto units = loadedUnits(f, "out", m.unit);
                     std::uint64_t held = 0;
                     ASSERT_TRUE(dataFieldIn(units, m, field.bits, qlinktest::symbolValue(f.text("out.sym"), "site"), &held));
