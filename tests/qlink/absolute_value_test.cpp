@@ -2,7 +2,8 @@
 // of the command file, or a global .equ of another module. A value that fits
 // the field as a signed or an unsigned number links and the field holds it,
 // negative ones included; one past either edge is said. On byte chips of
-// both byte orders and on chips of 16-bit units.
+// both byte orders and on chips of 16-bit units, whose check of a field's
+// lower edge holds for a relocatable value too.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +96,29 @@ TEST(AbsoluteValues, FitTheirFieldSignedOrUnsignedWhateverTheirSource) {
                     EXPECT_EQ(held, static_cast<std::uint64_t>(value) & mask);
                 }
             }
+        }
+    }
+}
+
+TEST(AbsoluteValues, ALabelDifferenceBelowAWordIsRefusedOnEveryChip) {
+    // `site` lies at 0: site-8000h is the lowest value a .word takes.
+    const struct {
+        const char* expression;
+        bool fits;
+    } cases[] = {{"site-8000h", true}, {"site-8001h", false}, {"site-9000h", false}};
+    for (const char* chipName : {"OrvoB", "Velk", "DalenA", "DalenB"}) {
+        const Chip& m = chip(chipName);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(chipName) + " .word " + c.expression);
+            Folder f;
+            f.writeText("main.s", m.prelude + std::string("        .global site\n        ") + m.code + "\nsite:   .word " +
+                                      c.expression + "\n");
+            RunResult r = assemble(f, {std::string("-p") + m.processor, "-q", "-omain.o", "main.s"});
+            ASSERT_EQ(r.exitCode, 0) << r.out;
+            f.writeText("main.lnk", std::string("main.o\n") + m.ranges);
+            r = f.linkHere({"-q", "-a", "-o", "out", "main.lnk"});
+            EXPECT_EQ(r.exitCode, c.fits ? 0 : 1) << r.out;
+            EXPECT_EQ(qlinktest::codes(r.out), c.fits ? "" : "E0007") << r.out;
         }
     }
 }
