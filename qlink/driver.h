@@ -18,6 +18,10 @@ void lnkKeepStateToExit();
 
 void lnkParseOptions(int argc, char** argv);
 LinkInput* lnkClassifyInput(const char* name);
+// What an object module, or a library member, must be to join the link: an
+// object, not a linked program (fatal 23), of the run's processor once one
+// is set (fatal 6). Both reports name the input.
+void lnkRefuseUnlinkable(const coff::CoffFileHeader& header, const char* name);
 void lnkReadInputs();
 void lnkCommandFilePass1(LinkInput* input);
 LinkInput* lnkAddCommandInput(LinkInput* after, const char* name);

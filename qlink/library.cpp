@@ -121,7 +121,11 @@ LinkInput* lnkLoadMember(LinkInput* lib, LibraryMember* member) {
     if (std::fclose(out) != 0) ok = false;
     if (!ok) lnkFatal(kFatalOutputWrite);
     in.fileName = g_lnk->tempMemberName;
-    if (in.bytes.size() >= CoffFileHeader::kSize) decode(ByteSpan(in.bytes.data(), in.bytes.size()), in.header);
+    if (in.bytes.size() >= CoffFileHeader::kSize) {
+        decode(ByteSpan(in.bytes.data(), in.bytes.size()), in.header);
+        // A member of another chip is refused as an object of it is.
+        lnkRefuseUnlinkable(in.header, lnkInputName(&in).c_str());
+    }
     g_lnk->inputs.push_back(&in);
     lnkReadObject(&in);
     return &in;

@@ -31,15 +31,17 @@ using namespace coff;
 
 constexpr std::uint16_t kDerivedFunction = 2;
 
-// A module that does not hold together is its input's fault: the report
-// names the object file, or the library with the member.
-[[noreturn]] void corrupt(const LinkInput* in) {
-    if (in->kind == kInputMember && in->library && in->member) {
-        const std::string name = in->library->fileName + "(" + in->member->name + ")";
-        lnkFatal(kFatalRead, name.c_str());
-    }
-    lnkFatal(kFatalRead, in->fileName.c_str());
+// A module that does not hold together is its input's fault.
+[[noreturn]] void corrupt(const LinkInput* in) { lnkFatal(kFatalRead, lnkInputName(in).c_str()); }
+
+}  // namespace
+
+std::string lnkInputName(const LinkInput* in) {
+    if (in->kind == kInputMember && in->library && in->member) return in->library->fileName + "(" + in->member->name + ")";
+    return in->fileName;
 }
+
+namespace {
 
 void readWholeFile(LinkInput* in) {
     struct Descriptor {

@@ -10,6 +10,9 @@
 namespace qlink {
 
 void lnkLoadObjects();
+// The name a report gives a module: its object file, or the library with the
+// member as "library(member)".
+std::string lnkInputName(const LinkInput* input);
 void lnkReadObject(LinkInput* input);
 // A symbol's name as the module spells it, up to its first zero byte and
 // uncapped; nothing when a long name's offset lies outside the string table.

@@ -77,6 +77,7 @@ const char* const kWarnings[] = {
     "Frame '%s' is unreferenced",
     "Internal linker error detected",
     "Byte value out of range in '%s' at %08lX using '%s': its low byte is kept",
+    "Call in '%s' at %08lX into banked section '%s' cannot go through the bank vector: it stays a plain call",
 };
 constexpr int kWarningCount = sizeof(kWarnings) / sizeof(kWarnings[0]);
 
@@ -104,6 +105,7 @@ const char* const kFatals[] = {
     "Error reading from library file '%s'",
     "Error positioning library file '%s'",
     "Library file '%s' is corrupt",
+    "File '%s' is a linked program, not an object module",
 };
 constexpr int kFatalCount = sizeof(kFatals) / sizeof(kFatals[0]);
 

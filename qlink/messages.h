@@ -23,14 +23,14 @@ enum ErrorNo {
 enum WarningNo {
     kWarnExtra = 1, kWarnEntryIgnored = 2, kWarnAbsOverlap = 3, kWarnAbsOutside = 4, kWarnAllocOutside = 5,
     kWarnRangeOverridesOrder = 6, kWarnOrderOverridesRange = 7, kWarnDuplicateEntry = 8, kWarnUnreferencedFrame = 9,
-    kWarnByteRange = 11,
+    kWarnByteRange = 11, kWarnBankCall = 12,
 };
 enum FatalNo {
     kFatalUnexpected = 0, kFatalCancelled = 1, kFatalText = 2, kFatalInternal = 3, kFatalMemory = 4, kFatalIncompatible = 6,
     kFatalJunkByte = 7, kFatalAlreadySpecified = 8, kFatalOpen = 9, kFatalRead = 10, kFatalSeek = 11,
     kFatalMapOpen = 12, kFatalMapWrite = 13, kFatalOutputOpen = 14, kFatalOutputWrite = 15, kFatalTempOpen = 16,
     kFatalTempRead = 17, kFatalTempWrite = 18, kFatalLibOpen = 19, kFatalLibRead = 20, kFatalLibSeek = 21,
-    kFatalLibCorrupt = 22,
+    kFatalLibCorrupt = 22, kFatalLinkedProgram = 23,
 };
 
 constexpr const char* kToolName = "QLINK";

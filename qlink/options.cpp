@@ -68,11 +68,22 @@ OptionResult applyOption(char letter, const std::string* parameter) {
     }
 }
 
+}  // namespace
+
+void lnkRefuseUnlinkable(const coff::CoffFileHeader& header, const char* name) {
+    // Only a linked program carries the optional header: its sections are
+    // placed and its fields final, so linking it again would move them.
+    if (header.optionalHeaderSize != 0) lnkFatal(kFatalLinkedProgram, name);
+    if (g_lnk->outHeader.magic != 0 && g_lnk->outHeader.magic != header.magic) lnkFatal(kFatalIncompatible, name);
+}
+
+namespace {
+
 char shown(char letter) { return std::isprint(static_cast<unsigned char>(letter)) ? letter : ' '; }
 
 void applyProcessor(LinkInput* in, const char* name) {
     const std::uint16_t id = in->header.magic;
-    if (g_lnk->outHeader.magic != 0 && g_lnk->outHeader.magic != id) lnkFatal(kFatalIncompatible, name);
+    lnkRefuseUnlinkable(in->header, name);
     if (g_lnk->outHeader.magic == 0) lnkBankDefaults(id);
     g_lnk->outHeader.magic = id;
     if (id == kProcOrvoB || id == kProcOrvoBS || id == kProcOrvoD || id == kProcDalenB || id == kProcDalenC)

@@ -115,7 +115,11 @@ Resolved resolve(Context& c, std::uint32_t index) {
     LinkSymbol* g = lnkReferSymbol(c.module, r.name);
     r.global = g;
     r.fragment = g->fragment;
-    r.value = (g->flags & kSymDefined) ? static_cast<std::uint32_t>(g->value) : 0;
+    // An address counts up from 0; an absolute value (a define, another
+    // module's .equ) is a 32-bit two's complement number, so that -2 meets a
+    // field as -2 and fits wherever -2 fits.
+    if (g->flags & kSymDefined)
+        r.value = g->fragment ? std::int64_t{static_cast<std::uint32_t>(g->value)} : std::int64_t{g->value};
     return r;
 }
 
@@ -186,24 +190,38 @@ std::int64_t addressPart(Context& c, const std::vector<Reloc>& all, std::size_t 
 }
 
 // OrvoB and OrvoBS: a call into a banked section whose image lies in another
-// bank goes through the bank vector.
-void bankCall(Context& c, std::uint8_t* data, std::uint64_t offset, const Resolved& s) {
+// bank goes through the bank vector, whether the relocation names a global
+// symbol or, for a routine of the caller's own module, the section itself.
+// The call must leave room for the vector call (zeros before its opcode); a
+// call that has none, or a conditional call, runs whatever bank is mapped,
+// and is said.
+bool callOpcode(std::uint8_t b) { return b == 0xCD || (b & 0xC7) == 0xC4; }
+
+void bankCall(Context& c, const Reloc& r, std::uint8_t* data, std::uint64_t offset, const Resolved& s) {
     const std::uint16_t id = g_lnk->outHeader.magic;
-    if (!s.global || !s.global->fragment || !s.global->fragment->section) return;
-    LinkSection* banked = s.global->fragment->section;
+    if (id != kProcOrvoB && id != kProcOrvoBS) return;
+    if (!s.fragment || !s.fragment->section) return;
+    LinkSection* banked = s.fragment->section;
     if (!(banked->flags & kSectBanked) || !banked->firstCopy) return;
     const std::uint32_t C = banked->firstCopy->base, B = banked->base;
     const std::uint32_t P = c.frag->section ? c.frag->section->base : 0;
+    const unsigned shift = id == kProcOrvoB ? 12 : 10;
+    if (((C >> shift) & 0xFF) == ((P >> shift) & 0xFF)) return;
+    const unsigned room = id == kProcOrvoB ? 1 : 2;  // zero bytes before the opcode
+    if (offset < 1 || !callOpcode(data[offset - 1])) return;  // no call: an address in data, a jump
+    bool fits = offset >= room + 1 && data[offset - 1] == 0xCD;
+    for (unsigned i = 2; fits && i <= room + 1; ++i) fits = data[offset - i] == 0;
+    if (!fits) {
+        lnkWarning(kWarnBankCall, c.module->moduleName.c_str(), static_cast<unsigned long>(fieldAddress(c.frag, r.address)),
+                   banked->name);
+        return;
+    }
     const unsigned vector = static_cast<unsigned>(g_lnk->bankVector / 8 * 8 + 0xC7);
+    const unsigned d = ((C >> shift) & 0xFF) - ((B >> shift) & 0xFF);
     if (id == kProcOrvoB) {
-        if (offset < 2 || data[offset - 1] != 0xCD || data[offset - 2] != 0) return;
-        if (((C >> 12) & 0xFF) == ((P >> 12) & 0xFF)) return;
         data[offset - 2] = static_cast<std::uint8_t>(vector);
-        data[offset - 1] = static_cast<std::uint8_t>(((C >> 12) & 0xFF) - ((B >> 12) & 0xFF));
-    } else if (id == kProcOrvoBS) {
-        if (offset < 3 || data[offset - 1] != 0xCD || data[offset - 2] != 0 || data[offset - 3] != 0) return;
-        if (((C >> 10) & 0xFF) == ((P >> 10) & 0xFF)) return;
-        const unsigned d = ((C >> 10) & 0xFF) - ((B >> 10) & 0xFF);
+        data[offset - 1] = static_cast<std::uint8_t>(d);
+    } else {
         data[offset - 3] = static_cast<std::uint8_t>(vector);
         data[offset - 2] = static_cast<std::uint8_t>((d * 4) & 0xFC);
         data[offset - 1] = static_cast<std::uint8_t>((d >> 6) & 0x7F);
@@ -223,7 +241,7 @@ void relocateBytes(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     if (offset + n > c.frag->data.size()) lnkInternal("qlinkip", __LINE__);
     std::uint8_t* p = c.frag->data.data() + offset;
     const Resolved s = resolve(c, r.index);
-    if ((g_lnk->flags & kFlagBankCalls) && s.global) bankCall(c, c.frag->data.data(), offset, s);
+    if (g_lnk->flags & kFlagBankCalls) bankCall(c, r, c.frag->data.data(), offset, s);
     std::uint64_t raw = 0;
     for (unsigned i = 0; i < n; ++i) raw |= static_cast<std::uint64_t>(c.littleEndian ? p[i] : p[n - 1 - i]) << (8 * i);
     const std::uint64_t M = maskOf(w);
@@ -348,13 +366,18 @@ void relocateUnits(Context& c, const std::vector<Reloc>& all, std::size_t k) {
     switch (r.op) {
     case 0: v = startingValue(c, r, F) + S; finishSum(c, all, k, v, s); break;
     case 1: v = startingValue(c, r, F) - S; finishSum(c, all, k, v, s); break;
-    case 2:
+    case 2: {
         v = startingValue(c, r, F) + S;
         // The chip's own check of an address, which takes only a part of
-        // some (class-4 short forms): no byte warning besides.
-        if (w > 16 ? !coff::fitsField(v, w) : wordCheckValue(v, w, s) >= (1ll << w)) rangeError(c, r, s);
-        else if (wordCheckValue(v, w, s) == v) finishSum(c, all, k, v, s);
+        // some (class-4 short forms): no byte warning besides. Any other
+        // value must also fit the field as a signed number when it is
+        // negative; a byte's is said as on the byte chips.
+        const std::int64_t check = wordCheckValue(v, w, s);
+        const bool belowField = check == v && w > 8 && !coff::fitsField(v, w);
+        if (check >= (1ll << w) || belowField) rangeError(c, r, s);
+        else if (check == v) finishSum(c, all, k, v, s);
         break;
+    }
     case 3:
         if (w > 16) return rangeError(c, r, s);
         v = F + S - A;
