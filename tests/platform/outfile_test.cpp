@@ -1144,6 +1144,13 @@ public:
         if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
         mounted_ = false;
     }
+    // The same device mounted again, at `at`.
+    bool mountAt(const std::string& at) {
+        unmount();
+        at_ = at;
+        mounted_ = ::mount(device_.c_str(), at.c_str(), "ext2", 0, nullptr) == 0;
+        return mounted_;
+    }
 
 private:
     std::string at_, device_;
@@ -1209,6 +1216,124 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainThroughAnotherLoop
         ::chmod((at + "/shut").c_str(), 0755);
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(*seen, "/open its own old text;/shut its own old text;");
+    }
+}
+
+// A stick's file system mounted again at another folder, through the same
+// loop device or another, after a save of a large source was killed part way
+// (the new text's head over the old text): one in a folder that takes no new
+// file (its old text in the user's kept-copy folder), one with a second
+// hard-link name (its old text beside it). Each of the file's open, the
+// project's open and the next start names the copy; a save at the new path
+// that goes through takes it away, and its record with it. Needs the
+// superuser (and then saves and opens as an ordinary user).
+TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainAtAnotherFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting an image needs the superuser";
+    // About 245 KB, 5000 lines, a word typed at its top. Both files hold it (one was copied
+    // from the other): only where each stands tells their copies apart.
+    std::string kOld;
+    for (int line = 0; line < 5000; ++line)
+        kOld += "        ld     r1, #" + std::to_string(line * 7) + "   ; line " + std::to_string(line) + " of 5000\n";
+    const std::string kNew = "fix " + kOld;
+    constexpr long kKillAt = 100000;
+    enum class Check { FileOpen, ProjectOpen, Save, Start };
+    struct Case {
+        const char* what;
+        bool sameDevice;
+        Check check;
+    };
+    const Case cases[] = {
+        {"the same device: the file's open", true, Check::FileOpen},
+        {"the same device: the project's open", true, Check::ProjectOpen},
+        {"the same device: a save", true, Check::Save},
+        {"the same device: the next start", true, Check::Start},
+        {"another device: the file's open", false, Check::FileOpen},
+        {"another device: the project's open", false, Check::ProjectOpen},
+        {"another device: a save", false, Check::Save},
+        {"another device: the next start", false, Check::Start},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = folder_.path().string() + "/row" + std::to_string(row++);
+        const std::string image = root + ".img";
+        const std::string was = root + "-stick", now = root + "-STICK1";
+        // Each row's own state folder: its copies' records are its own.
+        const ScopedTempFolder temp(root + "-tmp");
+        const std::string records = root + "-tmp-state/" + platform::kKeptCopyFolderName;
+        ::mkdir(was.c_str(), 0755);
+        ::mkdir(now.c_str(), 0755);
+        if (std::system(("mke2fs -q -F -t ext2 " + image + " 4M >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
+        LoopMount first(image, was);
+        if (!first.mounted()) GTEST_SKIP() << "no loop device could be attached and mounted";
+        ::mkdir((was + "/open").c_str(), 0755);
+        ::mkdir((was + "/shut").c_str(), 0755);
+        touch(was + "/open/main.s", kOld);
+        touch(was + "/shut/main.s", kOld);
+        ASSERT_EQ(::link((was + "/open/main.s").c_str(), (was + "/open/alias.s").c_str()), 0);
+        GiveToOrdinaryUser(folder_.path());
+        ::chmod((was + "/shut").c_str(), 0555);
+        const std::optional<std::string> killed = AsOrdinaryUser([&]() -> std::string {
+            std::string text;
+            for (const char* dir : {"/open", "/shut"})
+                if (!KilledSave(was + dir + "/main.s", kNew, kKillAt)) text += "not killed ";
+            return text;
+        });
+        if (!killed) GTEST_SKIP() << "no ordinary user to run as";
+        ASSERT_EQ(*killed, "");
+        std::optional<LoopMount> second;
+        if (c.sameDevice) {
+            ASSERT_TRUE(first.mountAt(now));
+        } else {
+            first.unmount();  // attached still: the second attach is another loop device
+            second.emplace(image, now);
+            ASSERT_TRUE(second->mounted());
+        }
+        const std::optional<std::string> seen = AsOrdinaryUser([&]() -> std::string {
+            const auto said = [&](const std::vector<platform::WriteLeftover>& named) {
+                std::string text = std::to_string(named.size());
+                for (const platform::WriteLeftover& w : named)
+                    text += " " + w.file.substr(root.size()) + (w.keptCopy ? " kept" : " at") +
+                            (read(w.path) == kOld ? " the old text" : "") + (w.fileGone ? " (gone)" : "");
+                return text;
+            };
+            const std::vector<std::string> files{now + "/open/main.s", now + "/shut/main.s"};
+            std::string text;
+            switch (c.check) {
+                case Check::FileOpen:
+                    for (const std::string& file : files) text += said(platform::clearWriteLeftoversOf(file)) + "|";
+                    break;
+                case Check::ProjectOpen:
+                    text += said(platform::clearWriteLeftovers(
+                                std::vector<std::string>{now + "/open", now + "/shut"}, files)) + "|";
+                    break;
+                case Check::Save: break;
+                case Check::Start: text += said(platform::clearOrphanedCopies()) + "|"; break;
+            }
+            // Named with the file where it is now, the next start has nothing more to say.
+            if (c.check == Check::FileOpen || c.check == Check::ProjectOpen)
+                text += said(platform::clearOrphanedCopies()) + "|";
+            // The open file's save leaves the other file's copy: that file is still cut.
+            text += save(files[0], "WHOLE") + "|" + std::to_string(leftovers(records).size()) + "|";
+            text += save(files[1], "WHOLE") + "|";
+            std::size_t left = 0;
+            for (const std::string& dir : {now + "/open", now + "/shut", records}) left += leftovers(dir).size();
+            left += platform::readKeptCopyRecords().size();
+            return text + std::to_string(left);
+        });
+        ::chmod((now + "/shut").c_str(), 0755);
+        ASSERT_TRUE(seen.has_value());
+        switch (c.check) {
+            case Check::FileOpen:
+                EXPECT_EQ(*seen, "1 -STICK1/open/main.s kept the old text|1 -STICK1/shut/main.s kept the old text|0||1||0");
+                break;
+            case Check::ProjectOpen:
+                EXPECT_EQ(*seen, "2 -STICK1/open/main.s kept the old text -STICK1/shut/main.s kept the old text|0||1||0");
+                break;
+            case Check::Save: EXPECT_EQ(*seen, "|1||0"); break;
+            case Check::Start: EXPECT_EQ(*seen, "1 -stick/shut/main.s kept the old text (gone)||1||0"); break;
+        }
     }
 }
 
