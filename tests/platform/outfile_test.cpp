@@ -905,14 +905,23 @@ TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKep
 class MountedElsewhere final : public platform::FileIdentities {
 public:
     std::optional<platform::FileIdentity> identify(const std::string& path) const override {
+        std::optional<platform::FileIdentity> id = system(path);
+        if (id) {
+            id->device += 1;
+            id->inode += 7;
+        }
+        return id;
+    }
+    // The file as the system sees it.
+    static std::optional<platform::FileIdentity> system(const std::string& path) {
         struct stat st;
         char* full = ::realpath(path.c_str(), nullptr);
         if (full == nullptr) return std::nullopt;
         platform::FileIdentity id{full, 0, 0};
         std::free(full);
         if (::stat(id.path.c_str(), &st) != 0) return std::nullopt;
-        id.device = static_cast<unsigned long long>(st.st_dev) + 1;
-        id.inode = static_cast<unsigned long long>(st.st_ino) + 7;
+        id.device = static_cast<unsigned long long>(st.st_dev);
+        id.inode = static_cast<unsigned long long>(st.st_ino);
         return id;
     }
 };
@@ -1118,6 +1127,85 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart
                                      " kept the old text (gone)|1|00");
             }
         }
+    }
+}
+
+// One file shows another's number on another device: the fake keeps the
+// number and changes the device alone.
+class SameNumberOnAnotherDevice final : public platform::FileIdentities {
+public:
+    SameNumberOnAnotherDevice(std::string path, unsigned long long inode) : path_(std::move(path)), inode_(inode) {}
+    std::optional<platform::FileIdentity> identify(const std::string& path) const override {
+        std::optional<platform::FileIdentity> id = MountedElsewhere::system(path);
+        if (id && id->path == path_) {
+            id->device += 1;
+            id->inode = inode_;
+        }
+        return id;
+    }
+
+private:
+    std::string path_;
+    unsigned long long inode_;
+};
+
+// A file of a kept copy's name whose own file is gone is tied to the copy only
+// by the write it holds: not by holding other text of the new text's length,
+// nor by the gone file's number on another device. Its open names nothing, its
+// save leaves the copy, and the next start names the copy with the file it was
+// made for (its folder takes no new file: the copy is in the kept-copy folder).
+TEST_F(OutputFileTest, AKeptCopyIsTiedToNoFileButItsOwn) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    struct Case {
+        const char* what;
+        const char* dir;
+        std::string text;    // what the other file holds
+        bool sameNumber;     // it shows the gone file's number on another device
+    };
+    const Case cases[] = {
+        {"other text of the new text's length", "len", std::string(kNew.size(), 'x'), false},
+        {"the gone file's number on another device", "num", "OTHER\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = std::string(c.dir) + "/";
+        const std::string made = root + "fw/a.asm", other = root + "other/a.asm";
+        std::filesystem::create_directories(root + "fw");
+        std::filesystem::create_directories(root + "other");
+        touch(made, kOld);
+        ::chmod((root + "fw").c_str(), 0555);
+        const std::optional<std::string> killed =
+            RunRow(true, folder_.path(), c.what, [&] { return KilledSave(made, kNew) ? "" : "not killed"; });
+        if (!killed) continue;
+        ASSERT_EQ(*killed, "");
+        struct stat st;
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        // Made before the file goes, so that it cannot take the gone file's number.
+        touch(other, c.text);
+        GiveToOrdinaryUser(folder_.path());
+        ::chmod((root + "fw").c_str(), 0755);
+        ASSERT_EQ(::unlink(made.c_str()), 0);
+        const std::string full = folder_.path().string() + "/" + made;
+        const std::optional<std::string> seen = RunRow(true, folder_.path(), c.what, [&]() -> std::string {
+            const SameNumberOnAnotherDevice renumbered(folder_.path().string() + "/" + other, st.st_ino);
+            const ScopedIdentities ids(c.sameNumber ? &renumbered : nullptr);
+            const auto said = [&](const std::vector<platform::WriteLeftover>& named) {
+                std::string text = std::to_string(named.size());
+                for (const platform::WriteLeftover& w : named)
+                    text += " " + w.file + (read(w.path) == kOld ? " kept the old text" : "") + (w.fileGone ? " (gone)" : "");
+                return text;
+            };
+            std::string text = said(platform::clearWriteLeftoversOf(other));
+            text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{root + "other"},
+                                                              std::vector<std::string>{other}));
+            text += "|" + save(other, "WHOLE") + "|" + std::to_string(keptLeftovers().size());
+            return text + "|" + said(platform::clearOrphanedCopies());
+        });
+        if (!seen) continue;
+        EXPECT_EQ(*seen, "0|0||1|1 " + full + " kept the old text (gone)");
+        for (const std::string& name : keptLeftovers()) ::unlink(name.c_str());
     }
 }
 
