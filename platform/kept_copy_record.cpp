@@ -265,10 +265,17 @@ bool keptCopyMayTie(const KeptCopyRecord& record, const FileIdentity& file) {
 
 namespace {
 
+// The tie that costs no read: the record's path, or its device and number together.
+KeptCopyTie tieByIdentity(const KeptCopyRecord& record, const FileIdentity& id) {
+    if (id.path == record.file) return KeptCopyTie::Path;
+    if (record.inode != 0 && id.device == record.device && id.inode == record.inode) return KeptCopyTie::Identity;
+    return KeptCopyTie::None;
+}
+
 // Whether the file (its identity `id`) is the record's by its device and number, or
 // holds what the record's write left over `old`.
 bool holdsTheWrite(const KeptCopyRecord& r, const FileIdentity& id, const std::string& old) {
-    if (r.inode != 0 && id.device == r.device && id.inode == r.inode) return true;
+    if (tieByIdentity(r, id) == KeptCopyTie::Identity) return true;
     const std::optional<std::string> text = readWholeFile(id.path);
     return text && cutBetween(r, *text, old);
 }
@@ -305,8 +312,7 @@ bool anotherFileStandsInItsPlace(const KeptCopyRecord& r, const FileIdentity& fi
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy) {
     const std::optional<FileIdentity> id = fileIdentities().identify(file);
     if (!id || !keptCopyMayTie(record, *id)) return KeptCopyTie::None;
-    if (id->path == record.file) return KeptCopyTie::Path;
-    if (record.inode != 0 && id->device == record.device && id->inode == record.inode) return KeptCopyTie::Identity;
+    if (const KeptCopyTie tie = tieByIdentity(record, *id); tie != KeptCopyTie::None) return tie;
     // What a file holds ties it only to a copy whose own file is gone from where it was: two
     // files may well hold the same texts.
     if (fileIdentities().identify(record.file)) return KeptCopyTie::None;
@@ -314,6 +320,16 @@ KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, c
     if (!old || !holdsTheWrite(record, *id, *old) || anotherFileStandsInItsPlace(record, *id, *old))
         return KeptCopyTie::None;
     return KeptCopyTie::Content;
+}
+
+std::optional<std::size_t> keptCopyOwnerAmong(const KeptCopyRecord& record, const std::vector<std::string>& files,
+                                              const std::string& copy) {
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (const std::optional<FileIdentity> id = fileIdentities().identify(files[i]))
+            if (tieByIdentity(record, *id) != KeptCopyTie::None) return i;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (keptCopyTie(record, files[i], copy) != KeptCopyTie::None) return i;
+    return std::nullopt;
 }
 
 void retargetKeptCopyRecord(const KeptCopyRecord& record, const std::string& copy, const std::string& file) {

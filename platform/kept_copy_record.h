@@ -63,6 +63,11 @@ bool keptCopyMayTie(const KeptCopyRecord& record, const FileIdentity& file);
 // copy is read only where what the file holds must decide).
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy);
 
+// Which of `files` the record ties its copy, lying at `copy`, to: one by its
+// path or its device and number before any by what it holds; nothing when none.
+std::optional<std::size_t> keptCopyOwnerAmong(const KeptCopyRecord& record, const std::vector<std::string>& files,
+                                              const std::string& copy);
+
 // The record says so from now on: its copy lies at `copy`, and is of the file
 // at `file` (empty: still of the file it names).
 void retargetKeptCopyRecord(const KeptCopyRecord& record, const std::string& copy, const std::string& file);

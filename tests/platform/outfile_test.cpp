@@ -1209,6 +1209,40 @@ TEST_F(OutputFileTest, AKeptCopyIsTiedToNoFileButItsOwn) {
     }
 }
 
+// A project's open over two files of a kept copy's name: the copy's own file
+// in its folder renamed (its device and number the record's), listed after a
+// copy of it made once the save was killed (holding the same cut text). The
+// copy is named with its own file, and the other file's save leaves it.
+TEST_F(OutputFileTest, AProjectsOpenTiesACopyToItsOwnFileBeforeOneHoldingTheSameText) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    std::filesystem::create_directories("fw");
+    std::filesystem::create_directories("other");
+    touch("fw/a.asm", kOld);
+    ::chmod("fw", 0555);
+    const std::optional<std::string> killed =
+        RunRow(true, folder_.path(), "killed", [&] { return KilledSave("fw/a.asm", kNew) ? "" : "not killed"; });
+    if (!killed) GTEST_SKIP() << "no ordinary user to run as";
+    ASSERT_EQ(*killed, "");
+    touch("other/a.asm", read("fw/a.asm"));
+    ::chmod("fw", 0755);
+    ASSERT_EQ(::rename("fw", "fw-v2"), 0);
+    ::chmod("fw-v2", 0555);
+    GiveToOrdinaryUser(folder_.path());
+    const std::optional<std::string> seen = RunRow(true, folder_.path(), "opened", [&]() -> std::string {
+        std::string text;
+        for (const platform::WriteLeftover& w :
+             platform::clearWriteLeftovers(std::vector<std::string>{"other", "fw-v2"},
+                                           std::vector<std::string>{"other/a.asm", "fw-v2/a.asm"}))
+            text += w.file + (read(w.path) == kOld ? " kept the old text;" : ";");
+        return text + save("other/a.asm", "WHOLE") + "|" + std::to_string(keptLeftovers().size());
+    });
+    ::chmod("fw-v2", 0755);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(*seen, "fw-v2/a.asm kept the old text;|1");
+}
+
 // An image attached to a loop device and mounted, detached on leaving.
 class LoopMount {
 public:
