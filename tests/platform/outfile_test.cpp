@@ -1161,8 +1161,8 @@ TEST_F(OutputFileTest, AKeptCopyIsTiedToNoFileButItsOwn) {
     struct Case {
         const char* what;
         const char* dir;
-        std::string text;    // what the other file holds
-        bool sameNumber;     // it shows the gone file's number on another device
+        std::string text;  // what the other file holds
+        bool sameNumber;   // it shows the gone file's number on another device
     };
     const Case cases[] = {
         {"other text of the new text's length", "len", std::string(kNew.size(), 'x'), false},
@@ -1194,12 +1194,13 @@ TEST_F(OutputFileTest, AKeptCopyIsTiedToNoFileButItsOwn) {
             const auto said = [&](const std::vector<platform::WriteLeftover>& named) {
                 std::string text = std::to_string(named.size());
                 for (const platform::WriteLeftover& w : named)
-                    text += " " + w.file + (read(w.path) == kOld ? " kept the old text" : "") + (w.fileGone ? " (gone)" : "");
+                    text += " " + w.file + (read(w.path) == kOld ? " kept the old text" : "") +
+                            (w.fileGone ? " (gone)" : "");
                 return text;
             };
             std::string text = said(platform::clearWriteLeftoversOf(other));
             text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{root + "other"},
-                                                              std::vector<std::string>{other}));
+                                                             std::vector<std::string>{other}));
             text += "|" + save(other, "WHOLE") + "|" + std::to_string(keptLeftovers().size());
             return text + "|" + said(platform::clearOrphanedCopies());
         });
@@ -1232,9 +1233,8 @@ TEST_F(OutputFileTest, AProjectsOpenTiesACopyToItsOwnFileBeforeOneHoldingTheSame
     GiveToOrdinaryUser(folder_.path());
     const std::optional<std::string> seen = RunRow(true, folder_.path(), "opened", [&]() -> std::string {
         std::string text;
-        for (const platform::WriteLeftover& w :
-             platform::clearWriteLeftovers(std::vector<std::string>{"other", "fw-v2"},
-                                           std::vector<std::string>{"other/a.asm", "fw-v2/a.asm"}))
+        for (const platform::WriteLeftover& w : platform::clearWriteLeftovers(
+                 std::vector<std::string>{"other", "fw-v2"}, std::vector<std::string>{"other/a.asm", "fw-v2/a.asm"}))
             text += w.file + (read(w.path) == kOld ? " kept the old text;" : ";");
         return text + save("other/a.asm", "WHOLE") + "|" + std::to_string(keptLeftovers().size());
     });
@@ -1427,8 +1427,9 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainAtAnotherFolder) {
                     for (const std::string& file : files) text += said(platform::clearWriteLeftoversOf(file)) + "|";
                     break;
                 case Check::ProjectOpen:
-                    text += said(platform::clearWriteLeftovers(
-                                std::vector<std::string>{now + "/open", now + "/shut"}, files)) + "|";
+                    text += said(platform::clearWriteLeftovers(std::vector<std::string>{now + "/open", now + "/shut"},
+                                                               files)) +
+                            "|";
                     break;
                 case Check::Save: break;
                 case Check::Start: text += said(platform::clearOrphanedCopies()) + "|"; break;
@@ -1448,10 +1449,12 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainAtAnotherFolder) {
         ASSERT_TRUE(seen.has_value());
         switch (c.check) {
             case Check::FileOpen:
-                EXPECT_EQ(*seen, "1 -STICK1/open/main.s kept the old text|1 -STICK1/shut/main.s kept the old text|0||1||0");
+                EXPECT_EQ(*seen,
+                          "1 -STICK1/open/main.s kept the old text|1 -STICK1/shut/main.s kept the old text|0||1||0");
                 break;
             case Check::ProjectOpen:
-                EXPECT_EQ(*seen, "2 -STICK1/open/main.s kept the old text -STICK1/shut/main.s kept the old text|0||1||0");
+                EXPECT_EQ(*seen,
+                          "2 -STICK1/open/main.s kept the old text -STICK1/shut/main.s kept the old text|0||1||0");
                 break;
             case Check::Save: EXPECT_EQ(*seen, "|1||0"); break;
             case Check::Start: EXPECT_EQ(*seen, "1 -stick/shut/main.s kept the old text (gone)||1||0"); break;
