@@ -263,18 +263,73 @@ bool keptCopyMayTie(const KeptCopyRecord& record, const FileIdentity& file) {
            nameOf(file.path) == nameOf(record.file);
 }
 
+namespace {
+
+// The tie that costs no read: the record's path, or its device and number together.
+KeptCopyTie tieByIdentity(const KeptCopyRecord& record, const FileIdentity& id) {
+    if (id.path == record.file) return KeptCopyTie::Path;
+    if (record.inode != 0 && id.device == record.device && id.inode == record.inode) return KeptCopyTie::Identity;
+    return KeptCopyTie::None;
+}
+
+// Whether the file (its identity `id`) is the record's by its device and number, or
+// holds what the record's write left over `old`.
+bool holdsTheWrite(const KeptCopyRecord& r, const FileIdentity& id, const std::string& old) {
+    if (tieByIdentity(r, id) == KeptCopyTie::Identity) return true;
+    const std::optional<std::string> text = readWholeFile(id.path);
+    return text && cutBetween(r, *text, old);
+}
+
+// Another file than `file` standing where the record's file stood, seen from one of `file`'s
+// folders (the stick at another mount point: "<new mount>/shut/main.s" for a record of
+// "<old mount>/shut/main.s" when `file` is "<new mount>/open/main.s"), that is the record's
+// too: the copy is that one's, however alike the two files are.
+bool anotherFileStandsInItsPlace(const KeptCopyRecord& r, const FileIdentity& file, const std::string& old) {
+    const auto parts = [](const std::string& path) {
+        std::vector<std::string> out;
+        for (std::size_t at = 0; at < path.size();) {
+            const std::size_t end = std::min(path.find('/', at), path.size());
+            if (end > at) out.push_back(path.substr(at, end - at));
+            at = end + 1;
+        }
+        return out;
+    };
+    const std::vector<std::string> here = parts(file.path), was = parts(r.file);
+    // The last k parts of the record's path below the folder k - 1 levels above the file's.
+    for (std::size_t k = 2; k <= std::min(here.size(), was.size()); ++k) {
+        std::string there;
+        for (std::size_t i = 0; i < here.size() - k; ++i) there += "/" + here[i];
+        for (std::size_t i = was.size() - k; i < was.size(); ++i) there += "/" + was[i];
+        if (there == file.path) continue;
+        const std::optional<FileIdentity> id = fileIdentities().identify(there);
+        if (id && !(id->device == file.device && id->inode == file.inode) && holdsTheWrite(r, *id, old)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy) {
     const std::optional<FileIdentity> id = fileIdentities().identify(file);
     if (!id || !keptCopyMayTie(record, *id)) return KeptCopyTie::None;
-    if (id->path == record.file) return KeptCopyTie::Path;
-    if (record.inode != 0 && id->device == record.device && id->inode == record.inode) return KeptCopyTie::Identity;
+    if (const KeptCopyTie tie = tieByIdentity(record, *id); tie != KeptCopyTie::None) return tie;
     // What a file holds ties it only to a copy whose own file is gone from where it was: two
     // files may well hold the same texts.
     if (fileIdentities().identify(record.file)) return KeptCopyTie::None;
-    const std::optional<std::string> text = readWholeFile(file);
-    if (!text) return KeptCopyTie::None;
     const std::optional<std::string> old = readWholeFile(copy);
-    return old && cutBetween(record, *text, *old) ? KeptCopyTie::Content : KeptCopyTie::None;
+    if (!old || !holdsTheWrite(record, *id, *old) || anotherFileStandsInItsPlace(record, *id, *old))
+        return KeptCopyTie::None;
+    return KeptCopyTie::Content;
+}
+
+std::optional<std::size_t> keptCopyOwnerAmong(const KeptCopyRecord& record, const std::vector<std::string>& files,
+                                              const std::string& copy) {
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (const std::optional<FileIdentity> id = fileIdentities().identify(files[i]))
+            if (tieByIdentity(record, *id) != KeptCopyTie::None) return i;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (keptCopyTie(record, files[i], copy) != KeptCopyTie::None) return i;
+    return std::nullopt;
 }
 
 void retargetKeptCopyRecord(const KeptCopyRecord& record, const std::string& copy, const std::string& file) {

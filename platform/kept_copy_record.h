@@ -33,9 +33,12 @@ struct KeptCopyRecord {
 };
 
 // How a copy is tied to a file: by the path it was made under, by the file's
-// device and number (another name, a renamed folder, the same device), or,
-// once no file is at the path it was made under, for a file of the same name
-// anywhere, by what the file holds.
+// device and number together (another name, a renamed folder, the same
+// device), or, once no file is at the path it was made under, for a file of
+// the same name anywhere, by what the file holds (the new text whole, or its
+// head over the old text's tail, as the record's keys say; never its size
+// alone), unless another file standing where its own stood below a folder the
+// two share holds the write too (two alike files on one stick: that one is its own).
 enum class KeptCopyTie { None, Path, Identity, Content };
 
 // Writes the record of the copy at `copy` of the file at `file`, whose new
@@ -62,6 +65,11 @@ bool keptCopyMayTie(const KeptCopyRecord& record, const FileIdentity& file);
 // How the record ties its copy, lying at `copy`, to the file at `file` (the
 // copy is read only where what the file holds must decide).
 KeptCopyTie keptCopyTie(const KeptCopyRecord& record, const std::string& file, const std::string& copy);
+
+// Which of `files` the record ties its copy, lying at `copy`, to: one by its
+// path or its device and number before any by what it holds; nothing when none.
+std::optional<std::size_t> keptCopyOwnerAmong(const KeptCopyRecord& record, const std::vector<std::string>& files,
+                                              const std::string& copy);
 
 // The record says so from now on: its copy lies at `copy`, and is of the file
 // at `file` (empty: still of the file it names).

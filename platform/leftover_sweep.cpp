@@ -184,8 +184,8 @@ private:
                 const auto found = byName_.find(nameOf(r.file));
                 if (found != byName_.end())
                     for (const Folder* folder : found->second) files.push_back(folder->dir + nameOf(r.file));
-                for (const std::string& file : files)
-                    if (!c.owner && keptCopyTie(r, file, c.path) != KeptCopyTie::None) c.owner = file;
+                if (const std::optional<std::size_t> owner = keptCopyOwnerAmong(r, files, c.path))
+                    c.owner = files[*owner];
             }
             if (!c.owner) continue;
             if (already != taken.end()) {

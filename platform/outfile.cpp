@@ -176,7 +176,9 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::step() {
-    if (killStep_ > 0 && ++steps_ == killStep_) ::raise(SIGKILL);
+    ++steps_;
+    if (killStep_ > 0 && steps_ == killStep_) ::raise(SIGKILL);
+    if (stopStep_ > 0 && steps_ == stopStep_) ::raise(SIGSTOP);
 }
 
 // The file's second name, for a put back until the commit ends. It is held (a
@@ -301,6 +303,7 @@ OutputError OutputFile::open(const std::string& path, bool binary, const char* t
     copyFolder_.clear();
     killAt_ = hookCount(kKillAtByteVariable);
     killStep_ = hookCount(kKillAtStepVariable);
+    stopStep_ = hookCount(kStopAtStepVariable);
     steps_ = 0;
     written_ = 0;
     const auto fail = [this](int code) {

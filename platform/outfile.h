@@ -52,6 +52,10 @@ inline constexpr const char* kOutputTempPattern = "nvoXXXXXX";
 // synced, what the commit no longer needs removed).
 inline constexpr const char* kKillAtByteVariable = "NV_OUTPUT_KILL_AT_BYTE";
 inline constexpr const char* kKillAtStepVariable = "NV_OUTPUT_KILL_AT_STEP";
+// With this set to k, the writing process stops itself (SIGSTOP) once the k-th
+// step of a file's commit is done, its signals not held: a test sends it a
+// signal there, with its work files in the folder, then lets it go on.
+inline constexpr const char* kStopAtStepVariable = "NV_OUTPUT_STOP_AT_STEP";
 
 class OutputFile {
 public:
@@ -95,7 +99,7 @@ private:
     bool makeBackup();
     bool copyBackup();
     void dropBackup();
-    // The step hook: counts a step of the commit, and dies at the one asked for.
+    // The step hooks: count a step of the commit, and die or stop at the one asked for.
     void step();
     bool keepCopy();
     bool writeInPlace();
@@ -136,6 +140,7 @@ private:
     long long killAt_ = 0;     // the test hook's byte count, 0 = none
     long long written_ = 0;
     long long killStep_ = 0;   // the step hook's count, 0 = none
+    long long stopStep_ = 0;   // ... the one that stops the process instead, 0 = none
     long long steps_ = 0;
     // What marks this write's files as under way: a descriptor of each, holding its lock.
     int tempHold_ = -1;

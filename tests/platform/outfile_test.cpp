@@ -905,14 +905,23 @@ TEST_F(OutputFileTest, ASaveThatGoesThroughDropsTheCopiesKilledSavesOfItsFileKep
 class MountedElsewhere final : public platform::FileIdentities {
 public:
     std::optional<platform::FileIdentity> identify(const std::string& path) const override {
+        std::optional<platform::FileIdentity> id = system(path);
+        if (id) {
+            id->device += 1;
+            id->inode += 7;
+        }
+        return id;
+    }
+    // The file as the system sees it.
+    static std::optional<platform::FileIdentity> system(const std::string& path) {
         struct stat st;
         char* full = ::realpath(path.c_str(), nullptr);
         if (full == nullptr) return std::nullopt;
         platform::FileIdentity id{full, 0, 0};
         std::free(full);
         if (::stat(id.path.c_str(), &st) != 0) return std::nullopt;
-        id.device = static_cast<unsigned long long>(st.st_dev) + 1;
-        id.inode = static_cast<unsigned long long>(st.st_ino) + 7;
+        id.device = static_cast<unsigned long long>(st.st_dev);
+        id.inode = static_cast<unsigned long long>(st.st_ino);
         return id;
     }
 };
@@ -1121,6 +1130,119 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart
     }
 }
 
+// One file shows another's number on another device: the fake keeps the
+// number and changes the device alone.
+class SameNumberOnAnotherDevice final : public platform::FileIdentities {
+public:
+    SameNumberOnAnotherDevice(std::string path, unsigned long long inode) : path_(std::move(path)), inode_(inode) {}
+    std::optional<platform::FileIdentity> identify(const std::string& path) const override {
+        std::optional<platform::FileIdentity> id = MountedElsewhere::system(path);
+        if (id && id->path == path_) {
+            id->device += 1;
+            id->inode = inode_;
+        }
+        return id;
+    }
+
+private:
+    std::string path_;
+    unsigned long long inode_;
+};
+
+// A file of a kept copy's name whose own file is gone is tied to the copy only
+// by the write it holds: not by holding other text of the new text's length,
+// nor by the gone file's number on another device. Its open names nothing, its
+// save leaves the copy, and the next start names the copy with the file it was
+// made for (its folder takes no new file: the copy is in the kept-copy folder).
+TEST_F(OutputFileTest, AKeptCopyIsTiedToNoFileButItsOwn) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    struct Case {
+        const char* what;
+        const char* dir;
+        std::string text;  // what the other file holds
+        bool sameNumber;   // it shows the gone file's number on another device
+    };
+    const Case cases[] = {
+        {"other text of the new text's length", "len", std::string(kNew.size(), 'x'), false},
+        {"the gone file's number on another device", "num", "OTHER\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = std::string(c.dir) + "/";
+        const std::string made = root + "fw/a.asm", other = root + "other/a.asm";
+        std::filesystem::create_directories(root + "fw");
+        std::filesystem::create_directories(root + "other");
+        touch(made, kOld);
+        ::chmod((root + "fw").c_str(), 0555);
+        const std::optional<std::string> killed =
+            RunRow(true, folder_.path(), c.what, [&] { return KilledSave(made, kNew) ? "" : "not killed"; });
+        if (!killed) continue;
+        ASSERT_EQ(*killed, "");
+        struct stat st;
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        // Made before the file goes, so that it cannot take the gone file's number.
+        touch(other, c.text);
+        GiveToOrdinaryUser(folder_.path());
+        ::chmod((root + "fw").c_str(), 0755);
+        ASSERT_EQ(::unlink(made.c_str()), 0);
+        const std::string full = folder_.path().string() + "/" + made;
+        const std::optional<std::string> seen = RunRow(true, folder_.path(), c.what, [&]() -> std::string {
+            const SameNumberOnAnotherDevice renumbered(folder_.path().string() + "/" + other, st.st_ino);
+            const ScopedIdentities ids(c.sameNumber ? &renumbered : nullptr);
+            const auto said = [&](const std::vector<platform::WriteLeftover>& named) {
+                std::string text = std::to_string(named.size());
+                for (const platform::WriteLeftover& w : named)
+                    text += " " + w.file + (read(w.path) == kOld ? " kept the old text" : "") +
+                            (w.fileGone ? " (gone)" : "");
+                return text;
+            };
+            std::string text = said(platform::clearWriteLeftoversOf(other));
+            text += "|" + said(platform::clearWriteLeftovers(std::vector<std::string>{root + "other"},
+                                                             std::vector<std::string>{other}));
+            text += "|" + save(other, "WHOLE") + "|" + std::to_string(keptLeftovers().size());
+            return text + "|" + said(platform::clearOrphanedCopies());
+        });
+        if (!seen) continue;
+        EXPECT_EQ(*seen, "0|0||1|1 " + full + " kept the old text (gone)");
+        for (const std::string& name : keptLeftovers()) ::unlink(name.c_str());
+    }
+}
+
+// A project's open over two files of a kept copy's name: the copy's own file
+// in its folder renamed (its device and number the record's), listed after a
+// copy of it made once the save was killed (holding the same cut text). The
+// copy is named with its own file, and the other file's save leaves it.
+TEST_F(OutputFileTest, AProjectsOpenTiesACopyToItsOwnFileBeforeOneHoldingTheSameText) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    std::filesystem::create_directories("fw");
+    std::filesystem::create_directories("other");
+    touch("fw/a.asm", kOld);
+    ::chmod("fw", 0555);
+    const std::optional<std::string> killed =
+        RunRow(true, folder_.path(), "killed", [&] { return KilledSave("fw/a.asm", kNew) ? "" : "not killed"; });
+    if (!killed) GTEST_SKIP() << "no ordinary user to run as";
+    ASSERT_EQ(*killed, "");
+    touch("other/a.asm", read("fw/a.asm"));
+    ::chmod("fw", 0755);
+    ASSERT_EQ(::rename("fw", "fw-v2"), 0);
+    ::chmod("fw-v2", 0555);
+    GiveToOrdinaryUser(folder_.path());
+    const std::optional<std::string> seen = RunRow(true, folder_.path(), "opened", [&]() -> std::string {
+        std::string text;
+        for (const platform::WriteLeftover& w : platform::clearWriteLeftovers(
+                 std::vector<std::string>{"other", "fw-v2"}, std::vector<std::string>{"other/a.asm", "fw-v2/a.asm"}))
+            text += w.file + (read(w.path) == kOld ? " kept the old text;" : ";");
+        return text + save("other/a.asm", "WHOLE") + "|" + std::to_string(keptLeftovers().size());
+    });
+    ::chmod("fw-v2", 0755);
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_EQ(*seen, "fw-v2/a.asm kept the old text;|1");
+}
+
 // An image attached to a loop device and mounted, detached on leaving.
 class LoopMount {
 public:
@@ -1143,6 +1265,13 @@ public:
     void unmount() {
         if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
         mounted_ = false;
+    }
+    // The same device mounted again, at `at`.
+    bool mountAt(const std::string& at) {
+        unmount();
+        at_ = at;
+        mounted_ = ::mount(device_.c_str(), at.c_str(), "ext2", 0, nullptr) == 0;
+        return mounted_;
     }
 
 private:
@@ -1209,6 +1338,127 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainThroughAnotherLoop
         ::chmod((at + "/shut").c_str(), 0755);
         ASSERT_TRUE(seen.has_value());
         EXPECT_EQ(*seen, "/open its own old text;/shut its own old text;");
+    }
+}
+
+// A stick's file system mounted again at another folder, through the same
+// loop device or another, after a save of a large source was killed part way
+// (the new text's head over the old text): one in a folder that takes no new
+// file (its old text in the user's kept-copy folder), one with a second
+// hard-link name (its old text beside it). Each of the file's open, the
+// project's open and the next start names the copy; a save at the new path
+// that goes through takes it away, and its record with it. Needs the
+// superuser (and then saves and opens as an ordinary user).
+TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainAtAnotherFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "mounting an image needs the superuser";
+    // About 245 KB, 5000 lines, a word typed at its top. Both files hold it (one was copied
+    // from the other): only where each stands tells their copies apart.
+    std::string kOld;
+    for (int line = 0; line < 5000; ++line)
+        kOld += "        ld     r1, #" + std::to_string(line * 7) + "   ; line " + std::to_string(line) + " of 5000\n";
+    const std::string kNew = "fix " + kOld;
+    constexpr long kKillAt = 100000;
+    enum class Check { FileOpen, ProjectOpen, Save, Start };
+    struct Case {
+        const char* what;
+        bool sameDevice;
+        Check check;
+    };
+    const Case cases[] = {
+        {"the same device: the file's open", true, Check::FileOpen},
+        {"the same device: the project's open", true, Check::ProjectOpen},
+        {"the same device: a save", true, Check::Save},
+        {"the same device: the next start", true, Check::Start},
+        {"another device: the file's open", false, Check::FileOpen},
+        {"another device: the project's open", false, Check::ProjectOpen},
+        {"another device: a save", false, Check::Save},
+        {"another device: the next start", false, Check::Start},
+    };
+    int row = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = folder_.path().string() + "/row" + std::to_string(row++);
+        const std::string image = root + ".img";
+        const std::string was = root + "-stick", now = root + "-STICK1";
+        // Each row's own state folder: its copies' records are its own.
+        const ScopedTempFolder temp(root + "-tmp");
+        const std::string records = root + "-tmp-state/" + platform::kKeptCopyFolderName;
+        ::mkdir(was.c_str(), 0755);
+        ::mkdir(now.c_str(), 0755);
+        if (std::system(("mke2fs -q -F -t ext2 " + image + " 4M >/dev/null 2>&1").c_str()) != 0)
+            GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
+        LoopMount first(image, was);
+        if (!first.mounted()) GTEST_SKIP() << "no loop device could be attached and mounted";
+        ::mkdir((was + "/open").c_str(), 0755);
+        ::mkdir((was + "/shut").c_str(), 0755);
+        touch(was + "/open/main.s", kOld);
+        touch(was + "/shut/main.s", kOld);
+        ASSERT_EQ(::link((was + "/open/main.s").c_str(), (was + "/open/alias.s").c_str()), 0);
+        GiveToOrdinaryUser(folder_.path());
+        ::chmod((was + "/shut").c_str(), 0555);
+        const std::optional<std::string> killed = AsOrdinaryUser([&]() -> std::string {
+            std::string text;
+            for (const char* dir : {"/open", "/shut"})
+                if (!KilledSave(was + dir + "/main.s", kNew, kKillAt)) text += "not killed ";
+            return text;
+        });
+        if (!killed) GTEST_SKIP() << "no ordinary user to run as";
+        ASSERT_EQ(*killed, "");
+        std::optional<LoopMount> second;
+        if (c.sameDevice) {
+            ASSERT_TRUE(first.mountAt(now));
+        } else {
+            first.unmount();  // attached still: the second attach is another loop device
+            second.emplace(image, now);
+            ASSERT_TRUE(second->mounted());
+        }
+        const std::optional<std::string> seen = AsOrdinaryUser([&]() -> std::string {
+            const auto said = [&](const std::vector<platform::WriteLeftover>& named) {
+                std::string text = std::to_string(named.size());
+                for (const platform::WriteLeftover& w : named)
+                    text += " " + w.file.substr(root.size()) + (w.keptCopy ? " kept" : " at") +
+                            (read(w.path) == kOld ? " the old text" : "") + (w.fileGone ? " (gone)" : "");
+                return text;
+            };
+            const std::vector<std::string> files{now + "/open/main.s", now + "/shut/main.s"};
+            std::string text;
+            switch (c.check) {
+                case Check::FileOpen:
+                    for (const std::string& file : files) text += said(platform::clearWriteLeftoversOf(file)) + "|";
+                    break;
+                case Check::ProjectOpen:
+                    text += said(platform::clearWriteLeftovers(std::vector<std::string>{now + "/open", now + "/shut"},
+                                                               files)) +
+                            "|";
+                    break;
+                case Check::Save: break;
+                case Check::Start: text += said(platform::clearOrphanedCopies()) + "|"; break;
+            }
+            // Named with the file where it is now, the next start has nothing more to say.
+            if (c.check == Check::FileOpen || c.check == Check::ProjectOpen)
+                text += said(platform::clearOrphanedCopies()) + "|";
+            // The open file's save leaves the other file's copy: that file is still cut.
+            text += save(files[0], "WHOLE") + "|" + std::to_string(leftovers(records).size()) + "|";
+            text += save(files[1], "WHOLE") + "|";
+            std::size_t left = 0;
+            for (const std::string& dir : {now + "/open", now + "/shut", records}) left += leftovers(dir).size();
+            left += platform::readKeptCopyRecords().size();
+            return text + std::to_string(left);
+        });
+        ::chmod((now + "/shut").c_str(), 0755);
+        ASSERT_TRUE(seen.has_value());
+        switch (c.check) {
+            case Check::FileOpen:
+                EXPECT_EQ(*seen,
+                          "1 -STICK1/open/main.s kept the old text|1 -STICK1/shut/main.s kept the old text|0||1||0");
+                break;
+            case Check::ProjectOpen:
+                EXPECT_EQ(*seen,
+                          "2 -STICK1/open/main.s kept the old text -STICK1/shut/main.s kept the old text|0||1||0");
+                break;
+            case Check::Save: EXPECT_EQ(*seen, "|1||0"); break;
+            case Check::Start: EXPECT_EQ(*seen, "1 -stick/shut/main.s kept the old text (gone)||1||0"); break;
+        }
     }
 }
 

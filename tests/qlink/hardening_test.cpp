@@ -9,13 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fcntl.h>
-#include <thread>
 
 #include "coff/archive.h"
 #include "coff/objectbuilder.h"
 #include "objectfixture.h"
+#include "platform/outfile.h"
 #include "qlinkrun.h"
 
 namespace {
@@ -24,8 +23,9 @@ using namespace qlinktest;
 using coff::Bytes;
 
 // Starts the qlink program in the folder, its console text going to
-// "console.txt"; `fileLimit` (bytes, 0 none) limits every file it writes.
-pid_t startLink(const Folder& f, std::vector<std::string> args, rlim_t fileLimit = 0) {
+// "console.txt"; `fileLimit` (bytes, 0 none) limits every file it writes;
+// `stopAtStep` (0 none) stops it at that step of its outputs' commit.
+pid_t startLink(const Folder& f, std::vector<std::string> args, rlim_t fileLimit = 0, int stopAtStep = 0) {
     args.insert(args.begin(), "qlink");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -34,6 +34,7 @@ pid_t startLink(const Folder& f, std::vector<std::string> args, rlim_t fileLimit
     const pid_t child = ::fork();
     if (child == 0) {
         if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        if (stopAtStep > 0) ::setenv(platform::kStopAtStepVariable, std::to_string(stopAtStep).c_str(), 1);
         if (fileLimit) {
             const struct rlimit limit = {fileLimit, fileLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -148,22 +149,21 @@ TEST_F(Hostile, TheMapIsPutInPlaceWithTheOutputsOrNotAtAll) {
 }
 
 TEST_F(Hostile, ASignalDuringTheMapLeavesTheOldOutputsAndNoWorkFile) {
-    // A command list long enough that the run is still writing when the
-    // signal comes; the signal is sent once the map's work file exists.
-    std::string commands = "prog.o\n";
-    for (int i = 0; i < 20000; ++i) commands += "define s" + std::to_string(i) + " = " + std::to_string(i) + "\n";
-    f.writeText("long.lnk", commands);
+    // The run stops itself once its first output is finished, the map's work file still
+    // pending; the signal comes there. Its stop or its end, whichever comes first, is
+    // waited for: nothing depends on how fast the machine runs it.
     for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(strsignal(sig));
         writeOld({"m.map", "a.ld"});
-        const pid_t child = startLink(f, {"-q", "-m", "m.map", "long.lnk"});
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        bool pending = false;
-        while (!(pending = outputPending(f)) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
-        ASSERT_TRUE(pending) << "the map's work file never appeared";
+        const pid_t child = startLink(f, {"-q", "-m", "m.map", "prog.lnk"}, 0, 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the run ended before its outputs were put in place";
+        EXPECT_TRUE(outputPending(f));
         ::kill(child, sig);
-        const int status = waitFor(child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the signal came";
+        ::kill(child, SIGCONT);
+        status = waitFor(child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended without the signal";
         EXPECT_EQ(WTERMSIG(status), sig);
         EXPECT_TRUE(isOld("m.map"));
         EXPECT_TRUE(isOld("a.ld"));
