@@ -41,7 +41,7 @@ std::vector<std::string> CWatchList::GetExpressions() const {
 
 std::string CWatchList::ValueTextOf(const ExprValue& value, const std::string& name) const {
     if (value.kind == kValueMessage) return SymbolNotFoundText(name);
-    return FormatValue(value.kind, value.value[0], value.value[1], display_.hex);
+    return FormatValue(value.kind, value.value[0], value.value[1], value.width, display_.hex);
 }
 
 void CWatchList::FillRow(WatchRow& row, const ExprValue& value, bool topLevel) {
@@ -151,14 +151,18 @@ std::string CWatchList::PathOf(const WatchRow* row) {
 bool CWatchList::EndValueEdit(WatchRow* row, const std::string& text) {
     if (!CanEditValue(row) || text == row->value) return false;
     const std::string path = PathOf(row);
-    if (!eval_.AssignExpression(path, text, display_.hex)) return false;
-    eval_.RefreshAfterValueEdit();
+    const AssignResult result = eval_.AssignExpression(path, text, display_.hex);
+    if (!result.written) {
+        eval_.ReportRefusedEdit(RefusedEditText(path, text, result.reason));
+        return false;
+    }
+    // The row shows what the target now holds before the other views refresh: a refresh of this
+    // window may rebuild its rows.
     auto value = eval_.EvaluateExpression(path);
-    if (!value) return false;
-    const std::string shown = ValueTextOf(*value, row->name);
-    if (shown.empty()) return false;
-    row->value = shown;
-    return true;
+    const std::string shown = value ? ValueTextOf(*value, row->name) : std::string{};
+    if (!shown.empty()) row->value = shown;
+    eval_.RefreshAfterValueEdit();
+    return !shown.empty();
 }
 
 std::optional<size_t> CWatchList::AddDropped(const std::string& text) {

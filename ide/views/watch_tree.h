@@ -19,9 +19,11 @@ public:
     virtual ~WatchEvaluator() = default;
     // Never null while a target exists; null without one (the row keeps its texts).
     virtual std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) = 0;
-    virtual bool AssignExpression(const std::string& path, const std::string& value, bool hex) = 0;
+    virtual AssignResult AssignExpression(const std::string& path, const std::string& value, bool hex) = 0;
     // The other debugger views refreshed after a value was written.
     virtual void RefreshAfterValueEdit() = 0;
+    // A value edit that wrote nothing, said to the user (the Debug pane).
+    virtual void ReportRefusedEdit(const std::string& text) = 0;
 };
 
 // The display state the four lists of the window share: the radix, and whether a refresh marks
@@ -65,7 +67,8 @@ public:
     // whether the edit is accepted.
     bool CanEditName(const WatchRow* row) const { return !offline_ && row && !row->parent; }
     bool EndNameEdit(WatchRow* row, const std::optional<std::string>& text);
-    // Value editing: refused for a row with members; the end assigns through the target.
+    // Value editing: refused for a row with members; the end assigns through the target, and a
+    // refusal is reported with its reason while the row keeps the value the target holds.
     bool CanEditValue(const WatchRow* row) const { return !offline_ && row && !row->HasChildren(); }
     bool EndValueEdit(WatchRow* row, const std::string& text);
 
