@@ -142,6 +142,24 @@ bool CWatchList::EndNameEdit(WatchRow* row, const std::optional<std::string>& te
     return true;
 }
 
+namespace {
+// The row among the rows and their members that is the given one (compared, never read), or
+// else the first that names the path.
+WatchRow* FindRow(const std::vector<std::unique_ptr<WatchRow>>& rows, const WatchRow* same, const std::string& path,
+                  bool byPath) {
+    for (const auto& row : rows) {
+        if (byPath ? CWatchList::PathOf(row.get()) == path : row.get() == same) return row.get();
+        if (WatchRow* found = FindRow(row->children, same, path, byPath)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+WatchRow* CWatchList::RowAfterRefresh(const WatchRow* row, const std::string& path) {
+    if (WatchRow* kept = FindRow(rows_, row, path, false)) return kept;
+    return FindRow(rows_, nullptr, path, true);
+}
+
 std::string CWatchList::PathOf(const WatchRow* row) {
     std::vector<std::string> names;
     for (const WatchRow* r = row; r; r = r->parent) names.insert(names.begin(), r->name);
@@ -156,13 +174,14 @@ bool CWatchList::EndValueEdit(WatchRow* row, const std::string& text) {
         eval_.ReportRefusedEdit(RefusedEditText(path, text, result.reason));
         return false;
     }
-    // The row shows what the target now holds before the other views refresh: a refresh of this
-    // window may rebuild its rows.
-    auto value = eval_.EvaluateExpression(path);
-    const std::string shown = value ? ValueTextOf(*value, row->name) : std::string{};
-    if (!shown.empty()) row->value = shown;
+    const std::string name = row->name;
     eval_.RefreshAfterValueEdit();
-    return !shown.empty();
+    // The refresh may have rebuilt this list's rows: the edited one is found again by its path.
+    auto value = eval_.EvaluateExpression(path);
+    const std::string shown = value ? ValueTextOf(*value, name) : std::string{};
+    if (shown.empty()) return false;
+    if (WatchRow* edited = RowAfterRefresh(row, path)) edited->value = shown;
+    return true;
 }
 
 std::optional<size_t> CWatchList::AddDropped(const std::string& text) {

@@ -80,6 +80,9 @@ public:
     size_t IndexOf(const WatchRow* row) const;
 
 private:
+    // The row as it is after a refresh: the same row while the list still holds it, else the
+    // first (top level first, depth first) that names its path; null when none does.
+    WatchRow* RowAfterRefresh(const WatchRow* row, const std::string& path);
     // Evaluates the text into a new top-level row at the index.
     void InsertExpression(const std::string& text, size_t at);
     // Updates the row in place; false when the value no longer fits its rows.

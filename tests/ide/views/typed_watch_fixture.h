@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct Chip {
     uint32_t pointerBits;
     bool bigEndian;
 };
+inline void PrintTo(const Chip& chip, std::ostream* out) { *out << chip.name; }
 inline constexpr Chip kChips[] = {
     {"OrvoB", 6, 16, 16, false},
     {"OrvoNADL", 9, 24, 24, false},

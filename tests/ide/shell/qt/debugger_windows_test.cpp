@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
@@ -43,6 +44,7 @@
 #include "ide/shell/qt/source_documents.h"
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
+#include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "window_rig.h"
 
@@ -248,7 +250,7 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
 }
 
-// Typed variables beside the C program, as a compiler writes their records: a 32-bit double,
+// Typed variables of the C program, as a compiler writes their records: a 32-bit double,
 // a structure with a pointer to it, an enumeration and a short.
 constexpr const char* kTypedVariables =
     "\t.data\n"
@@ -282,11 +284,10 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     std::ofstream(folder + "prog.c") << cmdtest::kCSource;
     std::ofstream(folder + "crt.s") << cmdtest::kStartup;
-    std::ofstream(folder + "prog.s") << cmdtest::kCModule;
-    std::ofstream(folder + "vars.s") << kTypedVariables;
+    std::ofstream(folder + "prog.s") << cmdtest::kCModule << kTypedVariables;
     const std::string path = shelltest::WriteTestWorkspace(
         ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
-            for (const char* file : {"crt.s", "prog.s", "vars.s"}) {
+            for (const char* file : {"crt.s", "prog.s"}) {
                 std::string source = folder + file;
                 p.AddFile(source);
             }
@@ -341,7 +342,8 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
         editor->selectAll();
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
-        ASSERT_TRUE(PumpUntil([&] { return list.state() != QAbstractItemView::EditingState; }));
+        QPointer<QLineEdit> open(editor);
+        ASSERT_TRUE(PumpUntil([&] { return open.isNull() || !open->isVisible(); }));
         for (int k = 0; k < 5; ++k) QApplication::processEvents();
     };
     // The bytes the target holds at a row's address, read around the engine.
@@ -357,6 +359,17 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
     EXPECT_EQ(value("*ps", "i"), "2");
     EXPECT_EQ(value("ev"), "2");
     EXPECT_EQ(value("sv"), "4660");
+    // A memory window open on the short's bytes.
+    ASSERT_TRUE(Trigger(res::ID_VIEW_CODE_MEMORY));
+    auto* memory = Dock<nwb::qt::MemoryDock>("0");
+    ASSERT_NE(memory, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return memory->isVisible(); }));
+    const uint32_t svAt = item("sv")->text(2).mid(2).toUInt(nullptr, 16);
+    nwb::NrMemMask& mask = memory->Mask();
+    ASSERT_TRUE(mask.ShowAddress(svAt));
+    const auto shownInMemory = [&](uint32_t at) { return mask.GetUnitValue(at - mask.GetRangeStart()); };
+    EXPECT_EQ(shownInMemory(svAt), 0x34u);
+    EXPECT_EQ(shownInMemory(svAt + 1), 0x12u);
     SaveScreenshot(window.get(), "c_watch_1_typed_values");
 
     ASSERT_NO_FATAL_FAILURE(type("dv", {}, "1.25"));
@@ -374,6 +387,8 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
     ASSERT_NO_FATAL_FAILURE(type("sv", {}, "ffff8000"));
     EXPECT_EQ(value("sv"), "0xffff8000");
     EXPECT_EQ(bytes("sv", 2), (std::vector<uint8_t>{0x00, 0x80}));
+    EXPECT_EQ(shownInMemory(svAt), 0x00u);
+    EXPECT_EQ(shownInMemory(svAt + 1), 0x80u);
     // A value the short cannot hold: said in the Debug pane, the row and the target as they were.
     ASSERT_NO_FATAL_FAILURE(type("sv", {}, "10000"));
     EXPECT_EQ(value("sv"), "0xffff8000");
