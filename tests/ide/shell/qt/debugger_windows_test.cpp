@@ -102,6 +102,32 @@ protected:
         int line = 0;
         return Group().LineFromAddress(Group().ReadPC(), file, &line) ? line : 0;
     }
+    // The main window shown with the C program's project open (the start-up module, the C
+    // module with `moreData` after it, the C source), the first watch tab's expressions given,
+    // assembled and linked with debug information.
+    void OpenCProgram(const std::string& moreData, const std::vector<std::string>& watch) {
+        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+        window->resize(1200, 800);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        std::ofstream(folder + "prog.c") << cmdtest::kCSource;
+        std::ofstream(folder + "crt.s") << cmdtest::kStartup;
+        std::ofstream(folder + "prog.s") << cmdtest::kCModule << moreData;
+        const std::string path = shelltest::WriteTestWorkspace(
+            ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+                for (const char* file : {"crt.s", "prog.s"}) {
+                    std::string source = folder + file;
+                    p.AddFile(source);
+                }
+                p.SetWatchTabs({{watch, {}, {}, {}}});
+            });
+        ASSERT_TRUE(window->Frame().OpenProject(path));
+        window->Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        nwb::NrBuildTools& tools = window->Frame().Build().Tools();
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+    }
     template <class T>
     T* Dock(const char* slot) {
         return dynamic_cast<T*>(window->findChild<QDockWidget*>(slot));
@@ -115,27 +141,7 @@ protected:
 };
 
 TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
-    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-    window->resize(1200, 800);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    std::ofstream(folder + "prog.c") << cmdtest::kCSource;
-    std::ofstream(folder + "crt.s") << cmdtest::kStartup;
-    std::ofstream(folder + "prog.s") << cmdtest::kCModule;
-    const std::string path = shelltest::WriteTestWorkspace(
-        ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
-            for (const char* file : {"crt.s", "prog.s"}) {
-                std::string source = folder + file;
-                p.AddFile(source);
-            }
-            p.SetWatchTabs({{{"g"}, {}, {}, {}}});
-        });
-    ASSERT_TRUE(window->Frame().OpenProject(path));
-    window->Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
-    nwb::NrBuildTools& tools = window->Frame().Build().Tools();
-    tools.GetAssembler()->SetDebugDefaults();
-    tools.GetLinker()->SetDebugDefaults();
+    ASSERT_NO_FATAL_FAILURE(OpenCProgram("", {"g"}));
     // The project's debugger windows exist, hidden, named by their slots.
     auto* stack = Dock<nwb::qt::CallStackDock>("26");
     auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
@@ -277,27 +283,7 @@ constexpr const char* kTypedVariables =
 // under `*ps`, an enumeration and, in hexadecimal, a negative short; each lands in target memory
 // and shows; an edit out of range is said in the Debug pane and the row keeps its value.
 TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
-    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-    window->resize(1200, 800);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    std::ofstream(folder + "prog.c") << cmdtest::kCSource;
-    std::ofstream(folder + "crt.s") << cmdtest::kStartup;
-    std::ofstream(folder + "prog.s") << cmdtest::kCModule << kTypedVariables;
-    const std::string path = shelltest::WriteTestWorkspace(
-        ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
-            for (const char* file : {"crt.s", "prog.s"}) {
-                std::string source = folder + file;
-                p.AddFile(source);
-            }
-            p.SetWatchTabs({{{"dv", "*ps", "ev", "sv"}, {}, {}, {}}});
-        });
-    ASSERT_TRUE(window->Frame().OpenProject(path));
-    window->Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
-    nwb::NrBuildTools& tools = window->Frame().Build().Tools();
-    tools.GetAssembler()->SetDebugDefaults();
-    tools.GetLinker()->SetDebugDefaults();
+    ASSERT_NO_FATAL_FAILURE(OpenCProgram(kTypedVariables, {"dv", "*ps", "ev", "sv"}));
     auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
     ASSERT_NE(cwatch, nullptr);
     ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
