@@ -76,6 +76,8 @@ bool isStructOrUnion(const TypePtr& t) {
     return t && t->kind == kTypeBase && (t->baseCode == kStruct || t->baseCode == kUnion);
 }
 bool isSigned(int code) { return code >= kChar && code <= kLong; }
+// An enumeration reads and takes values as a signed int does.
+bool isSignedField(int code) { return isSigned(code) || code == kEnum; }
 bool isInteger(int code) { return (code >= kChar && code <= kLong) || (code >= kUChar && code <= kULong); }
 
 uint32_t typeWidth(const TypePtr& t) {
@@ -523,7 +525,7 @@ struct ExpressionEngine::Impl {
         const std::size_t bytes = (field + bitOffset + 7) / 8;
         const uint64_t raw = assemble(pos, std::min<std::size_t>(bytes, 8));
         uint64_t value = (raw >> bitOffset) & mask(field);
-        if ((isSigned(code) || code == kEnum) && field > 0 && field < 64 && (value >> (field - 1)) & 1)
+        if (isSignedField(code) && field > 0 && field < 64 && (value >> (field - 1)) & 1)
             value |= ~mask(field);
         v->kind = code - 1;
         v->width = field;
@@ -564,7 +566,7 @@ struct ExpressionEngine::Impl {
     // The bits of a typed integer for a field of `width` bits of base code `code`.
     static uint64_t integerBits(int code, uint32_t width, const char* s, bool hex) {
         if (width == 0 || width > 32) fail(kMsgValueNotValid);
-        const bool signedField = isSigned(code) || code == kEnum;
+        const bool signedField = isSignedField(code);
         if (hex) {
             // A bit pattern: the field's bits, or the field's value sign-extended to 32 or 64 bits
             // as the row shows a negative one.
