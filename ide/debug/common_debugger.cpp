@@ -13,7 +13,9 @@ std::string NrCommonDebugger::GetSourceFile(uint32_t) { return ""; }
 std::unique_ptr<std::vector<FileList>> NrCommonDebugger::GetFileList() { return nullptr; }
 StackFrames NrCommonDebugger::BuildStackFrames() { return {}; }
 std::unique_ptr<ExprValue> NrCommonDebugger::EvaluateExpression(const std::string&) { return nullptr; }
-bool NrCommonDebugger::AssignExpression(const std::string&, const std::string&, bool) { return false; }
+AssignResult NrCommonDebugger::AssignExpression(const std::string&, const std::string&, bool) {
+    return {false, kMsgNotWritable};
+}
 int NrCommonDebugger::GetHelperImmediateBytes(const char*, int*) { return 0; }
 bool NrCommonDebugger::GetCurrentFunctionName(const uint16_t*, std::string&) { return false; }
 bool NrCommonDebugger::GetOverlayInfo(uint32_t) { return false; }

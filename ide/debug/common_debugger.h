@@ -79,7 +79,7 @@ public:
     virtual bool WritePC(uint32_t pc);
     virtual bool WriteStatusRegister(uint32_t value);
     virtual bool ReadStatusRegister(uint32_t* value);
-    virtual bool AssignExpression(const std::string& text, const std::string& value, bool hex);
+    virtual AssignResult AssignExpression(const std::string& text, const std::string& value, bool hex);
     virtual bool IsInPrologue(uint32_t address) = 0;
     // 1 and the byte count when the database lists the helper, else 0.
     virtual int GetHelperImmediateBytes(const char* function, int* bytes);

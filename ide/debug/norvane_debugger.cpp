@@ -166,7 +166,7 @@ std::unique_ptr<ExprValue> NrNorvaneDebugger::EvaluateExpression(const std::stri
     return engine_.EvaluateExpressionText(text, pc, frameBase);
 }
 
-bool NrNorvaneDebugger::AssignExpression(const std::string& text, const std::string& value, bool hex) {
+AssignResult NrNorvaneDebugger::AssignExpression(const std::string& text, const std::string& value, bool hex) {
     int64_t pc = 0, frameBase = 0;
     EvaluationFrame(pc, frameBase);
     // The value written may be the frame's own (a register, a saved frame pointer).

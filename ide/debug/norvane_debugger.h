@@ -36,7 +36,7 @@ public:
     bool GetCallStack(std::vector<std::string>& out, const StackFrames& frames) override;
     StackFrames BuildStackFrames() override;
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) override;
-    bool AssignExpression(const std::string& text, const std::string& value, bool hex) override;
+    AssignResult AssignExpression(const std::string& text, const std::string& value, bool hex) override;
     bool IsInPrologue(uint32_t address) override;
     bool GetCurrentFunctionName(const uint16_t* code, std::string& name) override;
     int64_t GetSectionStart(const char* name) override;

@@ -76,6 +76,8 @@ bool isStructOrUnion(const TypePtr& t) {
     return t && t->kind == kTypeBase && (t->baseCode == kStruct || t->baseCode == kUnion);
 }
 bool isSigned(int code) { return code >= kChar && code <= kLong; }
+// An enumeration reads and takes values as a signed int does.
+bool isSignedField(int code) { return isSigned(code) || code == kEnum; }
 bool isInteger(int code) { return (code >= kChar && code <= kLong) || (code >= kUChar && code <= kULong); }
 
 uint32_t typeWidth(const TypePtr& t) {
@@ -455,6 +457,15 @@ struct ExpressionEngine::Impl {
         }
     }
 
+    // The bits of a scalar base type's field: its own width up to the width table's (an
+    // enumeration of a 16-bit int is 16 bits).
+    uint32_t fieldWidth(const TypeNode& t) const {
+        const uint32_t table = widths[t.baseCode] ? widths[t.baseCode] : 8;
+        uint32_t field = std::min<uint32_t>(t.width ? t.width : table, table);
+        if (t.baseCode == kEnum && widths[kInt] == 16) field = std::min<uint32_t>(field, 16);
+        return field;
+    }
+
     // ---- value tree ----
     std::unique_ptr<ExprValue> build(const TypePtr& t, const std::string& name, std::size_t& pos, uint32_t bitOffset,
                                      uint64_t address, int depth) {
@@ -469,6 +480,7 @@ struct ExpressionEngine::Impl {
         switch (t->kind) {
             case kTypePointer: {
                 v->kind = kValuePointer;
+                v->width = t->pointerWidth;
                 v->value[0] = static_cast<uint32_t>(assemble(pos, (t->pointerWidth + 7) / 8) & mask(t->pointerWidth));
                 return v;
             }
@@ -509,15 +521,14 @@ struct ExpressionEngine::Impl {
             v->message = kMsgVoid;
             return v;
         }
-        const uint32_t table = widths[code] ? widths[code] : 8;
-        uint32_t field = std::min<uint32_t>(t->width ? t->width : table, table);
-        if (code == kEnum && widths[kInt] == 16) field = std::min<uint32_t>(field, 16);
+        const uint32_t field = fieldWidth(*t);
         const std::size_t bytes = (field + bitOffset + 7) / 8;
         const uint64_t raw = assemble(pos, std::min<std::size_t>(bytes, 8));
         uint64_t value = (raw >> bitOffset) & mask(field);
-        if ((isSigned(code) || code == kEnum) && field > 0 && field < 64 && (value >> (field - 1)) & 1)
+        if (isSignedField(code) && field > 0 && field < 64 && (value >> (field - 1)) & 1)
             value |= ~mask(field);
         v->kind = code - 1;
+        v->width = field;
         v->value[0] = static_cast<uint32_t>(value);
         return v;
     }
@@ -552,63 +563,77 @@ struct ExpressionEngine::Impl {
         return build(t, text, pos, p.bitOffset, loadAddress, 0);
     }
 
-    bool assign(const std::string& text, const std::string& valueText, bool hex) {
+    // The bits of a typed integer for a field of `width` bits of base code `code`.
+    static uint64_t integerBits(int code, uint32_t width, const char* s, bool hex) {
+        if (width == 0 || width > 32) fail(kMsgValueNotValid);
+        const bool signedField = isSignedField(code);
+        if (hex) {
+            // A bit pattern: the field's bits, or the field's value sign-extended to 32 or 64 bits
+            // as the row shows a negative one.
+            unsigned long long u = 0;
+            if (std::sscanf(s, "%llx", &u) != 1) fail(kMsgValueNotValid);
+            const uint64_t above = width >= 64 ? 0 : u >> width;
+            const bool signBit = ((u >> (width - 1)) & 1) != 0;
+            if (above != 0 && !(signedField && signBit && (above == mask(32 - width) || above == mask(64 - width))))
+                fail(kMsgValueOutOfRange);
+            return u & mask(width);
+        }
+        long long v = 0;
+        if ((code == kChar || code == kUChar) && std::sscanf(s, "%lld", &v) != 1) {
+            char c = 0;
+            if (std::sscanf(s, "%c", &c) != 1) fail(kMsgValueNotValid);
+            v = static_cast<unsigned char>(c);
+        } else if (code != kChar && code != kUChar && std::sscanf(s, "%lld", &v) != 1) {
+            fail(kMsgValueNotValid);
+        }
+        if (signedField) {
+            if (v < -(1LL << (width - 1)) || v > static_cast<long long>(mask(width - 1))) fail(kMsgValueOutOfRange);
+            return static_cast<uint64_t>(v) & mask(width);
+        }
+        if (v < 0 || static_cast<unsigned long long>(v) & ~mask(width)) fail(kMsgValueOutOfRange);
+        return static_cast<uint64_t>(v);
+    }
+
+    // Writes the typed value into the place the expression names; a refusal throws its reason.
+    void assign(const std::string& text, const std::string& valueText, bool hex) {
         NodePtr root = parse(text);
         fetch.clear();
         Place p = compute(*root);
-        if (root->kind != kNodeLoad || loadClass < 0) return false;
+        if (root->kind != kNodeLoad) fail(kMsgNotWritable);
+        if (loadClass < 0) fail(kMsgRegisterVariable);
         const TypePtr& t = root->type;
-        const uint32_t width = typeWidth(t);
+        uint32_t width = typeWidth(t);
         uint64_t bits = 0;
         const char* s = valueText.c_str();
         if (t->kind == kTypePointer) {
             unsigned long v = 0;
             if (std::sscanf(s, hex ? "%lx" : "%lu", &v) != 1) {
                 long sv = 0;
-                if (hex || std::sscanf(s, "%ld", &sv) != 1) return false;
+                if (hex || std::sscanf(s, "%ld", &sv) != 1) fail(kMsgValueNotValid);
                 v = static_cast<unsigned long>(sv);
             }
             bits = v & mask(width);
         } else if (t->kind == kTypeBase) {
             const int code = t->baseCode;
+            width = fieldWidth(*t);
             if (code == kFloat || code == kDouble) {
+                // Every width table has 32-bit reals: the single-precision bits.
+                if (width != 32) fail(kMsgValueNotValid);
                 float f = 0;
-                if (std::sscanf(s, "%f", &f) != 1) return false;
+                if (std::sscanf(s, "%f", &f) != 1) fail(kMsgValueNotValid);
                 uint32_t u;
                 std::memcpy(&u, &f, sizeof u);
-                bits = u & mask(width);
-            } else if (isInteger(code)) {
-                long long v = 0;
-                if (hex) {
-                    unsigned long long u = 0;
-                    if (std::sscanf(s, "%llx", &u) != 1) return false;
-                    v = static_cast<long long>(u);
-                } else if ((code == kChar || code == kUChar) && std::sscanf(s, "%lld", &v) != 1) {
-                    char c = 0;
-                    if (std::sscanf(s, "%c", &c) != 1) return false;
-                    v = static_cast<unsigned char>(c);
-                } else if (code != kChar && code != kUChar && std::sscanf(s, "%lld", &v) != 1) {
-                    return false;
-                }
-                if (width == 0 || width > 32) return false;
-                if (isSigned(code)) {
-                    if (v < 0) {
-                        if (v < -(1LL << (width - 1))) return false;
-                        v &= static_cast<long long>(mask(width));
-                    } else if (v > static_cast<long long>(mask(width - 1))) {
-                        return false;
-                    }
-                }
-                if (static_cast<unsigned long long>(v) & ~mask(width)) return false;
-                bits = static_cast<uint64_t>(v);
+                bits = u;
+            } else if (isInteger(code) || code == kEnum) {
+                bits = integerBits(code, width, s, hex);
             } else {
-                return false;
+                fail(kMsgNotWritable);
             }
         } else {
-            return false;
+            fail(kMsgNotWritable);
         }
         const std::size_t units = (width + p.bitOffset + 7) / 8;
-        if (units == 0 || units > 8) return false;
+        if (units == 0 || units > 8) fail(kMsgNotWritable);
         fetch.resize(units, 0);
         uint64_t word = assemble(0, units);
         const uint64_t m = mask(width) << p.bitOffset;
@@ -618,8 +643,9 @@ struct ExpressionEngine::Impl {
             const std::size_t shift = bigEndian ? 8 * (units - 1 - i) : 8 * i;
             out[i] = static_cast<uint8_t>(word >> shift);
         }
-        return host.WriteTargetMemory(out.data(), static_cast<uint32_t>(loadAddress), static_cast<uint32_t>(units),
-                                      writeCode(loadClass));
+        if (!host.WriteTargetMemory(out.data(), static_cast<uint32_t>(loadAddress), static_cast<uint32_t>(units),
+                                    writeCode(loadClass)))
+            fail(kMsgTargetRefused);
     }
 };
 
@@ -663,23 +689,24 @@ std::unique_ptr<ExprValue> ExpressionEngine::EvaluateExpressionText(const std::s
     return result;
 }
 
-bool ExpressionEngine::AssignExpressionValue(const std::string& text, const std::string& valueText, bool hex,
-                                             int64_t pc, int64_t frameBase) {
+AssignResult ExpressionEngine::AssignExpressionValue(const std::string& text, const std::string& valueText, bool hex,
+                                                     int64_t pc, int64_t frameBase) {
     Impl& e = *impl_;
     e.pc = pc;
     e.frameBase = frameBase;
-    bool ok = false;
+    AssignResult result;
     try {
-        ok = e.assign(text, valueText, hex);
-    } catch (const EvalError&) {
-        ok = false;
+        e.assign(text, valueText, hex);
+        result.written = true;
+    } catch (const EvalError& err) {
+        result.reason = err.message;
     } catch (const std::bad_alloc&) {
-        ok = false;
+        result.reason = kMsgOutOfMemory;
     }
     e.fetch = {};
     e.tokens = {};
     e.lastVariable = {};
-    return ok;
+    return result;
 }
 
 namespace {

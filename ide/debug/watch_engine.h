@@ -35,14 +35,29 @@ inline constexpr const char* kMsgExpressionError = "Expression Error";
 inline constexpr const char* kMsgVoid = "Type of data is void";
 inline constexpr const char* kMsgRegisterVariable = "Register variable";
 inline constexpr const char* kMsgOutOfMemory = "OUT OF MEMORY";
+// Reasons an assignment gives when it writes nothing.
+inline constexpr const char* kMsgNotWritable = "Not a value that can be written";
+inline constexpr const char* kMsgValueNotValid = "Value not valid for the type";
+inline constexpr const char* kMsgValueOutOfRange = "Value out of range for the type";
+inline constexpr const char* kMsgTargetRefused = "The target did not take the value";
+inline constexpr const char* kMsgNoTarget = "No debug target";
 
 struct ExprValue {
     std::string text;
     int kind = kValueMessage;
     uint32_t value[2] = {0, 0};
     std::string message;  // the value of kind 17
+    // Bits of a scalar as read, by the width table (a double is as wide as its table says);
+    // 0 when nothing says.
+    uint32_t width = 0;
     uint32_t address = 0;
     std::vector<std::unique_ptr<ExprValue>> children;  // kinds 6, 7 and 15
+};
+
+// What an assignment did: written, or the reason nothing was.
+struct AssignResult {
+    bool written = false;
+    std::string reason;
 };
 
 // Text of a value tree, the given text put in front of the value's name.
@@ -63,8 +78,10 @@ public:
 
     // Never null: errors come back as one kind-17 value.
     std::unique_ptr<ExprValue> EvaluateExpressionText(const std::string& text, int64_t pc, int64_t frameBase);
-    bool AssignExpressionValue(const std::string& text, const std::string& valueText, bool hex, int64_t pc,
-                               int64_t frameBase);
+    // In hexadecimal a text is the bit pattern of the field (a negative value as shown, sign-extended
+    // to 32 or 64 bits, is cut to the field); in decimal it is a number the field's type can hold.
+    AssignResult AssignExpressionValue(const std::string& text, const std::string& valueText, bool hex, int64_t pc,
+                                       int64_t frameBase);
 
 private:
     struct Impl;

@@ -38,7 +38,7 @@ public:
     int64_t GetReturnAddress() override { return -1; }
     int64_t GetPrologueReturnAddress() override { return -1; }
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string&) override { return nullptr; }
-    bool AssignExpression(const std::string&, const std::string&, bool) override { return true; }
+    AssignResult AssignExpression(const std::string&, const std::string&, bool) override { return {true, {}}; }
     bool IsInPrologue(uint32_t) override { return false; }
     bool GetOverlayInfo(uint32_t) override { return false; }
     int64_t GetSectionStart(const char*) override { return -1; }

@@ -14,12 +14,15 @@ std::unique_ptr<ExprValue> FrameWatchWindowServices::EvaluateExpression(const st
     return target ? target->EvaluateExpression(text) : nullptr;
 }
 
-bool FrameWatchWindowServices::AssignExpression(const std::string& path, const std::string& value, bool hex) {
+AssignResult FrameWatchWindowServices::AssignExpression(const std::string& path, const std::string& value, bool hex) {
     NrCommonDebugger* target = Target(debug_);
-    return target && target->AssignExpression(path, value, hex);
+    if (!target) return {false, kMsgNoTarget};
+    return target->AssignExpression(path, value, hex);
 }
 
 void FrameWatchWindowServices::RefreshAfterValueEdit() { debug_.Windows().RefreshAfterValueEdit(); }
+
+void FrameWatchWindowServices::ReportRefusedEdit(const std::string& text) { frame_.OutputDebug(text + "\n"); }
 
 bool FrameWatchWindowServices::ReadWatchVariable(WATCHVARIABLE* variable) {
     return debug_.Group().ReadWatchVariable(variable);

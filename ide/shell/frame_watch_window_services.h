@@ -14,8 +14,9 @@ class FrameWatchWindowServices final : public WatchWindowServices {
 public:
     FrameWatchWindowServices(DebugWindowFrame& frame, FrameDebugSide& debug) : frame_(frame), debug_(debug) {}
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) override;
-    bool AssignExpression(const std::string& path, const std::string& value, bool hex) override;
+    AssignResult AssignExpression(const std::string& path, const std::string& value, bool hex) override;
     void RefreshAfterValueEdit() override;
+    void ReportRefusedEdit(const std::string& text) override;
     bool ReadWatchVariable(WATCHVARIABLE* variable) override;
     bool WriteWatchVariable(const WATCHVARIABLE& variable) override;
     void ShowSourceOfAddress(int64_t address) override;

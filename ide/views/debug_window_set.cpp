@@ -253,6 +253,8 @@ void DebugWindowSet::RefreshAfterValueEdit() {
     RefreshExpandedRegisterWindow();
     UpdateCSymbolWatchWindow();
     RefreshMemoryWindows();
+    // The watch variables window shows target memory too.
+    RefreshWatchWindow();
 }
 
 void DebugWindowSet::RefreshDebugBar(int slotNumber) {

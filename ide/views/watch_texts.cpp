@@ -56,9 +56,33 @@ std::optional<int64_t> ParseWhole(const std::string& text, bool decimal) {
     return n;
 }
 
+constexpr const char* kRealNotShownFormat = "(a real number of %u bits cannot be shown)";
+
+// Whether a text is a postfix expression of the watch grammar: anything but a dereference.
+bool IsPostfixExpression(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    return first == std::string::npos || text[first] != '*';
+}
+
+// The real number of a float or double's bits.
+std::string RealText(uint32_t low, uint32_t high, uint32_t width) {
+    if (width == 32) {
+        float f;
+        std::memcpy(&f, &low, sizeof f);
+        return Printf("%f", static_cast<double>(f));
+    }
+    if (width == 64) {
+        const uint64_t bits = static_cast<uint64_t>(high) << 32 | low;
+        double d;
+        std::memcpy(&d, &bits, sizeof d);
+        return Printf("%f", d);
+    }
+    return Printf(kRealNotShownFormat, width);
+}
+
 }  // namespace
 
-std::string FormatValue(int kind, uint32_t low, uint32_t high, bool hex) {
+std::string FormatValue(int kind, uint32_t low, uint32_t high, uint32_t width, bool hex) {
     switch (kind) {
         case 0: return WithCharacter(low, low & 0xFF, hex);
         case 10: return WithCharacter(low, low, hex);
@@ -69,17 +93,8 @@ std::string FormatValue(int kind, uint32_t low, uint32_t high, bool hex) {
         case 2:
         case 3:
         case 8: return hex ? Printf("0x%x", low) : Printf("%d", static_cast<int32_t>(low));
-        case 4: {
-            float f;
-            std::memcpy(&f, &low, sizeof f);
-            return Printf("%f", static_cast<double>(f));
-        }
-        case 5: {
-            const uint64_t bits = static_cast<uint64_t>(high) << 32 | low;
-            double d;
-            std::memcpy(&d, &bits, sizeof d);
-            return Printf("%f", d);
-        }
+        case 4: return RealText(low, high, width ? width : 32);
+        case 5: return RealText(low, high, width ? width : 64);
         case 11: return hex ? Printf("0x%x", low & 0xFFFF) : Printf("%u", low & 0xFFFF);
         case 12:
         case 13: return hex ? Printf("0x%x", low) : Printf("%u", low);
@@ -95,10 +110,15 @@ std::string AddressText(int kind, uint32_t address) { return kind == 17 ? std::s
 std::string ExpressionPath(const std::vector<std::string>& namesFromTop) {
     std::string path;
     for (size_t i = 0; i < namesFromTop.size(); ++i) {
+        if (i > 0 && !IsPostfixExpression(path)) path = "(" + path + ")";
         if (i > 0 && (namesFromTop[i].empty() || namesFromTop[i][0] != '[')) path += '.';
         path += namesFromTop[i];
     }
     return path;
+}
+
+std::string RefusedEditText(const std::string& path, const std::string& text, const std::string& reason) {
+    return "Value \"" + text + "\" not written to " + path + ": " + reason;
 }
 
 std::string WatchTypeText(int kind) {

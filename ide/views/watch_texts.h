@@ -18,8 +18,10 @@ namespace nwb {
 
 // The value text of a kind with its low and high words (empty for a kind without a format).
 // Numbers are 32-bit; a character shows as its Latin-1 byte (kind 0) or code point (kind 10),
-// U+FFFD for one that is not a code point and a blank for a control character.
-std::string FormatValue(int kind, uint32_t low, uint32_t high, bool hex);
+// U+FFFD for one that is not a code point and a blank for a control character. A float or
+// double shows the real number of its `width` bits (0: the kind's own width, 32 or 64): 32 the
+// low word, 64 both words; a real number of another width is said as such.
+std::string FormatValue(int kind, uint32_t low, uint32_t high, uint32_t width, bool hex);
 
 // The text of a kind-17 value: the symbol was not found.
 std::string SymbolNotFoundText(const std::string& name);
@@ -28,8 +30,12 @@ std::string SymbolNotFoundText(const std::string& name);
 std::string AddressText(int kind, uint32_t address);
 
 // The expression a row names: its name and those of its parents, top level first, joined by
-// '.' except before a name that begins with '['.
+// '.' except before a name that begins with '['; a parent that is not a postfix expression
+// (`*ps`) is bracketed first, so that the member is read of it: `(*ps).i`.
 std::string ExpressionPath(const std::vector<std::string>& namesFromTop);
+
+// The Debug pane's line for a value edit the target refused, with the reason.
+std::string RefusedEditText(const std::string& path, const std::string& text, const std::string& reason);
 
 // ---- watch variables ----
 

@@ -41,7 +41,7 @@ std::vector<std::string> CWatchList::GetExpressions() const {
 
 std::string CWatchList::ValueTextOf(const ExprValue& value, const std::string& name) const {
     if (value.kind == kValueMessage) return SymbolNotFoundText(name);
-    return FormatValue(value.kind, value.value[0], value.value[1], display_.hex);
+    return FormatValue(value.kind, value.value[0], value.value[1], value.width, display_.hex);
 }
 
 void CWatchList::FillRow(WatchRow& row, const ExprValue& value, bool topLevel) {
@@ -142,6 +142,24 @@ bool CWatchList::EndNameEdit(WatchRow* row, const std::optional<std::string>& te
     return true;
 }
 
+namespace {
+// The row among the rows and their members that is the given one (compared, never read), or
+// else the first that names the path.
+WatchRow* FindRow(const std::vector<std::unique_ptr<WatchRow>>& rows, const WatchRow* same, const std::string& path,
+                  bool byPath) {
+    for (const auto& row : rows) {
+        if (byPath ? CWatchList::PathOf(row.get()) == path : row.get() == same) return row.get();
+        if (WatchRow* found = FindRow(row->children, same, path, byPath)) return found;
+    }
+    return nullptr;
+}
+}  // namespace
+
+WatchRow* CWatchList::RowAfterRefresh(const WatchRow* row, const std::string& path) {
+    if (WatchRow* kept = FindRow(rows_, row, path, false)) return kept;
+    return FindRow(rows_, nullptr, path, true);
+}
+
 std::string CWatchList::PathOf(const WatchRow* row) {
     std::vector<std::string> names;
     for (const WatchRow* r = row; r; r = r->parent) names.insert(names.begin(), r->name);
@@ -151,13 +169,18 @@ std::string CWatchList::PathOf(const WatchRow* row) {
 bool CWatchList::EndValueEdit(WatchRow* row, const std::string& text) {
     if (!CanEditValue(row) || text == row->value) return false;
     const std::string path = PathOf(row);
-    if (!eval_.AssignExpression(path, text, display_.hex)) return false;
+    const AssignResult result = eval_.AssignExpression(path, text, display_.hex);
+    if (!result.written) {
+        eval_.ReportRefusedEdit(RefusedEditText(path, text, result.reason));
+        return false;
+    }
+    const std::string name = row->name;
     eval_.RefreshAfterValueEdit();
+    // The refresh may have rebuilt this list's rows: the edited one is found again by its path.
     auto value = eval_.EvaluateExpression(path);
-    if (!value) return false;
-    const std::string shown = ValueTextOf(*value, row->name);
+    const std::string shown = value ? ValueTextOf(*value, name) : std::string{};
     if (shown.empty()) return false;
-    row->value = shown;
+    if (WatchRow* edited = RowAfterRefresh(row, path)) edited->value = shown;
     return true;
 }
 

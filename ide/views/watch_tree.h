@@ -19,9 +19,11 @@ public:
     virtual ~WatchEvaluator() = default;
     // Never null while a target exists; null without one (the row keeps its texts).
     virtual std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) = 0;
-    virtual bool AssignExpression(const std::string& path, const std::string& value, bool hex) = 0;
+    virtual AssignResult AssignExpression(const std::string& path, const std::string& value, bool hex) = 0;
     // The other debugger views refreshed after a value was written.
     virtual void RefreshAfterValueEdit() = 0;
+    // A value edit that wrote nothing, said to the user (the Debug pane).
+    virtual void ReportRefusedEdit(const std::string& text) = 0;
 };
 
 // The display state the four lists of the window share: the radix, and whether a refresh marks
@@ -65,7 +67,8 @@ public:
     // whether the edit is accepted.
     bool CanEditName(const WatchRow* row) const { return !offline_ && row && !row->parent; }
     bool EndNameEdit(WatchRow* row, const std::optional<std::string>& text);
-    // Value editing: refused for a row with members; the end assigns through the target.
+    // Value editing: refused for a row with members; the end assigns through the target, and a
+    // refusal is reported with its reason while the row keeps the value the target holds.
     bool CanEditValue(const WatchRow* row) const { return !offline_ && row && !row->HasChildren(); }
     bool EndValueEdit(WatchRow* row, const std::string& text);
 
@@ -77,6 +80,9 @@ public:
     size_t IndexOf(const WatchRow* row) const;
 
 private:
+    // The row as it is after a refresh: the same row while the list still holds it, else the
+    // first (top level first, depth first) that names its path; null when none does.
+    WatchRow* RowAfterRefresh(const WatchRow* row, const std::string& path);
     // Evaluates the text into a new top-level row at the index.
     void InsertExpression(const std::string& text, size_t at);
     // Updates the row in place; false when the value no longer fits its rows.

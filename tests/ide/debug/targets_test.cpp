@@ -145,7 +145,7 @@ TEST_F(Targets, EvaluateUsesThePcsFrame) {
     auto i = rig.target->EvaluateExpression("i");
     EXPECT_EQ(nwb::FormatValue(*i), "i = 7 ");
     EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("g")), "g = 4660 ");
-    EXPECT_TRUE(rig.target->AssignExpression("i", "9", false));
+    EXPECT_TRUE(rig.target->AssignExpression("i", "9", false).written);
     ASSERT_EQ(rig.host.writes.size(), 1u);
     EXPECT_EQ(rig.host.writes[0].address, 0x106u);
     // In the prologue the frame base comes from the stack pointer.
@@ -178,7 +178,7 @@ TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {
     EXPECT_EQ(value(), "i = 7 ");
     EXPECT_EQ(pcReads(), 3);
     // A write forgets it: the next evaluation reads the frame again.
-    EXPECT_TRUE(rig.target->AssignExpression("i", "9", false));
+    EXPECT_TRUE(rig.target->AssignExpression("i", "9", false).written);
     EXPECT_EQ(value(), "i = 8 ");
     rig.target->ForgetTargetFrame();
     rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
@@ -563,7 +563,7 @@ TEST(Xtensa, TheBridgeAnswers) {
     EXPECT_EQ(line, 12);
     EXPECT_FALSE(target.HasLineInfo());
     EXPECT_EQ(target.NextValidLine("x.c", 9), 9);
-    EXPECT_TRUE(target.AssignExpression("a", "1", false));
+    EXPECT_TRUE(target.AssignExpression("a", "1", false).written);
     EXPECT_EQ(target.EvaluateExpression("a"), nullptr);
     EXPECT_EQ(target.GetSectionStart(".text"), -1);
 

@@ -297,6 +297,23 @@ TEST(Watch, Assignments) {
         {1, "s", "4660", false, true, 0x12, {0x12, 0x34}, 81},            // types 1 and 5 mirror the reads
         {9, "s", "4660", false, true, 0x12, {0x34, 0x12}, 71},
         {6, "ps", "64", false, true, 0x60, {0x40, 0x00}, 71},
+        {6, "d", "1.25", false, true, 0x24, {0x00, 0x00, 0xA0, 0x3F}, 71},  // a 32-bit double
+        {6, "e", "1", false, true, 0x28, {0x01, 0x00}, 71},                 // an enumeration as an int
+        {6, "e", "-3", false, true, 0x28, {0xFD, 0xFF}, 71},
+        {6, "e", "ffffffff", true, true, 0x28, {0xFF, 0xFF}, 71},
+        // Hexadecimal is the field's bit pattern: a negative one as it shows, sign-extended.
+        {6, "s", "ffff8000", true, true, 0x12, {0x00, 0x80}, 71},
+        {6, "s", "8000", true, true, 0x12, {0x00, 0x80}, 71},
+        {6, "l", "ffffffff", true, true, 0x18, {0xFF, 0xFF, 0xFF, 0xFF}, 71},
+        {6, "c", "ffffff80", true, true, 0x10, {0x80}, 71},
+        {6, "c", "ffffffffffffff80", true, true, 0x10, {0x80}, 71},
+        {6, "bits.f3", "fffffffc", true, true, 0x90, {0xAC}, 71},
+        {9, "s", "ffff8000", true, true, 0x12, {0x00, 0x80}, 71},
+        {1, "s", "ffff8000", true, true, 0x12, {0x80, 0x00}, 81},
+        {6, "s", "10000", true, false, 0, {}, 0},      // a bit above the field
+        {6, "s", "ffff7000", true, false, 0, {}, 0},   // not the sign of the field
+        {6, "us", "ffff8000", true, false, 0, {}, 0},  // an unsigned field has no sign to extend
+        {6, "uc", "ffffff80", true, false, 0, {}, 0},
         {6, "pt.y", "7", false, true, 0x42, {0x07, 0x00}, 71},
         {6, "pt", "1", false, false, 0, {}, 0},
         {6, "nothing", "1", false, false, 0, {}, 0},
@@ -307,7 +324,7 @@ TEST(Watch, Assignments) {
         SCOPED_TRACE(std::to_string(c.type) + " " + c.expression + " := " + c.value);
         Engine e(c.type);
         fillLittle(e.host, c.type == 1 ? 80 : 65);
-        EXPECT_EQ(e.engine.AssignExpressionValue(c.expression, c.value, c.hex, 0, 0), c.ok);
+        EXPECT_EQ(e.engine.AssignExpressionValue(c.expression, c.value, c.hex, 0, 0).written, c.ok);
         if (!c.ok) {
             EXPECT_TRUE(e.host.writes.empty());
             continue;
@@ -317,6 +334,36 @@ TEST(Watch, Assignments) {
         EXPECT_EQ(e.host.writes[0].units, c.units);
         EXPECT_EQ(e.host.writes[0].space, c.space);
     }
+}
+
+TEST(Watch, AnAssignmentThatWritesNothingSaysWhy) {
+    const struct {
+        const char* expression;
+        const char* value;
+        bool hex;
+        const char* reason;
+    } cases[] = {
+        {"pt", "1", false, nwb::kMsgNotWritable},
+        {"fn", "1", false, nwb::kMsgNotWritable},
+        {"nothing", "1", false, nwb::kMsgUnknownVariable},
+        {"pt.", "1", false, nwb::kMsgExpressionError},
+        {"s", "abc", false, nwb::kMsgValueNotValid},
+        {"s", "xyz", true, nwb::kMsgValueNotValid},
+        {"c", "200", false, nwb::kMsgValueOutOfRange},
+        {"us", "-1", false, nwb::kMsgValueOutOfRange},
+        {"v", "1", false, nwb::kMsgNotWritable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.expression) + " := " + c.value);
+        Engine e(6);
+        fillLittle(e.host, 65);
+        const nwb::AssignResult r = e.engine.AssignExpressionValue(c.expression, c.value, c.hex, 0, 0);
+        EXPECT_FALSE(r.written);
+        EXPECT_EQ(r.reason, c.reason);
+        EXPECT_TRUE(e.host.writes.empty());
+    }
+    Engine r(9);
+    EXPECT_EQ(r.engine.AssignExpressionValue("reg", "1", false, 0, 0).reason, nwb::kMsgRegisterVariable);
 }
 
 }  // namespace

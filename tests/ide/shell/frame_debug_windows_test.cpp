@@ -423,6 +423,7 @@ TEST_F(FrameWindows, EditRefreshRunsItsOwnOrder) {
         expected.push_back(std::to_string(s) + ":RefreshView");
         expected.push_back(std::to_string(s) + ":Valid");
     }
+    expected.push_back("16:RefreshValues");
     EXPECT_EQ(Take(), expected);
 }
 

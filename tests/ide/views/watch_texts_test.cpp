@@ -50,9 +50,15 @@ TEST(FormatValue, PerKindAndRadix) {
         {17, 1, 0, "", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(FormatValue(c.kind, c.low, c.high, false), c.decimal) << "kind " << c.kind << " " << c.low;
-        EXPECT_EQ(FormatValue(c.kind, c.low, c.high, true), c.hex) << "kind " << c.kind << " " << c.low;
+        EXPECT_EQ(FormatValue(c.kind, c.low, c.high, 0, false), c.decimal) << "kind " << c.kind << " " << c.low;
+        EXPECT_EQ(FormatValue(c.kind, c.low, c.high, 0, true), c.hex) << "kind " << c.kind << " " << c.low;
     }
+    // A real number shows the value of as many bits as its value says it has.
+    EXPECT_EQ(FormatValue(5, FloatBits(2.5f), 0, 32, false), "2.500000");
+    EXPECT_EQ(FormatValue(5, FloatBits(-0.75f), 0, 32, true), "-0.750000");
+    EXPECT_EQ(FormatValue(4, FloatBits(1.5f), 0, 32, false), "1.500000");
+    EXPECT_EQ(FormatValue(5, static_cast<uint32_t>(half), static_cast<uint32_t>(half >> 32), 64, false), "0.500000");
+    EXPECT_EQ(FormatValue(5, 1, 2, 48, false), "(a real number of 48 bits cannot be shown)");
     EXPECT_EQ(nwb::SymbolNotFoundText("foo"), "Error: symbol \" foo \" not found");
     EXPECT_EQ(nwb::AddressText(2, 0x1f00), "0X1F00");
     EXPECT_EQ(nwb::AddressText(17, 0x1f00), "");
@@ -63,6 +69,11 @@ TEST(ExpressionPath, MembersAndElements) {
     EXPECT_EQ(nwb::ExpressionPath({"a", "[3]"}), "a[3]");
     EXPECT_EQ(nwb::ExpressionPath({"p", "[1]", "x"}), "p[1].x");
     EXPECT_EQ(nwb::ExpressionPath({"total"}), "total");
+    // A parent that is not a postfix expression is bracketed, so the member is read of it.
+    EXPECT_EQ(nwb::ExpressionPath({"*ps", "i"}), "(*ps).i");
+    EXPECT_EQ(nwb::ExpressionPath({" **pps", "[1]", "x"}), "( **pps)[1].x");
+    EXPECT_EQ(nwb::ExpressionPath({"(*ps)", "i"}), "(*ps).i");
+    EXPECT_EQ(nwb::ExpressionPath({"ps->s", "i"}), "ps->s.i");
 }
 
 TEST(WatchRow, TextsPerKindRadixAndState) {

@@ -48,13 +48,14 @@ public:
         if (it == values.end()) return NotFound(text);
         return it->second(text);
     }
-    bool AssignExpression(const std::string& path, const std::string& value, bool hex) override {
+    nwb::AssignResult AssignExpression(const std::string& path, const std::string& value, bool hex) override {
         assigned.push_back(path + "=" + value + (hex ? " hex" : ""));
-        if (!acceptAssign) return false;
+        if (!acceptAssign) return {false, "refused"};
         ints[path] = static_cast<uint32_t>(std::stoul(value, nullptr, hex ? 16 : 10));
-        return true;
+        return {true, {}};
     }
     void RefreshAfterValueEdit() override { ++refreshes; }
+    void ReportRefusedEdit(const std::string& text) override { reports.push_back(text); }
 
     // An int variable whose value lives in ints.
     void Int(const std::string& name, uint32_t value, uint32_t address) {
@@ -64,7 +65,7 @@ public:
 
     std::map<std::string, std::function<std::unique_ptr<ExprValue>(const std::string&)>> values;
     std::map<std::string, uint32_t> ints;
-    std::vector<std::string> assigned;
+    std::vector<std::string> assigned, reports;
     bool acceptAssign = true;
     int refreshes = 0;
     int evaluations = 0;
@@ -229,11 +230,13 @@ TEST_F(WatchTree, ValueEditsAssignThePathAndShowTheNewValue) {
     EXPECT_TRUE(list_.EndValueEdit(element, "1f"));
     EXPECT_EQ(target_.assigned.back(), "a[3]=1f hex");
     EXPECT_EQ(element->value, "0x1f");
-    // A failed assignment keeps the old value.
+    // A failed assignment keeps the old value and is said with the target's reason.
+    EXPECT_TRUE(target_.reports.empty());
     target_.acceptAssign = false;
     EXPECT_FALSE(list_.EndValueEdit(element, "2"));
     EXPECT_EQ(element->value, "0x1f");
     EXPECT_EQ(target_.refreshes, 2);
+    EXPECT_EQ(target_.reports, std::vector<std::string>{"Value \"2\" not written to a[3]: refused"});
 }
 
 TEST_F(WatchTree, OfflineRefusesAddingAndEditingButNotRemoving) {

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QLineEdit>
+#include <QPointer>
 #include <QMenu>
 #include <QTest>
 #include <QTextBlock>
@@ -30,16 +32,19 @@
 #include "common/free_port.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug_side.h"
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/main_window.h"
+#include "ide/shell/qt/output_panes.h"
 #include "ide/shell/qt/project_workspace.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/call_stack_dock.h"
+#include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/watch_variables_dock.h"
 #include "window_rig.h"
 
@@ -97,6 +102,32 @@ protected:
         int line = 0;
         return Group().LineFromAddress(Group().ReadPC(), file, &line) ? line : 0;
     }
+    // The main window shown with the C program's project open (the start-up module, the C
+    // module with `moreData` after it, the C source), the first watch tab's expressions given,
+    // assembled and linked with debug information.
+    void OpenCProgram(const std::string& moreData, const std::vector<std::string>& watch) {
+        ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
+        window->resize(1200, 800);
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        std::ofstream(folder + "prog.c") << cmdtest::kCSource;
+        std::ofstream(folder + "crt.s") << cmdtest::kStartup;
+        std::ofstream(folder + "prog.s") << cmdtest::kCModule << moreData;
+        const std::string path = shelltest::WriteTestWorkspace(
+            ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
+                for (const char* file : {"crt.s", "prog.s"}) {
+                    std::string source = folder + file;
+                    p.AddFile(source);
+                }
+                p.SetWatchTabs({{watch, {}, {}, {}}});
+            });
+        ASSERT_TRUE(window->Frame().OpenProject(path));
+        window->Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
+        nwb::NrBuildTools& tools = window->Frame().Build().Tools();
+        tools.GetAssembler()->SetDebugDefaults();
+        tools.GetLinker()->SetDebugDefaults();
+    }
     template <class T>
     T* Dock(const char* slot) {
         return dynamic_cast<T*>(window->findChild<QDockWidget*>(slot));
@@ -110,27 +141,7 @@ protected:
 };
 
 TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
-    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-    window->resize(1200, 800);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    std::ofstream(folder + "prog.c") << cmdtest::kCSource;
-    std::ofstream(folder + "crt.s") << cmdtest::kStartup;
-    std::ofstream(folder + "prog.s") << cmdtest::kCModule;
-    const std::string path = shelltest::WriteTestWorkspace(
-        ui, program, folder, "demo", {}, nwb::kProjectApp, "OrvoNB", "OrvoN Simulator", [&](nwb::NrProject& p) {
-            for (const char* file : {"crt.s", "prog.s"}) {
-                std::string source = folder + file;
-                p.AddFile(source);
-            }
-            p.SetWatchTabs({{{"g"}, {}, {}, {}}});
-        });
-    ASSERT_TRUE(window->Frame().OpenProject(path));
-    window->Frame().GetFrameServices().SetOrvoNMemorySettings(0, 0, 0);
-    nwb::NrBuildTools& tools = window->Frame().Build().Tools();
-    tools.GetAssembler()->SetDebugDefaults();
-    tools.GetLinker()->SetDebugDefaults();
+    ASSERT_NO_FATAL_FAILURE(OpenCProgram("", {"g"}));
     // The project's debugger windows exist, hidden, named by their slots.
     auto* stack = Dock<nwb::qt::CallStackDock>("26");
     auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
@@ -242,6 +253,141 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
     EXPECT_TRUE(ChildProcesses().empty()) << testing::PrintToString(ChildProcesses());
     SaveScreenshot(window.get(), "debug_6_disconnected");
+    EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
+}
+
+// Typed variables of the C program, as a compiler writes their records: a 32-bit double,
+// a structure with a pointer to it, an enumeration and a short.
+constexpr const char* kTypedVariables =
+    "\t.data\n"
+    "\t.stag\t_pt, 48\n"
+    "\t.member\t_a, 0, 2, 8, 16\n"
+    "\t.member\t_i, 16, 4, 8, 32\n"
+    "\t.eos\n"
+    "\t.etag\t_col, 24\n"
+    "\t.member\t_red, 0, 11, 16, 24\n"
+    "\t.member\t_blue, 1, 11, 16, 24\n"
+    "\t.eos\n"
+    "\t.sym\t_dv, _dv, 6, 2, 32\n"
+    "_dv:\t.byte\t0, 0, 20h, 40h\n"  // 2.5
+    "\t.sym\t_st, _st, 7, 2, 48, _pt\n"
+    "_st:\t.byte\t1, 0, 2, 0, 0, 0\n"
+    "\t.sym\t_ps, _ps, 23, 2, 24, _pt\n"
+    "_ps:\t.trio\t_st\n"
+    "\t.sym\t_ev, _ev, 9, 2, 24, _col\n"
+    "_ev:\t.byte\t2, 0, 0\n"
+    "\t.sym\t_sv, _sv, 2, 2, 16\n"
+    "_sv:\t.word\t1234h\n";
+
+// Values typed into the C-symbol watch window of the running main window: a double, a member
+// under `*ps`, an enumeration and, in hexadecimal, a negative short; each lands in target memory
+// and shows; an edit out of range is said in the Debug pane and the row keeps its value.
+TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
+    ASSERT_NO_FATAL_FAILURE(OpenCProgram(kTypedVariables, {"dv", "*ps", "ev", "sv"}));
+    auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
+    ASSERT_NE(cwatch, nullptr);
+    ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
+    ASSERT_TRUE(Trigger(res::ID_CONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
+    ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
+    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
+    nwb::qt::CNrREditView* view = window->Documents().ActiveView();
+    view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(cmdtest::kWorkLoopLine - 1)));
+    view->setFocus();
+    Key(view, Qt::Key_F9);
+    Key(view, Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && Group().Session().IsHalted() && PcLine() == cmdtest::kWorkLoopLine; }));
+    ASSERT_TRUE(Trigger(res::ID_VIEW_C_SYMBOL_WATCH));
+    ASSERT_TRUE(PumpUntil([&] { return cwatch->isVisible(); }));
+
+    nwb::qt::WatchTreeWidget& list = cwatch->List(0);
+    const auto item = [&](const QString& name, const QString& member = {}) -> QTreeWidgetItem* {
+        for (int k = 0; k < list.topLevelItemCount(); ++k) {
+            QTreeWidgetItem* top = list.topLevelItem(k);
+            if (top->text(0) != name) continue;
+            if (member.isEmpty()) return top;
+            for (int c = 0; c < top->childCount(); ++c)
+                if (top->child(c)->text(0) == member) return top->child(c);
+        }
+        return nullptr;
+    };
+    const auto value = [&](const QString& name, const QString& member = {}) {
+        QTreeWidgetItem* it = item(name, member);
+        return it ? it->text(1).toStdString() : std::string("(no row)");
+    };
+    // Types a value into a row's Value cell as the user does: F2, the text, Enter.
+    const auto type = [&](const QString& name, const QString& member, const QString& text) {
+        QTreeWidgetItem* it = item(name, member);
+        ASSERT_NE(it, nullptr);
+        list.setFocus();
+        list.setCurrentItem(it, 1);
+        Key(&list, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QPointer<QLineEdit> open(editor);
+        ASSERT_TRUE(PumpUntil([&] { return open.isNull() || !open->isVisible(); }));
+        for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    };
+    // The bytes the target holds at a row's address, read around the engine.
+    const auto bytes = [&](const QString& name, int count) {
+        std::vector<uint16_t> units(static_cast<size_t>(count));
+        const uint32_t address = item(name)->text(2).mid(2).toUInt(nullptr, 16);
+        EXPECT_TRUE(Group().ReadTargetMemory(units.data(), address, static_cast<uint32_t>(count), targetconn::code::kReadCode));
+        return std::vector<uint8_t>(units.begin(), units.end());
+    };
+
+    EXPECT_EQ(value("dv"), "2.500000");
+    EXPECT_EQ(value("*ps", "a"), "1");
+    EXPECT_EQ(value("*ps", "i"), "2");
+    EXPECT_EQ(value("ev"), "2");
+    EXPECT_EQ(value("sv"), "4660");
+    // A memory window open on the short's bytes.
+    ASSERT_TRUE(Trigger(res::ID_VIEW_CODE_MEMORY));
+    auto* memory = Dock<nwb::qt::MemoryDock>("0");
+    ASSERT_NE(memory, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return memory->isVisible(); }));
+    const uint32_t svAt = item("sv")->text(2).mid(2).toUInt(nullptr, 16);
+    nwb::NrMemMask& mask = memory->Mask();
+    ASSERT_TRUE(mask.ShowAddress(svAt));
+    const auto shownInMemory = [&](uint32_t at) { return mask.GetUnitValue(at - mask.GetRangeStart()); };
+    EXPECT_EQ(shownInMemory(svAt), 0x34u);
+    EXPECT_EQ(shownInMemory(svAt + 1), 0x12u);
+    SaveScreenshot(window.get(), "c_watch_1_typed_values");
+
+    ASSERT_NO_FATAL_FAILURE(type("dv", {}, "1.25"));
+    EXPECT_EQ(value("dv"), "1.250000");
+    EXPECT_EQ(bytes("dv", 4), (std::vector<uint8_t>{0x00, 0x00, 0xA0, 0x3F}));
+    ASSERT_NO_FATAL_FAILURE(type("*ps", "i", "300"));
+    EXPECT_EQ(value("*ps", "i"), "300");
+    EXPECT_EQ(bytes("*ps", 6), (std::vector<uint8_t>{0x01, 0x00, 0x2C, 0x01, 0x00, 0x00}));
+    ASSERT_NO_FATAL_FAILURE(type("ev", {}, "1"));
+    EXPECT_EQ(value("ev"), "1");
+    EXPECT_EQ(bytes("ev", 3), (std::vector<uint8_t>{0x01, 0x00, 0x00}));
+    // Hexadecimal display: the short's negative value typed as the row would show it.
+    list.RunCommand(nwb::qt::watchcmd::kHexadecimal);
+    ASSERT_TRUE(cwatch->IsHex());
+    ASSERT_NO_FATAL_FAILURE(type("sv", {}, "ffff8000"));
+    EXPECT_EQ(value("sv"), "0xffff8000");
+    EXPECT_EQ(bytes("sv", 2), (std::vector<uint8_t>{0x00, 0x80}));
+    EXPECT_EQ(shownInMemory(svAt), 0x00u);
+    EXPECT_EQ(shownInMemory(svAt + 1), 0x80u);
+    // A value the short cannot hold: said in the Debug pane, the row and the target as they were.
+    ASSERT_NO_FATAL_FAILURE(type("sv", {}, "10000"));
+    EXPECT_EQ(value("sv"), "0xffff8000");
+    EXPECT_EQ(bytes("sv", 2), (std::vector<uint8_t>{0x00, 0x80}));
+    window->Frame().GetOutputBar().Drain();
+    const std::string pane = window->Output().Pane(nwb::PaneKind::Debug)->toPlainText().toStdString();
+    EXPECT_NE(pane.find("Value \"10000\" not written to sv: Value out of range for the type"), std::string::npos) << pane;
+    SaveScreenshot(window.get(), "c_watch_2_after_edits");
+
+    ASSERT_TRUE(Trigger(res::ID_DEBUG_STOP_DEBUGGING));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsDebugSession(); }));
+    ASSERT_TRUE(Trigger(res::ID_DISCONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
     EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
 }
 

@@ -27,8 +27,9 @@ namespace {
 class NoServices final : public nwb::WatchWindowServices {
 public:
     std::unique_ptr<nwb::ExprValue> EvaluateExpression(const std::string&) override { return nullptr; }
-    bool AssignExpression(const std::string&, const std::string&, bool) override { return false; }
+    nwb::AssignResult AssignExpression(const std::string&, const std::string&, bool) override { return {}; }
     void RefreshAfterValueEdit() override {}
+    void ReportRefusedEdit(const std::string&) override {}
     bool ReadWatchVariable(nwb::WATCHVARIABLE*) override { return false; }
     bool WriteWatchVariable(const nwb::WATCHVARIABLE&) override { return true; }
     void ShowSourceOfAddress(int64_t) override {}

@@ -52,11 +52,12 @@ public:
         v->address = 0x100;
         return v;
     }
-    bool AssignExpression(const std::string& path, const std::string& value, bool) override {
+    nwb::AssignResult AssignExpression(const std::string& path, const std::string& value, bool) override {
         ints[path] = static_cast<uint32_t>(std::stoul(value));
-        return true;
+        return {true, {}};
     }
     void RefreshAfterValueEdit() override {}
+    void ReportRefusedEdit(const std::string& text) override { messages.push_back(text); }
     bool ReadWatchVariable(nwb::WATCHVARIABLE* v) override {
         const auto it = symbols.find(v->symbol);
         if (it == symbols.end()) return false;
