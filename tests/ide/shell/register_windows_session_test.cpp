@@ -828,7 +828,12 @@ TEST_F(RegisterWindowsSession, XtensaGroupWindowsOverTheDebugger) {
     std::vector<std::string> sent = GdbCommands(xttest::readFile(log));
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(CountOf(sent, "set $sar = 42\n"), 1u) << testing::PrintToString(sent);
-    EXPECT_EQ(sent.back(), "set $ar5 = 7\n");
+    const auto lastSet =
+        std::find_if(sent.rbegin(), sent.rend(), [](const std::string& c) { return c.rfind("set ", 0) == 0; });
+    ASSERT_NE(lastSet, sent.rend());
+    EXPECT_EQ(*lastSet, "set $ar5 = 7\n");
+    // After each write the other open group windows read the registers again.
+    EXPECT_EQ(sent.back(), "info all-registers\n");
     EXPECT_EQ(CountOf(sent, "set $sar = 5\n"), 6u) << "each digit typed is written";
     EXPECT_EQ(CountOf(sent, "set $sar = 37\n"), 1u);
     EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
