@@ -37,9 +37,20 @@ struct Shell final : nwb::RegisterWindow {
     bool visible = false;
 };
 
+// A text control with no screen: no beep, no clipboard, eight rows a page.
+class QuietMaskHost : public nwb::MaskHost {
+public:
+    void Beep() override {}
+    void TextReplaced() override {}
+    void CharReplaced(int) override {}
+    int RowsPerPage() override { return 8; }
+    bool SetClipboardText(const std::string&) override { return false; }
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
+};
+
 // A memory window with nothing to draw: the dump over its own text model, 16 cells a row, as the
 // memory dock drives it; a unit typed into as the dock hands a character to the dump.
-class MemoryShell final : public nwb::MemoryWindow, public nwb::MaskHost, public nwb::MemMaskHost {
+class MemoryShell final : public nwb::MemoryWindow, public QuietMaskHost, public nwb::MemMaskHost {
 public:
     // The slot's range and memory-space codes, offline, as the dock starts.
     MemoryShell(const nwb::SlotSpec& spec, nwb::MemoryServices& services) : mask(model, *this, services) {
@@ -69,13 +80,6 @@ public:
     void RefreshView() override { mask.ReloadAndShow(valuesValid); }
     void Reload() override { mask.InvalidateCache(); }
     void OnDownloadFile() override {}
-    // MaskHost
-    void Beep() override {}
-    void TextReplaced() override {}
-    void CharReplaced(int) override {}
-    int RowsPerPage() override { return kRows; }
-    bool SetClipboardText(const std::string&) override { return false; }
-    std::optional<std::string> ClipboardText() override { return std::nullopt; }
     // MemMaskHost
     nwb::DumpMetrics Metrics() override { return {kColumns * 10, kRows * 10, 10, 10}; }
     int FirstVisibleLine() override { return first; }
@@ -104,7 +108,7 @@ public:
     }
 
     static constexpr int kColumns = 96;
-    static constexpr int kRows = 8;
+    static constexpr int kRows = 8;  // as the control's page
     nwb::MaskModel model{*this};
     nwb::NrMemMask mask;
     nwb::TargetWrites* writes = nullptr;
@@ -479,7 +483,7 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
 
 // A mask control without a widget, as the register dock drives one: every key and character goes
 // to the model, and an edit is handed to the window, which writes it and shows its model anew.
-class HeadlessControl final : public nwb::MaskHost {
+class HeadlessControl final : public QuietMaskHost {
 public:
     HeadlessControl(Shell& window, int mask) : window_(window), mask_(mask) {
         nwb::FilterByMask(model, window.Model().Mask(mask));
@@ -508,13 +512,6 @@ public:
             out.push_back(static_cast<char>(std::tolower(static_cast<int>(model.Text()[start + i]))));
         return out;
     }
-
-    void Beep() override {}
-    void TextReplaced() override {}
-    void CharReplaced(int) override {}
-    int RowsPerPage() override { return 8; }
-    bool SetClipboardText(const std::string&) override { return false; }
-    std::optional<std::string> ClipboardText() override { return std::nullopt; }
 
     nwb::MaskModel model{*this};
 
