@@ -2,10 +2,13 @@
 // changed-value marks, take the shown values as valid, go offline or online,
 // read and show anew, and keep whether it was open when a session ended.
 // The windows implement all six; a window with nothing to compare or refresh
-// implements that operation as empty on purpose.
+// implements that operation as empty on purpose. A window whose cells the
+// user edits also takes whom to tell after an edit wrote the target.
 #pragma once
 
 namespace nwb {
+
+class TargetWrites;
 
 class DebugBar {
 public:
@@ -16,6 +19,9 @@ public:
     virtual void Refresh() = 0;
     virtual void SetShowInDebug(bool show) = 0;
     virtual bool GetShowInDebug() const = 0;
+    // Told after each of the user's edits that wrote the target (null: nobody); a window that
+    // writes nothing keeps none.
+    virtual void SetTargetWrites(TargetWrites* /*writes*/) {}
 };
 
 }  // namespace nwb

@@ -81,6 +81,7 @@ void DebugWindowSet::CreateWindowOfSlot(int slotNumber, SlotVariant variant) {
         if (spec.createFailure) host_.ShowCreateFailure(spec.createFailure);
         return;
     }
+    bar->SetTargetWrites(this);
     bars_[static_cast<size_t>(slotNumber)] = bar;
 }
 
@@ -237,36 +238,42 @@ private:
 
 void DebugWindowSet::RefreshDebugWindows() {
     if (host_.IsLineStepping() || !host_.IsDebugging()) return;
+    RefreshViews(nullptr);
+}
+
+void DebugWindowSet::RefreshAfterTargetWrite(const DebugBar* writer) {
+    // A window that did not read since the write would show, and a pair or wider row of it would
+    // write back, the value from before it.
     const TargetFrameHold hold(host_);
-    for (const int s : kStopRefreshBars) RefreshDebugBar(s);
-    UpdateCSymbolWatchWindow();
+    ReloadMemoryWindows();
+    RefreshViews(writer);
+}
+
+void DebugWindowSet::RefreshViews(const DebugBar* skip) {
+    const TargetFrameHold hold(host_);
+    for (const int s : kStopRefreshBars) RefreshBarUnless(s, skip);
+    if (cwatch_ != skip) UpdateCSymbolWatchWindow();
     UpdateCallStackWindow();
-    RefreshExpandedRegisterWindow();
-    RefreshMemoryWindows();
-    RefreshWatchWindow();
-    RefreshDebugBar(slot::kOrvoNStandard);
+    if (Window(slot::kVelkExpanded) != skip) RefreshExpandedRegisterWindow();
+    RefreshMemoryWindows(skip);
+    if (watch_ != skip) RefreshWatchWindow();
+    RefreshBarUnless(slot::kOrvoNStandard, skip);
 }
 
-void DebugWindowSet::RefreshAfterValueEdit() {
-    const TargetFrameHold hold(host_);
-    for (const int s : kEditRefreshBars) RefreshDebugBar(s);
-    RefreshExpandedRegisterWindow();
-    UpdateCSymbolWatchWindow();
-    RefreshMemoryWindows();
-    // The watch variables window shows target memory too.
-    RefreshWatchWindow();
-}
+void DebugWindowSet::RefreshDebugBar(int slotNumber) { RefreshBarUnless(slotNumber, nullptr); }
 
-void DebugWindowSet::RefreshDebugBar(int slotNumber) {
+void DebugWindowSet::RefreshBarUnless(int slotNumber, const DebugBar* skip) {
     DebugBar* bar = Window(slotNumber);
-    if (!Visible(bar)) return;
+    if (bar == skip || !Visible(bar)) return;
     bar->Refresh();
     bar->SetValuesValid(true);
 }
 
-void DebugWindowSet::RefreshMemoryWindows() {
+void DebugWindowSet::RefreshMemoryWindows() { RefreshMemoryWindows(nullptr); }
+
+void DebugWindowSet::RefreshMemoryWindows(const DebugBar* skip) {
     for (MemoryWindow* memory : memory_) {
-        if (!Visible(memory)) continue;
+        if (memory == skip || !Visible(memory)) continue;
         memory->RefreshView();
         memory->SetValuesValid(true);
     }

@@ -4,7 +4,8 @@
 // after Connect, and the refreshes in their fixed orders when the target
 // stops or a value was edited. It answers the debug command group's faces of
 // the windows: DebugGroupWindows, MemoryViews, DisassemblyView and
-// RegisterViews.
+// RegisterViews; and the windows' TargetWrites: after a user's edit wrote the
+// target, every other open window reads it again.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "ide/project/records.h"
 #include "ide/views/window_set_docks.h"
 #include "ide/views/register_window.h"
+#include "ide/views/target_writes.h"
 #include "ide/views/window_set_host.h"
 
 namespace nwb {
@@ -31,7 +33,8 @@ std::string LayoutFilePath(const std::string& workspacePath);
 class DebugWindowSet final : public DebugGroupWindows,
                              public MemoryViews,
                              public DisassemblyView,
-                             public RegisterViews {
+                             public RegisterViews,
+                             public TargetWrites {
 public:
     explicit DebugWindowSet(WindowSetHost& host) : host_(host) {}
     DebugWindowSet(const DebugWindowSet&) = delete;
@@ -76,7 +79,11 @@ public:
     void ToggleCallStackWindow();
 
     // ---- refresh ----
-    void RefreshAfterValueEdit();
+    // A watch value was written: every open window reads again, as after any other edit.
+    void RefreshAfterValueEdit() { RefreshAfterTargetWrite(nullptr); }
+    // TargetWrites: every open window but the writer reads the target in the order of the stop
+    // refresh, and every memory window's cache is dropped (a hidden one reads anew when shown).
+    void RefreshAfterTargetWrite(const DebugBar* writer) override;
     void RefreshDebugBar(int slot);
     // The memory window's "&Download file" command; nothing when the slot holds no window.
     void DownloadIntoMemoryWindow(int slot);
@@ -123,6 +130,10 @@ public:
 
 private:
     bool Visible(const DebugBar* bar) const;
+    // The refresh of every visible window in its fixed order, `skip` (when not null) left out.
+    void RefreshViews(const DebugBar* skip);
+    void RefreshBarUnless(int slot, const DebugBar* skip);
+    void RefreshMemoryWindows(const DebugBar* skip);
     // Offline unless a stopped session may be read (the OTP test where the toggle has it).
     bool ToggleOffline(bool otpMatters) const;
     void FillCallStack();

@@ -133,12 +133,12 @@ void NrMemMask::ReadValues() {
     } else {
         count = std::min<uint64_t>(2 * page, rangeSize_);
     }
-    if (windowStart_ + count > rangeSize_ && count < rangeSize_) {
-        // Moved back so that the loaded window ends at the range end; the row on top stays on top.
+    if (windowStart_ + count > rangeSize_) {
+        // Moved back so that the loaded window ends at the range end (a range of two pages or less
+        // is loaded whole from its start, never read past its end); the row on top stays on top.
         const uint32_t old = windowStart_;
-        windowStart_ = static_cast<uint32_t>(rangeSize_ - 2 * page);
+        windowStart_ = static_cast<uint32_t>(rangeSize_ - count);
         rowCorrection_ = static_cast<int>((old - windowStart_) / static_cast<uint32_t>(unitsPerRow_));
-        count = rangeSize_ - windowStart_;
     }
     const int digits = std::max(displayWidth_, 1);
     std::string values;
@@ -536,17 +536,21 @@ std::optional<uint16_t> NrMemMask::UnitAsRead(uint32_t offset) const {
 
 std::optional<uint16_t> NrMemMask::WriteUnit(uint32_t offset, uint16_t value) {
     const uint32_t address = rangeStart_ + offset;
-    TransferScope scope(*this);
     uint16_t held = value;
     bool known = false;
-    if (cache_.Write(&value, address, 1)) {
-        // What the target holds after the write: a ROM, a narrower unit or a port keeps its own.
-        if (!cache_.ReadBack(address, held)) held = value;
-        known = true;
-    } else {
-        // Refused (a command of the target's waits, the session ended): the unit as last read.
-        known = cache_.Read(&held, address, 1);
+    bool written = false;
+    {
+        TransferScope scope(*this);
+        if (cache_.Write(&value, address, 1)) {
+            // What the target holds after the write: a ROM, a narrower unit or a port keeps its own.
+            if (!cache_.ReadBack(address, held)) held = value;
+            known = written = true;
+        } else {
+            // Refused (a command of the target's waits, the session ended): the unit as last read.
+            known = cache_.Read(&held, address, 1);
+        }
     }
+    if (written) host_.TargetWritten();
     if (known) return held;
     return std::nullopt;
 }

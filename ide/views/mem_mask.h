@@ -64,6 +64,8 @@ public:
     virtual void SetReadOnly(bool readOnly) = 0;
     // The cell styles changed: the control shows the text anew.
     virtual void Restyle() = 0;
+    // A unit the user typed was written to the target: the window tells the others.
+    virtual void TargetWritten() {}
 };
 
 class NrMemMask {
@@ -173,7 +175,8 @@ protected:
         NrMemMask& mask_;
     };
     // Writes a unit: what the target holds after it (read back, or the unit as before when the
-    // write was refused); none when that is not known.
+    // write was refused); none when that is not known. A write the target took is told to the
+    // host once the unit's transfers are over.
     std::optional<uint16_t> WriteUnit(uint32_t offset, uint16_t value);
     // A loaded unit's cell shows the value.
     void ShowUnit(uint32_t offset, uint16_t unit);

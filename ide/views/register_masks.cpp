@@ -304,6 +304,14 @@ void RegisterMask::ReadBack(RegisterAccess& access) {
     RebuildNow();
 }
 
+bool RegisterMask::HeldValueOfRow(int row, uint32_t& value) const {
+    const auto held = heldByRow_.find(row);
+    if (held == heldByRow_.end() || held->second.empty() || !std::all_of(held->second.begin(), held->second.end(), IsHexDigit))
+        return false;
+    value = ParseCellHex(held->second);
+    return true;
+}
+
 bool RegisterMask::CellValueOfRow(int row, uint32_t& value) const {
     for (size_t i = 0; i < cells_.size(); ++i) {
         if (cells_[i].row != row || i >= values_.size()) continue;
@@ -729,11 +737,22 @@ void MemMapMask::WriteCell(RegisterAccess& access, const Cell& cell, const std::
     // A 16-bit row writes nothing through the register file; a cell writes at most the bytes it shows.
     if (size == kCodeWord || size == kCodeLong) return;
     uint32_t value = ParseCellHex(digits);
+    const uint32_t changed = ChangedBytes(cell, value);
     const int bytes = std::min(cell.grid.digits / kUnitDigits, cell.rows);
     for (int b = 0; b < bytes && cell.row + b < kMemMapRows; ++b) {
-        WriteByte(access, cell.row + b, static_cast<uint8_t>(value & 0xFF));
+        if (changed & (1u << b)) WriteByte(access, cell.row + b, static_cast<uint8_t>(value & 0xFF));
         value >>= 8;
     }
+}
+
+uint32_t MemMapMask::ChangedBytes(const Cell& cell, uint32_t value) const {
+    uint32_t held = 0;
+    // A one-byte cell is written as typed, also when it equals the value read.
+    if (cell.rows < 2 || cell.grid.digits <= kUnitDigits || !HeldValueOfRow(cell.row, held)) return ~0u;
+    uint32_t changed = 0;
+    for (int b = 0; b < cell.grid.digits / kUnitDigits; ++b)
+        if (((held ^ value) >> (8 * b)) & 0xFF) changed |= 1u << b;
+    return changed;
 }
 
 void MemMapMask::WriteByte(RegisterAccess& access, int row, uint8_t value) {
@@ -755,11 +774,12 @@ void VelkStandardMask::WriteCell(RegisterAccess& access, const Cell& cell, const
         WriteUnit(access, {RegisterSet::VelkPc, first.address}, value & 0xFFFF);
         return;
     }
+    const uint32_t changed = ChangedBytes(cell, value);
     const int bytes = first.size == kCodeWord ? 0 : std::min(cell.grid.digits / kUnitDigits, cell.rows);
     for (int b = 0; b < bytes && cell.row + b < kMemMapRows; ++b) {
         const RegisterRow& r = rows_[static_cast<size_t>(cell.row + b)];
         if (b > 0 && r.index == 0) break;
-        WriteUnit(access, {RegisterSet::VelkStandard, r.address}, value & 0xFF);
+        if (changed & (1u << b)) WriteUnit(access, {RegisterSet::VelkStandard, r.address}, value & 0xFF);
         value >>= 8;
     }
 }

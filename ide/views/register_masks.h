@@ -117,6 +117,9 @@ protected:
 
     // The value a shown row's cell holds now, parsed as hex; none when the row is not shown.
     bool CellValueOfRow(int row, uint32_t& value) const;
+    // The value of the cell of a row as the target held it when last read or written (before the
+    // write under way), parsed as hex; none when not known.
+    bool HeldValueOfRow(int row, uint32_t& value) const;
     const std::vector<Cell>& Cells() const { return cells_; }
 
     uint32_t visible_ = 0xFFFF;
@@ -307,6 +310,10 @@ protected:
     Units ReadUnits(RegisterAccess& access, UnitRead read);
     // One byte of a cell to its row.
     void WriteByte(RegisterAccess& access, int row, uint8_t value);
+    // The bytes of a cell of several rows that an edit changes: the bit of byte b is set when its
+    // value differs from what the target held (every byte when that is not known). The others
+    // are not written, so that a copy older than the target's byte is never written back.
+    uint32_t ChangedBytes(const Cell& cell, uint32_t value) const;
 
     MemMapRows rows_;
     int nameWidth_;

@@ -44,6 +44,7 @@ bool RegisterWindow::TypeCharacter(int position, char c) {
     RegisterMask* mask = model_.CurrentMask();
     const bool typed = mask && mask->TypeCharacter(access_, position, c);
     ShowModel();
+    if (typed) Written();
     return typed;
 }
 
@@ -54,7 +55,12 @@ bool RegisterWindow::WriteShownText(int mask, const std::u32string& text) {
     for (const char32_t c : text) shown.push_back(c < 128 ? static_cast<char>(c) : '?');
     const bool wrote = model_.Mask(mask).WriteShownCells(access_, shown);
     ShowModel();
+    if (wrote) Written();
     return wrote;
+}
+
+void RegisterWindow::Written() {
+    if (writes_) writes_->RefreshAfterTargetWrite(this);
 }
 
 void RegisterWindow::SelectTab(int index) {

@@ -9,6 +9,7 @@
 #include "ide/views/mask_model.h"
 #include "ide/views/register_access.h"
 #include "ide/views/register_windows.h"
+#include "ide/views/target_writes.h"
 #include "ide/views/window_command_gate.h"
 
 namespace nwb {
@@ -32,6 +33,7 @@ public:
     void Refresh() override;
     void SetShowInDebug(bool show) override { model_.SetShowInDebug(show); }
     bool GetShowInDebug() const override { return model_.GetShowInDebug(); }
+    void SetTargetWrites(TargetWrites* writes) override { writes_ = writes; }
 
     // A transfer of one of the window's masks is under way (its wait for the target lets the
     // user's input in): typing, a tab, a resize or a refresh then reads and writes nothing.
@@ -40,10 +42,12 @@ public:
     void Configure(const RegisterWindowConfig& config);
     void RebuildBankTabs();
     void SaveActiveTab() { model_.SaveActiveTab(); }
-    // A digit typed at a position of the mask in view; false when refused.
+    // A digit typed at a position of the mask in view; false when refused. A write the target took
+    // is told to the window's TargetWrites, so that the other windows show it.
     bool TypeCharacter(int position, char c);
     // A mask's control after an edit (its model's edited flag set): the cells it shows changed are
-    // written, those the mask refuses show their values again; the model is shown anew.
+    // written, those the mask refuses show their values again; the model is shown anew, and a
+    // write the target took is told as a typed digit's is.
     bool WriteShownText(int mask, const std::u32string& text);
     // The user chose a tab: its bank is read at once; inside a wait the tab in view stays.
     void SelectTab(int index);
@@ -61,10 +65,13 @@ private:
     // Whether the user's action may read the target now: neither the window's own transfer nor
     // another command waits for it.
     bool MayRead() const;
+    // The other windows read what the target holds after this window's write.
+    void Written();
 
     RegisterWindowModel model_;
     RegisterAccess& access_;
     const WindowCommandGate* gate_ = nullptr;
+    TargetWrites* writes_ = nullptr;
 };
 
 // A mask control's model shows the mask's picture: the mask definition and its values, the

@@ -89,10 +89,9 @@ struct SlotChoice {
 // does not know the id.
 std::optional<SlotChoice> SlotOfWindowId(int familyType, int windowId);
 
-// The slots a refresh after a stop runs through RefreshDebugBar first, in order; and those of
-// the refresh after a watch value was edited.
+// The slots a refresh after a stop (or after an edit wrote the target) runs through
+// RefreshDebugBar first, in order.
 inline constexpr int kStopRefreshBars[] = {13, 22, 19, 20, 21, 12, 15, 17, 18, 28, 29, 30, 31,
                                            32, 40, 41, 33, 34, 35, 36, 37, 38, 39, 27, 24};
-inline constexpr int kEditRefreshBars[] = {13, 22, 19, 20, 21, 12, 15, 17, 27, 24, 42};
 
 }  // namespace nwb

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ide/views/code_mem_mask.h"
+#include "ide/views/target_writes.h"
 #include "ide/views/window_set_docks.h"
 #include "ide/views/qt/memory_dock.h"
 #include "platform/ui/dock_bar.h"
@@ -34,6 +35,7 @@ public:
     void Refresh() override;
     void SetShowInDebug(bool show) override { showInDebug_ = show; }
     bool GetShowInDebug() const override { return showInDebug_; }
+    void SetTargetWrites(TargetWrites* writes) override { writes_ = writes; }
     // MemoryWindow (the listing's units are always four digits)
     void SetAddressMode(int mode) override { addressMode_ = mode; }
     void SetCellSize(int) override {}
@@ -78,6 +80,9 @@ private:
     void ShowAddressInBar(uint32_t offset) override;
     void SetReadOnly(bool readOnly) override;
     void Restyle() override { listing_->Render(); }
+    void TargetWritten() override {
+        if (writes_) writes_->RefreshAfterTargetWrite(this);
+    }
     void SetMarkerText(const std::string& text) override;
 
     void LayOut();
@@ -96,6 +101,7 @@ private:
     std::unique_ptr<NrCodeMemMask> mask_;
     bool valuesValid_ = false;
     bool showInDebug_ = false;
+    TargetWrites* writes_ = nullptr;
     int addressMode_ = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "ide/views/target_writes.h"
 #include "ide/views/window_set_docks.h"
 #include "ide/views/address_entry.h"
 #include "ide/views/mem_mask.h"
@@ -96,6 +97,7 @@ public:
     void Refresh() override;
     void SetShowInDebug(bool show) override { showInDebug_ = show; }
     bool GetShowInDebug() const override { return showInDebug_; }
+    void SetTargetWrites(TargetWrites* writes) override { writes_ = writes; }
     // MemoryWindow
     void SetAddressMode(int mode) override { addressMode_ = mode; }
     void SetCellSize(int hexDigits) override;
@@ -131,6 +133,9 @@ private:
     void ShowAddressInBar(uint32_t offset) override;
     void SetReadOnly(bool readOnly) override;
     void Restyle() override { dump_->Render(); }
+    void TargetWritten() override {
+        if (writes_) writes_->RefreshAfterTargetWrite(this);
+    }
 
     void LayOut();
     void OnScrollAction(int action);
@@ -144,6 +149,7 @@ private:
     uint32_t barScale_ = 1;  // units per scroll-bar step, for ranges beyond the bar's int
     bool valuesValid_ = false;
     bool showInDebug_ = false;
+    TargetWrites* writes_ = nullptr;
     int addressMode_ = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -35,6 +36,7 @@ public:
     void Refresh() override { Log("Refresh"); }
     void SetShowInDebug(bool show) override { showInDebug = show; }
     bool GetShowInDebug() const override { return showInDebug; }
+    void SetTargetWrites(nwb::TargetWrites* w) override { writes = w; }
     void SetAddressMode(int mode) override { addressMode = mode; }
     void SetCellSize(int digits) override { cellSize = digits; }
     void SetLength(uint32_t n) override { length = n; }
@@ -69,6 +71,7 @@ public:
 
     SlotSpec spec;
     nwb::NrDisassembly* binding = nullptr;
+    nwb::TargetWrites* writes = nullptr;
     bool offline = false, showInDebug = false, visible = false;
     int addressMode = -1, cellSize = -1, addressWidth = -1;
     std::optional<uint32_t> length, base;
@@ -408,23 +411,42 @@ TEST_F(FrameWindows, RefreshesHoldTheTargetsFrameAroundTheirReads) {
     EXPECT_TRUE(Take().empty());
 }
 
-TEST_F(FrameWindows, EditRefreshRunsItsOwnOrder) {
+// After an edit wrote the target (typed into a window, or a watch value), every memory window's
+// cache is dropped, hidden ones included, and every open window but the writer reads again in
+// the stop refresh's order: none keeps a copy older than the target's.
+TEST_F(FrameWindows, AnEditThatWroteTheTargetRefreshesEveryOtherWindow) {
     CreateAllSlots();
+    for (const auto& w : factory_.windows) EXPECT_EQ(w->writes, &windows_) << "slot " << w->spec.slot;
     ShowAll();
+    Fake(5)->visible = false;
     Take();
+    auto expected = [](std::initializer_list<int> skipped) {
+        const auto skip = [skipped](int s) { return std::find(skipped.begin(), skipped.end(), s) != skipped.end(); };
+        std::vector<std::string> out;
+        for (int s = 0; s < nwb::kMemoryWindowCount; ++s) out.push_back(std::to_string(s) + ":Reload");
+        for (int s : {13, 22, 19, 20, 21, 12, 15, 17, 18, 28, 29, 30, 31, 32, 40, 41, 33, 34, 35, 36, 37, 38, 39, 27, 24})
+            if (!skip(s)) out.insert(out.end(), {std::to_string(s) + ":Refresh", std::to_string(s) + ":Valid"});
+        if (!skip(25)) out.push_back("25:UpdateValues");
+        out.push_back("26:SetText");
+        if (!skip(14)) out.insert(out.end(), {"14:Refresh", "14:Valid"});
+        for (int s = 0; s < nwb::kMemoryWindowCount; ++s)
+            if (!skip(s)) out.insert(out.end(), {std::to_string(s) + ":RefreshView", std::to_string(s) + ":Valid"});
+        if (!skip(16)) out.push_back("16:RefreshValues");
+        if (!skip(42)) out.insert(out.end(), {"42:Refresh", "42:Valid"});
+        return out;
+    };
+    // A watch value: no window wrote it, all read (the hidden memory window only drops its cache).
     windows_.RefreshAfterValueEdit();
-    std::vector<std::string> expected;
-    for (int s : {13, 22, 19, 20, 21, 12, 15, 17, 27, 24, 42}) {
-        expected.push_back(std::to_string(s) + ":Refresh");
-        expected.push_back(std::to_string(s) + ":Valid");
-    }
-    expected.insert(expected.end(), {"14:Refresh", "14:Valid", "25:UpdateValues"});
-    for (int s = 0; s < nwb::kMemoryWindowCount; ++s) {
-        expected.push_back(std::to_string(s) + ":RefreshView");
-        expected.push_back(std::to_string(s) + ":Valid");
-    }
-    expected.push_back("16:RefreshValues");
-    EXPECT_EQ(Take(), expected);
+    EXPECT_EQ(Take(), expected({5}));
+    // A register window's edit, and a memory window's: the writer shows its own write already.
+    Fake(22)->writes->RefreshAfterTargetWrite(Fake(22));
+    EXPECT_EQ(Take(), expected({5, 22}));
+    Fake(4)->writes->RefreshAfterTargetWrite(Fake(4));
+    EXPECT_EQ(Take(), expected({4, 5}));
+    // Whatever the session flags say: the stop refresh waits for a session, a write has one.
+    host_.debugging = false;
+    windows_.RefreshAfterTargetWrite(Fake(14));
+    EXPECT_EQ(Take(), expected({5, 14}));
 }
 
 TEST_F(FrameWindows, GroupOperationsReachEveryWindow) {

@@ -17,7 +17,9 @@
 #include "ide/debug/connection/command_codes.h"
 #include "ide/res/commands.h"
 #include "ide/shell/frame_debug_side.h"
+#include "ide/views/mem_mask.h"
 #include "ide/views/register_window.h"
+#include "ide/views/target_writes.h"
 #include "project_frame.h"
 #include "xtbridge/standin_fixture.h"
 
@@ -35,11 +37,99 @@ struct Shell final : nwb::RegisterWindow {
     bool visible = false;
 };
 
+// A text control with no screen: no beep, no clipboard, eight rows a page.
+class QuietMaskHost : public nwb::MaskHost {
+public:
+    void Beep() override {}
+    void TextReplaced() override {}
+    void CharReplaced(int) override {}
+    int RowsPerPage() override { return 8; }
+    bool SetClipboardText(const std::string&) override { return false; }
+    std::optional<std::string> ClipboardText() override { return std::nullopt; }
+};
+
+// A memory window with nothing to draw: the dump over its own text model, 16 cells a row, as the
+// memory dock drives it; a unit typed into as the dock hands a character to the dump.
+class MemoryShell final : public nwb::MemoryWindow, public QuietMaskHost, public nwb::MemMaskHost {
+public:
+    // The slot's range and memory-space codes, offline, as the dock starts.
+    MemoryShell(const nwb::SlotSpec& spec, nwb::MemoryServices& services) : mask(model, *this, services) {
+        if (spec.base) mask.SetRangeStart(*spec.base);
+        mask.SetRangeSize(spec.length);
+        mask.SetReadCode(spec.readCode);
+        mask.SetWriteCode(spec.writeCode);
+        mask.SetOffline(true);
+    }
+    // DebugBar
+    void ClearValues() override { mask.ClearModified(); }
+    void SetValuesValid(bool valid) override { valuesValid = valid; }
+    void SetOffline(bool offline) override { mask.SetOffline(offline); }
+    void Refresh() override { mask.Refresh(); }
+    void SetShowInDebug(bool show) override { showInDebug = show; }
+    bool GetShowInDebug() const override { return showInDebug; }
+    void SetTargetWrites(nwb::TargetWrites* w) override { writes = w; }
+    // MemoryWindow
+    void SetAddressMode(int) override {}
+    void SetCellSize(int hexDigits) override {
+        mask.SetDisplayWidth(hexDigits);
+        mask.SetUnitWidth(hexDigits >= 4 ? 2 : 1);
+    }
+    void SetLength(uint32_t length) override { mask.SetRangeSize(length); }
+    void SetBaseAddress(uint32_t base) override { mask.SetRangeStart(base); }
+    void SetAddressWidth(int digits) override { mask.SetAddressWidth(digits); }
+    void RefreshView() override { mask.ReloadAndShow(valuesValid); }
+    void Reload() override { mask.InvalidateCache(); }
+    void OnDownloadFile() override {}
+    // MemMaskHost
+    nwb::DumpMetrics Metrics() override { return {kColumns * 10, kRows * 10, 10, 10}; }
+    int FirstVisibleLine() override { return first; }
+    void SetFirstVisibleLine(int line) override { first = std::clamp(line, 0, std::max(mask.LoadedRows() - kRows, 0)); }
+    void SetScrollBar(uint32_t, uint32_t, uint32_t) override {}
+    void ShowAddressInBar(uint32_t) override {}
+    void SetReadOnly(bool) override {}
+    void Restyle() override {}
+    void TargetWritten() override {
+        if (writes) writes->RefreshAfterTargetWrite(this);
+    }
+
+    // The unit at an address brought into view and its digits typed over, one key at a time.
+    void TypeUnit(uint32_t address, const std::string& digits) {
+        ASSERT_TRUE(mask.GoToAddress(address - mask.GetRangeStart())) << address;
+        const uint32_t index = address - mask.GetRangeStart() - mask.WindowStart();
+        const auto perRow = static_cast<uint32_t>(mask.UnitsPerRow());
+        model.SetCaret(static_cast<int>(index / perRow) * mask.RowLength() + mask.AddressWidth() + 1 +
+                       (mask.DisplayWidth() + 1) * static_cast<int>(index % perRow));
+        for (const char c : digits) mask.HandleChar(static_cast<char32_t>(c));
+    }
+    // The unit the dump shows at an address (brought into view through the window's cache).
+    uint32_t Shown(uint32_t address) {
+        EXPECT_TRUE(mask.GoToAddress(address - mask.GetRangeStart())) << address;
+        return mask.GetUnitValue(address - mask.GetRangeStart());
+    }
+
+    static constexpr int kColumns = 96;
+    static constexpr int kRows = 8;  // as the control's page
+    nwb::MaskModel model{*this};
+    nwb::NrMemMask mask;
+    nwb::TargetWrites* writes = nullptr;
+    int first = 0;
+    bool valuesValid = false, showInDebug = false, visible = false;
+};
+
 class ShellDocks final : public nwb::WindowSetDocks {
 public:
-    explicit ShellDocks(nwb::RegisterAccess& access) : access_(access) {}
-    bool Offers(nwb::WindowKind kind) const override { return kind == nwb::WindowKind::Register; }
-    nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec&) override { return nullptr; }
+    // With `memory`, the memory windows are made too, over those services.
+    explicit ShellDocks(nwb::RegisterAccess& access, nwb::MemoryServices* memory = nullptr)
+        : access_(access), memory_(memory) {}
+    bool Offers(nwb::WindowKind kind) const override {
+        return kind == nwb::WindowKind::Register || (kind == nwb::WindowKind::Memory && memory_);
+    }
+    nwb::MemoryWindow* CreateMemoryWindow(const nwb::SlotSpec& spec) override {
+        if (!memory_) return nullptr;
+        auto& shell = memories[spec.slot];
+        shell = std::make_unique<MemoryShell>(spec, *memory_);
+        return shell.get();
+    }
     nwb::CodeListingWindow* CreateCodeListingWindow(const nwb::SlotSpec&) override { return nullptr; }
     nwb::DebugBar* CreateRegisterWindow(const nwb::SlotSpec& spec) override {
         const auto kind = nwb::RegisterWindowKindOf(spec);
@@ -55,17 +145,30 @@ public:
     void DestroyWindow(nwb::DebugBar* window) override {
         for (auto& [slot, shell] : shells)
             if (shell.get() == window) shell.reset();
+        for (auto& [slot, shell] : memories)
+            if (shell.get() == window) shell.reset();
     }
-    bool IsWindowVisible(const nwb::DebugBar* window) const override { return dynamic_cast<const Shell*>(window)->visible; }
-    void ShowControlBar(nwb::DebugBar* window, bool show) override { dynamic_cast<Shell*>(window)->visible = show; }
+    bool IsWindowVisible(const nwb::DebugBar* window) const override {
+        if (const auto* memory = dynamic_cast<const MemoryShell*>(window)) return memory->visible;
+        return dynamic_cast<const Shell*>(window)->visible;
+    }
+    void ShowControlBar(nwb::DebugBar* window, bool show) override {
+        if (auto* memory = dynamic_cast<MemoryShell*>(window))
+            memory->visible = show;
+        else
+            dynamic_cast<Shell*>(window)->visible = show;
+    }
     nwb::LayoutOutcome SaveLayout(const std::string&) override { return {true, {}}; }
     nwb::LayoutOutcome LoadLayout(const std::string&) override { return {}; }
 
     Shell* Window(int slot) { return shells.count(slot) ? shells[slot].get() : nullptr; }
+    MemoryShell* Memory(int slot) { return memories.count(slot) ? memories[slot].get() : nullptr; }
     std::map<int, std::unique_ptr<Shell>> shells;
+    std::map<int, std::unique_ptr<MemoryShell>> memories;
 
 private:
     nwb::RegisterAccess& access_;
+    nwb::MemoryServices* memory_;
 };
 
 struct Family {
@@ -76,7 +179,8 @@ struct Family {
 
 class RegisterWindowsSession : public ::testing::Test {
 protected:
-    void Open(const Family& family, const std::string& extraSql = "") {
+    // withMemory: the memory windows are made as well.
+    void Open(const Family& family, const std::string& extraSql = "", bool withMemory = false) {
         rig = std::make_unique<buildtest::Rig>("proj",
                                                "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) +
                                                    " WHERE FamilyName = '" + family.name + "';\n" + extraSql,
@@ -87,7 +191,8 @@ protected:
             if (fs::exists(target) || name.rfind("nwb", 0) == 0 || name.find("test") != std::string::npos) continue;
             fs::create_symlink(entry.path(), target);
         }
-        docks = std::make_unique<ShellDocks>(rig->frame->Debug().Registers());
+        docks = std::make_unique<ShellDocks>(rig->frame->Debug().Registers(),
+                                             withMemory ? &rig->frame->Debug().MemoryWindowServices() : nullptr);
         rig->frame->Debug().Windows().SetDocks(docks.get());
         rig->frame->ProjectCommands().SetProjectView(nullptr);
         const std::string workspace = shelltest::WriteTestWorkspace(
@@ -378,7 +483,7 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
 
 // A mask control without a widget, as the register dock drives one: every key and character goes
 // to the model, and an edit is handed to the window, which writes it and shows its model anew.
-class HeadlessControl final : public nwb::MaskHost {
+class HeadlessControl final : public QuietMaskHost {
 public:
     HeadlessControl(Shell& window, int mask) : window_(window), mask_(mask) {
         nwb::FilterByMask(model, window.Model().Mask(mask));
@@ -407,13 +512,6 @@ public:
             out.push_back(static_cast<char>(std::tolower(static_cast<int>(model.Text()[start + i]))));
         return out;
     }
-
-    void Beep() override {}
-    void TextReplaced() override {}
-    void CharReplaced(int) override {}
-    int RowsPerPage() override { return 8; }
-    bool SetClipboardText(const std::string&) override { return false; }
-    std::optional<std::string> ClipboardText() override { return std::nullopt; }
 
     nwb::MaskModel model{*this};
 
@@ -536,6 +634,127 @@ TEST_F(RegisterWindowsSession, BackspaceDeleteAndTypingShowWhatTheTargetHolds) {
     }
 }
 
+// ---- Velk: every view of a register shows the last edit, whichever view it was typed into ----
+
+// The register file as the target holds it, read past every window.
+class VelkViewsAgree : public RegisterWindowsSession {
+protected:
+    uint32_t File(uint32_t address) { return Read({nwb::RegisterSet::RegisterFile, address}, 1)[0]; }
+    // The cell of the table row named `name` in a window; -1 when none.
+    static int CellNamed(nwb::RegisterMask& mask, const std::string& name) {
+        const std::vector<std::string> texts = mask.RowTexts();
+        for (size_t cell = 0; cell < texts.size(); ++cell)
+            if (texts[cell].rfind(name + " = ", 0) == 0) return static_cast<int>(cell);
+        return -1;
+    }
+    // Every open view shows what the target holds: a register window's values equal what it reads
+    // again now, and the register file window's units those of the target.
+    void ExpectEveryViewFresh(const std::string& after) {
+        SCOPED_TRACE("after " + after);
+        for (Shell* window : {standard, working}) {
+            nwb::RegisterMask& mask = *window->Model().CurrentMask();
+            const std::vector<std::string> shown = mask.Values();
+            window->Refresh();
+            EXPECT_EQ(shown, mask.Values()) << window->Model().Header();
+        }
+        const uint32_t rp = File(kRp);
+        const nwb::RegisterMask& w = *working->Model().CurrentMask();
+        for (uint32_t r = 0; r < 16; ++r) EXPECT_EQ(ParseHex(w.Values()[r]), File((rp & 0xF0) + r)) << "r" << r;
+        for (const uint32_t address : {0x10u, 0x12u, (rp & 0xF0) + 5, kSph, kSpl, kRp})
+            EXPECT_EQ(file->Shown(address), File(address)) << "register file " << address;
+    }
+    static uint32_t ParseHex(const std::string& digits) { return static_cast<uint32_t>(std::stoul(digits, nullptr, 16)); }
+
+    static constexpr uint32_t kSph = 0xFE, kSpl = 0xFF, kRp = 0xFD;
+    Shell* standard = nullptr;
+    Shell* working = nullptr;
+    MemoryShell* file = nullptr;
+};
+
+// With the standard, working register and register file windows open: R0 typed in the working
+// registers, 12h and SPL typed in the register file, a digit typed over SP's high byte in the
+// standard registers after its low byte was typed elsewhere, RP typed in the standard registers
+// and again in the register file. After each, the target holds what was typed last, and every
+// view shows what the target holds; the pair writes only the byte the digit changed.
+TEST_F(VelkViewsAgree, AnEditInOneViewShowsInEveryOther) {
+    for (const Family& family : {kVelk, kVelkPlus}) {
+        SCOPED_TRACE(family.name);
+        const bool plus = std::string(family.name) == "VelkPlus";
+        // The simulator's register file ends at FFh: the register file window's range is narrowed
+        // to it (the chip lists more), so that its second page reads nothing past it.
+        Open(family, plus ? "UPDATE \"VelkPlus family\" SET \"RFILE Length\" = 256;\n" : "", true);
+        ConnectAndStop();
+        standard = &Show(plus ? res::ID_VIEW_VELKPLUS_STANDARD_REGISTERS : res::ID_VIEW_VELK_STANDARD_REGISTERS,
+                         plus ? nwb::slot::kVelkPlusStandard : nwb::slot::kVelkStandard);
+        working = &Show(res::ID_VIEW_WORKING_REGISTERS, nwb::slot::kVelkWorking);
+        file = docks->Memory(nwb::slot::kRegisterFile);
+        ASSERT_NE(file, nullptr);
+        rig->frame->OnCommand(res::ID_VIEW_REGISTER_FILE);
+        ASSERT_TRUE(file->visible);
+        ASSERT_FALSE(file->mask.IsOffline());
+        const int digits = file->mask.DisplayWidth();
+        auto unit = [digits](uint32_t value) {
+            char text[8];
+            std::snprintf(text, sizeof text, "%0*x", digits, value);
+            return std::string(text);
+        };
+        // Group 1 in view, every window read.
+        ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::RegisterFile, kRp}, 0x10));
+        for (const uint32_t address : {0x10u, 0x12u, kSph, kSpl})
+            ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::RegisterFile, address}, 0x45));
+        UpdateValues();
+        ExpectEveryViewFresh("the first read");
+
+        HeadlessControl work(*working, 0), std(*standard, 0);
+        nwb::RegisterMask& w = working->Model().Mask(0);
+        nwb::RegisterMask& st = standard->Model().Mask(0);
+        // R0 := FF in the working registers.
+        work.Load();
+        work.Type(w.Picture().valueStart[0], "ff");
+        EXPECT_EQ(File(0x10), 0xFFu);
+        EXPECT_EQ(file->Shown(0x10), 0xFFu) << "the register file window";
+        ExpectEveryViewFresh("R0");
+
+        // 12h := 5A in the register file.
+        file->TypeUnit(0x12, unit(0x5A));
+        EXPECT_EQ(File(0x12), 0x5Au);
+        EXPECT_EQ(w.Values()[2], "5a") << "the working registers";
+        ExpectEveryViewFresh("12h");
+
+        // SPL := 77 in the register file, then one digit over SP's high byte in the standard
+        // registers: the pair's low byte stays 77.
+        const int sp = CellNamed(st, "sp");
+        ASSERT_GE(sp, 0) << testing::PrintToString(st.RowTexts());
+        file->TypeUnit(kSpl, unit(0x77));
+        EXPECT_EQ(st.Values()[static_cast<size_t>(sp)], "4577") << "the standard registers";
+        std.Load();  // the dock shows its model anew whenever it changes
+        std.Type(st.Picture().valueStart[static_cast<size_t>(sp)], "5");
+        EXPECT_EQ(File(kSph), 0x55u);
+        EXPECT_EQ(File(kSpl), 0x77u) << "the byte typed before";
+        EXPECT_EQ(st.Values()[static_cast<size_t>(sp)], "5577");
+        ExpectEveryViewFresh("SP");
+
+        // RP := 20 in the standard registers: the working registers show group 2.
+        const int rpCell = CellNamed(st, "rp");
+        ASSERT_GE(rpCell, 0) << testing::PrintToString(st.RowTexts());
+        ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::RegisterFile, 0x25}, 0x6C));
+        std.Load();
+        std.Type(st.Picture().valueStart[static_cast<size_t>(rpCell)], "20");
+        EXPECT_EQ(File(kRp), 0x20u);
+        EXPECT_EQ(w.Values()[5], "6c") << "r5 of group 2";
+        ExpectEveryViewFresh("RP in the standard registers");
+        // And RP := 10 in the register file: the working registers show group 1 again.
+        file->TypeUnit(kRp, unit(0x10));
+        EXPECT_EQ(File(kRp), 0x10u);
+        EXPECT_EQ(w.Values()[0], "ff") << "r0 of group 1";
+        EXPECT_EQ(st.Values()[static_cast<size_t>(rpCell)].substr(0, 2), "10");
+        ExpectEveryViewFresh("RP in the register file");
+        EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
+        TearDown();
+        rig.reset();
+    }
+}
+
 // ---- Xtensa ----
 
 // The command texts the stand-in debugger received, in order.
@@ -606,7 +825,12 @@ TEST_F(RegisterWindowsSession, XtensaGroupWindowsOverTheDebugger) {
     std::vector<std::string> sent = GdbCommands(xttest::readFile(log));
     ASSERT_GE(sent.size(), 2u);
     EXPECT_EQ(CountOf(sent, "set $sar = 42\n"), 1u) << testing::PrintToString(sent);
-    EXPECT_EQ(sent.back(), "set $ar5 = 7\n");
+    const auto lastSet =
+        std::find_if(sent.rbegin(), sent.rend(), [](const std::string& c) { return c.rfind("set ", 0) == 0; });
+    ASSERT_NE(lastSet, sent.rend());
+    EXPECT_EQ(*lastSet, "set $ar5 = 7\n");
+    // After each write the other open group windows read the registers again.
+    EXPECT_EQ(sent.back(), "info all-registers\n");
     EXPECT_EQ(CountOf(sent, "set $sar = 5\n"), 6u) << "each digit typed is written";
     EXPECT_EQ(CountOf(sent, "set $sar = 37\n"), 1u);
     EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());

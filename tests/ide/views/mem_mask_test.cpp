@@ -297,6 +297,14 @@ TEST_F(Dump, ARangeNotAMultipleOfARowEndsInAPartRow) {
     model_->SetCaret(2 * mask_->RowLength() + mask_->RowLength() - 5);
     mask_->HandleChar(U'1');
     EXPECT_TRUE(services_->writes.empty());
+    // A range of more than a page but at most two loads whole from its start also when an address
+    // of its last page is asked for: nothing is read past its end, the last page on top.
+    Make(0xC0);
+    mask_->GoToAddress(0xBE);
+    EXPECT_EQ(mask_->WindowStart(), 0u);
+    EXPECT_EQ(mask_->LoadedRows(), 12);
+    EXPECT_EQ(FirstShown().substr(0, 6), "000040");
+    EXPECT_EQ(Line(11).substr(0, 6), "0000B0");
 }
 
 TEST_F(Dump, ChangesAreRedAfterAStopButNotAfterAScroll) {

@@ -391,9 +391,19 @@ TEST(RegisterWrites, Velk) {
     TypeInto(standard, access, 0, "1234");
     EXPECT_EQ(access.log.back(), "velk pc=1234");
     access.log.clear();
+    // A pair writes the bytes a digit changed, low byte first, never the other from the copy the
+    // window read (another window may have written it since).
     TypeInto(standard, access, 2, "abcd");
-    EXPECT_EQ(std::vector<std::string>(access.log.end() - 2, access.log.end()),
-              (std::vector<std::string>{"velk fe=cd", "velk ff=ab"}));
+    EXPECT_EQ(access.log, (std::vector<std::string>{"velk ff=a4", "velk ff=ab", "velk fe=c3", "velk fe=cd"}));
+    access.log.clear();
+    standard.WriteShownCells(access, [&] {
+        std::string text = standard.Picture().shown;
+        text.replace(static_cast<size_t>(standard.ValuePosFromRow(2)), 4, "1234");
+        return text;
+    }());
+    ASSERT_GE(access.log.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(access.log.begin(), access.log.begin() + 2),
+              (std::vector<std::string>{"velk fe=34", "velk ff=12"}));
 
     // r0-r15 of the group the register pointer selects, also after it changed.
     nwb::VelkWorkingMask working;
@@ -453,10 +463,10 @@ TEST(RegisterWrites, MemoryMappedPairsWriteOnlyWhatTheyShow) {
     mask.Refresh(access, false);
     TypeInto(mask, access, 0, "1234");
     EXPECT_TRUE(access.log.empty()) << "a 16-bit row writes nothing through the register file";
+    // Each digit writes the byte it changed only.
     TypeInto(mask, access, 1, "abcd");
-    EXPECT_EQ(access.log, (std::vector<std::string>{"file 41=0 bank 0", "file 42=a0 bank 0", "file 41=0 bank 0",
-                                                    "file 42=ab bank 0", "file 41=c0 bank 0", "file 42=ab bank 0",
-                                                    "file 41=cd bank 0", "file 42=ab bank 0"}));
+    EXPECT_EQ(access.log, (std::vector<std::string>{"file 42=a0 bank 0", "file 42=ab bank 0", "file 41=c0 bank 0",
+                                                    "file 41=cd bank 0"}));
     access.log.clear();
     TypeInto(mask, access, 3, "5a");  // its partner hidden: one byte
     TypeInto(mask, access, 31, "6b");  // the last row: one byte, never past it

@@ -12,6 +12,7 @@
 
 #include "common/screenshot.h"
 #include "ide/views/qt/memory_dock.h"
+#include "ide/views/target_writes.h"
 
 namespace {
 
@@ -45,6 +46,13 @@ public:
     std::vector<uint16_t> units;
     int reads = 0;
     std::vector<std::string> warnings;
+};
+
+// Who told of a write to the target, in order.
+class WriteRecorder final : public nwb::TargetWrites {
+public:
+    void RefreshAfterTargetWrite(const nwb::DebugBar* writer) override { writers.push_back(writer); }
+    std::vector<const nwb::DebugBar*> writers;
 };
 
 class MemoryDockTest : public testing::Test {
@@ -114,13 +122,19 @@ TEST_F(MemoryDockTest, ShowsTheRangeAndScrollsOverIt) {
 }
 
 TEST_F(MemoryDockTest, TypedDigitsWriteAndChangesShowRed) {
+    // Each digit written is told, so that the other windows read it.
+    WriteRecorder writes;
+    dock_->SetTargetWrites(&writes);
+    const nwb::DebugBar* self = dock_;
     dock_->Dump().setFocus();
     for (int i = 0; i < 4; ++i) QTest::keyClick(&dock_->Dump(), Qt::Key_Right);  // a digit at a time: the second cell
     QTest::keyClicks(&dock_->Dump(), "be");
     EXPECT_EQ(memory_.units[1], 0xBE01);
     EXPECT_TRUE(Line(0).startsWith("000000  0000 be01")) << Line(0).toStdString();
+    EXPECT_EQ(writes.writers, (std::vector<const nwb::DebugBar*>{self, self}));
     QTest::keyClicks(&dock_->Dump(), "?");  // never typed
     EXPECT_EQ(memory_.units[1], 0xBE01);
+    EXPECT_EQ(writes.writers.size(), 2u);
     // After a stop, changed units are red.
     memory_.units[static_cast<size_t>(dock_->Mask().UnitsPerRow()) + 1] = 0x7777;
     dock_->SetValuesValid(true);
