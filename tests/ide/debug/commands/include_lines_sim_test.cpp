@@ -225,6 +225,33 @@ TEST_P(IncludeLinesOnSimulator, AFileOfMacrosTakesNoBreakpointAndNothingIsPlante
     EXPECT_EQ(Held(), std::vector<uint32_t>{ListedAddress({"main.s", loopLine_})});
 }
 
+// Marked before Connect and taken into the list (the Breakpoints dialog) before the program is
+// loaded: the session's start drops it, takes its mark away and says so once; the next run
+// command finds nothing more to say.
+TEST_P(IncludeLinesOnSimulator, AFileOfMacrosMarkedBeforeConnectLosesItsMarkAtTheStartAndIsSaidOnce) {
+    const std::string refused = "Breakpoint not set: mac.inc, line 3: the program's debug information holds no line "
+                                "of this file (code that a macro makes stands on the line of the macro's call).\n";
+    const auto timesSaid = [&] {
+        int n = 0;
+        for (size_t at = views_.log.find(refused); at != std::string::npos; at = views_.log.find(refused, at + 1)) ++n;
+        return n;
+    };
+    views_.marks[Path("mac.inc")].insert(3);
+    group_.Run(nwb::res::ID_CONNECT);
+    ASSERT_TRUE(group_.Session().IsConnected()) << views_.log;
+    group_.Run(nwb::res::ID_EDIT_BREAKPOINTS);  // the Breakpoints dialog, opened and closed
+    ASSERT_NE(group_.Breakpoints().FindBreakpointFile(Path("mac.inc")), nullptr) << "the list took no line before the start";
+    ASSERT_NO_FATAL_FAILURE(GoToBreakpoint("main.s", loopLine_));
+    ExpectStoppedOn({"main.s", loopLine_});
+    EXPECT_TRUE(views_.marks[Path("mac.inc")].empty());
+    EXPECT_EQ(timesSaid(), 1) << views_.log;
+    EXPECT_EQ(Held(), std::vector<uint32_t>{ListedAddress({"main.s", loopLine_})});
+    group_.Run(nwb::res::ID_DEBUG_STEP_INTO);
+    ASSERT_TRUE(WaitHalted()) << views_.log;
+    EXPECT_TRUE(views_.marks[Path("mac.inc")].empty());
+    EXPECT_EQ(timesSaid(), 1) << views_.log;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Families, IncludeLinesOnSimulator,
     testing::Values(IncludeFamily{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB",
