@@ -234,11 +234,15 @@ TEST_F(ToolFiles, CopiesAndNoloadSections) {
     EXPECT_EQ(alpha->twin, copy);
     EXPECT_EQ(beta->twin, beta);
     EXPECT_EQ(r.globals.FindByName("first")->sym.value, 0x100);
-    // Neither is sent; the copy is, with the copied bytes.
+    // Neither is sent; the copy is, with the copied bytes, where the load file puts them.
     std::vector<std::vector<uint8_t>> sent;
-    for (const nwb::NrCoffDownloadStructure* c = r.chain; c; c = c->next)
+    std::vector<uint32_t> at;
+    for (const nwb::NrCoffDownloadStructure* c = r.chain; c; c = c->next) {
         sent.emplace_back(c->data, c->data + c->length);
+        at.push_back(c->address);
+    }
     EXPECT_EQ(sent, (std::vector<std::vector<uint8_t>>{{1, 2, 3}}));
+    EXPECT_EQ(at, (std::vector<uint32_t>{0x100}));
 }
 
 // ---- hand-built files ----
