@@ -164,8 +164,9 @@ public:
     std::unique_ptr<nwb::ExprValue> EvaluateExpression(const std::string& text) override {
         return group_.GetDebugger()->EvaluateExpression(text);
     }
-    bool AssignExpression(const std::string&, const std::string&, bool) override { return false; }
+    nwb::AssignResult AssignExpression(const std::string&, const std::string&, bool) override { return {}; }
     void RefreshAfterValueEdit() override {}
+    void ReportRefusedEdit(const std::string&) override {}
     // WatchVariableSource
     bool ReadWatchVariable(nwb::WATCHVARIABLE* v) override { return group_.ReadWatchVariable(v); }
     bool WriteWatchVariable(const nwb::WATCHVARIABLE&) override { return false; }  // the bench edits no value
