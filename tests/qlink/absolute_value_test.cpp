@@ -100,7 +100,7 @@ TEST(AbsoluteValues, FitTheirFieldSignedOrUnsignedWhateverTheirSource) {
     }
 }
 
-TEST(AbsoluteValues, ALabelDifferenceBelowAWordIsRefusedOnEveryChip) {
+TEST(AbsoluteValues, ALabelDifferenceBelowAWordIsRefusedOnEveryChipByBothRoutes) {
     // `site` lies at 0: site-8000h is the lowest value a .word takes.
     const struct {
         const char* expression;
@@ -119,6 +119,10 @@ TEST(AbsoluteValues, ALabelDifferenceBelowAWordIsRefusedOnEveryChip) {
             r = f.linkHere({"-q", "-a", "-o", "out", "main.lnk"});
             EXPECT_EQ(r.exitCode, c.fits ? 0 : 1) << r.out;
             EXPECT_EQ(qlinktest::codes(r.out), c.fits ? "" : "E0007") << r.out;
+            // Assembled straight into load files, where `site` lies at 0 too: refused alike.
+            r = assemble(f, {std::string("-p") + m.processor, "-q", "-a", "-oabs", "main.s"});
+            EXPECT_EQ(r.exitCode, c.fits ? 0 : 1) << r.out;
+            EXPECT_EQ(r.out.find("QASM-E0069") != std::string::npos, !c.fits) << r.out;
         }
     }
 }

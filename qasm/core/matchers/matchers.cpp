@@ -315,8 +315,9 @@ int addressField(ExprValue* v, std::int32_t width) {
 
 // What qasm -a says of a data field's final value, as the linker would:
 // a word or wider that does not fit is refused, a byte is said. A plain
-// address in units of 16 bits or more is checked from the top only, and not
-// where it is a short form of class-4 space, which takes a part of it.
+// address in units of 16 bits or more is not checked where it is a short
+// form of class-4 space, which takes a part of it; elsewhere a field wider
+// than a byte is refused past either end, as on the byte chips.
 int absoluteOutputCheck(ExprValue* v, std::int32_t width, std::int64_t final) {
     const bool fits = coff::fitsField(final, static_cast<unsigned>(width));
     bool refused = !fits && width > 8;
@@ -325,7 +326,7 @@ int absoluteOutputCheck(ExprValue* v, std::int32_t width, std::int64_t final) {
         const SymbolRecord* y = valueSymbol(v);
         const bool shortForm = y && y->section && y->section->spaceClass == 4 &&
                                coff::classFourShortForm(asmProcessorId(), static_cast<unsigned>(width));
-        refused = !shortForm && final >= fieldLimit(width);
+        refused = !shortForm && (final >= fieldLimit(width) || (width > 8 && !fits));
         said = !shortForm && !refused && width == 8 && !fits;
     }
     if (refused) {
