@@ -213,17 +213,22 @@ TEST_F(XtensaGroupWindowsTest, TheGroupWindowsFromTheViewMenu) {
     SaveScreenshot(window.get(), "xtensa_2_group_windows");
 
     // A digit typed into sar: the debugger is told to set that register, and the group is read
-    // again, so that the window shows what the debugger holds (this one's listing keeps sar at 5).
+    // again, so that the window shows what the debugger holds (this one's listing keeps sar at 5);
+    // the other open group window reads again after it.
     nwb::qt::MaskEdit& edit = *core->CurrentEdit();
     QTextCursor cursor(edit.document());
     cursor.setPosition(edit.ToDocument(core->Model().CurrentMask()->ValuePosFromRow(2) + 6));
     edit.setFocus();
     edit.setTextCursor(cursor);
+    const size_t sentBefore = GdbCommands().size();
     QTest::keyClicks(&edit, "2");
-    const std::vector<std::string> afterSar = GdbCommands();
-    ASSERT_GE(afterSar.size(), 2u);
-    EXPECT_EQ(afterSar[afterSar.size() - 2], "set $sar = 37\n");
-    EXPECT_EQ(afterSar.back(), "info all-registers\n");
+    const std::vector<std::string> all = GdbCommands();
+    const std::vector<std::string> afterSar(all.begin() + static_cast<std::ptrdiff_t>(sentBefore), all.end());
+    ASSERT_GE(afterSar.size(), 2u) << testing::PrintToString(afterSar);
+    EXPECT_EQ(afterSar.front(), "set $sar = 37\n") << testing::PrintToString(afterSar);
+    EXPECT_TRUE(std::all_of(afterSar.begin() + 1, afterSar.end(),
+                            [](const std::string& c) { return c == "info all-registers\n"; }))
+        << testing::PrintToString(afterSar);
     EXPECT_FALSE(edit.Model().Modified());
     EXPECT_EQ(core->Model().CurrentMask()->Values()[2], "00000005");
 
