@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <optional>
 #include <sys/mount.h>
 #include <sys/sysmacros.h>
@@ -1279,6 +1280,26 @@ private:
     bool mounted_ = false;
 };
 
+// An ext2 image of a few megabytes; false where the machine cannot make one.
+bool MakeExt2Image(const std::string& image) {
+    return std::system(("mke2fs -q -F -t ext2 " + image + " 4M >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The stick's two folders below `at`, each holding `name` with `text`:
+// open/, where the file has a second hard-link name `alias`, and shut/,
+// which takes no new file once the tree under `owned` is the ordinary
+// user's. False where the second name could not be made.
+bool LayOutStick(const std::string& at, const std::string& name, const std::string& alias, const std::string& text,
+                 const std::filesystem::path& owned) {
+    ::mkdir((at + "/open").c_str(), 0755);
+    ::mkdir((at + "/shut").c_str(), 0755);
+    for (const char* folder : {"/open/", "/shut/"}) std::ofstream(at + folder + name, std::ios::binary) << text;
+    if (::link((at + "/open/" + name).c_str(), (at + "/open/" + alias).c_str()) != 0) return false;
+    GiveToOrdinaryUser(owned);
+    ::chmod((at + "/shut").c_str(), 0555);
+    return true;
+}
+
 // The same scene on a real file system, where the machine lets a test make
 // one: an ext2 image mounted through a loop device, a save killed in each of
 // its two folders (the copy beside a file with a second name, the copy of one
@@ -1292,8 +1313,7 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainThroughAnotherLoop
     const std::string image = folder_.path().string() + "/stick.img";
     const std::string at = folder_.path().string() + "/stick";
     ::mkdir(at.c_str(), 0755);
-    if (std::system(("mke2fs -q -F -t ext2 " + image + " 4M >/dev/null 2>&1").c_str()) != 0)
-        GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
+    if (!MakeExt2Image(image)) GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
     const std::string kOld = std::string(3000, 'o') + "\n";
     const std::string kNew = std::string(6000, 'n') + "\n";
     std::optional<std::string> killed;
@@ -1301,13 +1321,7 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainThroughAnotherLoop
     {
         LoopMount first(image, at);
         if (!first.mounted()) GTEST_SKIP() << "no loop device could be attached and mounted";
-        ::mkdir((at + "/open").c_str(), 0755);
-        ::mkdir((at + "/shut").c_str(), 0755);
-        touch(at + "/open/a.asm", kOld);
-        touch(at + "/shut/a.asm", kOld);
-        ASSERT_EQ(::link((at + "/open/a.asm").c_str(), (at + "/open/b.asm").c_str()), 0);
-        GiveToOrdinaryUser(folder_.path());
-        ::chmod((at + "/shut").c_str(), 0555);
+        ASSERT_TRUE(LayOutStick(at, "a.asm", "b.asm", kOld, folder_.path()));
         struct stat st;
         ASSERT_EQ(::stat((at + "/open/a.asm").c_str(), &st), 0);
         before = st.st_dev;
@@ -1385,17 +1399,10 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedWithItsFileMountedAgainAtAnotherFolder) {
         const std::string records = root + "-tmp-state/" + platform::kKeptCopyFolderName;
         ::mkdir(was.c_str(), 0755);
         ::mkdir(now.c_str(), 0755);
-        if (std::system(("mke2fs -q -F -t ext2 " + image + " 4M >/dev/null 2>&1").c_str()) != 0)
-            GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
+        if (!MakeExt2Image(image)) GTEST_SKIP() << "no ext2 image could be made (mke2fs)";
         LoopMount first(image, was);
         if (!first.mounted()) GTEST_SKIP() << "no loop device could be attached and mounted";
-        ::mkdir((was + "/open").c_str(), 0755);
-        ::mkdir((was + "/shut").c_str(), 0755);
-        touch(was + "/open/main.s", kOld);
-        touch(was + "/shut/main.s", kOld);
-        ASSERT_EQ(::link((was + "/open/main.s").c_str(), (was + "/open/alias.s").c_str()), 0);
-        GiveToOrdinaryUser(folder_.path());
-        ::chmod((was + "/shut").c_str(), 0555);
+        ASSERT_TRUE(LayOutStick(was, "main.s", "alias.s", kOld, folder_.path()));
         const std::optional<std::string> killed = AsOrdinaryUser([&]() -> std::string {
             std::string text;
             for (const char* dir : {"/open", "/shut"})
