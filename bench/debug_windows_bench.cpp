@@ -34,6 +34,7 @@ struct Shown : public virtual nwb::DebugBar {
     void Refresh() override {}
     void SetShowInDebug(bool) override {}
     bool GetShowInDebug() const override { return true; }
+    void SetTargetWrites(nwb::TargetWrites*) override {}
 };
 
 struct Stack final : Shown, nwb::CallStackWindow {

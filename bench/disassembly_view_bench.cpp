@@ -44,6 +44,7 @@ public:
     void SetValuesValid(bool) override {}
     void SetReadOnly(bool) override {}
     void Restyle() override {}
+    void TargetWritten() override {}
     void SetMarkerText(const std::string&) override {}
     nwb::NrCodeMemMask* listing = nullptr;
     int first = 0;

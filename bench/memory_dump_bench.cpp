@@ -44,6 +44,7 @@ public:
     void SetValuesValid(bool) override {}
     void SetReadOnly(bool) override {}
     void Restyle() override {}
+    void TargetWritten() override {}
     nwb::NrMemMask* mask = nullptr;
     int first = 0;
 };

@@ -1,9 +1,9 @@
 // What the main frame asks of every debugger window alike: forget the
 // changed-value marks, take the shown values as valid, go offline or online,
 // read and show anew, and keep whether it was open when a session ended.
-// The windows implement all six; a window with nothing to compare or refresh
+// The windows implement all seven; a window with nothing to compare or refresh
 // implements that operation as empty on purpose. A window whose cells the
-// user edits also takes whom to tell after an edit wrote the target.
+// user edits also keeps whom to tell after an edit wrote the target.
 #pragma once
 
 namespace nwb {
@@ -19,9 +19,9 @@ public:
     virtual void Refresh() = 0;
     virtual void SetShowInDebug(bool show) = 0;
     virtual bool GetShowInDebug() const = 0;
-    // Told after each of the user's edits that wrote the target (null: nobody); a window that
-    // writes nothing keeps none.
-    virtual void SetTargetWrites(TargetWrites* /*writes*/) {}
+    // Whom to tell after each of the user's edits that wrote the target (null: nobody); a window
+    // that writes nothing itself keeps none, on purpose.
+    virtual void SetTargetWrites(TargetWrites* writes) = 0;
 };
 
 }  // namespace nwb

@@ -65,7 +65,7 @@ public:
     // The cell styles changed: the control shows the text anew.
     virtual void Restyle() = 0;
     // A unit the user typed was written to the target: the window tells the others.
-    virtual void TargetWritten() {}
+    virtual void TargetWritten() = 0;
 };
 
 class NrMemMask {

@@ -77,6 +77,8 @@ public:
     void Refresh() override {}
     void SetShowInDebug(bool show) override { showInDebug_ = show; }
     bool GetShowInDebug() const override { return showInDebug_; }
+    // A typed value is written through the watch services, which tell the window set themselves.
+    void SetTargetWrites(TargetWrites*) override {}
     void UpdateValues() override;
     void SetExpressions(const CWatchTabTexts& tabs) override;
     CWatchTabTexts GetExpressions() const override;

@@ -35,6 +35,8 @@ public:
     void Refresh() override {}
     void SetShowInDebug(bool show) override { showInDebug_ = show; }
     bool GetShowInDebug() const override { return showInDebug_; }
+    // The call stack writes nothing.
+    void SetTargetWrites(TargetWrites*) override {}
     void SetText(const std::vector<std::string>& lines) override;
 
     CallStackPane& Pane() { return *pane_; }

@@ -53,6 +53,8 @@ public:
     void Refresh() override { RefreshValues(); }
     void SetShowInDebug(bool show) override { showInDebug_ = show; }
     bool GetShowInDebug() const override { return showInDebug_; }
+    // A typed value is written through the watch services, which tell the window set themselves.
+    void SetTargetWrites(TargetWrites*) override {}
     int RefreshValues() override;
     void SetSymbolNames(const std::vector<std::string>& names) override;
     std::vector<std::string> GetSymbolNames() const override { return model_.GetSymbolNames(); }

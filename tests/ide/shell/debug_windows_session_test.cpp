@@ -74,6 +74,8 @@ struct Shell : public virtual nwb::DebugBar {
     void Refresh() override {}
     void SetShowInDebug(bool show) override { showInDebug = show; }
     bool GetShowInDebug() const override { return showInDebug; }
+    void SetTargetWrites(nwb::TargetWrites* w) override { writes = w; }
+    nwb::TargetWrites* writes = nullptr;
     bool offline = false, showInDebug = false, visible = false;
 };
 

@@ -33,6 +33,7 @@ public:
     void SetValuesValid(bool valid) override { valuesValid = valid; }
     void SetReadOnly(bool) override {}
     void Restyle() override {}
+    void TargetWritten() override {}
     void SetMarkerText(const std::string& text) override { marker = text; }
 
     nwb::NrCodeMemMask* listing = nullptr;

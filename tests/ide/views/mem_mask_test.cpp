@@ -109,6 +109,7 @@ public:
     void SetValuesValid(bool v) override { valid = v; }
     void SetReadOnly(bool r) override { readOnly = r; }
     void Restyle() override { ++restyles; }
+    void TargetWritten() override { ++writesTold; }
 
     NrMemMask* mask = nullptr;
     int columns = 88;  // 16 word cells after a 7-character address column
@@ -118,6 +119,7 @@ public:
     uint32_t barMax = 0, barPage = 0, barPosition = 0, barAddress = 0;
     bool valid = false, readOnly = false;
     int restyles = 0;
+    int writesTold = 0;  // units the dump wrote and told of
 };
 
 class FakeMemoryDialogs final : public nwb::MemoryDialogs {
@@ -532,12 +534,15 @@ TEST_F(Dump, ATypedUnitShowsWhatTheTargetHoldsAfterItsWrite) {
             mask_->InvalidateCache();
             services_->refuseReads = true;
         }
+        const int toldBefore = host_.writesTold;
         model_->SetCaret(mask_->AddressWidth() + 1 + 3);
         mask_->HandleChar(U'c');
         mask_->HandleChar(U'd');
         // A typed digit shows in its case until the text is next shown whole.
         EXPECT_EQ(Lower(Line(0).substr(8, 6)), std::string("00 ") + row.shown + " ");
         EXPECT_EQ(services_->units[1], row.held);
+        // Each digit the target took is told, for the other windows; a refused one is not.
+        EXPECT_EQ(host_.writesTold - toldBefore, row.refuse ? 0 : 2);
         if (row.dropped) continue;
         // The cache keeps what the target holds: a redisplay from it shows the same.
         mask_->ReloadView();

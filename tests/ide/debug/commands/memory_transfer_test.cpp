@@ -694,6 +694,7 @@ public:
     void SetValuesValid(bool v) override { valid = v; }
     void SetReadOnly(bool) override {}
     void Restyle() override {}
+    void TargetWritten() override {}
 
     nwb::NrMemMask* mask = nullptr;
     bool valid = false;
