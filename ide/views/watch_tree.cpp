@@ -143,22 +143,17 @@ bool CWatchList::EndNameEdit(WatchRow* row, const std::optional<std::string>& te
 }
 
 namespace {
-// The row among the rows and their members that is the given one (compared, never read), or
-// else the first that names the path.
-WatchRow* FindRow(const std::vector<std::unique_ptr<WatchRow>>& rows, const WatchRow* same, const std::string& path,
-                  bool byPath) {
+// The first among the rows and their members that names the path.
+WatchRow* FindRow(const std::vector<std::unique_ptr<WatchRow>>& rows, const std::string& path) {
     for (const auto& row : rows) {
-        if (byPath ? CWatchList::PathOf(row.get()) == path : row.get() == same) return row.get();
-        if (WatchRow* found = FindRow(row->children, same, path, byPath)) return found;
+        if (CWatchList::PathOf(row.get()) == path) return row.get();
+        if (WatchRow* found = FindRow(row->children, path)) return found;
     }
     return nullptr;
 }
 }  // namespace
 
-WatchRow* CWatchList::RowAfterRefresh(const WatchRow* row, const std::string& path) {
-    if (WatchRow* kept = FindRow(rows_, row, path, false)) return kept;
-    return FindRow(rows_, nullptr, path, true);
-}
+WatchRow* CWatchList::RowAfterRefresh(const std::string& path) { return FindRow(rows_, path); }
 
 std::string CWatchList::PathOf(const WatchRow* row) {
     std::vector<std::string> names;
@@ -180,7 +175,7 @@ bool CWatchList::EndValueEdit(WatchRow* row, const std::string& text) {
     auto value = eval_.EvaluateExpression(path);
     const std::string shown = value ? ValueTextOf(*value, name) : std::string{};
     if (shown.empty()) return false;
-    if (WatchRow* edited = RowAfterRefresh(row, path)) edited->value = shown;
+    if (WatchRow* edited = RowAfterRefresh(path)) edited->value = shown;
     return true;
 }
 

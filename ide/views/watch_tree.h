@@ -80,9 +80,10 @@ public:
     size_t IndexOf(const WatchRow* row) const;
 
 private:
-    // The row as it is after a refresh: the same row while the list still holds it, else the
-    // first (top level first, depth first) that names its path; null when none does.
-    WatchRow* RowAfterRefresh(const WatchRow* row, const std::string& path);
+    // The row that names the path after a refresh, which may have rebuilt the rows (a row of
+    // before is never looked at: its place may hold another's): the first, top level first and
+    // depth first; null when none does.
+    WatchRow* RowAfterRefresh(const std::string& path);
     // Evaluates the text into a new top-level row at the index.
     void InsertExpression(const std::string& text, size_t at);
     // Updates the row in place; false when the value no longer fits its rows.
