@@ -71,8 +71,29 @@ uint32_t Number(const Bytes& data, size_t at, int n) { return simlink::GetBigEnd
 
 // True when the units lie in what the request's address field can name (the Velk register file
 // has 256), so that no address is cut short on the wire.
+// The Velk link names a register by one byte within the bank that RP bits 3..0 select: 16 banks
+// of 256 registers are reachable.
+constexpr uint32_t kVelkBankSize = 0x100;
+constexpr uint32_t kVelkRegisterSpace = 16 * kVelkBankSize;
+// A working-register read answers PC (2) and RP (1) before the 16 registers of the RP's group.
+constexpr size_t kWorkingReplyHead = 3;
+constexpr uint32_t kGroupSize = 16;
+constexpr uint8_t kGroupMask = 0xF0;
+// The group whose working registers are the bank's window E0h-EFh: a write there mirrors onto itself.
+constexpr uint8_t kWindowGroup = 0xE0;
+constexpr uint8_t kVelkRp = 0xFD;
+
+// A Velk register request stays inside one bank: its register numbers are a byte.
+uint32_t RequestBytesAt(const MemoryRoute& route, uint32_t address) {
+    const auto most = static_cast<uint32_t>(MaxRequestBytes(route));
+    if (route.kind != MemoryKind::RegisterRange && route.kind != MemoryKind::RegisterBlock) return most;
+    return std::min(most, kVelkBankSize - address % kVelkBankSize);
+}
+
 bool Fits(const MemoryRoute& route, uint32_t address, uint64_t n) {
     if (route.kind == MemoryKind::RegisterPointer) return true;
+    if (route.kind == MemoryKind::RegisterRange || route.kind == MemoryKind::RegisterBlock)
+        return address + n <= kVelkRegisterSpace;
     const uint64_t space = route.addressBytes >= 4 ? (1ull << 32) : (1ull << (8 * route.addressBytes));
     return address + n <= space;
 }
@@ -555,7 +576,15 @@ int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
     result.count = 0;
     while (result.count < count) {
         const uint32_t address = readParams_.address + result.count;
-        const uint32_t n = std::min<uint32_t>(count - result.count, MaxRequestBytes(route));
+        const uint32_t n = std::min<uint32_t>(count - result.count, RequestBytesAt(route, address));
+        if (route.kind == MemoryKind::RegisterRange && address >= kVelkBankSize) {
+            uint32_t got = 0;
+            const Outcome outcome =
+                ReadBankedGroup(address, count - result.count, result.data + result.count, got, timeoutMs);
+            if (outcome != Outcome::Ok) return Finish(outcome);
+            result.count += got;
+            continue;
+        }
         Bytes data, reply;
         if (route.kind == MemoryKind::RegisterRange) {
             data = {static_cast<uint8_t>(address), static_cast<uint8_t>(address + n - 1)};
@@ -579,6 +608,8 @@ int NrPandexComm::ReadMemory(const MemoryRoute& route, int timeoutMs) {
 NrPandexComm::Outcome NrPandexComm::WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes,
                                                size_t n, int timeoutMs) {
     if (!Fits(route, address, n)) return Outcome::Failed;
+    if (route.kind == MemoryKind::RegisterBlock && address >= kVelkBankSize)
+        return WriteBankedRegisters(route, address, bytes, n, timeoutMs);
     Bytes data, reply;
     switch (route.kind) {
         case MemoryKind::RegisterPointer: data.push_back(bytes[0]); break;
@@ -592,6 +623,84 @@ NrPandexComm::Outcome NrPandexComm::WriteChunk(const MemoryRoute& route, uint32_
     return Exchange(route.route.cls, route.route.command, data, reply, timeoutMs);
 }
 
+// A register of a bank other than 0 is read as a working register of the RP value that names its
+// bank and group: the target's RP is left alone, and every byte, E0h-FFh included, is what that
+// bank holds.
+NrPandexComm::Outcome NrPandexComm::ReadBankedGroup(uint32_t address, uint32_t want, uint16_t* out, uint32_t& got,
+                                                    int timeoutMs) {
+    const uint32_t within = address % kGroupSize;
+    got = std::min<uint32_t>(want, kGroupSize - within);
+    Bytes reply;
+    const Outcome outcome = Exchange(simlink::kClassReadRegisters, simlink::registers::kWorking,
+                                     {BankedPointer(address, static_cast<uint8_t>(address & kGroupMask))}, reply,
+                                     timeoutMs);
+    if (outcome != Outcome::Ok) return outcome;
+    if (reply.size() != kWorkingReplyHead + kGroupSize) {
+        LoseLink(LinkLoss::kOutOfStep);
+        return Outcome::Lost;
+    }
+    for (uint32_t i = 0; i < got; ++i) out[i] = reply[kWorkingReplyHead + within + i];
+    return Outcome::Ok;
+}
+
+uint8_t NrPandexComm::BankedPointer(uint32_t address, uint8_t group) {
+    return static_cast<uint8_t>(group | ((address / kVelkBankSize) & 0x0F));
+}
+
+NrPandexComm::Outcome NrPandexComm::PutRegisterPointer(uint8_t rp, int timeoutMs) {
+    Bytes reply;
+    return Exchange(simlink::kClassWriteRegisters, simlink::registers::kRegisterPointer, {rp}, reply, timeoutMs);
+}
+
+// A register of a bank other than 0 is written with RP pointing at its bank, the target's RP put
+// back afterwards. RP's group is the bank's window group, so that E0h-EFh are written where they
+// are named. The bank's own FDh cannot be named while RP is FDh itself: it is written as working
+// register 13 of group F0h, and the window copy that lands on EDh is then put back.
+NrPandexComm::Outcome NrPandexComm::WriteBankedRegisters(const MemoryRoute& route, uint32_t address,
+                                                         const uint8_t* bytes, size_t n, int timeoutMs) {
+    Bytes reply;
+    Outcome outcome = Exchange(simlink::kClassReadRegisters, simlink::registers::kRange, {kVelkRp, kVelkRp}, reply,
+                               timeoutMs);
+    if (outcome != Outcome::Ok) return outcome;
+    if (reply.size() != 1) {
+        LoseLink(LinkLoss::kOutOfStep);
+        return Outcome::Lost;
+    }
+    const uint8_t savedRp = reply[0];
+    auto put = [&](uint8_t rp, uint8_t logical, const uint8_t* values, size_t count) {
+        Outcome o = PutRegisterPointer(rp, timeoutMs);
+        if (o != Outcome::Ok) return o;
+        Bytes data = {logical};
+        data.insert(data.end(), values, values + count);
+        Bytes ignored;
+        return Exchange(route.route.cls, route.route.command, data, ignored, timeoutMs);
+    };
+    for (size_t done = 0; done < n && outcome == Outcome::Ok;) {
+        const uint32_t at = address + static_cast<uint32_t>(done);
+        const uint32_t bankEnd = (at / kVelkBankSize + 1) * kVelkBankSize;
+        const uint8_t reg = static_cast<uint8_t>(at % kVelkBankSize);
+        if (reg == kVelkRp) {
+            constexpr uint8_t kMirrorAt = kWindowGroup | (kVelkRp & 0x0F);
+            uint16_t window = 0;
+            uint32_t got = 0;
+            outcome = ReadBankedGroup(at - kVelkRp + kMirrorAt, 1, &window, got, timeoutMs);
+            if (outcome == Outcome::Ok)
+                outcome = put(BankedPointer(at, kVelkRp & kGroupMask), kMirrorAt, bytes + done, 1);
+            const uint8_t old = static_cast<uint8_t>(window);
+            if (outcome == Outcome::Ok) outcome = put(BankedPointer(at, kWindowGroup), kMirrorAt, &old, 1);
+            ++done;
+            continue;
+        }
+        // A run stops before the bank's FDh and at the bank's end.
+        const uint32_t stop = reg < kVelkRp ? std::min(bankEnd, at - reg + kVelkRp) : bankEnd;
+        const size_t run = std::min<size_t>(n - done, stop - at);
+        outcome = put(BankedPointer(at, kWindowGroup), reg, bytes + done, run);
+        done += run;
+    }
+    const Outcome restored = PutRegisterPointer(savedRp, timeoutMs);
+    return outcome != Outcome::Ok ? outcome : restored;
+}
+
 int NrPandexComm::WriteMemory(const MemoryRoute& route, int timeoutMs) {
     const LinkHold hold(*this);
     if (!hold) return Finish(Outcome::Failed);
@@ -600,7 +709,7 @@ int NrPandexComm::WriteMemory(const MemoryRoute& route, int timeoutMs) {
     std::vector<uint8_t> bytes(count);
     for (uint32_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>(writeData_.data[i]);
     for (uint32_t done = 0; done < count;) {
-        const uint32_t n = std::min<uint32_t>(count - done, MaxRequestBytes(route));
+        const uint32_t n = std::min<uint32_t>(count - done, RequestBytesAt(route, writeData_.address + done));
         const Outcome outcome = WriteChunk(route, writeData_.address + done, bytes.data() + done, n, timeoutMs);
         if (outcome != Outcome::Ok) return Finish(outcome);
         done += n;

@@ -166,6 +166,12 @@ private:
     int RawCommandExchange(RawCommand* raw, int timeoutMs);
     // Holding the link: one write request of up to MaxRequestBytes(route).
     Outcome WriteChunk(const MemoryRoute& route, uint32_t address, const uint8_t* bytes, size_t n, int timeoutMs);
+    // Velk registers past the first bank, reached through RP (one 16-register group per read).
+    Outcome ReadBankedGroup(uint32_t address, uint32_t want, uint16_t* out, uint32_t& got, int timeoutMs);
+    Outcome WriteBankedRegisters(const MemoryRoute& route, uint32_t address, const uint8_t* bytes, size_t n,
+                                 int timeoutMs);
+    Outcome PutRegisterPointer(uint8_t rp, int timeoutMs);
+    static uint8_t BankedPointer(uint32_t address, uint8_t group);
 
     // The simulator's link thread on the processor given (that of the thread talking to it), or
     // on any again; nothing without a simulator process of our own.

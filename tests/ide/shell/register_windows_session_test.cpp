@@ -680,9 +680,7 @@ TEST_F(VelkViewsAgree, AnEditInOneViewShowsInEveryOther) {
     for (const Family& family : {kVelk, kVelkPlus}) {
         SCOPED_TRACE(family.name);
         const bool plus = std::string(family.name) == "VelkPlus";
-        // The simulator's register file ends at FFh: the register file window's range is narrowed
-        // to it (the chip lists more), so that its second page reads nothing past it.
-        Open(family, plus ? "UPDATE \"VelkPlus family\" SET \"RFILE Length\" = 256;\n" : "", true);
+        Open(family, "", true);
         ConnectAndStop();
         standard = &Show(plus ? res::ID_VIEW_VELKPLUS_STANDARD_REGISTERS : res::ID_VIEW_VELK_STANDARD_REGISTERS,
                          plus ? nwb::slot::kVelkPlusStandard : nwb::slot::kVelkStandard);
@@ -749,6 +747,22 @@ TEST_F(VelkViewsAgree, AnEditInOneViewShowsInEveryOther) {
         EXPECT_EQ(w.Values()[0], "ff") << "r0 of group 1";
         EXPECT_EQ(st.Values()[static_cast<size_t>(rpCell)].substr(0, 2), "10");
         ExpectEveryViewFresh("RP in the register file");
+
+        // The register file window pages through the chip's whole register file (VelkPlus: 16
+        // banks), each page showing what the target holds, and an edit in a later bank lands there.
+        if (plus) {
+            EXPECT_EQ(file->mask.GetRangeSize(), 0x1000u);
+            for (const uint32_t address : {0x1A3u, 0x5EDu, 0x9FDu, 0xFFFu}) {
+                file->TypeUnit(address, unit((address & 0xFF) ^ 0x5A));
+                EXPECT_EQ(File(address), (address & 0xFF) ^ 0x5Au) << address;
+            }
+            EXPECT_EQ(File(kRp), 0x10u) << "RP as it was";
+            file->Reload();
+            for (uint32_t address = 0; address < file->mask.GetRangeSize(); address += 0x0B)
+                ASSERT_EQ(file->Shown(address), File(address)) << address;
+            for (const uint32_t address : {0x1A3u, 0x5EDu, 0x9FDu, 0xFFFu})
+                EXPECT_EQ(file->Shown(address), (address & 0xFF) ^ 0x5Au) << address;
+        }
         EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
         TearDown();
         rig.reset();

@@ -93,6 +93,28 @@ TEST_P(SimTest, VelkRegisterPointerOthersHaveNone) {
   EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0xFD, 1), Bytes{0x30});
 }
 
+// The VelkPlus register file is 16 banks of 256: addresses past FFh reach the bank they name,
+// all of it (the window E0h-EFh, the bank's own F0h-FFh and FDh too), and leave RP as it was.
+TEST_P(SimTest, VelkPlusRegisterFileBanksPastTheFirst) {
+  if (std::string(S().name) != "VelkPlus") GTEST_SKIP() << "one bank";
+  constexpr uint8_t kRp = 0x20;
+  ASSERT_TRUE(Write(comm_, code::kWriteRegisterPointer, 0, {kRp}));
+  const Bytes bank0 = Pattern(0x80, 0x40);
+  ASSERT_TRUE(Write(comm_, code::kWriteRegisterFile, 0, bank0));
+  // A run across a bank boundary, and one over a whole bank's top.
+  for (const auto& [address, count] : {std::pair{0x1F8u, 0x10}, std::pair{0x300u, 0x100}, std::pair{0xF00u, 0x100}}) {
+    const Bytes bytes = Pattern(count, static_cast<uint8_t>(address >> 4));
+    ASSERT_TRUE(Write(comm_, code::kWriteRegisterFile, address, bytes)) << address;
+    EXPECT_EQ(Read(comm_, code::kReadRegisterFile, address, static_cast<uint32_t>(count)), bytes) << address;
+  }
+  EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0xFD, 1), Bytes{kRp});
+  EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0, 0x80), bank0);
+  // What a program in bank 3 sees is what was written there.
+  ASSERT_TRUE(Write(comm_, code::kWriteRegisterPointer, 0, {0x03}));
+  const Bytes bank3 = Pattern(0x100, 0x30);
+  EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0x00, 0xE0), Bytes(bank3.begin(), bank3.begin() + 0xE0));
+}
+
 TEST_P(SimTest, ProgramCounterWrittenAndRead) {
   const uint32_t pc = S().velk || std::string(S().name) == "OrvoB" ? 0x1234 : 0x012345;
   comm_.SetPCAddress(pc);
@@ -315,7 +337,7 @@ TEST_P(SimTest, AddressesBeyondTheRequestFieldFailWithoutTraffic) {
   if (S().velk) {
     EXPECT_EQ(Read(comm_, code::kReadCode, 0xFFF0, 0x20), (Bytes{0xEE, 0xEE, 0xEE}));
     EXPECT_FALSE(Write(comm_, code::kWriteCode, 0xFFFF, {1, 2}));
-    EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0xF8, 0x10), (Bytes{0xEE, 0xEE, 0xEE}));
+    EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0xFF8, 0x10), (Bytes{0xEE, 0xEE, 0xEE}));
   } else {
     EXPECT_EQ(Read(comm_, code::kReadExpanded, 0xFFF0, 0x20), (Bytes{0xEE, 0xEE, 0xEE}));
   }
