@@ -8,7 +8,8 @@
 // the qasm and qlink programs, and assembled straight to load files with
 // qasm -a, on each chip, and the load files must match byte for byte. The
 // only messages are the warnings about text after an argument, at the lines
-// of the calls that hold it.
+// of the calls that hold it. The calls carry comments, after a blank or
+// straight after their last argument.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -328,8 +329,13 @@ Program generate(const Chip& chip, const ArgForm* args, std::size_t argCount) {
                     call += " ,";  // an empty place before a comma
                 else if (arg.written)
                     call += std::string(" ") + arg.written;
-                // Every other call carries a comment.
-                if (++g.cases % 2 == 0) call += "\t; " + std::string(handName(hand));
+                // Calls take turns: no comment, a comment after a tab, and
+                // one straight after the last argument, which must end it.
+                switch (++g.cases % 3) {
+                case 1: call += "\t; " + std::string(handName(hand)); break;
+                case 2: call += ";" + std::string(handName(hand)); break;
+                default: break;
+                }
                 const std::string note = "; " + use.name + ", " + arg.name + ", " + handName(hand) + "\n";
                 both(note);
                 g.macro += call + "\n";
@@ -400,6 +406,12 @@ const NamedCase kNamedCases[] = {
      "\tmb\n"
      "\tmb 5,\n",
      "\t.byte 1\n\t.byte 4\n\t.byte 1\n\t.byte 4\n\t.byte 2\n\t.byte 3\n", {}},
+    // A ";" straight after an argument starts the comment: it is no part of
+    // the argument, and the body's line goes on after the formal.
+    {"SemicolonStraightAfterAnArgumentStartsTheComment",
+     "m\t.macro a\n\t.byte a, 1\n\t.endm\n"
+     "\tm 5;five\n",
+     "\t.byte 5, 1\n", {}},
 };
 
 void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
