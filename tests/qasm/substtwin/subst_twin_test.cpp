@@ -4,7 +4,8 @@
 // of a value, a text and another symbol; a "?" name; a second `.asg`; inside
 // a macro; in an included file) against the ways a source uses it (data
 // fields, an expression, an instruction operand, `.if`, a loop count, `.irp`,
-// `.equ`, `.asg` and `.eval` of another symbol, a macro body, a macro
+// `.equ`, `.asg` and `.eval` of another symbol, a structure member's count,
+// a macro body, a macro
 // argument, an included file, a string, and the `$`-string functions). Each
 // use after the definition goes in one program, and beside it the program
 // with the text written in place of the name and every condition and loop
@@ -126,6 +127,7 @@ struct Use {
     const char* early;  // the lines of a use that is refused, when not `lines`
     const char* file;   // "%u.inc" holds `file`, or null
     bool inMacro;       // the name is read inside a macro expansion
+    int refusedAt = 0;  // the refused line's place among the lines
 };
 
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
@@ -157,6 +159,10 @@ const Use kUses[] = {
      nullptr, "\t.asg @, %c\n", nullptr, false},
     {"eval to another symbol", "", "\t.eval @+1, %c\n\t.byte %c\n",
      [](const Text& t, const Chip&) { return byteLine(t.value + 1); }, nullptr, "\t.eval @+1, %c\n", nullptr, false},
+    // A member's count: the structure's size.
+    {"structure member count", "", "%s\t.struct\n%f\t.byte @\n%z\t.endstruct\n\t.byte %z\n",
+     [](const Text& t, const Chip&) { return byteLine(t.value); }, nullptr, "%s\t.struct\n%f\t.byte @\n%z\t.endstruct\n",
+     nullptr, false, 1},
     {"macro body", "%u\t.macro\n\t.byte @\n\t.endm\n", "\t%u\n",
      [](const Text& t, const Chip&) { return byteLine(t.text); }, nullptr, nullptr, nullptr, true},
     {"macro argument", "%a\t.macro p\n\t.byte p+1\n\t.endm\n", "\t%a @\n",
@@ -181,13 +187,19 @@ const Use kUses[] = {
      [](const Text& t, const Chip&) { return byteLine("\"" + t.symbol + "\""); }, nullptr, nullptr, false},
 };
 
-// `.var` makes a macro's own symbols, set and read in its body.
-const char* const kVarProgram =
+// `.var` makes a macro's own symbols, set and read in its body; a symbol
+// set again reads as its latest text, in a macro's every expansion too.
+const char* const kFixedProgram =
     "vm\t.macro p\n\t.var v\n\t.asg \"3\", v\n\t.byte v, p\n\t.eval v+p, v\n\t.byte v\n\t.endm\n"
     "\t.asg \"20\", g\n"
     "vg\t.macro\n\t.var g\n\t.asg \"2\", g\n\t.byte g\n\t.endm\n"
-    "\tvm 4\n\tvm 5\n\tvg\n\t.byte g\n";
-const char* const kVarTwin = "\t.byte 3, 4\n\t.byte 7\n\t.byte 3, 5\n\t.byte 8\n\t.byte 2\n\t.byte 20\n";
+    "\tvm 4\n\tvm 5\n\tvg\n\t.byte g\n"
+    "\t.asg \"1\", r\n\t.byte r\n\t.asg \"2\", r\n\t.byte r\n"
+    "rm\t.macro\n\t.byte r\n\t.eval r+1, r\n\t.byte r\n\t.endm\n\trm\n\trm\n";
+const char* const kFixedTwin =
+    "\t.byte 3, 4\n\t.byte 7\n\t.byte 3, 5\n\t.byte 8\n\t.byte 2\n\t.byte 20\n"
+    "\t.byte 1\n\t.byte 2\n"
+    "\t.byte 2\n\t.byte 3\n\t.byte 3\n\t.byte 4\n";
 
 // A program being written, with its line count.
 struct Writer {
@@ -209,8 +221,8 @@ struct Programs {
 
 Programs generate(const Chip& chip) {
     Programs g;
-    g.program.add(kVarProgram);
-    g.twin.add(kVarTwin);
+    g.program.add(kFixedProgram);
+    g.twin.add(kFixedTwin);
     int n = 0;
     for (const Definition& d : kDefinitions) {
         for (const Use& u : kUses) {
@@ -237,7 +249,7 @@ Programs generate(const Chip& chip) {
                     }
                 } else {
                     g.refused.add(note + f(d.prelude) + f(u.prelude));
-                    g.refusals.push_back(AsmMessage{u.file ? 1 : g.refused.line + 1, "E13"});
+                    g.refusals.push_back(AsmMessage{u.file ? 1 : g.refused.line + 1 + u.refusedAt, "E13"});
                     g.refused.add(f(u.early ? u.early : u.lines) + f(d.lines));
                 }
                 ++g.cases;
