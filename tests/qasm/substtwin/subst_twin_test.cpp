@@ -188,14 +188,15 @@ const Use kUses[] = {
 };
 
 // `.var` makes a macro's own symbols, set and read in its body; a symbol
-// set again reads as its latest text, in a macro's every expansion too.
+// set again reads as its latest text, in a macro's every expansion too. (The
+// names are no register or condition of any chip.)
 const char* const kFixedProgram =
-    "vm\t.macro p\n\t.var v\n\t.asg \"3\", v\n\t.byte v, p\n\t.eval v+p, v\n\t.byte v\n\t.endm\n"
-    "\t.asg \"20\", g\n"
-    "vg\t.macro\n\t.var g\n\t.asg \"2\", g\n\t.byte g\n\t.endm\n"
-    "\tvm 4\n\tvm 5\n\tvg\n\t.byte g\n"
-    "\t.asg \"1\", r\n\t.byte r\n\t.asg \"2\", r\n\t.byte r\n"
-    "rm\t.macro\n\t.byte r\n\t.eval r+1, r\n\t.byte r\n\t.endm\n\trm\n\trm\n";
+    "vm\t.macro p\n\t.var vq\n\t.asg \"3\", vq\n\t.byte vq, p\n\t.eval vq+p, vq\n\t.byte vq\n\t.endm\n"
+    "\t.asg \"20\", gq\n"
+    "vg\t.macro\n\t.var gq\n\t.asg \"2\", gq\n\t.byte gq\n\t.endm\n"
+    "\tvm 4\n\tvm 5\n\tvg\n\t.byte gq\n"
+    "\t.asg \"1\", rq\n\t.byte rq\n\t.asg \"2\", rq\n\t.byte rq\n"
+    "rm\t.macro\n\t.byte rq\n\t.eval rq+1, rq\n\t.byte rq\n\t.endm\n\trm\n\trm\n";
 const char* const kFixedTwin =
     "\t.byte 3, 4\n\t.byte 7\n\t.byte 3, 5\n\t.byte 8\n\t.byte 2\n\t.byte 20\n"
     "\t.byte 1\n\t.byte 2\n"
