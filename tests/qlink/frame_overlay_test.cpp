@@ -55,6 +55,8 @@ struct Program {
     int libraryFrom = -1;
 };
 
+void PrintTo(const Chip& chip, std::ostream* out) { *out << chip.processor; }
+
 std::string sectionName(const Chip& chip, const Function& f) { return std::string(chip.prefixes[f.space]) + "_" + f.name; }
 
 // The global label at the start of function i's frame.
@@ -149,9 +151,16 @@ Placed placed(const std::string& map, const std::string& section) {
     return p;
 }
 
-// Links the program on the chip and checks the layout; the link's messages
-// are returned.
-void linkAndCheck(const Chip& chip, const Program& p, const std::string& extraCommands = "") {
+// A frame the command file places, and where it must then lie.
+struct Apart {
+    int function = -1;
+    std::string command;  // "%s" stands for its section name
+    std::uint32_t low = 0, high = 0;
+    bool range = false;  // a section placed in a range spans the whole range
+};
+
+// Links the program on the chip and checks the layout.
+void linkAndCheck(const Chip& chip, const Program& p, const Apart& apart = {}) {
     SCOPED_TRACE(std::string(chip.processor) + ", " + p.what);
     Folder f;
     const std::vector<std::string> text = sources(chip, p);
@@ -169,13 +178,20 @@ void linkAndCheck(const Chip& chip, const Program& p, const std::string& extraCo
         ASSERT_EQ(f.runProgram(QLIB_PATH, args).exitCode, 0);
         commands += "frames.lib\n";
     }
-    f.writeText("p.lnk", commands + chip.commands + extraCommands);
+    std::string placing = apart.command;
+    if (apart.function >= 0) {
+        const std::string name = sectionName(chip, p.functions[static_cast<std::size_t>(apart.function)]);
+        placing.replace(placing.find("%s"), 2, name);
+    }
+    f.writeText("p.lnk", commands + chip.commands + placing);
     const RunResult r = f.linkHere({"-q", "-a", "-m", "p.map", "-g", "-o", "prog", "p.lnk"});
     const std::string map = f.text("p.map");
     const std::string sym = f.text("prog.sym");
     ASSERT_EQ(r.exitCode, 0) << r.out << map;
     const std::vector<unsigned> depth = depths(p);
     std::vector<Placed> at;
+    std::size_t messages = 0;
+    for (std::size_t a = r.out.find("QLINK-"); a != std::string::npos; a = r.out.find("QLINK-", a + 1)) ++messages;
     for (std::size_t i = 0; i < p.functions.size(); ++i) {
         const Function& fn = p.functions[i];
         const std::string name = sectionName(chip, fn);
@@ -187,21 +203,32 @@ void linkAndCheck(const Chip& chip, const Program& p, const std::string& extraCo
             EXPECT_TRUE(inLibrary && !depth[i]) << name << " missing\n" << map;
             continue;
         }
+        if (!depth[i]) --messages;
         // An unreached frame is said once, by its name without bank digit.
         const std::string unreferenced = "QLINK-W0009 Warning: Frame '._" + fn.name + "' is unreferenced\n";
         std::size_t said = 0;
         for (std::size_t a = r.out.find(unreferenced); a != std::string::npos; a = r.out.find(unreferenced, a + 1)) ++said;
         EXPECT_EQ(said, depth[i] ? 0u : 1u) << name << "\n" << r.out;
         // The section line, the Segment line and the symbol file agree.
-        EXPECT_EQ(q.size, q.span) << name << "\n" << map;
-        EXPECT_EQ(q.base, q.first) << name << "\n" << map;
-        EXPECT_EQ(q.top, q.last) << name << "\n" << map;
+        if (apart.range && static_cast<int>(i) == apart.function) {
+            EXPECT_EQ(q.base, apart.low) << name << "\n" << map;
+            EXPECT_EQ(q.top, apart.high) << name << "\n" << map;
+        } else {
+            EXPECT_EQ(q.size, q.span) << name << "\n" << map;
+            EXPECT_EQ(q.base, q.first) << name << "\n" << map;
+            EXPECT_EQ(q.top, q.last) << name << "\n" << map;
+        }
         EXPECT_EQ(symbolValue(sym, frameLabel(i)), q.first) << name;
         // Inside its own space.
         if (q.size) {
             EXPECT_GE(q.first, chip.low[fn.space]) << name << "\n" << map;
             EXPECT_LE(q.last, chip.high[fn.space]) << name << "\n" << map;
         }
+    }
+    EXPECT_EQ(messages, 0u) << r.out;
+    if (apart.function >= 0) {
+        const Placed& q = at[static_cast<std::size_t>(apart.function)];
+        EXPECT_TRUE(q.first >= apart.low && q.last <= apart.high) << apart.command << "\n" << map;
     }
     for (std::size_t i = 0; i < p.functions.size(); ++i) {
         for (std::size_t j = i + 1; j < p.functions.size(); ++j) {
@@ -216,7 +243,7 @@ void linkAndCheck(const Chip& chip, const Program& p, const std::string& extraCo
                     << names << "\n" << map;
             }
             // Frames of one depth in one space share one base.
-            if (depth[i] && depth[i] == depth[j] && extraCommands.empty()) {
+            if (depth[i] && depth[i] == depth[j] && static_cast<int>(i) != apart.function && static_cast<int>(j) != apart.function) {
                 EXPECT_EQ(at[i].base, at[j].base) << names << "\n" << map;
             }
         }
@@ -318,6 +345,19 @@ class FrameOverlay : public ::testing::TestWithParam<Chip> {};
 
 TEST_P(FrameOverlay, GeneratedCallGraphsKeepEveryCallPathApart) {
     for (const Program& p : programs()) linkAndCheck(GetParam(), p);
+}
+
+// A frame the command file locates or gives a range lies there and leaves
+// its group; the rest of the group still share a base, off its units.
+TEST_P(FrameOverlay, AFrameTheCommandsPlaceLiesWhereTheyPutIt) {
+    const Program p{"main calls f, g and h", {fn("main", 2, {1, 2, 3}), fn("f", 3), fn("g", 6), fn("h", 4)}};
+    const Apart cases[] = {
+        {2, "locate %s %80\n", 0x80, 0x85},  // the largest of the group
+        {1, "locate %s %80\n", 0x80, 0x82},
+        {2, "range %s %80:%8F\n", 0x80, 0x8F, true},
+        {3, "range %s %90,16\n", 0x90, 0x9F, true},
+    };
+    for (const Apart& c : cases) linkAndCheck(GetParam(), p, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, FrameOverlay, ::testing::ValuesIn(kChips), [](const ::testing::TestParamInfo<Chip>& info) {
