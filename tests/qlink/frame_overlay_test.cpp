@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <set>
@@ -62,9 +63,46 @@ std::string sectionName(const Chip& chip, const Function& f) { return std::strin
 // The global label at the start of function i's frame.
 std::string frameLabel(std::size_t i) { return "fr" + std::to_string(i); }
 
+// The marker function i writes into unit k of its frame.
+unsigned marker(std::size_t i, unsigned k) { return static_cast<unsigned>((i * 10 + k + 1) & 0xFF); }
+
+// Velk code that runs in the simulator's unattended mode (on the chip it
+// runs there): from 20h it sets the stack and calls main, then jumps to 0 (passed). Each function writes
+// its marker over its frame, calls its callees and checks the marker after
+// every call; a broken marker jumps to 2 (failed).
+std::string runnableCode(const Program& p, int module) {
+    std::string s;
+    if (module == 0) {
+        s += "        .global fail\n        .sect \"start\"\n        ld sph,#0\n        ld spl,#7Fh\n"
+             "        call fn0\n        jp 0\nfail:   jp 2\n";
+    }
+    s += "        .sect \"code\"\n";
+    if (module != 0) s += "        .extern fail\n";
+    for (std::size_t i = 0; i < p.functions.size(); ++i) {
+        const Function& f = p.functions[i];
+        if (f.module != module) continue;
+        const std::string frame = frameLabel(i);
+        auto unit = [&](unsigned k) { return frame + "+" + std::to_string(k) + ",#" + std::to_string(marker(i, k)) + "\n"; };
+        s += "        .global fn" + std::to_string(i) + "\nfn" + std::to_string(i) + ":\n";
+        for (unsigned k = 0; k < f.size; ++k) s += "        ld " + unit(k);
+        for (int c : f.calls) {
+            if (p.functions[static_cast<std::size_t>(c)].module != module) s += "        .extern fn" + std::to_string(c) + "\n";
+            s += "        call fn" + std::to_string(c) + "\n";
+            for (unsigned k = 0; k < f.size; ++k) s += "        cp " + unit(k) + "        jp nz,fail\n";
+        }
+        s += "        ret\n";
+    }
+    return s;
+}
+
+// The command lines that put the runnable code where the simulator starts,
+// and the frames below the stack, which grows down from 7Fh.
+const char* const kRunnableCommands = "assign start ROM\nlocate start %20\nlocate code %100\nrange RFILE %10:%6F\n";
+
 // Each module's source: its frames, each with a global label and its calls
-// (`.fcall` within the module, `.extern` of a frame in another), and its code.
-std::vector<std::string> sources(const Chip& chip, const Program& p) {
+// (`.fcall` within the module, `.extern` of a frame in another), and its
+// code: runnable, or only naming each callee in another module.
+std::vector<std::string> sources(const Chip& chip, const Program& p, bool runnable) {
     std::vector<std::string> out(static_cast<std::size_t>(p.modules));
     for (std::size_t i = 0; i < p.functions.size(); ++i) {
         const Function& f = p.functions[i];
@@ -81,6 +119,10 @@ std::vector<std::string> sources(const Chip& chip, const Program& p) {
     // The code of a call names the callee's label, which takes its library
     // member into the link.
     for (int m = 0; m < p.modules; ++m) {
+        if (runnable) {
+            out[static_cast<std::size_t>(m)] += runnableCode(p, m);
+            continue;
+        }
         std::string code;
         for (const Function& f : p.functions) {
             if (f.module != m) continue;
@@ -159,11 +201,12 @@ struct Apart {
     bool range = false;  // a section placed in a range spans the whole range
 };
 
-// Links the program on the chip and checks the layout.
-void linkAndCheck(const Chip& chip, const Program& p, const Apart& apart = {}) {
+// Links the program on the chip and checks the layout; a runnable program
+// then runs in the simulator.
+void linkAndCheck(const Chip& chip, const Program& p, const Apart& apart = {}, bool runnable = false) {
     SCOPED_TRACE(std::string(chip.processor) + ", " + p.what);
     Folder f;
-    const std::vector<std::string> text = sources(chip, p);
+    const std::vector<std::string> text = sources(chip, p, runnable);
     std::string commands;
     std::vector<std::string> members;
     for (int m = 0; m < p.modules; ++m) {
@@ -183,7 +226,7 @@ void linkAndCheck(const Chip& chip, const Program& p, const Apart& apart = {}) {
         const std::string name = sectionName(chip, p.functions[static_cast<std::size_t>(apart.function)]);
         placing.replace(placing.find("%s"), 2, name);
     }
-    f.writeText("p.lnk", commands + chip.commands + placing);
+    f.writeText("p.lnk", commands + chip.commands + placing + (runnable ? kRunnableCommands : ""));
     const RunResult r = f.linkHere({"-q", "-a", "-m", "p.map", "-g", "-o", "prog", "p.lnk"});
     const std::string map = f.text("p.map");
     const std::string sym = f.text("prog.sym");
@@ -248,6 +291,12 @@ void linkAndCheck(const Chip& chip, const Program& p, const Apart& apart = {}) {
             }
         }
     }
+    if (!runnable) return;
+    std::filesystem::create_directory(f.dir() / "suite");
+    std::filesystem::copy_file(f.dir() / "prog.hex", f.dir() / "suite" / "prog.hex");
+    const RunResult run = f.runProgram(VELKSIM_PATH, {"-AUTO", "suite"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(f.text("passed.txt").find("prog.hex") , std::string::npos) << "a marker broken\n" << map << run.out;
 }
 
 Function fn(const std::string& name, unsigned size, std::vector<int> calls = {}, unsigned align = 0, int space = 0, int module = 0) {
@@ -358,6 +407,21 @@ TEST_P(FrameOverlay, AFrameTheCommandsPlaceLiesWhereTheyPutIt) {
         {3, "range %s %90,16\n", 0x90, 0x9F, true},
     };
     for (const Apart& c : cases) linkAndCheck(GetParam(), p, c);
+}
+
+// A few of the programs run: every function's marker over its frame holds
+// after each of its calls.
+TEST(FrameOverlayRun, EveryFramesMarkerHoldsAfterEachCall) {
+    const Chip& velk = kChips[0];
+    const std::vector<Program> all = programs();
+    for (const Program& p : all) {
+        const bool fixedRow = p.what.rfind("random", 0) != 0;
+        if (!fixedRow && p.what != "random graph 0" && p.what != "random graph 3" && p.what != "random graph 6") continue;
+        Program inRegisters = p;
+        // The simulator's program reaches its frames in the register file.
+        for (Function& f : inRegisters.functions) f.space = 0;
+        linkAndCheck(velk, inRegisters, {}, true);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, FrameOverlay, ::testing::ValuesIn(kChips), [](const ::testing::TestParamInfo<Chip>& info) {
