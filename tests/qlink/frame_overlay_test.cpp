@@ -409,6 +409,32 @@ TEST_P(FrameOverlay, AFrameTheCommandsPlaceLiesWhereTheyPutIt) {
     for (const Apart& c : cases) linkAndCheck(GetParam(), p, c);
 }
 
+// A call graph with a cycle is refused at once, and nothing is written.
+TEST_P(FrameOverlay, RecursionIsRefusedAndNothingWritten) {
+    const Program cases[] = {
+        {"a calls itself", {fn("main", 2, {1}), fn("a", 3, {1})}},
+        {"a and b call each other across modules", {fn("main", 2, {1}), fn("a", 3, {2}), fn("b", 4, {1}, 0, 0, 1)}, 2},
+        {"a cycle below a diamond", {fn("main", 2, {1, 2}), fn("l", 1, {3}), fn("r", 2, {3}), fn("d", 3, {4}), fn("e", 1, {3}, 4)}},
+    };
+    const Chip& chip = GetParam();
+    for (const Program& p : cases) {
+        SCOPED_TRACE(p.what);
+        Folder f;
+        const std::vector<std::string> text = sources(chip, p, false);
+        std::string commands;
+        for (int m = 0; m < p.modules; ++m) {
+            f.assemble("m" + std::to_string(m), text[static_cast<std::size_t>(m)], chip.processor);
+            commands += "m" + std::to_string(m) + ".o\n";
+        }
+        f.writeText("p.lnk", commands + chip.commands);
+        const RunResult r = f.linkHere({"-q", "-a", "-g", "-o", "prog", "p.lnk"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(codes(r.out), "E0038") << r.out;
+        EXPECT_FALSE(std::filesystem::exists(f.dir() / "prog.sym"));
+        EXPECT_FALSE(std::filesystem::exists(f.dir() / "prog.ld"));
+    }
+}
+
 // A few of the programs run: every function's marker over its frame holds
 // after each of its calls.
 TEST(FrameOverlayRun, EveryFramesMarkerHoldsAfterEachCall) {
