@@ -241,7 +241,9 @@ protected:
             dock = windowtest::RegisterDockOf(Window(), GetParam().kind);
         }
         EXPECT_NE(dock, nullptr);
-        if (dock != nullptr) EXPECT_TRUE(windowtest::PumpUntil([&] { return dock->isVisible(); }));
+        if (dock != nullptr) {
+            EXPECT_TRUE(windowtest::PumpUntil([&] { return dock->isVisible(); }));
+        }
         return dock;
     }
     // The page's rows read again: each register's address and the value shown (-1 for digits
@@ -267,6 +269,10 @@ protected:
         for (int cell = 0; cell < bank.CellCount(); ++cell)
             if (bank.Rows()[static_cast<size_t>(bank.RowOfCell(cell))].address == address) row = bank.RowOfCell(cell);
         ASSERT_GE(row, 0) << std::hex << address;
+        // Focus first, as a click gives it before it places the caret: the window reads its bank
+        // again when its edit takes the focus.
+        dock.CurrentEdit()->setFocus();
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return QApplication::focusWidget() == dock.CurrentEdit(); }, 10));
         nwb::qt::MaskEdit& edit = windowtest::CaretOnRegisterDigit(dock, row, 0);
         ASSERT_TRUE(windowtest::PumpUntil([&] { return QApplication::focusWidget() == &edit; }, 10));
         char digits[3];
@@ -319,7 +325,9 @@ TEST_P(TimersPageTest, EveryRowIsWhatTheProgramReadsAndAnEditReachesIt) {
         EXPECT_EQ(second[i], static_cast<int>(TypedValue(c, i)));
         EXPECT_EQ(shown[c.ports[i]], second[i]);
     }
-    if (c.ioPort != 0) EXPECT_EQ(Stored(c.secondReads + 0x80, 1), std::vector<int>{kIoValue});
+    if (c.ioPort != 0) {
+        EXPECT_EQ(Stored(c.secondReads + 0x80, 1), std::vector<int>{kIoValue});
+    }
     EXPECT_EQ(DebugPane().find("said at its start"), std::string::npos) << DebugPane();
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     EndSession();
@@ -334,7 +342,7 @@ protected:
 };
 
 // OrvoBSim in the program folder without its timer plug-in: Build > Connect says what the
-// simulator said of it in the Debug pane, and the session goes on.
+// simulator said of it in the Debug pane, and so does a session Step Into starts unconnected.
 TEST_F(MissingPlugInTest, ConnectSaysItInTheDebugPane) {
     namespace fs = std::filesystem;
     const fs::path program(rig.program);
@@ -350,8 +358,13 @@ TEST_F(MissingPlugInTest, ConnectSaysItInTheDebugPane) {
     const size_t said = pane.find("The simulator said at its start:\n");
     ASSERT_NE(said, std::string::npos) << pane;
     EXPECT_NE(pane.find("Check whether the file OrvoBTTimers.so exists", said), std::string::npos) << pane;
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return !Window().Frame().IsConnected(); })) << DebugPane();
+
+    // A session started at once by Step Into connects, and says it there too.
     rig.Trigger(id::ID_DEBUG_STEP_INTO);
-    EXPECT_TRUE(StoppedAt(LineOf("ld      a,1"))) << DebugPane();
+    ASSERT_TRUE(windowtest::PumpUntil([&] { return Halted(); })) << DebugPane();
+    EXPECT_NE(DebugPane().find("Check whether the file OrvoBTTimers.so exists"), std::string::npos) << DebugPane();
     EndSession();
 }
 
