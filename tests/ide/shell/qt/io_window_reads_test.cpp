@@ -191,6 +191,8 @@ const TimersChip kTimersChips[] = {
      {0x0C, 0x0D, 0x0E, 0x0F, 0x10, 0x14, 0x15, 0x16, 0x17}, 0x10, 0x8100, 0x8200, "0%04Xh", 0},
 };
 
+void PrintTo(const TimersChip& c, std::ostream* out) { *out << c.chip; }
+
 unsigned SetValue(const TimersChip& c, size_t i) { return c.ports[i] == c.controlPort ? kControl : 0x10 + unsigned(i); }
 unsigned TypedValue(const TimersChip& c, size_t i) {
     return c.ports[i] == c.controlPort ? kTypedControl : 0x41 + unsigned(i);
