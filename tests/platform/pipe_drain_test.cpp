@@ -1,6 +1,6 @@
 // A child's output drained for its life: a child that says far more than a pipe holds is never
-// held by it and ends; its first bytes are kept, with what it printed last before a look still
-// to come; its error stream joins its output.
+// held by it and ends, its first bytes kept; what it said so far is there while it lives; its
+// error stream joins its output.
 #include <gtest/gtest.h>
 
 #include <chrono>
