@@ -12,15 +12,21 @@
 
 namespace {
 
-TEST(PipeDrain, AChildSayingMoreThanAPipeHoldsEndsAndItsStartIsKept) {
-    platform::ChildProcess child;
+// The shell running `script`, its output and error one pipe that `drain` reads; its input a pipe.
+void StartDrained(platform::ChildProcess& child, platform::PipeDrain& drain, const char* script) {
     platform::ChildOptions options;
+    options.input = platform::ChildStream::Pipe();
     options.output = platform::ChildStream::Pipe();
     options.error = platform::ChildStream::Pipe();
-    // Its start on the error stream, then a megabyte: far past what a pipe holds unread.
-    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "echo started >&2; head -c 1048576 /dev/zero; echo done"}, options));
-    platform::PipeDrain drain;
+    ASSERT_TRUE(child.Start("/bin/sh", {"-c", script}, options));
     ASSERT_TRUE(drain.Begin(child.ReleaseOutput()));
+}
+
+TEST(PipeDrain, AChildSayingMoreThanAPipeHoldsEndsAndItsStartIsKept) {
+    platform::ChildProcess child;
+    platform::PipeDrain drain;
+    // Its start on the error stream, then a megabyte: far past what a pipe holds unread.
+    ASSERT_NO_FATAL_FAILURE(StartDrained(child, drain, "echo started >&2; head -c 1048576 /dev/zero; echo done"));
     EXPECT_TRUE(child.WaitFor(30000));
     EXPECT_EQ(child.ExitCode(), 0);
     const std::string text = drain.Text();
@@ -32,13 +38,9 @@ TEST(PipeDrain, AChildSayingMoreThanAPipeHoldsEndsAndItsStartIsKept) {
 
 TEST(PipeDrain, TextGivesWhatTheChildSaidWhileItLives) {
     platform::ChildProcess child;
-    platform::ChildOptions options;
-    options.input = platform::ChildStream::Pipe();
-    options.output = platform::ChildStream::Pipe();
-    // It says its line, then waits for its input's end.
-    ASSERT_TRUE(child.Start("/bin/sh", {"-c", "echo ready; cat >/dev/null"}, options));
     platform::PipeDrain drain;
-    ASSERT_TRUE(drain.Begin(child.ReleaseOutput()));
+    // It says its line, then waits for its input's end.
+    ASSERT_NO_FATAL_FAILURE(StartDrained(child, drain, "echo ready; cat >/dev/null"));
     std::string text;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (text.empty() && std::chrono::steady_clock::now() < deadline) {

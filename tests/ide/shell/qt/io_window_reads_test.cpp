@@ -209,13 +209,15 @@ std::string TimersProgram(const TimersChip& c) {
     const auto reads = [&](uint32_t at, const char* mark) {
         for (size_t i = 0; i < c.ports.size(); ++i) {
             std::snprintf(address, sizeof address, c.addressForm, at + unsigned(i));
-            std::snprintf(line, sizeof line, "        in0     a,(%02Xh)\n        ld      (%s),a\n", c.ports[i], address);
+            std::snprintf(line, sizeof line, "        in0     a,(%02Xh)\n        ld      (%s),a\n", c.ports[i],
+                          address);
             s += line;
         }
         if (c.ioPort != 0) {
             std::snprintf(address, sizeof address, c.addressForm, at + 0x80);
-            std::snprintf(line, sizeof line, "        ld      bc,%06Xh\n        in      a,(c)\n        ld      (%s),a\n",
-                          c.ioPort, address);
+            std::snprintf(line, sizeof line,
+                          "        ld      bc,%06Xh\n        in      a,(c)\n        ld      (%s),a\n", c.ioPort,
+                          address);
             s += line;
         }
         s += std::string("        nop                     ; ") + mark + "\n";
@@ -301,35 +303,30 @@ protected:
 TEST_P(TimersPageTest, EveryRowIsWhatTheProgramReadsAndAnEditReachesIt) {
     const TimersChip& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(OpenAndBuildProgram(rig.folder, "timers.s", TimersProgram(c), c.chip, c.emulator, c.adl));
-    const auto count = static_cast<uint32_t>(c.ports.size());
+    // At the stop after the program's reads into `at`: each row shown is what it read there, and
+    // that is `expected` of the row; the I/O space's port keeps what OUT (C) wrote.
+    using Expected = unsigned (*)(const TimersChip&, size_t);
+    const auto rowsAreTheReads = [&](nwb::qt::RegisterDock& dock, uint32_t at, Expected expected) {
+        const std::vector<int> read = Stored(at, static_cast<uint32_t>(c.ports.size()));
+        const std::map<uint32_t, int> shown = Shown(dock);
+        EXPECT_EQ(shown.size(), c.ports.size());
+        for (size_t i = 0; i < c.ports.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "register " << std::hex << c.ports[i]);
+            EXPECT_EQ(read[i], static_cast<int>(expected(c, i)));
+            EXPECT_EQ(shown.count(c.ports[i]) ? shown.at(c.ports[i]) : -2, read[i]);
+        }
+        if (c.ioPort != 0) {
+            EXPECT_EQ(Stored(at + 0x80, 1), std::vector<int>{kIoValue});
+            EXPECT_NE(shown.at(c.ioPort), static_cast<int>(kIoValue));
+        }
+    };
     ASSERT_NO_FATAL_FAILURE(RunTo("read:first"));
     nwb::qt::RegisterDock* dock = Page();
     ASSERT_NE(dock, nullptr);
-    const std::vector<int> first = Stored(c.firstReads, count);
-    std::map<uint32_t, int> shown = Shown(*dock);
-    EXPECT_EQ(shown.size(), c.ports.size());
-    for (size_t i = 0; i < c.ports.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "register " << std::hex << c.ports[i]);
-        EXPECT_EQ(first[i], static_cast<int>(SetValue(c, i)));
-        EXPECT_EQ(shown[c.ports[i]], first[i]);
-    }
-    if (c.ioPort != 0) {
-        EXPECT_EQ(Stored(c.firstReads + 0x80, 1), std::vector<int>{kIoValue});
-        EXPECT_NE(shown[c.ioPort], static_cast<int>(kIoValue));
-    }
-
+    rowsAreTheReads(*dock, c.firstReads, SetValue);
     for (size_t i = 0; i < c.ports.size(); ++i) ASSERT_NO_FATAL_FAILURE(Type(*dock, c.ports[i], TypedValue(c, i)));
     ASSERT_NO_FATAL_FAILURE(RunTo("halt"));
-    const std::vector<int> second = Stored(c.secondReads, count);
-    shown = Shown(*dock);
-    for (size_t i = 0; i < c.ports.size(); ++i) {
-        SCOPED_TRACE(testing::Message() << "register " << std::hex << c.ports[i]);
-        EXPECT_EQ(second[i], static_cast<int>(TypedValue(c, i)));
-        EXPECT_EQ(shown[c.ports[i]], second[i]);
-    }
-    if (c.ioPort != 0) {
-        EXPECT_EQ(Stored(c.secondReads + 0x80, 1), std::vector<int>{kIoValue});
-    }
+    rowsAreTheReads(*dock, c.secondReads, TypedValue);
     EXPECT_EQ(DebugPane().find("said at its start"), std::string::npos) << DebugPane();
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
     EndSession();
