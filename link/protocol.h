@@ -24,6 +24,12 @@ inline constexpr uint8_t kEndOfSession = 0x00;
 // The server's answer to the client's greeting line, the same for every simulator, followed by CR.
 inline constexpr uint8_t kHandshakeAnswer = 0x06;
 
+// What a simulator prints on its standard output once its start is done and it listens for the
+// client: the OrvoN and OrvoB server's text, VelkSim's. Its name line comes just before; what it
+// printed before that (its plug-ins' words) is news of its start.
+inline constexpr const char* kListeningText = "Going to accept connection";
+inline constexpr const char* kVelkListeningText = "waiting for NWB to Connect :";
+
 // A frame: STX, body length (high, low), body, checksum, ETX.
 inline constexpr size_t kFrameOverhead = 5;
 // The largest data of a request or reply of the OrvoN and OrvoB link (the servers' record area),

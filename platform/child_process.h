@@ -69,6 +69,12 @@ public:
     int OutputFd() const { return outputFd_; }
     void CloseInput();
     void CloseOutput();
+    // Hands the output's read end to the caller, who closes it; -1 when none.
+    int ReleaseOutput() {
+        const int fd = outputFd_;
+        outputFd_ = -1;
+        return fd;
+    }
 
 private:
     void Reaped(int status);

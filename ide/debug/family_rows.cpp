@@ -32,14 +32,14 @@ constexpr SpaceClassCodes kExpandedFirstWrites{code::kWriteCode, code::kWriteExp
 constexpr ExpressionTarget kOrvoBExpressions{16, false, {16, 16, 16, 16}, kExpandedFirstReads, kExpandedFirstWrites};
 constexpr ExpressionTarget kPeripheralExpressions{32, false, {32, 32, 32, 32}, kExpandedFirstReads,
                                                   kExpandedFirstWrites};
-// OrvoN: class 2 the expanded memory, 3 the internal, any other code; 24-bit int and pointers;
-// register variables in the DE and HL pairs.
+// OrvoN: class 2 the I/O space, 3 the internal registers, any other code; 24-bit int and
+// pointers; register variables in the DE and HL pairs.
 constexpr ExpressionTarget kOrvoNExpressions{
     24,
     false,
     {24, 24, 24, 24},
-    {code::kReadCode, code::kReadCode, code::kReadExpanded, code::kReadInternal},
-    {code::kWriteCode, code::kWriteCode, code::kWriteExpanded, code::kWriteInternal},
+    {code::kReadCode, code::kReadCode, code::kReadInternal, code::kReadExpanded},
+    {code::kWriteCode, code::kWriteCode, code::kWriteInternal, code::kWriteExpanded},
     true,
 };
 // DalenA: 32-bit int, least significant byte first, everything in code memory.

@@ -155,14 +155,16 @@ INSERT INTO "Velk Timer Registers" ("Register Index", "Register Name", "Register
   (0, '"tctl"', 241, 1, 0, 0, 1), (1, '"tc1"', 242, 1, 0, 0, 2), (2, '"tps1"', 243, 1, 0, 0, 4),
   (3, '"tc0"', 244, 1, 0, 0, 8), (4, '"tps0"', 245, 1, 0, 0, 16), (5, '"imr"', 251, 1, 0, 0, 32);
 
--- The OrvoB timers among its internal registers.
+-- The OrvoB timers among its internal registers: every register of the timer plug-in, each
+-- timer's count and reload, low byte first, and the control between them.
 INSERT INTO "OrvoB Timer Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
                                      "Register Type", "Register Expanded Bank", "Register Mask") VALUES
   (0, '"T0CNTL"', 12, 1, 0, 0, 1), (1, '"T0CNTH"', 13, 1, 0, 0, 2), (2, '"T0RLDL"', 14, 1, 0, 0, 4),
-  (3, '"T0RLDH"', 15, 1, 0, 0, 8), (4, '"TCTRL"', 16, 1, 0, 0, 16), (5, '"T1CNTL"', 20, 1, 0, 0, 32);
+  (3, '"T0RLDH"', 15, 1, 0, 0, 8), (4, '"TCTRL"', 16, 1, 0, 0, 16), (5, '"T1CNTL"', 20, 1, 0, 0, 32),
+  (6, '"T1CNTH"', 21, 1, 0, 0, 64), (7, '"T1RLDL"', 22, 1, 0, 0, 128), (8, '"T1RLDH"', 23, 1, 0, 0, 256);
 INSERT INTO "OrvoB Peripherals" ("Peripheral Id", "Peripheral Name", "PP Start Address", "PP End Address",
                                  "PP Register Mask", "PP Register Table") VALUES
-  (0, 'Timers', 12, 20, 63, 'OrvoB Timer Registers');
+  (0, 'Timers', 12, 23, 511, 'OrvoB Timer Registers');
 
 INSERT INTO OTPDevices ("Chip ID", Topmark, "Device ID", "OTP Options Mask", "Option Bytes", "OTP Options Pos",
                         "Read Option", OptionTableID) VALUES

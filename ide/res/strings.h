@@ -245,6 +245,9 @@ enum StringId : unsigned {
     // A breakpoint that is not set (the file and line), because the program's line information
     // holds no line of that file: nothing is planted for it.
     IDS_BREAKPOINT_NO_LINES_LINE = 62040,
+    // What the simulator said at its start beyond a plain start (a plug-in it could not load);
+    // its lines follow.
+    IDS_SIMULATOR_START_WORDS = 62045,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

@@ -292,7 +292,7 @@ int LinkServer::Run(uint16_t port) {
   std::fflush(stdout);
   platform::TcpListener listener;
   if (const int error = listener.Listen(port); error != 0) return error;
-  std::printf("Going to accept connection\n");
+  std::printf("%s\n", simlink::kListeningText);
   std::fflush(stdout);
   if (const int error = listener.Accept(connection_); error != 0) {
     std::printf("Not able to receive the connection\n");

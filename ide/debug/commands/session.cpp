@@ -305,6 +305,9 @@ bool NrDebugCommands::OpenTargetConnection() {
     WaitCursor busy(ui_);
     if (GetComm()->StartComm()) {
         session_.LinkOpened();
+        // A plug-in the simulator could not load is said here, or the session would look whole.
+        if (const std::string said = GetComm()->TakeStartWords(); !said.empty())
+            OutputDebug(res::LoadString(res::IDS_SIMULATOR_START_WORDS) + said);
         return true;
     }
     if (GetComm()->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);

@@ -32,6 +32,30 @@ constexpr ReadEcho kReadEchoes[] = {
     {Family::Velk, memory::kProgramToo, 0xFFFF, 1},
 };
 
+// Which store a memory code reaches on OrvoN and OrvoB: one memory space behind code and data;
+// the on-chip registers (the 256 internal registers OUT0 and IN0 reach, OrvoB's internal ports)
+// behind the internal I/O window's code; the I/O space (OUT (C) and IN (C)) behind the external
+// I/O window's. The register file is the on-chip registers too.
+struct BlockRoute {
+    Family family;
+    int readCode;
+    int writeCode;
+    uint8_t command;
+    int addressBytes;
+};
+constexpr BlockRoute kBlockRoutes[] = {
+    {Family::OrvoN, code::kReadCode, code::kWriteCode, memory::kMemory, 4},
+    {Family::OrvoN, code::kReadData, code::kWriteData, memory::kMemory, 4},
+    {Family::OrvoN, code::kReadExpanded, code::kWriteExpanded, memory::kInternalRegisters, 2},
+    {Family::OrvoN, code::kReadInternal, code::kWriteInternal, memory::kIo, 2},
+    {Family::OrvoN, code::kReadRegisterFile, code::kWriteRegisterFile, memory::kInternalRegisters, 2},
+    {Family::OrvoB, code::kReadCode, code::kWriteCode, memory::kMemory, 4},
+    {Family::OrvoB, code::kReadData, code::kWriteData, memory::kMemory, 4},
+    {Family::OrvoB, code::kReadExpanded, code::kWriteExpanded, memory::kInternalRegisters, 2},
+    {Family::OrvoB, code::kReadInternal, code::kWriteInternal, memory::kIo, 2},
+    {Family::OrvoB, code::kReadRegisterFile, code::kWriteRegisterFile, memory::kInternalRegisters, 2},
+};
+
 // OrvoN: 32-bit registers but for SPS (16 bits) and the byte registers I, R and the mode byte.
 constexpr RegisterSet kOrvoNRegisterSet{
     registers::kSet, orvon_mask::kAll, kOrvoNRegisters, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 2, 4, 4, 1, 1, 1}};
@@ -113,22 +137,12 @@ std::optional<MemoryRoute> FindMemoryRoute(Family family, int code) {
             default: return std::nullopt;
         }
     }
-    // OrvoN and OrvoB: one memory space behind code and data; I/O and internal registers (the
-    // two name them the other way round).
-    const bool orvoN = family == Family::OrvoN;
-    switch (code) {
-        case code::kReadCode:
-        case code::kReadData: return block(true, memory::kMemory, 4);
-        case code::kWriteCode:
-        case code::kWriteData: return block(false, memory::kMemory, 4);
-        case code::kReadExpanded: return block(true, orvoN ? memory::kIo : memory::kInternalRegisters, 2);
-        case code::kWriteExpanded: return block(false, orvoN ? memory::kIo : memory::kInternalRegisters, 2);
-        case code::kReadInternal: return block(true, orvoN ? memory::kInternalRegisters : memory::kIo, 2);
-        case code::kWriteInternal: return block(false, orvoN ? memory::kInternalRegisters : memory::kIo, 2);
-        case code::kReadRegisterFile: return block(true, memory::kInternalRegisters, 2);
-        case code::kWriteRegisterFile: return block(false, memory::kInternalRegisters, 2);
-        default: return std::nullopt;
+    for (const BlockRoute& row : kBlockRoutes) {
+        if (row.family != family) continue;
+        if (row.readCode == code) return block(true, row.command, row.addressBytes);
+        if (row.writeCode == code) return block(false, row.command, row.addressBytes);
     }
+    return std::nullopt;
 }
 
 const RegisterSet* FindRegisterSet(Family family) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/start_words.h"
 #include "ide/debug/target_comm.h"
 #include "link/protocol.h"
 #include "platform/cpu_affinity.h"
@@ -196,14 +197,22 @@ int NrPandexComm::StartComm() {
     // stopped (a debugger's or a test's SIGSTOP) is a stopped job there: once that group is
     // orphaned (the shell or runner that started this program ends) the system hangs up the whole
     // group, and the held simulator dies of it. Its own group keeps this process as its link.
+    // Its output and error share one pipe, read for its whole life: what it says at its start
+    // beyond a plain start (a plug-in it could not load) is handed on.
     platform::ChildOptions options;
     options.newGroup = true;
+    options.output = platform::ChildStream::Pipe();
+    options.error = platform::ChildStream::Pipe();
     if (!child_.Start(programFolder_ + "/" + exe, {std::to_string(port), config_.GetSimulatorMachine()}, options))
         return 0;
+    output_.Begin(child_.ReleaseOutput());
     if (Connect(static_cast<uint16_t>(port), true) == 0) {
         child_.Stop(0, kKillWaitMs);
+        output_.End();
         return 0;
     }
+    // Connected, the simulator listened: its start's output is in the pipe or read already.
+    startWords_ = StartWords(output_.Text());
     return 1;
 }
 
@@ -257,6 +266,8 @@ void NrPandexComm::StopComm() {
         // once.
         child_.Stop(0, kKillWaitMs);
     }
+    output_.End();
+    startWords_.clear();
     simulatorCpu_ = -1;
     started_ = false;
     linkUp_ = false;

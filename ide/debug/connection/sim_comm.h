@@ -11,9 +11,11 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/child_process.h"
+#include "platform/pipe_drain.h"
 #include "ide/debug/connection/comm.h"
 #include "ide/debug/connection/comm_log.h"
 #include "ide/debug/connection/command_table.h"
@@ -88,6 +90,7 @@ public:
     void ClearStopFlags() override;
     StopFlags TakeStopFlags() override;
     int TakeRefusal() override { return refusal_.exchange(0); }
+    std::string TakeStartWords() override { return std::exchange(startWords_, {}); }
     std::vector<LoadedRun> LoadedProgram() const override;
     bool IsRunning() const { return running_; }
 
@@ -217,6 +220,10 @@ private:
     std::mutex socket_;
     simlink::Client client_;
     platform::ChildProcess child_;
+    // The simulator's standard output and error, drained for its life; what its start said
+    // beyond a plain start, until taken.
+    platform::PipeDrain output_;
+    std::string startWords_;
     std::atomic<int> simulatorCpu_{-1};
     CommLog log_;
 

@@ -89,9 +89,9 @@ void TimerPeripheral::step(int k, uint32_t now) {
     if ((control & kReload) != 0) {
         count[k] = static_cast<uint16_t>(reg(k, kDataHigh) * 256 + reg(k, kDataLow));
     }
-    // Each timer has a bit of its own, so a host can tell them apart.
+    // Timer k requests 16 times (k + 1): 16, 32, 48, 64, 80, 96.
     if ((control & kInterruptEnable) != 0 && host != nullptr) {
-        host->vtbl->RequestInterrupt(host, kFirstRequest << k);
+        host->vtbl->RequestInterrupt(host, kFirstRequest * static_cast<uint32_t>(k + 1));
     }
 }
 

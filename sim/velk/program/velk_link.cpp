@@ -44,7 +44,7 @@ int VelkLink::Run(uint16_t port) {
         return kLinkSetupFailed;
     }
     io_.Print("\n\n\t\t%s\n", core_.VersionText().c_str());
-    io_.Print("\nwaiting for NWB to Connect :");
+    io_.Print("\n%s", lp::kVelkListeningText);
     io_.Flush();
     platform::TcpConnection connection;
     if (listener.Accept(connection) != 0) return kLinkSetupFailed;

@@ -173,8 +173,8 @@ TEST(FamilyRows, ExpressionTargetPerType) {
         {"Peripheral", nwb::emu::kPeripheral, 32, false, {32, 32, 32, 32},
          {code::kReadExpanded, code::kReadInternal, rc, rc}, {code::kWriteExpanded, code::kWriteInternal, wc, wc},
          false},
-        {"OrvoN", nwb::emu::kOrvoN, 24, false, {24, 24, 24, 24}, {rc, code::kReadExpanded, code::kReadInternal, rc},
-         {wc, code::kWriteExpanded, code::kWriteInternal, wc}, true},
+        {"OrvoN", nwb::emu::kOrvoN, 24, false, {24, 24, 24, 24}, {rc, code::kReadInternal, code::kReadExpanded, rc},
+         {wc, code::kWriteInternal, code::kWriteExpanded, wc}, true},
         {"none", nwb::emu::kDalenAKin, 16, true, {16, 16, 16, 16}, {rc, rc, rc, rc}, {wc, wc, wc, wc}, false},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,11 @@
 // The device database the build ships: every chip resolves, every table a row
-// names exists, and the rows the IDE relies on are there.
+// names exists, the rows the IDE relies on are there, and every register of a
+// timer plug-in is a row of its chip's Timers page.
 #include <filesystem>
 #include <set>
 
 #include "fixture.h"
+#include "sim/plugins/plugin_host.h"
 
 using namespace nwbtest;
 
@@ -218,6 +220,53 @@ TEST_F(ShippedDatabase, RowsTheIdeReliesOn) {
         nwb::CHIPINFO c;
         ASSERT_TRUE(db_.GetChipInfo(c, m.chip, m.family));
         EXPECT_EQ(static_cast<uint32_t>(c.RegisterMask), m.mask) << m.chip;
+    }
+}
+
+// The rows the Internal IO window lists on a chip's Timers page (the peripheral's register mask
+// picks them from its table, each inside the page's address range) are the ports its timer
+// plug-in registers with its host.
+TEST_F(ShippedDatabase, EveryTimerPlugInRegisterIsARowOfItsPage) {
+    const struct {
+        const char* chip;
+        const char* family;
+        const char* plugIn;
+    } cases[] = {{"OrvoBTL", "OrvoB", NV_ORVOBT_TIMERS_PATH},
+                 {"OrvoNB", "OrvoN", NV_ORVON_TIMERS_PATH},
+                 {"OrvoNA", "OrvoN", NV_ORVON_TIMERS_PATH}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        plugintest::FakeHost host;
+        IPeripheral* p = plugintest::createPeripheral(c.plugIn);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->vtbl->Init(p, &host.iface), 0);
+        std::set<uint32_t> ports;
+        for (int i = 0; i < host.registeredCount; ++i) ports.insert(host.table[i].port);
+        p->vtbl->Release(p);
+
+        nwb::CHIPINFO chip;
+        ASSERT_TRUE(db_.GetChipInfo(chip, c.chip, c.family));
+        nwb::PeripheralTable peripherals;
+        ASSERT_TRUE(db_.GetPeripherals(chip, peripherals));
+        int pages = 0;
+        for (size_t n = 0; n < peripherals.size(); ++n) {
+            const nwb::PERIPHERALINFO& page = peripherals[n];
+            if ((chip.PeripheralMask & (1u << n)) == 0 || page.name != "Timers") continue;
+            ++pages;
+            std::set<uint32_t> rows;
+            std::set<std::string> names;
+            for (size_t i = 0; i < page.registers.size(); ++i) {
+                const nwb::REGISTERDESC& r = page.registers[i];
+                if ((page.registerMask & (1u << i)) == 0 || r.name == nwb::REGISTERDESC::kNoRegister) continue;
+                EXPECT_GE(r.address, page.startAddress) << r.name;
+                EXPECT_LE(r.address, page.endAddress) << r.name;
+                rows.insert(r.address);
+                names.insert(r.name);
+            }
+            EXPECT_EQ(rows, ports);
+            EXPECT_EQ(names.size(), rows.size());
+        }
+        EXPECT_EQ(pages, 1);
     }
 }
 

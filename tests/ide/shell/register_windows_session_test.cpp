@@ -400,7 +400,7 @@ TEST_F(RegisterWindowsSession, OrvoBRegistersAndInternalIo) {
     Shell& io = Show(res::ID_VIEW_INTERNAL_IO, 18);
     ASSERT_EQ(io.Model().Tabs().Banks(), (std::vector<int>{0}));
     nwb::RegisterMask& timers = *io.Model().CurrentMask();
-    ASSERT_EQ(timers.CellCount(), 6);
+    ASSERT_EQ(timers.CellCount(), 9);
     Type(io, 2, "a1");
     // The expanded memory from the bank's first address, as the internal I/O reads it.
     EXPECT_EQ(Read({nwb::RegisterSet::OrvoNInternalIo, 12}, 9)[2], 0xa1u);

@@ -117,11 +117,10 @@ TEST_F(OrvoNTimers, CountsDownEndsAndReloads) {
          0x93, {}},
         {"at 0, continuous without reload ends on every step", {W(control(0), 0x51), T(0), T(1)}, 0, 0, 0xD1,
          {0x10, 0x10}},
-        {"timer 5 requests its own bit", {W(dataLow(5), 1), W(control(5), 0x41), T(0), T(2)}, 5, 0, 0xC0,
-         {0x200}},
-        {"two timers ending together request two bits",
+        {"timer 5 requests 96", {W(dataLow(5), 1), W(control(5), 0x41), T(0), T(2)}, 5, 0, 0xC0, {96}},
+        {"two timers ending together request each its own value",
          {W(dataLow(0), 1), W(control(0), 0x41), W(dataLow(2), 1), W(control(2), 0x41), T(0), T(2)}, 2, 0, 0xC0,
-         {0x10, 0x40}},
+         {16, 48}},
         {"a disabled timer keeps its count", {W(dataLow(0), 3), T(0), T(100)}, 0, 3, 0x00, {}},
         {"a one-shot timer stops after its end",
          {W(dataLow(0), 1), W(control(0), 0x03), T(0), T(2), T(100)}, 0, 1, 0x82, {}},
@@ -137,6 +136,20 @@ TEST_F(OrvoNTimers, CountsDownEndsAndReloads) {
         EXPECT_EQ(read(p, control(c.timer)), c.control);
         EXPECT_EQ(host.requests, c.requests);
     }
+}
+
+// Timer k's end of count requests 16 times (k + 1): 16, 32, 48, 64, 80 and 96, in the order the
+// timers step.
+TEST_F(OrvoNTimers, EachTimerRequestsSixteenTimesItsNumberPlusOne) {
+    std::vector<Step> script;
+    for (int k = 0; k < 6; ++k) {
+        script.push_back(W(dataLow(k), 1));
+        script.push_back(W(control(k), 0x41));
+    }
+    script.push_back(T(0));
+    script.push_back(T(2));
+    run(p, script);
+    EXPECT_EQ(host.requests, (std::vector<uint32_t>{16, 32, 48, 64, 80, 96}));
 }
 
 }  // namespace

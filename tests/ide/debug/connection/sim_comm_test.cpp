@@ -63,8 +63,8 @@ std::vector<MemoryRow> MemoryRows(const Sim& sim) {
   if (std::string(sim.name) == "OrvoN") {
     return {{"code", code::kWriteCode, code::kReadCode, 0x012345, 300},
             {"data", code::kWriteData, code::kReadData, 0x020000, 512},
-            {"I/O", code::kWriteExpanded, code::kReadExpanded, 0x1000, 40},
-            {"internal registers", code::kWriteInternal, code::kReadInternal, 0x23, 2}};
+            {"I/O", code::kWriteInternal, code::kReadInternal, 0x1000, 40},
+            {"internal registers", code::kWriteExpanded, code::kReadExpanded, 0x23, 2}};
   }
   return {{"code (physical)", code::kWriteCode, code::kReadCode, 0x0F000, 300},
           {"data (physical)", code::kWriteData, code::kReadData, 0x10000, 512},

@@ -1,8 +1,14 @@
 // Starting the connection when it cannot work: no such program, a port someone else holds, a
-// simulator that ends at once, emulator mode; none leaves a process behind.
+// simulator that ends at once, emulator mode; none leaves a process behind. What a simulator
+// says at its start beyond a plain start (a timer plug-in missing, or not a library) is handed on
+// once; a plain start hands on nothing.
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "common/scratch_folder.h"
 #include "platform/tcp_link.h"
 #include "sim_fixture.h"
 
@@ -65,6 +71,47 @@ TEST(StartComm, EmulatorModeAndTypesWithoutASimulatorFail) {
   comm.SetEmulatorMode(0);
   comm.Config().SetEmulatorType(2);  // DalenA: no simulator
   EXPECT_EQ(comm.StartComm(), 0);
+  EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(StartComm, APlainStartSaysNothing) {
+  for (const Sim& sim : Sims()) {
+    NrPandexComm comm;
+    Configure(comm, sim, FreePort());
+    ASSERT_EQ(comm.StartComm(), 1) << sim.name;
+    EXPECT_EQ(comm.TakeStartWords(), "") << sim.name;
+    comm.StopComm();
+  }
+  EXPECT_TRUE(NoChildLeft());
+}
+
+// OrvoBSim from a folder of its own, its timer plug-in missing there or not a library: the
+// simulator serves the link, and its words on the plug-in are handed on, once.
+TEST(StartComm, AMissingTimerPlugInIsHandedOn) {
+  namespace fs = std::filesystem;
+  ScratchFolder scratch("nv-startwords-");
+  const fs::path folder = scratch.path();
+  fs::copy_file(ORVOBSIM_PATH, folder / "OrvoBSim");
+  struct Case {
+    const char* what;
+    const char* plugIn;  // the text of the plug-in's file; null: no file
+  };
+  for (const Case& k : {Case{"missing", nullptr}, Case{"not a library", "not a library\n"}}) {
+    SCOPED_TRACE(k.what);
+    if (k.plugIn != nullptr) std::ofstream(folder / "OrvoBTTimers.so") << k.plugIn;
+    NrPandexComm comm;
+    comm.SetProgramFolder(folder.string());
+    Configure(comm, Sims()[1], FreePort());
+    ASSERT_EQ(comm.StartComm(), 1);
+    const std::string said = comm.TakeStartWords();
+    EXPECT_NE(said.find("Component does not exist."), std::string::npos) << said;
+    EXPECT_NE(said.find("OrvoBTTimers.so"), std::string::npos) << said;
+    // Its name line is not news.
+    EXPECT_EQ(said.find("Simulator"), std::string::npos) << said;
+    EXPECT_EQ(comm.TakeStartWords(), "");
+    EXPECT_EQ(comm.SendCommand(code::kHello, kWait), 1);
+    comm.StopComm();
+  }
   EXPECT_TRUE(NoChildLeft());
 }
 
