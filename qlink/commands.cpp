@@ -410,6 +410,7 @@ void lnkAllocate() {
     lnkCommandPass2();
     lnkPlaceGroups();
     for (std::size_t i = 0; i < g_lnk->spaces.size(); ++i) lnkPlaceSpace(g_lnk->spaces[i]);
+    lnkCheckCopyHoles();
     lnkFinishSymbols();
     releasePool(2);
 }
