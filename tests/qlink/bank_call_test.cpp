@@ -96,3 +96,55 @@ TEST(BankCalls, GoThroughTheVectorFromTheSameModuleAsFromAnother) {
 }
 
 }  // namespace bankcalls
+
+namespace bankcalls {
+
+// OrvoN and OrvoI objects carry OrvoB's processor id, but the chip has no
+// bank vector: -v leaves their calls as assembled, in either mode, and says
+// that it is ignored; so it does on a chip of another family. An OrvoN
+// object written before objects said so still keeps its 24-bit calls.
+TEST(BankCalls, OnlyOrvoBAndOrvoBSRewriteCalls) {
+    const struct {
+        const char* what;
+        const char* processor;
+        const char* source;
+        const char* bankArea;
+        bool unmarked;  // the object's OrvoN mark taken away
+        std::vector<std::uint32_t> bytes;
+        const char* said;
+    } rows[] = {
+        {"OrvoN", "-pOrvoN", "        .text\n        nop\n        call df\n", "%1000:%1FFF", false, {0x00, 0xCD, 0x01, 0x10},
+         "QLINK-W0014 Warning: Option -v ignored: OrvoN has no bank calls\n"},
+        {"OrvoN, ADL", "-pOrvoN", "        .assume adl=1\n        .text\n        nop\n        call df\n", "%1000:%1FFF", false,
+         {0x00, 0xCD, 0x01, 0x10, 0x00}, "QLINK-W0014 Warning: Option -v ignored: OrvoN has no bank calls\n"},
+        {"OrvoI", "-pOrvoI", "        .text\n        nop\n        call df\n", "%1000:%1FFF", false, {0x00, 0xCD, 0x01, 0x10},
+         "QLINK-W0014 Warning: Option -v ignored: OrvoN has no bank calls\n"},
+        {"OrvoI, ADL", "-pOrvoI", "        .assume adl=1\n        .text\n        nop\n        call df\n", "%1000:%1FFF", false,
+         {0x00, 0xCD, 0x01, 0x10, 0x00}, "QLINK-W0014 Warning: Option -v ignored: OrvoN has no bank calls\n"},
+        {"OrvoN, ADL, an object without the mark", "-pOrvoN", "        .assume adl=1\n        .text\n        nop\n        call df\n",
+         "%1000:%1FFF", true, {0x00, 0xCD, 0x01, 0x10, 0x00}, ""},
+        {"OrvoBL", "-pOrvoBL", "        .text\n        nop\n        call df\n", "%1000:%1FFF", false, {0xFF, 0x01, 0x01, 0x10}, ""},
+        {"OrvoD", "-pOrvoD", "        .text\n        nop\n        call df\n", "%1000:%1FFF", false, {0x00, 0xCD, 0x01, 0x10},
+         "QLINK-W0014 Warning: Option -v ignored: OrvoD has no bank calls\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Folder f;
+        f.assemble("c", std::string(row.source) + kBanked, row.processor);
+        if (row.unmarked) {
+            auto bytes = f.read("c.o");
+            bytes[19] = static_cast<std::uint8_t>(bytes[19] & ~1u);  // header flags, high byte: 0x100
+            f.write("c.o", bytes);
+        }
+        f.writeText("b.lnk", std::string("c.o\nassign banked ROM\nbankarea W ROM ") + row.bankArea + "\nbank banked W\n");
+        const RunResult r = f.linkHere({"-q", "-a", "-v", "b.lnk"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(r.out, row.said);
+        const auto units = qlinktest::loadUnits(f.text("a.hex"), 1);
+        std::vector<std::uint32_t> got;
+        for (std::uint32_t a = 0; a < row.bytes.size(); ++a) got.push_back(units.count(a) ? units.at(a) : 0x100);
+        EXPECT_EQ(got, row.bytes);
+    }
+}
+
+}  // namespace bankcalls
