@@ -1,7 +1,8 @@
 // Copies of sections placed by their own ranges, and bank images. Three
 // modules' pieces of "dsec" (30h, 30h and 8 units) are placed by `range` in
 // one range, in two ranges that the data fits the first of, in two ranges it
-// runs across, in a bank area, and in a bank area with a range beside it;
+// runs across, in a bank area, and in a bank area with a range beside it, or
+// are absolute with a gap between them;
 // each is copied into its own space at an address or where the linker
 // chooses, into another space, or made a bank image. Another section,
 // "esec", is placed where the linker chooses, and the free space is laid out
@@ -70,6 +71,7 @@ struct Form {
     std::uint32_t at[3];  // where a1, b1 and c1 run
     std::uint32_t base;   // base of dsec
     std::uint32_t copyLength;
+    bool absolute = false;  // each module's piece at its own origin, no range
 };
 
 const Form kOneRange{"one range of 16K", "Range dsec %8000,%4000\n", {0x8000, 0x8030, 0x8060}, 0x8000, 0x68};
@@ -90,6 +92,7 @@ const Form kBankWithGap{"a bank with a range beside its area",
                         {0x1000, 0x1080, 0x1030},
                         0x1000,
                         0xB0};
+const Form kAbsolutePieces{"absolute pieces", "", {0x1000, 0x1080, 0x1030}, 0x1000, 0xB0, true};
 const Form kVelkRange{"one range of 16K", "Range dsec %4000,%4000\n", {0x4000, 0x4030, 0x4060}, 0x4000, 0x68};
 const Form kDalenARange{"one range, as the IDE writes it", "Range dsec %600,%100\n", {0x600, 0x630, 0x660}, 0x600, 0x68};
 
@@ -103,7 +106,7 @@ struct Case {
 std::vector<Case> cases() {
     std::vector<Case> all;
     for (const Chip* c : {&kOrvoB, &kOrvoN}) {
-        for (const Form* f : {&kOneRange, &kDataInFirst, &kAcrossTheGap}) {
+        for (const Form* f : {&kOneRange, &kDataInFirst, &kAcrossTheGap, &kAbsolutePieces}) {
             all.push_back({*c, *f, "Copy dsec ROM at %2000\n", 0x2000});
             all.push_back({*c, *f, "Copy dsec ROM\n", 0});
             all.push_back({*c, *f, "Copy dsec EXTIO at %F800\n", 0xF800});
@@ -129,7 +132,7 @@ std::uint32_t unitValue(const Chip& c, std::uint32_t value) { return c.unit == 1
 
 // The pieces' modules and the other section, assembled; the objects in
 // link order. `main` is the main module's code.
-std::string assemblePieces(const Folder& f, const Chip& c, const std::string& main) {
+std::string assemblePieces(const Folder& f, const Chip& c, const std::string& main, const Form& form) {
     std::string source = main;
     source += std::string("        .global e1\n        .define esec, space=") + c.keyword + "\n        .sect esec\ne1:\n" +
               dataLines(c, kOtherUnits, c.unit == 1 ? kOtherValue : kOtherValue * 0x101) + c.extra;
@@ -137,9 +140,11 @@ std::string assemblePieces(const Folder& f, const Chip& c, const std::string& ma
     const RunResult m = fieldrun::assemble(f, {c.processor, "-q", "-omain.o", "main.s"});
     EXPECT_EQ(m.exitCode, 0) << m.out;
     std::string objects = "main.o\n";
-    for (const Piece& p : kPieces) {
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Piece& p = kPieces[k];
         const std::string name = p.module;
-        f.writeText(name + ".s", std::string("        .global ") + p.label + "\n        .define dsec, space=" + c.keyword +
+        const std::string origin = form.absolute ? ", org=" + std::to_string(form.at[k]) : "";
+        f.writeText(name + ".s", std::string("        .global ") + p.label + "\n        .define dsec, space=" + c.keyword + origin +
                                      "\n        .sect dsec\n" + p.label + ":\n" +
                                      dataLines(c, p.units, c.unit == 1 ? p.value : p.value * 0x101));
         const RunResult r = fieldrun::assemble(f, {c.processor, "-q", "-o" + name + ".o", name + ".s"});
@@ -185,7 +190,7 @@ TEST(RangedCopies, HoldTheirSectionFromItsBaseToItsLastPieceAndCoverNoOtherSecti
         Folder f;
         std::string main = "        .extern a1, b1, c1\n        .text\n";
         for (const Piece& p : kPieces) main += std::string("        .long ") + p.label + "\n";
-        const std::string objects = assemblePieces(f, k.chip, main);
+        const std::string objects = assemblePieces(f, k.chip, main, k.form);
         const std::string commands = objects + k.chip.memoryMap + k.form.commands + k.copy + kDefines;
         f.writeText("p.lnk", commands);
         const RunResult r = f.linkHere({"-q", "-A", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
@@ -246,12 +251,15 @@ TEST(RangedCopies, ASectionTheCommandsPutWhereTheCopyRunsIsSaid) {
         {"a bank's gap", kBankWithGap, "Bank dsec W\nRange dsec %1080,%100\nLocate esec %1050\n",
          "QLINK-W0013 Warning: Copy of 'dsec' spans 'esec' at 00001050-0000107F: copying it to where it runs writes over that "
          "section\n"},
+        {"between absolute pieces", kAbsolutePieces, "Copy dsec ROM at %2000\nLocate esec %1040\n",
+         "QLINK-W0013 Warning: Copy of 'dsec' spans 'esec' at 00001040-0000107F: copying it to where it runs writes over that "
+         "section\n"},
         {"in a gap the copy does not cover", kDataInFirst, "Copy dsec ROM at %2000\nLocate esec %1080\n", ""},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         Folder f;
-        const std::string objects = assemblePieces(f, kOrvoB, "        .text\n        nop\n");
+        const std::string objects = assemblePieces(f, kOrvoB, "        .text\n        nop\n", row.form);
         f.writeText("p.lnk", objects + kOrvoMap + row.form.commands + row.commands);
         const RunResult r = f.linkHere({"-q", "-a", "-o", "p", "p.lnk"});
         EXPECT_EQ(r.exitCode, 0) << r.out;
@@ -275,6 +283,7 @@ TEST(RangedCopies, AStartUpCopyPutsEveryPieceAtItsLabelAndLeavesTheOtherSection)
         {kOneRange, "Copy dsec ROM\n"},
         {kAcrossTheGap, "Copy dsec ROM at %2000\n"},
         {kBankWithGap, "Bank dsec W\nRange dsec %1080,%100\n"},
+        {kAbsolutePieces, "Copy dsec ROM\n"},
     };
     const std::string start =
         "        .extern cbase, sbase, size\n"
@@ -290,7 +299,7 @@ TEST(RangedCopies, AStartUpCopyPutsEveryPieceAtItsLabelAndLeavesTheOtherSection)
         for (const auto& form : forms) {
             SCOPED_TRACE(std::string(sim.chip.name) + ", " + form.form.name);
             Folder f;
-            const std::string objects = assemblePieces(f, sim.chip, start);
+            const std::string objects = assemblePieces(f, sim.chip, start, form.form);
             f.writeText("p.lnk", objects + sim.chip.memoryMap + form.form.commands + form.copy + kDefines);
             const RunResult r = f.linkHere({"-q", "-a", "-g", "-o", "p", "p.lnk"});
             ASSERT_EQ(r.exitCode, 0) << r.out;
