@@ -35,6 +35,9 @@ bool isProcessorId(std::uint16_t magic);
 
 // File header flag: multi-byte data in byte-addressed sections is low byte first.
 constexpr std::uint16_t kFileLittleEndian = 0x80;
+// File header flag of an object: OrvoN code (OrvoN, OrvoI), which carries
+// OrvoB's processor id but has none of OrvoB's bank calls.
+constexpr std::uint16_t kFileOrvoNCode = 0x100;
 
 // Section flags beyond the address-space class in bits 8-15.
 constexpr std::uint32_t kSectionFrame = 0x4;

@@ -411,6 +411,7 @@ void lnkAllocate() {
     lnkSettleOverlays();
     lnkPlaceGroups();
     for (std::size_t i = 0; i < g_lnk->spaces.size(); ++i) lnkPlaceSpace(g_lnk->spaces[i]);
+    lnkCheckCopyHoles();
     lnkFinishSymbols();
     releasePool(2);
 }

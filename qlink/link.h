@@ -131,6 +131,9 @@ struct LinkSection {
     std::uint32_t alignment = 0;
     unsigned flags = 0;
     std::uint32_t bankAlignment = 0;  // bank copy without address
+    // A copied section's stretches that its copy covers where it runs but
+    // that are not its own (between its ranges or absolute pieces).
+    std::vector<RangeEntry> copyHoles;
     // Output bookkeeping.
     std::uint32_t number = 0;
     std::uint32_t outDataOffset = 0, outDataSize = 0, outLineOffset = 0, outLineCount = 0;
@@ -506,6 +509,7 @@ struct LinkState {
     coff::CoffFileHeader outHeader;
     std::int32_t bankVector = 0;
     std::int32_t bankSize = 0;
+    bool orvoNCode = false;  // an input holds OrvoN code under OrvoB's processor id
 
     std::string tempCommandName, tempLineName, tempMemberName;
     std::FILE* tempCommand = nullptr;

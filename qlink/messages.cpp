@@ -78,6 +78,8 @@ const char* const kWarnings[] = {
     "Internal linker error detected",
     "Byte value out of range in '%s' at %08lX using '%s': its low byte is kept",
     "Call in '%s' at %08lX into banked section '%s' cannot go through the bank vector: it stays a plain call",
+    "Copy of '%s' spans '%s' at %s: copying it to where it runs writes over that section",
+    "Option -v ignored: %s has no bank calls",
 };
 constexpr int kWarningCount = sizeof(kWarnings) / sizeof(kWarnings[0]);
 

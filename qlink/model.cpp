@@ -160,6 +160,16 @@ SectionFragment* lnkFindFragment(const char* name) {
     return nullptr;
 }
 
+const char* lnkChipName() {
+    if (g_lnk->outHeader.magic == kProcOrvoB && g_lnk->orvoNCode) return "OrvoN";
+    return lnkProcessorName(g_lnk->outHeader.magic);
+}
+
+bool lnkChipHasBankCalls() {
+    const std::uint16_t id = g_lnk->outHeader.magic;
+    return (id == kProcOrvoB && !g_lnk->orvoNCode) || id == kProcOrvoBS;
+}
+
 std::uint32_t lnkSectionSize(const LinkSection* section) {
     std::uint32_t sum = 0;
     for (const SectionFragment* f : section->fragments) sum += f->size;

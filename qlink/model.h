@@ -27,6 +27,12 @@ std::uint8_t lnkAddressingUnit(std::uint8_t spaceClass, std::uint16_t processor)
 // DalenA have banks).
 void lnkBankDefaults(std::uint16_t processor);
 
+// The link's chip as its objects say: the processor, and OrvoN apart from
+// OrvoB, whose id its objects carry.
+const char* lnkChipName();
+// Whether -v may rewrite calls into banked sections: OrvoB and OrvoBS only.
+bool lnkChipHasBankCalls();
+
 void lnkPredefineSpaces();
 
 // Case-insensitive lookups in space order and placement order.

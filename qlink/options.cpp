@@ -75,6 +75,7 @@ void lnkRefuseUnlinkable(const coff::CoffFileHeader& header, const char* name) {
     // placed and its fields final, so linking it again would move them.
     if (header.optionalHeaderSize != 0) lnkFatal(kFatalLinkedProgram, name);
     if (g_lnk->outHeader.magic != 0 && g_lnk->outHeader.magic != header.magic) lnkFatal(kFatalIncompatible, name);
+    if (header.flags & kFileOrvoNCode) g_lnk->orvoNCode = true;
 }
 
 namespace {

@@ -21,6 +21,9 @@ void lnkSettleOverlays();
 void lnkOverlayBlocks(AddressSpace* space);
 void lnkPlaceGroups();
 void lnkPlaceSpace(AddressSpace* space);
+// After every space is placed: a copied section whose copy covers, between
+// its own pieces, a section the commands put there is said.
+void lnkCheckCopyHoles();
 void lnkFinishSymbols();
 
 }  // namespace qlink

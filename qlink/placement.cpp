@@ -179,10 +179,74 @@ std::uint32_t packedLength(const LinkSection* sec) {
     return length;
 }
 
-// The units a section spans where it runs, from its base to its last unit,
-// as its placement will make it: what a copy of it holds. Known before the
-// section's own space is placed, since a copy may be made first.
-std::uint32_t runLength(LinkSection* sec) {
+// Where placing a section in its own ranges puts each of its fragments, in
+// fragment order: an absolute one stays, an empty one goes to the ranges'
+// low address, any other takes the first own range with room for it, from
+// that range's front (no alignment); one that no range holds goes past the
+// space's end, one after the other, and is said by the placement.
+struct OwnPlace {
+    std::uint32_t address = 0;
+    bool fits = true;
+};
+
+std::vector<OwnPlace> ownRangePlaces(const LinkSection* sec) {
+    std::vector<RangeEntry> own = sec->ranges;
+    std::uint64_t after = static_cast<std::uint64_t>(sec->space ? sec->space->high : 0xFFFFFFFFu) + 1;
+    std::vector<OwnPlace> places;
+    for (const SectionFragment* f : sec->fragments) {
+        OwnPlace p;
+        if (f->absolute()) {
+            p.address = f->address;
+        } else if (f->size == 0) {
+            p.address = sec->low;
+        } else {
+            auto r = std::find_if(own.begin(), own.end(), [&](const RangeEntry& e) { return e.length >= f->size; });
+            if (r != own.end()) {
+                p.address = r->start;
+                r->start += f->size;
+                r->length -= f->size;
+            } else {
+                p.fits = false;
+                p.address = static_cast<std::uint32_t>(after);
+                after += f->size;
+            }
+        }
+        places.push_back(p);
+    }
+    return places;
+}
+
+// The stretch [from, to) a copy holds of a section where it runs: from its
+// base to the end of its last piece. A section placed by its own ranges (a
+// bank too) starts at its lowest range, as it runs, and ends with its data,
+// not with the empty rest of its ranges; an all-absolute one spans its
+// pieces; any other is packed from its base (`from` 0), the gaps that
+// aligned pieces leave included. Known before the section's own space is
+// placed, since a copy may be made first.
+struct RunStretch {
+    std::uint64_t from = 0, to = 0;
+    bool placed = false;  // from is an address (own ranges or absolute)
+};
+
+RunStretch runStretch(LinkSection* sec) {
+    packFragments(sec);
+    RunStretch run;
+    if (!sec->ranges.empty()) {
+        const std::vector<OwnPlace> places = ownRangePlaces(sec);
+        run.placed = true;
+        run.from = sec->low;
+        std::uint64_t end = 0;
+        bool any = false;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            const SectionFragment* f = sec->fragments[i];
+            run.from = std::min<std::uint64_t>(run.from, places[i].address);
+            if (!f->size) continue;
+            end = std::max<std::uint64_t>(end, static_cast<std::uint64_t>(places[i].address) + f->size);
+            any = true;
+        }
+        run.to = any ? std::max(end, run.from) : run.from;
+        return run;
+    }
     bool anyAbsolute = false, anyRelocatable = false;
     std::uint64_t lo = UINT64_MAX, hi = 0;
     for (const SectionFragment* f : sec->fragments) {
@@ -193,15 +257,43 @@ std::uint32_t runLength(LinkSection* sec) {
         anyAbsolute = true;
         widen(f, absoluteSpans(f), lo, hi);
     }
-    if (!sec->ranges.empty()) {
-        // Placed in its own ranges: it spans them whole.
-        lo = std::min<std::uint64_t>(lo, sec->low);
-        hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(sec->high) + 1);
-        return static_cast<std::uint32_t>(hi - lo);
+    if (anyAbsolute && !anyRelocatable) {
+        run.placed = true;
+        run.from = lo;
+        run.to = hi;
+        return run;
     }
-    if (anyAbsolute && !anyRelocatable) return static_cast<std::uint32_t>(hi - lo);
-    packFragments(sec);
-    return packedLength(sec);
+    run.to = packedLength(sec);
+    return run;
+}
+
+// The units a copy of a section holds.
+std::uint32_t runLength(LinkSection* sec) {
+    const RunStretch run = runStretch(sec);
+    return static_cast<std::uint32_t>(run.to - run.from);
+}
+
+// The stretches a copy of a section covers where it runs that are not the
+// section's own: between its ranges, or between its absolute pieces. A
+// start-up copy writes the copy's unwritten units there.
+std::vector<RangeEntry> copyHoles(LinkSection* sec) {
+    const RunStretch run = runStretch(sec);
+    if (!run.placed || run.to <= run.from) return {};
+    std::vector<RangeEntry> holes = {{static_cast<std::uint32_t>(run.from), static_cast<std::uint32_t>(run.to - run.from)}};
+    for (const RangeEntry& r : sec->ranges) coff::removeRange(holes, r);
+    for (const SectionFragment* f : sec->fragments) {
+        if (!f->absolute()) continue;
+        for (const RangeEntry& span : absoluteSpans(f)) coff::removeRange(holes, span);
+    }
+    return holes;
+}
+
+bool isCopied(const LinkSection* sec) {
+    for (const AddressSpace* s : g_lnk->spaces) {
+        for (const CopyRequest& req : s->copies)
+            if (req.section == sec) return true;
+    }
+    return false;
 }
 
 void reserveSection(AddressSpace* space, LinkSection* sec) {
@@ -272,38 +364,16 @@ void placeInSpace(AddressSpace* space, LinkSection* sec, LinkSection* previous) 
     assignFragments(sec);
 }
 
-void placeInOwnRanges(AddressSpace* space, LinkSection* sec) {
-    std::vector<RangeEntry> own = sec->ranges;
-    std::uint64_t after = static_cast<std::uint64_t>(space->high) + 1;
+void placeInOwnRanges(LinkSection* sec) {
+    const std::vector<OwnPlace> places = ownRangePlaces(sec);
     std::uint64_t lo = sec->low, hi = static_cast<std::uint64_t>(sec->high) + 1;
-    for (SectionFragment* f : sec->fragments) {
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        SectionFragment* f = sec->fragments[i];
         f->section = sec;
-        if (f->absolute()) {
-            lo = std::min<std::uint64_t>(lo, f->address);
-            hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(f->address) + f->size);
-            continue;
-        }
-        if (f->size == 0) {
-            f->address = sec->low;
-        } else {
-            bool placed = false;
-            for (RangeEntry& r : own) {
-                if (r.length >= f->size) {
-                    f->address = r.start;
-                    r.start += f->size;
-                    r.length -= f->size;
-                    placed = true;
-                    break;
-                }
-            }
-            if (!placed) {
-                lnkError(kErrNoSpaceFor, sec->name, f->module ? f->module->moduleName.c_str() : "");
-                f->address = static_cast<std::uint32_t>(after);
-                after += f->size;
-            }
-        }
-        if (f->pads.empty() || !f->modulePads) {
-            f->pads = {PadEntry{f->address, f->size, true}};
+        if (!f->absolute()) {
+            if (!places[i].fits) lnkError(kErrNoSpaceFor, sec->name, f->module ? f->module->moduleName.c_str() : "");
+            f->address = places[i].address;
+            if (f->pads.empty() || !f->modulePads) f->pads = {PadEntry{f->address, f->size, true}};
         }
         lo = std::min<std::uint64_t>(lo, f->address);
         hi = std::max<std::uint64_t>(hi, static_cast<std::uint64_t>(f->address) + f->size);
@@ -318,7 +388,7 @@ void placeSection(AddressSpace* space, LinkSection* sec, LinkSection* previous) 
         assignFragments(sec);
         return;
     }
-    if (!sec->ranges.empty()) placeInOwnRanges(space, sec);
+    if (!sec->ranges.empty()) placeInOwnRanges(sec);
     else placeInSpace(space, sec, previous);
 }
 
@@ -515,6 +585,13 @@ void lnkPlaceSpace(AddressSpace* space) {
     const std::vector<LinkSection*> sections = space->order;
     for (LinkSection* sec : sections) reserveSection(space, sec);
     for (const CopyRequest& req : space->copies) makeCopySection(space, req);
+    // What the linker places itself stays out of the stretches a copied
+    // section's copy covers between its own pieces.
+    for (LinkSection* sec : sections) {
+        if (!isCopied(sec)) continue;
+        sec->copyHoles = copyHoles(sec);
+        for (const RangeEntry& hole : sec->copyHoles) coff::removeRange(space->freeRanges, hole);
+    }
     lnkOverlayBlocks(space);
     LinkSection* previous = nullptr;
     for (LinkSection* sec : space->order) {
@@ -525,6 +602,45 @@ void lnkPlaceSpace(AddressSpace* space) {
         if (sec->overlayMaster) placeSection(space, sec, nullptr);
     }
     spaceExtent(space);
+}
+
+void lnkCheckCopyHoles() {
+    for (AddressSpace* space : g_lnk->spaces) {
+        if (!ordinary(space)) continue;
+        for (LinkSection* sec : space->order) {
+            const std::vector<RangeEntry>& holes = sec->copyHoles;
+            if (holes.empty()) continue;
+            // A section the commands put there themselves (an absolute
+            // one, a located one, one in ranges of its own, a copy at an
+            // address): the copy's loop writes over it, and that is said.
+            for (LinkSection* other : space->order) {
+                if (other == sec) continue;
+                std::vector<RangeEntry> pieces;
+                if (other->flags & kSectIsCopy) {
+                    if (other->length) pieces.push_back({other->base, other->length});
+                } else {
+                    for (const SectionFragment* f : other->fragments) {
+                        if (f->absolute()) {
+                            const std::vector<RangeEntry> spans = absoluteSpans(f);
+                            pieces.insert(pieces.end(), spans.begin(), spans.end());
+                        } else if (f->size) {
+                            pieces.push_back({f->address, f->size});
+                        }
+                    }
+                }
+                std::vector<RangeEntry> over;
+                for (const RangeEntry& hole : holes) {
+                    for (const RangeEntry& piece : pieces) {
+                        const std::uint64_t from = std::max(hole.start, piece.start);
+                        const std::uint64_t to = std::min(static_cast<std::uint64_t>(hole.start) + hole.length,
+                                                          static_cast<std::uint64_t>(piece.start) + piece.length);
+                        if (from < to) over.push_back({static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
+                    }
+                }
+                if (!over.empty()) lnkWarning(kWarnCopyOverSection, sec->name, other->name, stretchText(over).c_str());
+            }
+        }
+    }
 }
 
 void lnkFinishSymbols() {

@@ -12,6 +12,7 @@
 #include "qlink/expr.h"
 #include "qlink/loader.h"
 #include "qlink/messages.h"
+#include "qlink/model.h"
 #include "qlink/scanner.h"
 #include "qlink/symtab.h"
 
@@ -195,11 +196,16 @@ std::int64_t addressPart(Context& c, const std::vector<Reloc>& all, std::size_t 
 // The call must leave room for the vector call (zeros before its opcode); a
 // call that has none, or a conditional call, runs whatever bank is mapped,
 // and is said.
+constexpr unsigned kCallTargetBits = 16;
+
 bool callOpcode(std::uint8_t b) { return b == 0xCD || (b & 0xC7) == 0xC4; }
 
 void bankCall(Context& c, const Reloc& r, std::uint8_t* data, std::uint64_t offset, const Resolved& s) {
     const std::uint16_t id = g_lnk->outHeader.magic;
-    if (id != kProcOrvoB && id != kProcOrvoBS) return;
+    if (!lnkChipHasBankCalls()) return;
+    // A call's target on OrvoB and OrvoBS is 16 bits; a wider field is
+    // OrvoN code (ADL) in an object that does not say so.
+    if (r.width != kCallTargetBits) return;
     if (!s.fragment || !s.fragment->section) return;
     LinkSection* banked = s.fragment->section;
     if (!(banked->flags & kSectBanked) || !banked->firstCopy) return;
@@ -502,6 +508,8 @@ void lnkEntryPoint() {
 }
 
 void lnkRelocateSections() {
+    if ((g_lnk->flags & kFlagBankCalls) && g_lnk->outHeader.magic && !lnkChipHasBankCalls())
+        lnkWarning(kWarnNoBankCalls, lnkChipName());
     const std::vector<LinkInput*> inputs = g_lnk->inputs;
     for (LinkInput* in : inputs) {
         if (in->kind != kInputObject && in->kind != kInputMember) continue;

@@ -178,8 +178,8 @@ TEST_F(ObjectRun, TargetSelectionSetsTheProcessorId) {
         {"-pOrvoBL", "", 0xA3D1, 0x80, {}},
         {"-pOrvoBS", "", 0xA3D2, 0x80, {}},
         {"-pOrvoBSL", "", 0xA3D2, 0x80, {}},
-        {"-pOrvoN", "", 0xA3D1, 0x80, {}},
-        {"-pOrvoI", "", 0xA3D1, 0x80, {}},
+        {"-pOrvoN", "", 0xA3D1, 0x180, {}},  // OrvoN code: OrvoB's id, without its bank calls
+        {"-pOrvoI", "", 0xA3D1, 0x180, {}},
         {"-pOrvoD", "", 0xA3D3, 0x80, {}},
         {"-pOrvoDSL", "", 0xA3D3, 0x80, {}},
         {"-pVelk", "", 0xA3B1, 0, {}},

@@ -19,12 +19,16 @@
 #include <vector>
 
 #include "common/sim_runner.h"
+#include "copy_readback.h"
 #include "fieldrun.h"
 #include "load_agreement.h"
 
 // Named: the test files of this program share one unit when built together.
 namespace copylayout {
 
+using copyreadback::absoluteUnits;
+using copyreadback::dumpedBytes;
+using copyreadback::mapLine;
 using fieldrun::assemble;
 using qlinktest::Folder;
 using qlinktest::RunResult;
@@ -123,33 +127,6 @@ std::string pieceSource(const Chip& c, const Piece& p) {
 
 std::uint32_t unitValue(const Chip& c, const Piece& p) { return c.unit == 1 ? p.value : p.value * 0x101; }
 
-// The fields of the map's line of a section in SEGMENTS WITHIN SPACE: base,
-// top and span.
-bool mapLine(const std::string& map, const std::string& section, std::uint32_t* base, std::uint32_t* top, std::uint32_t* span) {
-    for (const std::string& line : qlinktest::linesWith(map, section + " ")) {
-        if (line.rfind(section + " ", 0) != 0) continue;
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        if (words.size() < 4 || words.back().back() != 'h') continue;
-        *base = static_cast<std::uint32_t>(std::stoul(words[words.size() - 3], nullptr, 16));
-        *top = static_cast<std::uint32_t>(std::stoul(words[words.size() - 2], nullptr, 16));
-        *span = static_cast<std::uint32_t>(std::stoul(words.back(), nullptr, 16));
-        return true;
-    }
-    return false;
-}
-
-// The units the absolute file loads, by address.
-std::map<std::uint32_t, std::uint32_t> absoluteUnits(const Folder& f, const std::string& name) {
-    const auto bytes = f.read(name);
-    const loadagree::AbsoluteImage image = loadagree::readAbsolute(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    EXPECT_EQ(image.fault, "");
-    std::map<std::uint32_t, std::uint32_t> units;
-    for (const loadagree::Unit& u : image.units) units[u.address] = u.value;
-    return units;
-}
-
 // How the copy lies against the fragments: what differs, or "".
 std::string layoutFaults(const Chip& c, const Shape& shape, std::uint32_t copyBase, const std::map<std::uint32_t, std::uint32_t>& units,
                          const char* file) {
@@ -247,31 +224,6 @@ TEST(CopyLayout, EveryFragmentOfACopyLiesAtItsOffsetInTheSection) {
             }
         }
     }
-}
-
-// The dump rows of the simulator's "d" command: "008000 : 11 11 ...".
-std::map<std::uint32_t, std::uint32_t> dumpedBytes(const std::string& out) {
-    std::map<std::uint32_t, std::uint32_t> bytes;
-    std::size_t start = 0;
-    while (start < out.size()) {
-        std::size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        const std::string line = out.substr(start, end - start);
-        unsigned address = 0;
-        int used = 0;
-        if (std::sscanf(line.c_str(), "%6x : %n", &address, &used) == 1 && used > 0) {
-            const char* p = line.c_str() + used;
-            unsigned value = 0;
-            int n = 0;
-            while (std::sscanf(p, "%2x%n", &value, &n) == 1 && n == 2) {
-                bytes[address++] = value;
-                p += n;
-                while (*p == ' ') ++p;
-            }
-        }
-        start = end + 1;
-    }
-    return bytes;
 }
 
 // A start-up routine copies the image of initialised data from where the

@@ -62,7 +62,7 @@ public:
         o_.header.timeStamp = settings_.timeStamp;
         o_.header.symbolCount = o_.symbolCount;
         o_.header.optionalHeaderSize = 0;
-        o_.header.flags = settings_.headerFlags & coff::kFileLittleEndian;
+        o_.header.flags = settings_.headerFlags & (coff::kFileLittleEndian | coff::kFileOrvoNCode);
         return true;
     }
 

@@ -13,7 +13,7 @@
 
 struct OmfSettings {
     std::uint16_t processorId;
-    std::uint16_t headerFlags;  // 0x80: little-endian fields in byte sections
+    std::uint16_t headerFlags;  // 0x80: little-endian fields in byte sections; 0x100: OrvoN code
     std::uint32_t timeStamp;
     std::string sourcePath;
 };

@@ -10,6 +10,7 @@
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/descriptor/descriptor.h"
 #include "qasm/core/target/processors.h"
+#include "coff/coff.h"
 #include "names/nametable.h"
 
 namespace {
@@ -114,7 +115,12 @@ void asmMarkTargetSelected(TargetRow* row) { g_selected = row; }
 std::uint16_t asmProcessorId() { return g_selected ? processorOf(g_selected).processorId : 0; }
 
 std::uint16_t asmHeaderFlags() {
-    return g_selected && processorOf(g_selected).littleEndianRelocs ? kHeaderLittleEndianRelocs : 0;
+    if (!g_selected) return 0;
+    const ProcessorRow& p = processorOf(g_selected);
+    std::uint16_t flags = p.littleEndianRelocs ? kHeaderLittleEndianRelocs : 0;
+    // The linker tells OrvoN code from OrvoB's, whose id it carries, by this mark.
+    if (p.targetType == kTargetTypeOrvoN) flags |= coff::kFileOrvoNCode;
+    return flags;
 }
 
 SectionSet asmPredefinedSections() {
