@@ -33,6 +33,8 @@ struct FirstCommand {
     unsigned id;
 };
 
+inline void PrintTo(const FirstCommand& c, std::ostream* out) { *out << c.name; }
+
 class RefusedDownload : public CommandsTest {
 protected:
     void Build(const char* chip, int processor) {

@@ -35,6 +35,8 @@ struct Chip {
     const char* qasmProcessor;
 };
 
+inline void PrintTo(const Chip& c, std::ostream* out) { *out << c.sim.name; }
+
 struct Form {
     const char* name;
     int form;
