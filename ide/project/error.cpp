@@ -19,6 +19,9 @@ NrErrorHandling::NrErrorHandling() : m_strText("Error detected in Application"),
 NrErrorHandling::NrErrorHandling(const char* text) : m_strText(text ? text : ""), m_nCode(kTextCode) {}
 NrErrorHandling::NrErrorHandling(const std::string& text) : m_strText(text), m_nCode(kTextCode) {}
 NrErrorHandling::NrErrorHandling(unsigned id) : m_strText(res::LoadString(id)), m_nCode(static_cast<int32_t>(id)) {}
+NrErrorHandling::NrErrorHandling(unsigned id, const std::string& why) : NrErrorHandling(id) {
+    if (!why.empty()) m_strText += "\n" + why;
+}
 
 bool NrErrorHandling::IsDatabaseError() const { return m_nCode == res::IDS_DATABASE_FATAL; }
 

@@ -14,6 +14,8 @@ public:
     explicit NrErrorHandling(const char* text);  // code 1
     explicit NrErrorHandling(const std::string& text);
     explicit NrErrorHandling(unsigned id);  // the string table's text (empty when none), code = id
+    // The string table's text with what says why on a line of its own (none when empty), code = id.
+    NrErrorHandling(unsigned id, const std::string& why);
     NrErrorHandling(const NrErrorHandling&) = default;
     NrErrorHandling& operator=(const NrErrorHandling&) = default;
     virtual ~NrErrorHandling() = default;

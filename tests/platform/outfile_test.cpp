@@ -1211,6 +1211,59 @@ TEST_F(OutputFileTest, AKeptCopyIsTiedToNoFileButItsOwn) {
     }
 }
 
+// The file a kept copy was made for still stands at its path, rewritten in
+// place since on its own device (holding the write's new text, or text edited
+// since), or replaced there by another file: the copy is that file's, and
+// another file of its name elsewhere holding the very text the write left is
+// not tied to it, alone or beside it.
+TEST_F(OutputFileTest, AKeptCopyWhoseFileStandsIsTakenByNoOtherFileOfTheSameText) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    struct Case {
+        const char* what;
+        const char* dir;
+        std::string now;  // what the record's file holds now
+        bool sameNumber;  // rewritten in place: the file keeps its device and number
+    };
+    const Case cases[] = {
+        {"rewritten in place with the new text", "w1", kNew, true},
+        {"rewritten in place with text edited since", "w2", "EDITED\n", true},
+        {"replaced at its path", "w3", kNew, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string root = std::string(c.dir) + "/";
+        const std::string own = root + "fw/src/a.asm", copy = root + "fw/src/kept.nvold", other = root + "b/a.asm";
+        std::filesystem::create_directories(root + "fw/src");
+        std::filesystem::create_directories(root + "b");
+        touch(own, kOld);
+        touch(copy, kOld);
+        struct stat before, after;
+        ASSERT_EQ(::stat(own.c_str(), &before), 0);
+        ASSERT_FALSE(platform::writeKeptCopyRecord(copy, own, kNew).empty());
+        // Made while the record's file holds its number, so that it cannot take that number.
+        touch(other, kNew);
+        if (c.sameNumber) {
+            std::ofstream(own, std::ios::binary | std::ios::trunc) << c.now;
+        } else {
+            touch(root + "fw/src/next", c.now);
+            ASSERT_EQ(::rename((root + "fw/src/next").c_str(), own.c_str()), 0);
+        }
+        ASSERT_EQ(::stat(own.c_str(), &after), 0);
+        ASSERT_EQ(after.st_dev, before.st_dev);
+        ASSERT_EQ(after.st_ino == before.st_ino, c.sameNumber);
+        const std::vector<platform::KeptCopyRecord> records = platform::readKeptCopyRecords();
+        const platform::KeptCopyRecord* r = platform::recordOfCopy(records, copy);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(platform::keptCopyTie(*r, other, copy), platform::KeptCopyTie::None);
+        EXPECT_EQ(platform::keptCopyTie(*r, own, copy), platform::KeptCopyTie::Path);
+        EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other}, copy), std::nullopt);
+        EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other, own}, copy), std::optional<std::size_t>(1));
+        ::unlink(r->record.c_str());
+    }
+}
+
 // A project's open over two files of a kept copy's name: the copy's own file
 // in its folder renamed (its device and number the record's), listed after a
 // copy of it made once the save was killed (holding the same cut text). The

@@ -501,6 +501,9 @@ private:
     // Set by a run or step that put the windows offline for itself (RunPreamble); the step's end
     // brings them back (ShowCommandEnd).
     bool commandTookTarget_ = false;
+    // Set when the last session start ended at its program's download (said then): a command that
+    // would start another at once (Reset and Go's Go) does not download it again.
+    bool startLoadFailed_ = false;
     std::string lastStopText_;
     bool firmwareUpgrade_ = false, romUpgrade_ = false;
     bool resetGo_ = false, otp_ = false;

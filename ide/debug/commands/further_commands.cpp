@@ -187,8 +187,10 @@ bool NrDebugCommands::ResetAndGo() {
     inBreak->Reset();
     // One command: a link lost under its reset ends it before its Go could start a session.
     const unsigned linksLost = session_.LinksLost();
+    startLoadFailed_ = false;
     OnReset();
-    if (session_.LinksLost() != linksLost) return false;
+    // A program the reset's session could not download is not downloaded again by the Go.
+    if (session_.LinksLost() != linksLost || startLoadFailed_) return false;
     breakWait_(*inBreak, kResetGoWaitMs);
     if (session_.LinksLost() != linksLost) return false;
     OnGo();

@@ -146,22 +146,25 @@ bool MemoryTransfer::WordMode() {
 void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) {
     UiServices& ui = host_.Ui();
     targetconn::NrCommonComm* comm = host_.Connection();
-    const auto fail = [&ui, comm] {
+    // `why`: what the link said of its refusal, "" when it said nothing.
+    const auto fail = [&ui, comm](const std::string& why = std::string()) {
         // A transfer that lost the link says nothing more: the loss is told once elsewhere.
         if (comm != nullptr && comm->GetLinkLoss() != targetconn::LinkLoss::kNone) return;
-        ui.MessageBox(res::LoadString(res::IDS_ERR_DOWNLOAD_APPLICATION), MsgIcon::Error, MsgButtons::Ok);
+        ShowCommandError(ui, NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION, why));
     };
     // The request carries the path zero-terminated in a fixed field: a longer one cannot go. While
     // another command has the target, nothing may be sent on its link.
     if (comm == nullptr || request.path.size() >= targetconn::kDownloadPathSize || TargetTaken(host_)) return fail();
+    // Every form pads as the program download does: the pad the dialog chose fills the rest of
+    // the program memory (the link pads only what goes there).
+    download_.SetDownloadPadOptions(request.padMode, request.padValue);
     if (request.form == kFileFormCoff) {
-        download_.SetDownloadPadOptions(request.padMode, request.padValue);
         switch (download_.SendFile(request.path, kDownloadKindCoff)) {
             case TransferEnd::kWhole: break;
             // Told already: the cancel as it ended, a loss by its own report.
             case TransferEnd::kCancelled:
             case TransferEnd::kLinkGone: return;
-            case TransferEnd::kFailed: return fail();
+            case TransferEnd::kFailed: return fail(download_.LastRefusal());
         }
         host_.ReloadMemoryWindows();
         try {
@@ -197,7 +200,7 @@ void MemoryTransfer::DownloadFileToMemory(const MemoryDownloadRequest& request) 
     if (end != TransferEnd::kWhole) {
         dialog.reset();
         host_.ReloadMemoryWindows();
-        return end == TransferEnd::kFailed ? fail() : void();
+        return end == TransferEnd::kFailed ? fail(comm->TaskRefusal()) : void();
     }
     char text[128];
     std::snprintf(text, sizeof text, "File Downloaded.\nChecksum:   0x%.4XH, Byte Count:   %.4d\n", comm->GetChecksum(),

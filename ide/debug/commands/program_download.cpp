@@ -46,6 +46,15 @@ private:
     UiServices& ui_;
 };
 
+// Why a debug file was not sent: the debug target did not take it.
+constexpr const char* kNotAProgramHere =
+    "The file %s is not a program of this processor, or its sections cannot be read.";
+
+std::string Replaced(const char* text, const std::string& value) {
+    std::string out = text;
+    return out.replace(out.find("%s"), 2, value);
+}
+
 std::string Slashes(std::string path) {
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
@@ -89,13 +98,13 @@ std::string FirmwareFolder(const std::string& firmwarePath, const std::string& e
 }
 
 namespace {
-std::string NoLoadFileText(const std::string& path) {
-    std::string text = res::LoadString(res::IDS_NO_LOAD_FILE);
-    return text.replace(text.find("%s"), 2, path);
-}
+std::string NoLoadFileText(const std::string& path) { return Replaced(res::LoadString(res::IDS_NO_LOAD_FILE).c_str(), path); }
 }  // namespace
 
-NoLoadFileError::NoLoadFileError(const std::string& path) : NrErrorHandling(NoLoadFileText(path)) {}
+DownloadFailedError::DownloadFailedError(const std::string& why)
+    : NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION, why) {}
+
+NoLoadFileError::NoLoadFileError(const std::string& path) : DownloadFailedError(NrErrorHandling(NoLoadFileText(path))) {}
 
 std::string ProgramDownload::LoadFilePath() { return host_.ProjectLoadFile(); }
 
@@ -113,9 +122,14 @@ TransferEnd ProgramDownload::SendFile(const std::string& path, int kind) {
     if (comm == nullptr || target == nullptr) return TransferEnd::kFailed;
     // A hex file goes by the connection's application name: name the file asked for.
     if (kind == kDownloadKindHex) comm->SetApplicationName(path);
+    refusal_.clear();
     // A transfer that did not start leaves nothing to follow; a link found lost already refuses it.
-    if (!target->Load(path))
-        return comm->GetLinkLoss() != targetconn::LinkLoss::kNone ? TransferEnd::kLinkGone : TransferEnd::kFailed;
+    if (!target->Load(path)) {
+        if (comm->GetLinkLoss() != targetconn::LinkLoss::kNone) return TransferEnd::kLinkGone;
+        // A debug file that was not sent is one the debug target could not take.
+        if (kind == kDownloadKindCoff) refusal_ = Replaced(kNotAProgramHere, path);
+        return TransferEnd::kFailed;
+    }
     if (kind == kDownloadKindCoff) host_.FillFunctionTree();
     std::unique_ptr<ProgressDialog> dialog = host_.Ui().CreateProgressDialog(res::LoadString(res::IDS_DOWNLOAD_CAPTION));
     dialog->SetRange(0, kPercent);
@@ -123,6 +137,7 @@ TransferEnd ProgramDownload::SendFile(const std::string& path, int kind) {
     const TransferEnd end = TrackDownloadProgress(*dialog);
     dialog.reset();
     if (end == TransferEnd::kCancelled) TellCancelled();
+    if (end == TransferEnd::kFailed) refusal_ = comm->TaskRefusal();
     return end;
 }
 
@@ -190,7 +205,7 @@ void ProgramDownload::DownloadProgram() {
         case TransferEnd::kLinkGone: throw LinkLostError();
         case TransferEnd::kFailed:
             if (std::error_code ec; !file.empty() && !std::filesystem::exists(file, ec)) throw NoLoadFileError(file);
-            throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+            throw DownloadFailedError(refusal_);
     }
     targetconn::NrCommonComm& comm = *host_.Connection();
     host_.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
@@ -225,7 +240,7 @@ void ProgramDownload::DownloadProjectImage() {
         case TransferEnd::kWhole: break;
         case TransferEnd::kCancelled: TellCancelled(); throw DownloadCancelledError();
         case TransferEnd::kLinkGone: throw LinkLostError();
-        case TransferEnd::kFailed: throw NrErrorHandling(res::IDS_ERR_DOWNLOAD_APPLICATION);
+        case TransferEnd::kFailed: throw DownloadFailedError(comm->TaskRefusal());
     }
     char line[96];
     std::snprintf(line, sizeof line, kImageSummaryFormat, static_cast<unsigned>(comm->GetChecksum()),

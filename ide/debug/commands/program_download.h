@@ -37,9 +37,19 @@ std::string DownloadSummary(uint16_t checksum, uint32_t byteCount, const PadSett
 // to the parent of the executable's folder (with a trailing separator; "" when that fails).
 std::string FirmwareFolder(const std::string& firmwarePath, const std::string& executableFolder);
 
+// The exception of a program download that did not go whole on a link that still stands, told
+// nowhere yet: "Error Downloading Application." and, when the link said it, why.
+class DownloadFailedError : public NrErrorHandling {
+public:
+    explicit DownloadFailedError(const std::string& why);
+
+protected:
+    explicit DownloadFailedError(const NrErrorHandling& told) : NrErrorHandling(told) {}
+};
+
 // The exception of a download whose load file is not there (the project never built): its text
 // names the file and says to build.
-class NoLoadFileError : public NrErrorHandling {
+class NoLoadFileError : public DownloadFailedError {
 public:
     explicit NoLoadFileError(const std::string& path);
 };
@@ -53,6 +63,8 @@ public:
     // Sends the file through the debug target's Load in the Download box; how it ended. A cancel
     // is told in the Debug pane ("Download cancelled.").
     TransferEnd SendFile(const std::string& path, int kind);
+    // Why the last SendFile that failed on a standing link did so; empty when nothing said why.
+    const std::string& LastRefusal() const { return refusal_; }
     // SendFile's link status when the file went whole, else 0.
     int DownloadFile(const std::string& path, int kind);
     // The one follower of a started transfer: its progress in the dialog until the link reports
@@ -64,8 +76,8 @@ public:
     // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
     void SetDownloadPadOptions(int mode, uint16_t value);
     // The project's program: pad options, the download, the summary; throws NoLoadFileError when
-    // the load file is not there, NrErrorHandling 40, or an error told already for a cancel or a
-    // lost link (link_lost.h).
+    // the load file is not there, DownloadFailedError (40, with the link's reason), or an error
+    // told already for a cancel or a lost link (link_lost.h).
     void DownloadProgram();
     // An OTP-only project's image, its first file: pad options, the download, its check sum and
     // byte count; throws NrErrorHandling 42 (no file) or 40, or an error told already.
@@ -93,6 +105,7 @@ private:
     void RunUpgrade(const std::string& first, int firstMode, const std::string* second, int secondMode);
 
     TransferHost& host_;
+    std::string refusal_;
     bool firmwareUpgrade_ = false;
     bool romUpgrade_ = false;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/commands/link_lost.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/debug/debug_paths.h"
@@ -926,7 +927,14 @@ void NrDebugCommands::OnReset() {
                     SayNothingRuns(res::IDS_RUN_BUILD_HAS_ERRORS);
                 } else if (projectState_.icspOnly) {
                     if (!session_.IsConnected() && MayStartSession(origin, r)) OnConnect();
-                    if (session_.IsConnected() && r == 1) Transfers().DownloadProgram();
+                    // The failed download is said; the reset's other failures say themselves.
+                    if (session_.IsConnected() && r == 1) {
+                        try {
+                            Transfers().DownloadProgram();
+                        } catch (const NrErrorHandling& e) {
+                            ShowCommandError(ui_, e);
+                        }
+                    }
                     if (session_.IsConnected()) faces_.memory->RefreshMemoryWindows();
                 } else {
                     bool go = true;

@@ -407,6 +407,7 @@ void NrDebugCommands::UnloadDisassembler() {
 }
 
 bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
+    startLoadFailed_ = false;
     ClearDebugOutput();
     if (build_) build_->ClearSourceMarkers();
     // A project with nothing to link has no program: said before anything is connected, so the
@@ -438,8 +439,14 @@ bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
         ShowDebugWindows();
         return true;
     } catch (const NrErrorHandling& e) {
-        // A load file that is not there is said where the session would have shown its start.
-        if (dynamic_cast<const NoLoadFileError*>(&e)) OutputDebug(e.GetErrorText());
+        // A download that failed (no load file, a program the link refused) is told nowhere else:
+        // it is said, with its reason, where the session would have shown its start. Every other
+        // failure was told where it arose.
+        if (dynamic_cast<const DownloadFailedError*>(&e)) {
+            startLoadFailed_ = true;
+            const std::string& text = e.GetErrorText();
+            OutputDebug(!text.empty() && text.back() == '\n' ? text : text + "\n");
+        }
         // The start's facts (Go's first-stop rule) go with it; a lost link took them already.
         if (session_.IsConnected()) session_.SessionStartFailed();
         return false;

@@ -331,6 +331,9 @@ public:
     // The target's error code for the last instruction it refused (a step that stayed, a run that
     // ended on it), taken once; 0 when none was refused since the last take.
     virtual int TakeRefusal() = 0;
+    // Why the last started download or fill was refused, in a sentence; empty when it was not,
+    // or when this connection cannot tell.
+    virtual std::string TaskRefusal() const { return {}; }
     // The program memory the last whole program download wrote, its padding left out: runs in
     // ascending order, adjacent ones joined. Empty before any and while one is under way.
     virtual std::vector<LoadedRun> LoadedProgram() const = 0;

@@ -70,12 +70,6 @@ void PutNumber(Bytes& out, uint32_t value, int n) {
 
 uint32_t Number(const Bytes& data, size_t at, int n) { return simlink::GetBigEndian(data.data() + at, n); }
 
-// True when the units lie in what the request's address field can name (the Velk register file
-// has 256), so that no address is cut short on the wire.
-// The Velk link names a register by one byte within the bank that RP bits 3..0 select: 16 banks
-// of 256 registers are reachable.
-constexpr uint32_t kVelkBankSize = 0x100;
-constexpr uint32_t kVelkRegisterSpace = 16 * kVelkBankSize;
 // A working-register read answers PC (2) and RP (1) before the 16 registers of the RP's group.
 constexpr size_t kWorkingReplyHead = 3;
 constexpr uint32_t kGroupSize = 16;
@@ -84,13 +78,8 @@ constexpr uint8_t kGroupMask = 0xF0;
 constexpr uint8_t kWindowGroup = 0xE0;
 constexpr uint8_t kVelkRp = 0xFD;
 
-// A Velk register request stays inside one bank: its register numbers are a byte.
-uint32_t RequestBytesAt(const MemoryRoute& route, uint32_t address) {
-    const auto most = static_cast<uint32_t>(MaxRequestBytes(route));
-    if (route.kind != MemoryKind::RegisterRange && route.kind != MemoryKind::RegisterBlock) return most;
-    return std::min(most, kVelkBankSize - address % kVelkBankSize);
-}
-
+// True when the units lie in what the request's address field can name (on Velk, what the
+// register banks reach), so that no address is cut short on the wire.
 bool Fits(const MemoryRoute& route, uint32_t address, uint64_t n) {
     if (route.kind == MemoryKind::RegisterPointer) return true;
     if (route.kind == MemoryKind::RegisterRange || route.kind == MemoryKind::RegisterBlock)
@@ -141,6 +130,12 @@ uint8_t* OrvoBByte(tagOrvoBRegs& r, int bit) {
 }
 
 }  // namespace
+
+uint32_t RequestBytesAt(const MemoryRoute& route, uint32_t address) {
+    const auto most = static_cast<uint32_t>(MaxRequestBytes(route));
+    if (route.kind != MemoryKind::RegisterRange && route.kind != MemoryKind::RegisterBlock) return most;
+    return std::min(most, kVelkBankSize - address % kVelkBankSize);
+}
 
 NrPandexComm::NrPandexComm() : programFolder_(platform::ProgramFolder()) {
     client_.SetTap([this](bool sent, const uint8_t* data, size_t n) { log_.Write(sent, data, n); });

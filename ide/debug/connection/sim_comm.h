@@ -24,6 +24,14 @@
 
 namespace targetconn {
 
+// The Velk link names a register by one byte within the bank that RP bits 3..0 select: 16 banks
+// of 256 registers are reachable.
+inline constexpr uint32_t kVelkBankSize = 0x100;
+inline constexpr uint32_t kVelkRegisterSpace = 16 * kVelkBankSize;
+// The bytes one request of the route may carry from the address on: a Velk register request
+// stays inside one bank, its register numbers being a byte.
+uint32_t RequestBytesAt(const MemoryRoute& route, uint32_t address);
+
 class NrPandexComm : public NrCommonComm, public RegisterSetLink {
 public:
     NrPandexComm();
@@ -92,6 +100,8 @@ public:
     int TakeRefusal() override { return refusal_.exchange(0); }
     std::string TakeStartWords() override { return std::exchange(startWords_, {}); }
     std::vector<LoadedRun> LoadedProgram() const override;
+    // Read once the task is done: the worker writes it before it says so.
+    std::string TaskRefusal() const override { return taskRefusal_; }
     bool IsRunning() const { return running_; }
 
     // The register records are kept here; no register groups.
@@ -195,6 +205,8 @@ private:
     int StartTask(int code, const DownloadRequest* request);
     bool RunTask(int code, const DownloadRequest& request);
     bool WriteImage(const MemoryRoute& route, const Image& image);
+    // Keeps why the task was refused; false.
+    bool Refuse(std::string why);
     bool DownloadChain();
     std::optional<MemoryRoute> ProgramRoute() const;
     // Notes the program image a download is writing (before its padding), which LoadedProgram
@@ -207,6 +219,7 @@ private:
     std::atomic<bool> started_{false};
     std::atomic<bool> linkUp_{false};
     std::atomic<bool> taskOk_{true};
+    std::string taskRefusal_;
     // The simulator's error code of the last instruction it refused, until taken.
     std::atomic<int> refusal_{0};
     int commError_ = kCommErrorFailed;

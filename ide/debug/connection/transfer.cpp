@@ -1,5 +1,8 @@
 // The started operations of the connection: program downloads (hex file, COFF chain), file
 // downloads into a memory window (hex, binary) and fills, all as memory writes on a worker.
+#include <algorithm>
+#include <cstdio>
+
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "platform/cpu_affinity.h"
@@ -18,7 +21,44 @@ bool ReadWholeFile(const std::string& path, std::string& text) {
 }
 
 bool IsProgramDownload(int code) { return code == code::kDownloadCoff || code == code::kDownloadHex; }
+
+// Why a task is refused, as the command that started it says so.
+constexpr const char* kUnreadableFile = "The file %s cannot be read.";
+constexpr const char* kNotIntelHex = "The file %s is not an Intel HEX file.";
+constexpr const char* kOutsideWindow = "The file's data at %Xh-%Xh lies outside the window's range %Xh-%Xh.";
+constexpr const char* kOutsideRegisterFile =
+    "The program's register-file data at %Xh-%Xh lies outside the register file of %u bytes (0h-%Xh).";
+constexpr const char* kUnknownSpace = "The program holds data for a memory this target does not have (space class %u).";
+constexpr const char* kNoProgramData = "The program's data could not be read.";
+constexpr const char* kFillBackwards = "The fill's end %Xh lies below its start %Xh.";
+constexpr const char* kNoRoute = "This target has no memory to write for this window.";
+constexpr const char* kWriteRefused = "The target refused the write at %Xh.";
+
+template <class... Args>
+std::string Said(const char* format, Args... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    std::string text(static_cast<size_t>(std::max(n, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.pop_back();
+    return text;
+}
+
+// The first unit an image holds and the last (an empty image holds none).
+std::pair<uint32_t, uint32_t> Extent(const Image& image) {
+    uint64_t first = UINT64_MAX, last = 0;
+    for (const Segment& s : image) {
+        if (s.bytes.empty()) continue;
+        first = std::min<uint64_t>(first, s.address);
+        last = std::max<uint64_t>(last, s.address + s.bytes.size() - 1);
+    }
+    return {static_cast<uint32_t>(first == UINT64_MAX ? 0 : first), static_cast<uint32_t>(last)};
+}
 }  // namespace
+
+bool NrPandexComm::Refuse(std::string why) {
+    taskRefusal_ = std::move(why);
+    return false;
+}
 
 std::vector<LoadedRun> NrPandexComm::LoadedProgram() const {
     std::lock_guard<std::mutex> lock(loadedLock_);
@@ -47,6 +87,7 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
         loaded_.clear();
     }
     loading_.clear();
+    taskRefusal_.clear();
     worker_ = std::thread([this, code, copy] {
         // Hundreds of exchanges in short turns: both ends on one processor.
         const platform::CurrentCpuScope here;
@@ -73,7 +114,8 @@ bool NrPandexComm::RunTask(int code, const DownloadRequest& request) {
         case code::kDownloadCoff: return DownloadChain();
         case code::kDownloadHex: {
             std::string text;
-            if (!ReadWholeFile(applicationName_, text) || !ParseIntelHex(text, image)) return false;
+            if (!ReadWholeFile(applicationName_, text)) return Refuse(Said(kUnreadableFile, applicationName_.c_str()));
+            if (!ParseIntelHex(text, image)) return Refuse(Said(kNotIntelHex, applicationName_.c_str()));
             route = ProgramRoute();
             NoteProgram(image);
             if (padMode_ != 0) image = Pad(image, programLength_, static_cast<uint8_t>(padValue_));
@@ -82,19 +124,27 @@ bool NrPandexComm::RunTask(int code, const DownloadRequest& request) {
         case code::kDownloadHexToMemory:
         case code::kDownloadBinaryToMemory: {
             std::string text;
-            if (!ReadWholeFile(request.path, text)) return false;
+            if (!ReadWholeFile(request.path, text)) return Refuse(Said(kUnreadableFile, request.path.c_str()));
             if (code == code::kDownloadHexToMemory) {
-                if (!ParseIntelHex(text, image)) return false;
+                if (!ParseIntelHex(text, image)) return Refuse(Said(kNotIntelHex, request.path.c_str()));
             } else {
                 const uint32_t at = request.addressGiven != 0 ? request.loadAddress : request.windowStart;
                 image.push_back({at, std::vector<uint8_t>(text.begin(), text.end())});
             }
-            if (!Within(image, request.windowStart, request.windowEnd)) return false;
+            if (!Within(image, request.windowStart, request.windowEnd)) {
+                const auto [first, last] = Extent(image);
+                return Refuse(Said(kOutsideWindow, first, last, request.windowStart,
+                                   request.windowEnd > request.windowStart ? request.windowEnd - 1 : request.windowStart));
+            }
             route = FindMemoryRoute(family_, static_cast<int>(request.writeCode));
+            // Into program memory a file is padded as a program download is: the pad the
+            // download's settings chose fills the rest of the program length.
+            if (request.writeCode == static_cast<uint32_t>(code::kWriteCode) && padMode_ != 0)
+                image = Pad(image, programLength_, static_cast<uint8_t>(padValue_));
             break;
         }
         case code::kFillMemory: {
-            if (fill_.end < fill_.start) return false;
+            if (fill_.end < fill_.start) return Refuse(Said(kFillBackwards, fill_.end, fill_.start));
             const uint64_t n = static_cast<uint64_t>(fill_.end) - fill_.start + 1;
             image.push_back({fill_.start, std::vector<uint8_t>(n, static_cast<uint8_t>(fill_.value))});
             route = FindMemoryRoute(family_, static_cast<int>(fill_.writeCode));
@@ -102,7 +152,7 @@ bool NrPandexComm::RunTask(int code, const DownloadRequest& request) {
         }
         default: return false;
     }
-    if (!route || route->read) return false;
+    if (!route || route->read) return Refuse(kNoRoute);
     image = Normalize(image);
     progressSize_ = static_cast<uint32_t>(ByteCount(image));
     return WriteImage(*route, image);
@@ -112,13 +162,16 @@ bool NrPandexComm::WriteImage(const MemoryRoute& route, const Image& image) {
     for (const Segment& segment : image) {
         for (size_t done = 0; done < segment.bytes.size();) {
             if (externalBreak_ != 0) return false;
-            const size_t n = std::min<size_t>(segment.bytes.size() - done, MaxRequestBytes(route));
+            const uint32_t at = segment.address + static_cast<uint32_t>(done);
+            const size_t n = std::min<size_t>(segment.bytes.size() - done, RequestBytesAt(route, at));
             const uint8_t* bytes = segment.bytes.data() + done;
             {
                 std::lock_guard<std::mutex> lock(link_);
-                if (WriteChunk(route, segment.address + static_cast<uint32_t>(done), bytes, n, kWriteTimeoutMs) !=
-                    Outcome::Ok) {
-                    return false;
+                switch (WriteChunk(route, at, bytes, n, kWriteTimeoutMs)) {
+                    case Outcome::Ok: break;
+                    // A lost link tells itself.
+                    case Outcome::Lost: return false;
+                    case Outcome::Failed: return Refuse(Said(kWriteRefused, at));
                 }
             }
             uint16_t sum = checksum_;
@@ -138,7 +191,7 @@ bool NrPandexComm::DownloadChain() {
     Image program, programToo, registers;
     for (const NrCoffDownloadStructure* piece = chain_; piece != nullptr; piece = piece->next) {
         if (piece->length == 0) continue;
-        if (piece->data == nullptr) return false;
+        if (piece->data == nullptr) return Refuse(kNoProgramData);
         Segment s{piece->address, std::vector<uint8_t>(piece->data, piece->data + piece->length)};
         if (family_ != Family::Velk || piece->spaceClass == kSpaceProgram) {
             program.push_back(std::move(s));
@@ -147,15 +200,21 @@ bool NrPandexComm::DownloadChain() {
         } else if (piece->spaceClass == kSpaceRegisters) {
             registers.push_back(std::move(s));
         } else {
-            return false;
+            return Refuse(Said(kUnknownSpace, static_cast<unsigned>(piece->spaceClass)));
         }
     }
-    constexpr uint32_t kRegisterFileSize = 0x100;
     NoteProgram(program);
     program = padMode_ != 0 ? Pad(program, programLength_, static_cast<uint8_t>(padValue_)) : Normalize(program);
     programToo = Normalize(programToo);
     registers = Normalize(registers);
-    if (!Within(registers, 0, kRegisterFileSize)) return false;
+    // The chip's register file as Connect gave it (VelkPlus: its banks, reached through RP), one
+    // bank when none was given; never more than the link can name.
+    const uint32_t given = config_.GetRamSize();
+    const uint32_t registerFile = given == 0 ? kVelkBankSize : std::min(given, kVelkRegisterSpace);
+    if (!Within(registers, 0, registerFile)) {
+        const auto [first, last] = Extent(registers);
+        return Refuse(Said(kOutsideRegisterFile, first, last, registerFile, registerFile - 1));
+    }
     progressSize_ = static_cast<uint32_t>(ByteCount(program) + ByteCount(programToo) + ByteCount(registers));
     const std::optional<MemoryRoute> main = ProgramRoute();
     if (!main || !WriteImage(*main, program)) return false;

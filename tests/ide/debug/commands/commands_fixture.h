@@ -428,6 +428,13 @@ inline const std::string kProgramDownloaded =
 inline const std::string kOrvoNReset =
     "Emulator reset.\nInitializing the ADL bit\nStack Initialized\nProgram Counter Initialized\n";
 
+// How many times a text holds a part (a message said once, or more).
+inline size_t OccurrencesIn(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 inline std::string ProgramFolder() {
     static int anchor = 0;
     return platform::folderOfCode(&anchor);

@@ -33,12 +33,6 @@ struct LossCase {
     int signal;  // SIGKILL: the simulator dies; SIGSTOP: it stalls past the time-out
 };
 
-size_t OccurrencesIn(const std::string& text, const std::string& part) {
-    size_t n = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 class DownloadEnd : public CommandsTest, public testing::WithParamInterface<LossCase> {
 protected:
     void SetUp() override {

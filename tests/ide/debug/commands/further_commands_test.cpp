@@ -1,8 +1,10 @@
-// The further debug commands: Download Code, Reset+Go with its fallback,
+// The further debug commands: Download Code, Reset+Go with its fallback, an
+// ICSP-only Reset's failed download,
 // Show Next Statement, the breakpoints dialog, the image download of an
 // OTP-only project, the raw command, the communication log, the panes and the
 // hex-output test.
 #include "commands_fixture.h"
+#include "ide/debug/commands/program_download.h"
 
 namespace cmdtest {
 namespace {
@@ -81,6 +83,29 @@ TEST_F(Further, ResetGoFallsBackToGoAfterASecondWithoutAStop) {
     EXPECT_EQ(waits, std::vector<int>{1000});
     EXPECT_EQ(comm_.Count(code::kReset), 2);
     EXPECT_EQ(comm_.Count(code::kResetAndGo), 0);
+}
+
+// The installed transfer side whose program download the link refuses, saying why.
+class RefusedDownloads final : public ForwardedTransfers {
+public:
+    using ForwardedTransfers::ForwardedTransfers;
+    void DownloadProgram() override { throw nwb::DownloadFailedError("why"); }
+};
+
+// Reset on an ICSP-only emulator after a build downloads the program again: a download that fails
+// is said in a box with its reason, not passed over.
+TEST_F(Further, AnIcspOnlyResetSaysAFailedDownload) {
+    UseScripted("OrvoN Pod");
+    ASSERT_TRUE(group_.OnConnect());
+    group_.ProjectState().icspOnly = true;
+    RefusedDownloads refused(transfers_);
+    group_.SetTransfers(&refused);
+    ui_.boxes.clear();
+    build_.settingsModified = true;  // out of date: the Reset builds first
+    group_.Run(nwb::res::ID_DEBUG_RESET);
+    group_.SetTransfers(&transfers_);
+    EXPECT_EQ(build_.builds.size(), 1u);
+    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{"Error Downloading Application.\nwhy"});
 }
 
 TEST_F(Further, ResetGoInTheTargetSendsCommand97) {

@@ -627,10 +627,12 @@ TEST_F(MemoryOnSimulatorTest, DownloadsHexAndBinaryFilesIntoMemory) {
     EXPECT_EQ(host_.debugText, "File Downloaded.\nChecksum:   0x000AH, Byte Count:   0004\n");
     EXPECT_TRUE(host_.ui.boxes.empty());
 
-    // A file that does not fit the window: the link reports failure, string 40.
+    // A file that does not fit the window: the link refuses it and says why, under string 40.
     r.addressText = "10FE";
     transfer_.DownloadFileToMemory(r);
-    EXPECT_EQ(host_.ui.BoxTexts(), (std::vector<std::string>{"Error Downloading Application."}));
+    EXPECT_EQ(host_.ui.BoxTexts(),
+              (std::vector<std::string>{"Error Downloading Application.\nThe file's data at 10FEh-1101h lies outside "
+                                        "the window's range 1000h-10FFh."}));
 }
 
 TEST_F(MemoryOnSimulatorTest, FillsARangeAndReportsWhatTheLinkDid) {

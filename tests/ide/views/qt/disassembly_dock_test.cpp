@@ -1,7 +1,7 @@
 // The disassembly view offscreen over a fake code memory holding the start of
 // the OrvoN sample, listed through the qdisorvon module: the listing in the
 // real control, the PC marker column and its text for a screen reader, keys
-// and a typed digit through Qt events, the scroll bar in steps of ten
+// and a typed digit through Qt events (told to the other windows), the scroll bar in steps of ten
 // addresses, offline lines, accessible names, and pictures of each state.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "common/screenshot.h"
 #include "ide/debug/commands/disassembly.h"
 #include "ide/views/qt/disassembly_dock.h"
+#include "write_recorder.h"
 #include "platform/paths.h"
 
 namespace {
@@ -141,8 +142,13 @@ TEST_F(DisassemblyDockTest, ATypedDigitGoesToTheTargetAndOfflineShowsQuestionMar
     const int position = 2 * dock_->Mask().LineLength() + dock_->Mask().UnitColumn(1) + 3;
     at.setPosition(dock_->Listing().ToDocument(position));
     dock_->Listing().setTextCursor(at);
+    // Each digit written is told, so that the other open windows read the target again.
+    viewtest::WriteRecorder writes;
+    dock_->SetTargetWrites(&writes);
+    const nwb::DebugBar* self = dock_;
     QTest::keyClicks(&dock_->Listing(), "9");
     EXPECT_EQ(target_.units[7], 0x09);
+    EXPECT_EQ(writes.writers, (std::vector<const nwb::DebugBar*>{self}));
     EXPECT_TRUE(Line(2).startsWith("000006 0006 0009")) << Line(2).toStdString();
     // The last digit of the line: the caret goes on to the next line's first unit.
     EXPECT_EQ(dock_->Listing().ToModel(dock_->Listing().textCursor().position()),
@@ -155,6 +161,7 @@ TEST_F(DisassemblyDockTest, ATypedDigitGoesToTheTargetAndOfflineShowsQuestionMar
     EXPECT_TRUE(Line(1).startsWith("000001 ????"));
     QTest::keyClicks(&dock_->Listing(), "5");
     EXPECT_EQ(target_.units[0], 0x31);
+    EXPECT_EQ(writes.writers.size(), 1u) << "nothing written offline, nothing told";
     SaveScreenshot(&window_, "disassembly_window_offline");
     for (QWidget* w : dock_->findChildren<QWidget*>()) {
         if (w->focusPolicy() == Qt::NoFocus || !w->isVisibleTo(dock_)) continue;

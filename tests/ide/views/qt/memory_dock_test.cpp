@@ -12,7 +12,7 @@
 
 #include "common/screenshot.h"
 #include "ide/views/qt/memory_dock.h"
-#include "ide/views/target_writes.h"
+#include "write_recorder.h"
 
 namespace {
 
@@ -46,13 +46,6 @@ public:
     std::vector<uint16_t> units;
     int reads = 0;
     std::vector<std::string> warnings;
-};
-
-// Who told of a write to the target, in order.
-class WriteRecorder final : public nwb::TargetWrites {
-public:
-    void RefreshAfterTargetWrite(const nwb::DebugBar* writer) override { writers.push_back(writer); }
-    std::vector<const nwb::DebugBar*> writers;
 };
 
 class MemoryDockTest : public testing::Test {
@@ -123,7 +116,7 @@ TEST_F(MemoryDockTest, ShowsTheRangeAndScrollsOverIt) {
 
 TEST_F(MemoryDockTest, TypedDigitsWriteAndChangesShowRed) {
     // Each digit written is told, so that the other windows read it.
-    WriteRecorder writes;
+    viewtest::WriteRecorder writes;
     dock_->SetTargetWrites(&writes);
     const nwb::DebugBar* self = dock_;
     dock_->Dump().setFocus();
@@ -145,6 +138,19 @@ TEST_F(MemoryDockTest, TypedDigitsWriteAndChangesShowRed) {
     EXPECT_EQ(c.charFormat().foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(dock_->Dump().document()->findBlockByNumber(1).text().mid(cell, 4), "7777");
     SaveScreenshot(&window_, "memory_window_red_marks");
+}
+
+// Reload drops what the window holds of the target (a download or a fill wrote it behind the
+// window): a unit changed behind it is shown at the next Refresh.
+TEST_F(MemoryDockTest, AfterReloadARefreshShowsAUnitChangedBehindTheWindow) {
+    ASSERT_TRUE(Line(0).startsWith("000000  0000 0101")) << Line(0).toStdString();
+    memory_.units[1] = 0x4242;
+    // The window reads through what it holds: without a Reload the change is not seen.
+    dock_->Refresh();
+    ASSERT_TRUE(Line(0).startsWith("000000  0000 0101")) << Line(0).toStdString();
+    dock_->Reload();
+    dock_->Refresh();
+    EXPECT_TRUE(Line(0).startsWith("000000  0000 4242")) << Line(0).toStdString();
 }
 
 TEST_F(MemoryDockTest, AddressBarGoesToTheTypedAddress) {
