@@ -331,6 +331,7 @@ struct AssignRecord {
     const char* spaceName = nullptr;
     std::uint8_t spaceClass = 0;
     bool used = false;
+    bool refused = false;  // into a space of another unit width: reported once
 };
 
 struct ExprValue {
