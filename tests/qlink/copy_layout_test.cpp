@@ -28,6 +28,7 @@ namespace copylayout {
 using fieldrun::assemble;
 using qlinktest::Folder;
 using qlinktest::RunResult;
+using qlinktest::mapLine;
 using qlinktest::symbolValue;
 
 struct Range {
@@ -122,23 +123,6 @@ std::string pieceSource(const Chip& c, const Piece& p) {
 }
 
 std::uint32_t unitValue(const Chip& c, const Piece& p) { return c.unit == 1 ? p.value : p.value * 0x101; }
-
-// The fields of the map's line of a section in SEGMENTS WITHIN SPACE: base,
-// top and span.
-bool mapLine(const std::string& map, const std::string& section, std::uint32_t* base, std::uint32_t* top, std::uint32_t* span) {
-    for (const std::string& line : qlinktest::linesWith(map, section + " ")) {
-        if (line.rfind(section + " ", 0) != 0) continue;
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        if (words.size() < 4 || words.back().back() != 'h') continue;
-        *base = static_cast<std::uint32_t>(std::stoul(words[words.size() - 3], nullptr, 16));
-        *top = static_cast<std::uint32_t>(std::stoul(words[words.size() - 2], nullptr, 16));
-        *span = static_cast<std::uint32_t>(std::stoul(words.back(), nullptr, 16));
-        return true;
-    }
-    return false;
-}
 
 // The units the absolute file loads, by address.
 std::map<std::uint32_t, std::uint32_t> absoluteUnits(const Folder& f, const std::string& name) {
