@@ -195,7 +195,7 @@ std::string pieceSource(const Chip& c, const RunSpace& s, const Piece& p) {
     if (!bss) {
         if (hasOther(c, s)) {
             if (s.make != Make::Sect) src += "        .define xsec, space=" + keywords(c).at(s.spaceClass) + "\n";
-            src += "        .sect xsec\n        .byte 7Eh\n";
+            src += "        .global x0\n        .sect xsec\nx0:     .byte 7Eh\n";
         }
         src += reenter(s);
     }
@@ -470,6 +470,50 @@ TEST(SpaceUnits, EveryLabelPointsAtItsOwnBytesInEverySpaceOfEveryChip) {
                         return 0u;
                     }();
                     if (into == s.unit) checkLink(f, c, s, {Form::CopyChosen, pl.target});
+                }
+            }
+        }
+    }
+}
+
+// A module of two pieces around another section, by `qasm -a` and linked
+// alone: each label at its value in its route's load files, and the labels
+// as far apart in both.
+TEST(SpaceUnits, QasmAAndTheLinkerLayAModuleOutInTheSameUnits) {
+    const Piece& e = kPieces[3];
+    for (const Chip& c : chips()) {
+        if (c.name != c.row->names[0]) continue;
+        for (const RunSpace& s : runSpaces(c)) {
+            if (s.make == Make::Bss || s.make == Make::Sect) continue;
+            SCOPED_TRACE(c.name + ", dsec by " + (s.make == Make::Keyword ? s.keyword : s.section));
+            Folder f;
+            f.writeText("e.s", pieceSource(c, s, e));
+            const std::string p = "-p" + c.name;
+            RunResult r = assemble(f, {p, "-q", "-a", "-g", "-oone", "e.s"});
+            ASSERT_EQ(r.exitCode, 0) << r.out;
+            r = assemble(f, {p, "-q", "-oe.o", "e.s"});
+            ASSERT_EQ(r.exitCode, 0) << r.out;
+            r = f.linkHere({"-q", "-a", "-g", "-o", "two", "e.o"});
+            ASSERT_EQ(r.exitCode, 0) << r.out;
+            std::map<std::string, std::uint32_t> first;
+            // qasm -a names its files after the source, or -o's name.
+            for (const char* route : {"e", "two"}) {
+                const std::string sym = f.text(std::string(route) + ".sym");
+                std::map<std::uint32_t, std::uint32_t> units = fieldrun::loadedUnits(f, route, s.unit);
+                if (route == std::string("e")) units.merge(fieldrun::loadedUnits(f, "one", s.unit));
+                const std::uint32_t origin = symbolValue(sym, label(e, 0));
+                for (unsigned i = 0; i < e.units; ++i) {
+                    const std::uint32_t at = symbolValue(sym, label(e, i));
+                    EXPECT_EQ(units.count(at) ? units.at(at) : 0xEEu, valueOf(e, i)) << route << " " << label(e, i);
+                    const auto [known, added] = first.emplace(label(e, i), at - origin);
+                    EXPECT_EQ(known->second, at - origin) << route << " " << label(e, i);
+                }
+                // The other section after dsec's units, as long as dsec in both.
+                if (hasOther(c, s)) {
+                    const std::uint32_t at = symbolValue(sym, "x0");
+                    EXPECT_EQ(units.count(at) ? units.at(at) : 0xEEu, 0x7Eu) << route << " x0";
+                    const auto [known, added] = first.emplace("x0", at - origin);
+                    EXPECT_EQ(known->second, at - origin) << route << " x0";
                 }
             }
         }
