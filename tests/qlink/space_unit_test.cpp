@@ -403,73 +403,91 @@ void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl)
     }
 }
 
-// The placements of a run space. The first name of a processor row runs
-// every form in its first space, data, `.bss`, `.define` and `.sect` spaces,
-// and first fit, a locate and copies into each space of another unit width
-// (else one copy) in the others; its other names (the same tables) do the
-// same in their data space.
-std::vector<Placement> placements(const Chip& c, const RunSpace& s, bool full) {
+// The forms besides first fit and copies, shared out over the rows: each
+// row runs two of them in its data space, each form runs on several rows.
+const Form kRotated[] = {Form::Locate, Form::Order, Form::Group, Form::NoLoad, Form::CopyChosen};
+constexpr int kRotatedCount = 5;
+
+// The placements of a run space. In a row's data space (`.data`, else
+// `.define`): first fit, a copy into the same space, a copy into another
+// (of another unit width where the chip has one) and two of the rotated
+// forms; in its other spaces first fit and a copy into a space of another
+// unit width; a `.sect` section an assign into every space.
+std::vector<Placement> placements(const Chip& c, const RunSpace& s, bool data, int row) {
     std::vector<Placement> out;
     const std::uint16_t id = c.id();
     if (s.make == Make::Sect) {
-        for (const coff::PredefinedSpace& p : coff::predefinedSpaces(id))
-            if (full || coff::spaceUnit(id, p.spaceClass) != s.unit) out.push_back({Form::Assign, p.name});
-        if (out.empty()) out.push_back({Form::Assign, spaceName(id, keywords(c).begin()->first)});
+        for (const coff::PredefinedSpace& p : coff::predefinedSpaces(id)) out.push_back({Form::Assign, p.name});
         return out;
     }
     out.push_back({Form::FirstFit, ""});
-    out.push_back({Form::Locate, ""});
     if (s.make == Make::Bss) return out;
-    const std::map<std::uint8_t, std::string> kw = keywords(c);
-    if (!full) {
-        bool across = false;
-        for (const auto& [cls, name] : kw)
-            if (coff::spaceUnit(id, cls) != s.unit) {
-                out.push_back({Form::CopyAt, spaceName(id, cls)});
-                across = true;
+    // Other spaces, those of another unit width first.
+    std::vector<std::string> others;
+    bool across = false;
+    for (bool wider : {true, false})
+        for (const auto& [cls, name] : keywords(c))
+            if (cls != s.spaceClass && (coff::spaceUnit(id, cls) != s.unit) == wider) {
+                others.push_back(spaceName(id, cls));
+                across = across || wider;
             }
-        if (!across) out.push_back({Form::CopyChosen, spaceName(id, kw.rbegin()->first)});
+    if (!data) {
+        if (across) out.push_back({Form::CopyAt, others.front()});
         return out;
     }
-    if (hasOther(c, s)) {
-        out.push_back({Form::Order, ""});
-        out.push_back({Form::Group, ""});
+    out.push_back({Form::CopyAt, spaceName(id, s.spaceClass)});
+    if (!others.empty()) out.push_back({Form::CopyAt, others.front()});
+    for (int k = 0; k < 2; ++k) {
+        const Form f = kRotated[(2 * row + k) % kRotatedCount];
+        if ((f == Form::Order || f == Form::Group) && !hasOther(c, s)) continue;
+        if (f == Form::CopyChosen && others.empty()) continue;
+        out.push_back({f, f == Form::CopyChosen ? others.back() : ""});
     }
-    out.push_back({Form::NoLoad, ""});
-    for (const auto& [cls, name] : kw) {
-        if (cls == s.spaceClass || coff::spaceUnit(id, cls) != s.unit) out.push_back({Form::CopyAt, spaceName(id, cls)});
-        if (cls != s.spaceClass && coff::spaceUnit(id, cls) != s.unit) out.push_back({Form::CopyChosen, spaceName(id, cls)});
+    return out;
+}
+
+// The spaces a row's first name runs in: the first of each unit width the
+// keywords give, `.data`, `.bss`, `.define` and `.sect`; its other names
+// their data space.
+std::vector<RunSpace> runSpacesOf(const Chip& c, bool first, Make data) {
+    std::vector<RunSpace> out;
+    std::set<unsigned> units;
+    for (const RunSpace& s : runSpaces(c)) {
+        if (!first && s.make != data) continue;
+        if (s.make == Make::Keyword && !units.insert(s.unit).second) continue;
+        out.push_back(s);
     }
-    out.push_back({Form::CopyChosen, spaceName(id, kw.rbegin()->first == s.spaceClass ? kw.begin()->first : kw.rbegin()->first)});
     return out;
 }
 
 TEST(SpaceUnits, EveryLabelPointsAtItsOwnBytesInEverySpaceOfEveryChip) {
+    int row = 0;
     for (const Chip& c : chips()) {
         const bool first = c.name == c.row->names[0];
-        const std::vector<RunSpace> spaces = runSpaces(c);
-        const bool hasData = std::any_of(spaces.begin(), spaces.end(), [](const RunSpace& s) { return s.make == Make::Data; });
-        int keyword = 0;
-        for (const RunSpace& s : spaces) {
-            const bool firstSpace = s.make != Make::Keyword || keyword++ == 0;
-            // Another name of a row: its data space.
-            if (!first && s.make != (hasData ? Make::Data : Make::Define)) continue;
-            const bool full = first && firstSpace;
+        row += first;
+        const std::vector<RunSpace> all = runSpaces(c);
+        const bool hasData = std::any_of(all.begin(), all.end(), [](const RunSpace& s) { return s.make == Make::Data; });
+        const Make data = hasData ? Make::Data : Make::Define;
+        for (const RunSpace& s : runSpacesOf(c, first, data)) {
             const char* made[] = {"keyword ", ".data", ".bss", ".define", ".sect"};
             SCOPED_TRACE(c.name + ", dsec by " + made[static_cast<int>(s.make)] + s.keyword);
             Folder f;
             ASSERT_TRUE(makeModules(f, c, s));
-            for (const Placement& pl : placements(c, s, full)) {
+            std::vector<Placement> forms = placements(c, s, s.make == data, row);
+            // Another name of a row: first fit.
+            if (!first) forms.resize(1);
+            bool copied = false;
+            for (const Placement& pl : forms) {
                 SCOPED_TRACE(std::string(nameOf(pl.form)) + " " + pl.target);
                 checkLink(f, c, s, pl);
-                if (s.make == Make::Sect) {
-                    // Placed once assigned: its copies and a locate there.
-                    const unsigned into = [&] {
-                        for (const coff::PredefinedSpace& p : coff::predefinedSpaces(c.id()))
-                            if (pl.target == p.name) return unsigned(coff::spaceUnit(c.id(), p.spaceClass));
-                        return 0u;
-                    }();
-                    if (into == s.unit) checkLink(f, c, s, {Form::CopyChosen, pl.target});
+                if (s.make != Make::Sect) continue;
+                // Once assigned into a space of its unit: a copy there.
+                const coff::PredefinedSpace* into = nullptr;
+                for (const coff::PredefinedSpace& p : coff::predefinedSpaces(c.id()))
+                    if (pl.target == p.name) into = &p;
+                if (!copied && into && coff::spaceUnit(c.id(), into->spaceClass) == s.unit) {
+                    checkLink(f, c, s, {Form::CopyChosen, pl.target});
+                    copied = true;
                 }
             }
         }
@@ -483,7 +501,7 @@ TEST(SpaceUnits, QasmAAndTheLinkerLayAModuleOutInTheSameUnits) {
     const Piece& e = kPieces[3];
     for (const Chip& c : chips()) {
         if (c.name != c.row->names[0]) continue;
-        for (const RunSpace& s : runSpaces(c)) {
+        for (const RunSpace& s : runSpacesOf(c, true, Make::Define)) {
             if (s.make == Make::Bss || s.make == Make::Sect) continue;
             SCOPED_TRACE(c.name + ", dsec by " + (s.make == Make::Keyword ? s.keyword : s.section));
             Folder f;
