@@ -27,9 +27,9 @@ constexpr int kSpaceClassCount = 6;
 constexpr std::uint8_t kSpecialSpaceUnit = 2;
 
 struct ProcessorSpaces {
-    std::uint16_t ids[3];                    // 0 past the last
+    std::uint16_t ids[3];                     // 0 past the last
     std::span<const PredefinedSpace> spaces;  // the linker's search order
-    std::uint8_t units[kSpaceClassCount];    // bytes per address, by class as kSpaceClasses
+    std::uint8_t units[kSpaceClassCount];     // bytes per address, by class as kSpaceClasses
     // A section the source gives no space (`.sect`, placed by assign): the
     // unit the assembler counts it in.
     std::uint8_t unassignedUnit;

@@ -27,7 +27,8 @@ inline std::string banner() {
 }
 
 inline std::string usageLine() {
-    return "Usage: QLINK [-?] [-A] [-a] [-e <entrypoint>] [-g] [-m <mapfile>] [-o <objectfile>] [-q] [-r] [-v] [-w] [-W] "
+    return "Usage: QLINK [-?] [-A] [-a] [-e <entrypoint>] [-g] [-m <mapfile>] [-o <objectfile>] [-q] [-r] [-v] [-w] "
+           "[-W] "
            "<filename1> ... <filenamen>\n";
 }
 
@@ -142,7 +143,8 @@ inline std::uint32_t symbolValue(const std::string& symFile, const std::string& 
 
 // The fields of the map's line of a section in SEGMENTS WITHIN SPACE: base,
 // top and span.
-inline bool mapLine(const std::string& map, const std::string& section, std::uint32_t* base, std::uint32_t* top, std::uint32_t* span) {
+inline bool mapLine(const std::string& map, const std::string& section, std::uint32_t* base, std::uint32_t* top,
+                    std::uint32_t* span) {
     for (const std::string& line : linesWith(map, section + " ")) {
         if (line.rfind(section + " ", 0) != 0) continue;
         std::istringstream in(line);

@@ -57,7 +57,9 @@ struct Piece {
 const Piece kPieces[] = {{"a", 'a', 3, 0}, {"b", 'b', 5, 8}, {"c", 'c', 1, 0}, {"e", 'e', 4, 0}, {"m", 'm', 3, 4}};
 constexpr const char* kMember = "m";
 
-std::uint32_t valueOf(const Piece& p, unsigned i) { return static_cast<std::uint32_t>((p.letter - 'a' + 1) << 4 | (i + 1)); }
+std::uint32_t valueOf(const Piece& p, unsigned i) {
+    return static_cast<std::uint32_t>((p.letter - 'a' + 1) << 4 | (i + 1));
+}
 std::string label(const Piece& p, unsigned i) { return std::string(1, p.letter) + std::to_string(i); }
 
 // How dsec is made, and what it is in the link.
@@ -110,7 +112,8 @@ std::map<std::uint8_t, std::string> keywords(const Chip& c) {
     std::map<std::uint8_t, std::string> out;
     for (const coff::PredefinedSpace& s : coff::predefinedSpaces(c.id()))
         for (int i = 0; i < c.row->spaceCount; ++i)
-            if (c.row->spaces[i].spaceClass == s.spaceClass && !out.count(s.spaceClass)) out[s.spaceClass] = c.row->spaces[i].name;
+            if (c.row->spaces[i].spaceClass == s.spaceClass && !out.count(s.spaceClass))
+                out[s.spaceClass] = c.row->spaces[i].name;
     return out;
 }
 
@@ -118,7 +121,8 @@ std::vector<RunSpace> runSpaces(const Chip& c) {
     std::vector<RunSpace> out;
     const std::uint16_t id = c.id();
     for (const auto& [cls, kw] : keywords(c)) out.push_back({Make::Keyword, kw, "dsec", cls, coff::spaceUnit(id, cls)});
-    for (const auto& [make, directive, name] : {std::tuple{Make::Data, kDirData, ".data"}, std::tuple{Make::Bss, kDirBss, ".bss"}})
+    for (const auto& [make, directive, name] :
+         {std::tuple{Make::Data, kDirData, ".data"}, std::tuple{Make::Bss, kDirBss, ".bss"}})
         if (const SectionTemplateRow* t = predefined(*c.row, name); t && available(*c.row, directive))
             out.push_back({make, "", name, t->spaceClass, coff::spaceUnit(id, t->spaceClass)});
     out.push_back({Make::Define, "", "dsec", c.row->defineClass, coff::spaceUnit(id, c.row->defineClass)});
@@ -129,15 +133,17 @@ std::vector<RunSpace> runSpaces(const Chip& c) {
 // Entering dsec the first time and again.
 std::string enter(const RunSpace& s) {
     switch (s.make) {
-    case Make::Keyword: return "        .define dsec, space=" + s.keyword + "\n        .sect dsec\n";
-    case Make::Data: return "        .data\n";
-    case Make::Bss: return "";
-    case Make::Define: return "        .define dsec\n        .sect dsec\n";
-    case Make::Sect: return "        .sect dsec\n";
+        case Make::Keyword: return "        .define dsec, space=" + s.keyword + "\n        .sect dsec\n";
+        case Make::Data: return "        .data\n";
+        case Make::Bss: return "";
+        case Make::Define: return "        .define dsec\n        .sect dsec\n";
+        case Make::Sect: return "        .sect dsec\n";
     }
     return "";
 }
-std::string reenter(const RunSpace& s) { return s.make == Make::Data ? "        .data\n" : s.make == Make::Bss ? "" : "        .sect dsec\n"; }
+std::string reenter(const RunSpace& s) {
+    return s.make == Make::Data ? "        .data\n" : s.make == Make::Bss ? "" : "        .sect dsec\n";
+}
 
 std::string unitsOf(const RunSpace& s, const Piece& p, unsigned from, unsigned to) {
     std::string out;
@@ -167,8 +173,8 @@ std::string fillers(const Chip& c) {
     for (const auto& [cls, kw] : keywords(c)) {
         const std::string name = "fill" + std::to_string(cls);
         const std::uint32_t at = windowOf(cls) + kFillerAt;
-        out += "        .define " + name + ", space=" + kw + ", org=" + std::to_string(at) +
-               "\n        .sect " + name + "\n        .byte 0\n";
+        out += "        .define " + name + ", space=" + kw + ", org=" + std::to_string(at) + "\n        .sect " + name +
+               "\n        .byte 0\n";
     }
     return out;
 }
@@ -231,21 +237,22 @@ std::string inputs(const Chip& c) {
         if (std::string(p.module) != kMember) out += std::string(p.module) + ".o\n";
     out += "pieces.lib\n";
     for (const auto& [cls, kw] : keywords(c))
-        out += "range " + spaceName(c.id(), cls) + " " + std::to_string(windowOf(cls)) + "," + std::to_string(kWindow) + "\n";
+        out += "range " + spaceName(c.id(), cls) + " " + std::to_string(windowOf(cls)) + "," + std::to_string(kWindow) +
+               "\n";
     return out;
 }
 
 enum class Form { FirstFit, Locate, Order, Group, NoLoad, CopyAt, CopyChosen, Assign };
 const char* nameOf(Form f) {
     switch (f) {
-    case Form::FirstFit: return "first fit";
-    case Form::Locate: return "locate";
-    case Form::Order: return "order";
-    case Form::Group: return "group";
-    case Form::NoLoad: return "noload";
-    case Form::CopyAt: return "copy at an address";
-    case Form::CopyChosen: return "copy where the linker chooses";
-    case Form::Assign: return "assign";
+        case Form::FirstFit: return "first fit";
+        case Form::Locate: return "locate";
+        case Form::Order: return "order";
+        case Form::Group: return "group";
+        case Form::NoLoad: return "noload";
+        case Form::CopyAt: return "copy at an address";
+        case Form::CopyChosen: return "copy where the linker chooses";
+        case Form::Assign: return "assign";
     }
     return "";
 }
@@ -266,7 +273,8 @@ vectortable::LoadImage loadOf(const Folder& f, std::uint16_t id, std::uint8_t cl
 // One link of the run space's modules; every check of its outputs.
 void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl) {
     const std::uint16_t id = c.id();
-    std::string commands = inputs(c) + "Define sbase = base of " + s.section + "\nDefine slength = length of " + s.section + "\n";
+    std::string commands =
+        inputs(c) + "Define sbase = base of " + s.section + "\nDefine slength = length of " + s.section + "\n";
     std::uint8_t cls = s.spaceClass;
     unsigned unit = s.unit;
     if (s.make == Make::Sect) {
@@ -281,7 +289,8 @@ void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl)
             const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
             EXPECT_NE(r.exitCode, 0);
             char text[160];
-            std::snprintf(text, sizeof text, "QLINK-E0047 Error: 'dsec' has %u-byte units and cannot go into '%s' of %u-byte units\n",
+            std::snprintf(text, sizeof text,
+                          "QLINK-E0047 Error: 'dsec' has %u-byte units and cannot go into '%s' of %u-byte units\n",
                           unit, pl.target.c_str(), into);
             EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
             return;
@@ -294,33 +303,35 @@ void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl)
     unsigned copyUnit = unit;
     std::uint32_t copyAt = 0;
     switch (pl.form) {
-    case Form::Locate: commands += "locate " + s.section + " " + std::to_string(start + kLocateAt) + "\n"; break;
-    case Form::Order: commands += "order xsec, " + s.section + "\n"; break;
-    case Form::Group: commands += "group g = xsec, " + s.section + "\n"; break;
-    case Form::NoLoad: commands += "noload " + s.section + "\n"; break;
-    case Form::CopyAt:
-    case Form::CopyChosen: {
-        const std::string target = s.make == Make::Sect ? space : pl.target;
-        for (const coff::PredefinedSpace& p : coff::predefinedSpaces(id))
-            if (target == p.name) copyClass = p.spaceClass;
-        copyUnit = coff::spaceUnit(id, copyClass);
-        copyAt = windowOf(copyClass) + kCopyAt;
-        commands += "copy " + s.section + " " + target;
-        if (pl.form == Form::CopyAt) commands += " at " + std::to_string(copyAt);
-        commands += "\nDefine cbase = copy base of " + s.section + "\nDefine ctop = copy top of " + s.section + "\n";
-        if (copyUnit > unit) {
-            f.writeText("p.lnk", commands);
-            const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
-            EXPECT_NE(r.exitCode, 0);
-            char text[160];
-            std::snprintf(text, sizeof text, "QLINK-E0047 Error: '%s' has %u-byte units and cannot go into '%s' of %u-byte units\n",
-                          s.section.c_str(), unit, target.c_str(), copyUnit);
-            EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
-            return;
+        case Form::Locate: commands += "locate " + s.section + " " + std::to_string(start + kLocateAt) + "\n"; break;
+        case Form::Order: commands += "order xsec, " + s.section + "\n"; break;
+        case Form::Group: commands += "group g = xsec, " + s.section + "\n"; break;
+        case Form::NoLoad: commands += "noload " + s.section + "\n"; break;
+        case Form::CopyAt:
+        case Form::CopyChosen: {
+            const std::string target = s.make == Make::Sect ? space : pl.target;
+            for (const coff::PredefinedSpace& p : coff::predefinedSpaces(id))
+                if (target == p.name) copyClass = p.spaceClass;
+            copyUnit = coff::spaceUnit(id, copyClass);
+            copyAt = windowOf(copyClass) + kCopyAt;
+            commands += "copy " + s.section + " " + target;
+            if (pl.form == Form::CopyAt) commands += " at " + std::to_string(copyAt);
+            commands +=
+                "\nDefine cbase = copy base of " + s.section + "\nDefine ctop = copy top of " + s.section + "\n";
+            if (copyUnit > unit) {
+                f.writeText("p.lnk", commands);
+                const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
+                EXPECT_NE(r.exitCode, 0);
+                char text[160];
+                std::snprintf(text, sizeof text,
+                              "QLINK-E0047 Error: '%s' has %u-byte units and cannot go into '%s' of %u-byte units\n",
+                              s.section.c_str(), unit, target.c_str(), copyUnit);
+                EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+                return;
+            }
+            break;
         }
-        break;
-    }
-    default: break;
+        default: break;
     }
     f.writeText("p.lnk", commands);
     const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
@@ -336,8 +347,10 @@ void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl)
     const std::uint32_t base = symbolValue(sym, "sbase"), length = symbolValue(sym, "slength");
     // Counted in the space's units, its length is that of its pieces and
     // gaps (another unit would count two or four times as many).
-    if (bss) EXPECT_EQ(length, kUnits);
-    else EXPECT_TRUE(length >= kUnits && length <= kUnits + kMostGaps) << length;
+    if (bss)
+        EXPECT_EQ(length, kUnits);
+    else
+        EXPECT_TRUE(length >= kUnits && length <= kUnits + kMostGaps) << length;
     if (pl.form == Form::Locate) {
         EXPECT_EQ(base, start + kLocateAt);
     }
@@ -466,7 +479,8 @@ TEST(SpaceUnits, EveryLabelPointsAtItsOwnBytesInEverySpaceOfEveryChip) {
         const bool first = c.name == c.row->names[0];
         row += first;
         const std::vector<RunSpace> all = runSpaces(c);
-        const bool hasData = std::any_of(all.begin(), all.end(), [](const RunSpace& s) { return s.make == Make::Data; });
+        const bool hasData =
+            std::any_of(all.begin(), all.end(), [](const RunSpace& s) { return s.make == Make::Data; });
         const Make data = hasData ? Make::Data : Make::Define;
         for (const RunSpace& s : runSpacesOf(c, first, data)) {
             const char* made[] = {"keyword ", ".data", ".bss", ".define", ".sect"};
@@ -542,8 +556,9 @@ TEST(SpaceUnits, QasmAAndTheLinkerLayAModuleOutInTheSameUnits) {
 TEST(SpaceUnits, TolqDataLabelsHoldTheirBytesLinkedAndAssembledWithA) {
     Folder f;
     f.writeText("a.s", "        .global qqa, qqb\n        .data\nqqa:    .byte 11h,12h,13h\nqqb:    .byte 21h\n");
-    f.writeText("b.s", "        .global qqc, qqd\n        .extern qqb\n        .data\nqqc:    .byte 31h\nqqd:    .byte 41h\n"
-                       "        .text\n        .long qqb, qqd\n");
+    f.writeText("b.s",
+                "        .global qqc, qqd\n        .extern qqb\n        .data\nqqc:    .byte 31h\nqqd:    .byte 41h\n"
+                "        .text\n        .long qqb, qqd\n");
     ASSERT_EQ(assemble(f, {"-pTolq", "-q", "-oa.o", "a.s"}).exitCode, 0);
     ASSERT_EQ(assemble(f, {"-pTolq", "-q", "-ob.o", "b.s"}).exitCode, 0);
     const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "a.o", "b.o"});

@@ -35,85 +35,120 @@ const char* const kVelkExcluded[] = {"btj", "btjnz", "btjz", "ldx", nullptr};
 const char* const kVelkPlusExcluded[] = {"wdh", nullptr};
 
 // Address-space keyword tables, sorted without regard to case: name, module
-// type, class, and the processor whose space table gives the unit.
-#define KW(name, module, cls, id) {name, coff::spaceUnit(coff::id, cls), module, 0, cls, 0}
-#define ORVO_SPACES(m) {KW("extio", m, 4, kProcOrvoB), KW("intio", m, 2, kProcOrvoB), KW("rom", m, 8, kProcOrvoB)}
+// type, class; the unit is that of the class in the space table of the
+// processor each table names as kSpacesOf.
+#define KW(name, module, cls) {name, coff::spaceUnit(kSpacesOf, cls), module, 0, cls, 0}
+#define kSpacesOf coff::kProcOrvoB
+#define ORVO_SPACES(m) {KW("extio", m, 4), KW("intio", m, 2), KW("rom", m, 8)}
 const SpaceKeywordRow kOrvoBSpaces[] = ORVO_SPACES(kModuleTypeOrvoB);
 const SpaceKeywordRow kOrvoNSpaces[] = ORVO_SPACES(kModuleTypeOrvoN);
 const SpaceKeywordRow kOrvoDSpaces[] = ORVO_SPACES(kModuleTypeOrvoD);
 const SpaceKeywordRow kOrvoDSSpaces[] = ORVO_SPACES(kModuleTypeOrvoDS);
 #undef ORVO_SPACES
-#define DALENB_SPACES(m) {KW("data", m, 8, kProcDalenB), KW("prog", m, 1, kProcDalenB)}
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenB
+#define DALENB_SPACES(m) {KW("data", m, 8), KW("prog", m, 1)}
 const SpaceKeywordRow kDalenBSpaces[] = DALENB_SPACES(kModuleTypeDalenB);
 const SpaceKeywordRow kDalenCSpaces[] = DALENB_SPACES(kModuleTypeDalenC);
 #undef DALENB_SPACES
-const SpaceKeywordRow kTolqSpaces[] = {KW("data", kModuleTypeTolq, 2, kProcTolq), KW("prog", kModuleTypeTolq, 4, kProcTolq)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcTolq
+const SpaceKeywordRow kTolqSpaces[] = {KW("data", kModuleTypeTolq, 2), KW("prog", kModuleTypeTolq, 4)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenD
 const SpaceKeywordRow kDalenDSpaces[] = {
-    KW("bank0", 9, 2, kProcDalenD),  KW("bank1", 9, 4, kProcDalenD),  KW("dsprom", 9, 1, kProcDalenD), KW("ram0", 9, 2, kProcDalenD),
-    KW("ram1", 9, 4, kProcDalenD),   KW("rdata", 1, 32, kProcDalenD), KW("rfile", 1, 32, kProcDalenD), KW("rom", 1, 8, kProcDalenD),
-    KW("velkrom", 1, 8, kProcDalenD), KW("xdata", 1, 16, kProcDalenD)};
-const SpaceKeywordRow kDalenFSpaces[] = {KW("bank0", 8, 2, kProcDalenF), KW("bank1", 8, 4, kProcDalenF), KW("code", 8, 1, kProcDalenF),
-                                         KW("data", 8, 8, kProcDalenF),  KW("prog", 8, 1, kProcDalenF),  KW("ram0", 8, 2, kProcDalenF),
-                                         KW("ram1", 8, 4, kProcDalenF)};
+    KW("bank0", 9, 2),  KW("bank1", 9, 4),  KW("dsprom", 9, 1), KW("ram0", 9, 2),
+    KW("ram1", 9, 4),   KW("rdata", 1, 32), KW("rfile", 1, 32), KW("rom", 1, 8),
+    KW("velkrom", 1, 8), KW("xdata", 1, 16)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenF
+const SpaceKeywordRow kDalenFSpaces[] = {KW("bank0", 8, 2), KW("bank1", 8, 4), KW("code", 8, 1),
+                                         KW("data", 8, 8),  KW("prog", 8, 1),  KW("ram0", 8, 2),
+                                         KW("ram1", 8, 4)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenA
 #define DALENA_SPACES(m) \
-    {KW("bank0", m, 2, kProcDalenA), KW("bank1", m, 4, kProcDalenA), KW("ram0", m, 2, kProcDalenA), KW("ram1", m, 4, kProcDalenA), KW("rom", m, 1, kProcDalenA)}
+    {KW("bank0", m, 2), KW("bank1", m, 4), KW("ram0", m, 2), KW("ram1", m, 4), KW("rom", m, 1)}
 const SpaceKeywordRow kDalenASpaces[] = DALENA_SPACES(kModuleTypeDalenA);
 const SpaceKeywordRow kMirrixSpaces[] = DALENA_SPACES(kModuleTypeMirrix);
 #undef DALENA_SPACES
-const SpaceKeywordRow kVelkSpaces[] = {KW("rdata", 1, 32, kProcVelk), KW("rfile", 1, 32, kProcVelk), KW("rom", 1, 8, kProcVelk), KW("xdata", 1, 16, kProcVelk)};
-const SpaceKeywordRow kVelkPlusSpaces[] = {KW("rdata", 2, 32, kProcVelkPlus), KW("rfile", 2, 32, kProcVelkPlus), KW("rom", 2, 8, kProcVelkPlus)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcVelk
+const SpaceKeywordRow kVelkSpaces[] = {KW("rdata", 1, 32), KW("rfile", 1, 32), KW("rom", 1, 8), KW("xdata", 1, 16)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcVelkPlus
+const SpaceKeywordRow kVelkPlusSpaces[] = {KW("rdata", 2, 32), KW("rfile", 2, 32), KW("rom", 2, 8)};
+#undef kSpacesOf
 
 #undef KW
 
-// Predefined section sets: name, the processor whose space table gives the
-// unit, origin, module type, class; kind 1 (the linker's own sections 7).
+// Predefined section sets: name, origin, module type, class (the unit that
+// of the class for kSpacesOf); kind 1 (the linker's own sections 7).
 #define BOOK(name) {name, coff::kSpecialSpaceUnit, 0, 0, 128, 7, 0, 0}
-#define SECT(name, id, origin, module, cls) {name, coff::spaceUnit(coff::id, cls), origin, module, cls, 1, 0, 0}
+#define SECT(name, origin, module, cls) {name, coff::spaceUnit(kSpacesOf, cls), origin, module, cls, 1, 0, 0}
+#define kSpacesOf coff::kProcVelk
 const SectionTemplateRow kVelkSet[] = {
     BOOK("$Pad"), BOOK("$Entry"), BOOK("$XRef"),
-    SECT("$Vector80", kProcVelk, 0, 1, 8), SECT("$Vector81", kProcVelk, 2, 1, 8), SECT("$Vector82", kProcVelk, 4, 1, 8), SECT("$Vector83", kProcVelk, 6, 1, 8),
-    SECT("$Vector84", kProcVelk, 8, 1, 8), SECT("$Vector85", kProcVelk, 10, 1, 8), SECT("$Vector86", kProcVelk, 12, 1, 8),
-    SECT(".bss", kProcVelk, 0, 1, 32), SECT(".data", kProcVelk, 0, 1, 16), SECT(".text", kProcVelk, 0, 1, 8),
-    SECT("data", kProcVelk, 0, 1, 32), SECT("text", kProcVelk, 0, 1, 16), SECT("code", kProcVelk, 0, 1, 8)};
+    SECT("$Vector80", 0, 1, 8), SECT("$Vector81", 2, 1, 8), SECT("$Vector82", 4, 1, 8), SECT("$Vector83", 6, 1, 8),
+    SECT("$Vector84", 8, 1, 8), SECT("$Vector85", 10, 1, 8), SECT("$Vector86", 12, 1, 8),
+    SECT(".bss", 0, 1, 32), SECT(".data", 0, 1, 16), SECT(".text", 0, 1, 8),
+    SECT("data", 0, 1, 32), SECT("text", 0, 1, 16), SECT("code", 0, 1, 8)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcVelkPlus
 const SectionTemplateRow kVelkPlusSet[] = {
     BOOK("$Pad"), BOOK("$Entry"),
-    SECT("$Vector80", kProcVelkPlus, 2, 2, 8), SECT("$Vector81", kProcVelkPlus, 4, 2, 8), SECT("$Vector82", kProcVelkPlus, 6, 2, 8), SECT("$Vector83", kProcVelkPlus, 8, 2, 8),
-    SECT("$Vector84", kProcVelkPlus, 10, 2, 8), SECT("$Vector85", kProcVelkPlus, 12, 2, 8), SECT("$Vector86", kProcVelkPlus, 32, 2, 8), SECT("$Vector87", kProcVelkPlus, 0, 2, 8),
-    SECT(".mmregs", kProcVelkPlus, 0, 2, 32), SECT(".bss", kProcVelkPlus, 0, 2, 32), SECT(".data", kProcVelkPlus, 0, 2, 16), SECT(".text", kProcVelkPlus, 0, 2, 8),
-    SECT("data", kProcVelkPlus, 0, 2, 32), SECT("text", kProcVelkPlus, 0, 2, 8), SECT("code", kProcVelkPlus, 0, 2, 8)};
+    SECT("$Vector80", 2, 2, 8), SECT("$Vector81", 4, 2, 8), SECT("$Vector82", 6, 2, 8), SECT("$Vector83", 8, 2, 8),
+    SECT("$Vector84", 10, 2, 8), SECT("$Vector85", 12, 2, 8), SECT("$Vector86", 32, 2, 8), SECT("$Vector87", 0, 2, 8),
+    SECT(".mmregs", 0, 2, 32), SECT(".bss", 0, 2, 32), SECT(".data", 0, 2, 16), SECT(".text", 0, 2, 8),
+    SECT("data", 0, 2, 32), SECT("text", 0, 2, 8), SECT("code", 0, 2, 8)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenD
 const SectionTemplateRow kDalenDSet[] = {
     BOOK("$Pad"), BOOK("$Entry"),
-    SECT("bank1_data", kProcDalenD, 0, 9, 4), SECT("bank0_data", kProcDalenD, 0, 9, 2), SECT("bank1_bss", kProcDalenD, 0, 9, 4), SECT("bank0_bss", kProcDalenD, 0, 9, 2),
-    SECT("$VectorC", kProcDalenD, 4092, 0, 1),
-    SECT("$Vector80", kProcDalenD, 0, 1, 8), SECT("$Vector81", kProcDalenD, 2, 1, 8), SECT("$Vector82", kProcDalenD, 4, 1, 8), SECT("$Vector83", kProcDalenD, 6, 1, 8),
-    SECT("$Vector84", kProcDalenD, 8, 1, 8), SECT("$Vector85", kProcDalenD, 10, 1, 8), SECT("$Vector86", kProcDalenD, 12, 1, 8),
-    SECT("text", kProcDalenD, 0, 9, 1), SECT("code", kProcDalenD, 0, 1, 8)};
+    SECT("bank1_data", 0, 9, 4), SECT("bank0_data", 0, 9, 2), SECT("bank1_bss", 0, 9, 4), SECT("bank0_bss", 0, 9, 2),
+    SECT("$VectorC", 4092, 0, 1),
+    SECT("$Vector80", 0, 1, 8), SECT("$Vector81", 2, 1, 8), SECT("$Vector82", 4, 1, 8), SECT("$Vector83", 6, 1, 8),
+    SECT("$Vector84", 8, 1, 8), SECT("$Vector85", 10, 1, 8), SECT("$Vector86", 12, 1, 8),
+    SECT("text", 0, 9, 1), SECT("code", 0, 1, 8)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcOrvoB
 #define ORVO_SET(m) \
-    {BOOK("$Pad"), BOOK("$Entry"), SECT("INTIO", kProcOrvoB, 0, 0, 2), SECT("EXTIO", kProcOrvoB, 0, 0, 4), SECT("data", kProcOrvoB, 0, m, 8), \
-     SECT("text", kProcOrvoB, 0, m, 8), SECT("code", kProcOrvoB, 0, m, 8), SECT(".bss", kProcOrvoB, 0, m, 8), SECT(".data", kProcOrvoB, 0, m, 8), SECT(".text", kProcOrvoB, 0, m, 8)}
+    {BOOK("$Pad"), BOOK("$Entry"), SECT("INTIO", 0, 0, 2), SECT("EXTIO", 0, 0, 4), SECT("data", 0, m, 8), \
+     SECT("text", 0, m, 8), SECT("code", 0, m, 8), SECT(".bss", 0, m, 8), SECT(".data", 0, m, 8), SECT(".text", 0, m, 8)}
 const SectionTemplateRow kOrvoBSet[] = ORVO_SET(kModuleTypeOrvoB);
 const SectionTemplateRow kOrvoNSet[] = ORVO_SET(kModuleTypeOrvoN);
 const SectionTemplateRow kOrvoDSet[] = ORVO_SET(kModuleTypeOrvoD);
 #undef ORVO_SET
-const SectionTemplateRow kOrvoDSSet[] = {BOOK("$Pad"), BOOK("$Entry"), SECT("INTIO", kProcOrvoD, 0, 0, 2), SECT("EXTIO", kProcOrvoD, 0, 0, 4),
-                                         SECT("data", kProcOrvoD, 0, 7, 8), SECT("text", kProcOrvoD, 0, 7, 8), SECT("code", kProcOrvoD, 0, 7, 8)};
-const SectionTemplateRow kDalenFSet[] = {BOOK("$Pad"), BOOK("$Entry"), SECT("$VectorR", kProcDalenF, 1019, 8, 1),
-                                         SECT("$VectorA", kProcDalenF, 65531, 8, 1), SECT(".data", kProcDalenF, 0, 8, 8), SECT(".text", kProcDalenF, 0, 8, 1)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcOrvoD
+const SectionTemplateRow kOrvoDSSet[] = {BOOK("$Pad"), BOOK("$Entry"), SECT("INTIO", 0, 0, 2), SECT("EXTIO", 0, 0, 4),
+                                         SECT("data", 0, 7, 8), SECT("text", 0, 7, 8), SECT("code", 0, 7, 8)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenF
+const SectionTemplateRow kDalenFSet[] = {BOOK("$Pad"), BOOK("$Entry"), SECT("$VectorR", 1019, 8, 1),
+                                         SECT("$VectorA", 65531, 8, 1), SECT(".data", 0, 8, 8), SECT(".text", 0, 8, 1)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenA
 #define DALENA_SET(m) \
-    {BOOK("$Pad"), BOOK("$Entry"), BOOK("$XRef"), SECT("bank1_data", kProcDalenA, 0, m, 4), SECT("bank0_data", kProcDalenA, 0, m, 2), \
-     SECT("bank1_bss", kProcDalenA, 0, m, 4), SECT("bank0_bss", kProcDalenA, 0, m, 2), SECT("$VectorC", kProcDalenA, 4092, m, 1), SECT(".text", kProcDalenA, 0, m, 1), \
-     SECT("text", kProcDalenA, 0, m, 1), SECT("code", kProcDalenA, 0, m, 1)}
+    {BOOK("$Pad"), BOOK("$Entry"), BOOK("$XRef"), SECT("bank1_data", 0, m, 4), SECT("bank0_data", 0, m, 2), \
+     SECT("bank1_bss", 0, m, 4), SECT("bank0_bss", 0, m, 2), SECT("$VectorC", 4092, m, 1), SECT(".text", 0, m, 1), \
+     SECT("text", 0, m, 1), SECT("code", 0, m, 1)}
 const SectionTemplateRow kDalenASet[] = DALENA_SET(kModuleTypeDalenA);
 const SectionTemplateRow kMirrixSet[] = DALENA_SET(kModuleTypeMirrix);
 #undef DALENA_SET
+#undef kSpacesOf
+#define kSpacesOf coff::kProcDalenB
 #define DALENB_SET(m) \
-    {BOOK("$Pad"), BOOK("$Entry"), SECT(".vector", kProcDalenB, 0, m, 1), SECT(".mmregs", kProcDalenB, 0, m, 8), SECT(".bss", kProcDalenB, 0, m, 8), \
-     SECT(".data", kProcDalenB, 0, m, 8), SECT(".text", kProcDalenB, 0, m, 1)}
+    {BOOK("$Pad"), BOOK("$Entry"), SECT(".vector", 0, m, 1), SECT(".mmregs", 0, m, 8), SECT(".bss", 0, m, 8), \
+     SECT(".data", 0, m, 8), SECT(".text", 0, m, 1)}
 const SectionTemplateRow kDalenBSet[] = DALENB_SET(kModuleTypeDalenB);
 const SectionTemplateRow kDalenCSet[] = DALENB_SET(kModuleTypeDalenC);
 #undef DALENB_SET
-const SectionTemplateRow kTolqSet[] = {BOOK("$Pad"), BOOK("$Entry"), SECT(".vector", kProcTolq, 0, 13, 4), SECT(".bss", kProcTolq, 0, 13, 2),
-                                       SECT(".data", kProcTolq, 0, 13, 2), SECT(".text", kProcTolq, 0, 13, 4)};
+#undef kSpacesOf
+#define kSpacesOf coff::kProcTolq
+const SectionTemplateRow kTolqSet[] = {BOOK("$Pad"), BOOK("$Entry"), SECT(".vector", 0, 13, 4), SECT(".bss", 0, 13, 2),
+                                       SECT(".data", 0, 13, 2), SECT(".text", 0, 13, 4)};
+#undef kSpacesOf
 #undef BOOK
 #undef SECT
 
