@@ -270,6 +270,20 @@ vectortable::LoadImage loadOf(const Folder& f, std::uint16_t id, std::uint8_t cl
     return vectortable::loadImage(index < files.size() && f.exists(files[index]) ? f.text(files[index]) : "", unit);
 }
 
+// A link that puts a section into a space of another unit width: refused,
+// naming the section and both widths.
+void expectRefused(Folder& f, const std::string& commands, const std::string& section, unsigned unit,
+                   const std::string& space, unsigned into) {
+    f.writeText("p.lnk", commands);
+    const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
+    EXPECT_NE(r.exitCode, 0);
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "QLINK-E0047 Error: '%s' has %u-byte units and cannot go into '%s' of %u-byte units\n",
+                  section.c_str(), unit, space.c_str(), into);
+    EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
+}
+
 // One link of the run space's modules; every check of its outputs.
 void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl) {
     const std::uint16_t id = c.id();
@@ -284,17 +298,7 @@ void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl)
             if (pl.target == p.name) cls = p.spaceClass;
         commands += "assign dsec " + pl.target + "\nassign xsec " + pl.target + "\n";
         const unsigned into = coff::spaceUnit(id, cls);
-        if (into != unit) {
-            f.writeText("p.lnk", commands);
-            const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
-            EXPECT_NE(r.exitCode, 0);
-            char text[160];
-            std::snprintf(text, sizeof text,
-                          "QLINK-E0047 Error: 'dsec' has %u-byte units and cannot go into '%s' of %u-byte units\n",
-                          unit, pl.target.c_str(), into);
-            EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
-            return;
-        }
+        if (into != unit) return expectRefused(f, commands, "dsec", unit, pl.target, into);
     }
     const std::string space = spaceName(id, cls);
     const std::uint32_t start = windowOf(cls);
@@ -318,17 +322,7 @@ void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl)
             if (pl.form == Form::CopyAt) commands += " at " + std::to_string(copyAt);
             commands +=
                 "\nDefine cbase = copy base of " + s.section + "\nDefine ctop = copy top of " + s.section + "\n";
-            if (copyUnit > unit) {
-                f.writeText("p.lnk", commands);
-                const RunResult r = f.linkHere({"-q", "-a", "-g", "-m", "p.map", "-o", "p", "p.lnk"});
-                EXPECT_NE(r.exitCode, 0);
-                char text[160];
-                std::snprintf(text, sizeof text,
-                              "QLINK-E0047 Error: '%s' has %u-byte units and cannot go into '%s' of %u-byte units\n",
-                              s.section.c_str(), unit, target.c_str(), copyUnit);
-                EXPECT_NE(r.out.find(text), std::string::npos) << r.out;
-                return;
-            }
+            if (copyUnit > unit) return expectRefused(f, commands, s.section, unit, target, copyUnit);
             break;
         }
         default: break;
