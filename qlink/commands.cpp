@@ -360,7 +360,7 @@ void lnkAssign() {
                 if (strcasecmp(a.section, section) == 0) earlier = &a;
             }
             if (earlier && earlier->spaceClass != row->spaceClass) result = fail(kErrMultiAssign, section);
-            else if (!earlier) g_lnk->assigns.push_back({section, nameIntern(row->name), row->spaceClass, false});
+            else if (!earlier) g_lnk->assigns.push_back({section, nameIntern(row->name), row->spaceClass, false, false});
         } else {
             result = fail(kErrNotSpace, g_scan.name);
         }

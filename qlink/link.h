@@ -336,6 +336,7 @@ struct AssignRecord {
     const char* spaceName = nullptr;
     std::uint8_t spaceClass = 0;
     bool used = false;
+    bool refused = false;  // into a space of another unit width: reported once
 };
 
 struct ExprValue {

@@ -18,6 +18,7 @@
 #include "qlink/library.h"
 #include "qlink/mapfile.h"
 #include "qlink/messages.h"
+#include "coff/spaces.h"
 #include "qlink/model.h"
 #include "qlink/passes.h"
 #include "qlink/relocate.h"
@@ -131,6 +132,16 @@ SectionFragment* makeFragment(LinkInput* in, const CoffSectionHeader& h, std::ui
         }
         rec->used = true;
         cls = rec->spaceClass;
+        // The assembler counted the section in its own unit: its labels and
+        // fields hold addresses of that unit, which a space of another width
+        // would read as other bytes.
+        const unsigned own = coff::unassignedSectionUnit(g_lnk->outHeader.magic);
+        const unsigned into = lnkAddressingUnit(static_cast<std::uint8_t>(cls), g_lnk->outHeader.magic);
+        if (own != into) {
+            if (!rec->refused) lnkError(kErrUnitWidth, name, own, rec->spaceName, into);
+            rec->refused = true;
+            return nullptr;
+        }
     }
     SectionFragment& f = g_lnk->fragmentStore.emplace_back();
     f.name = name;
@@ -150,7 +161,7 @@ SectionFragment* makeFragment(LinkInput* in, const CoffSectionHeader& h, std::ui
     } else {
         f.kind = kFragmentSpecial;
         f.spaceClass = kClassSpecial;
-        f.unit = 2;
+        f.unit = coff::kSpecialSpaceUnit;
         if (std::strcmp(name, "$Entry") == 0) {
             if (g_lnk->flags & kFlagEntry) {
                 lnkWarning(kWarnEntryIgnored, in->displayName.c_str());

@@ -61,6 +61,7 @@ const char* const kErrors[] = {
     "Internal linker error detected",
     "Address range of '%s' at %08lX runs past the end of the address space",
     "Field in '%s' at %08lX using '%s' takes a high or low part wider fields no longer use: assemble the module again",
+    "'%s' has %u-byte units and cannot go into '%s' of %u-byte units",
 };
 constexpr int kErrorCount = sizeof(kErrors) / sizeof(kErrors[0]);
 

@@ -56,14 +56,11 @@ DefaultRange lnkDefaultRange(std::uint8_t c, std::uint16_t id) {
     }
 }
 
-std::uint8_t lnkAddressingUnit(std::uint8_t c, std::uint16_t id) {
-    switch (c) {
-    case 1: return 2;
-    case 2: return (isOrvo(id) || id == kProcTolq) ? 1 : 2;
-    case 4: return isOrvo(id) ? 1 : (id == kProcTolq ? 4 : 2);
-    case 8: return (id == kProcDalenF || id == kProcDalenB || id == kProcDalenC || id == kProcTolq) ? 2 : 1;
-    default: return 1;
-    }
+std::uint8_t lnkAddressingUnit(std::uint8_t c, std::uint16_t id) { return coff::spaceUnit(id, c); }
+
+std::uint32_t lnkCopyScale(const LinkSection* copy, const SectionFragment* f) {
+    const unsigned into = copy->fragments.empty() ? f->unit : copy->fragments.front()->unit;
+    return into && f->unit > into ? f->unit / into : 1;
 }
 
 void lnkBankDefaults(std::uint16_t processor) {

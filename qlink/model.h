@@ -22,6 +22,9 @@ DefaultRange lnkDefaultRange(std::uint8_t spaceClass, std::uint16_t processor);
 
 // Bytes per address of a fragment of a class on the run's processor.
 std::uint8_t lnkAddressingUnit(std::uint8_t spaceClass, std::uint16_t processor);
+// Addresses of a copy for one of the copied fragment's: a copy in a space of
+// narrower units holds each of its units in several.
+std::uint32_t lnkCopyScale(const LinkSection* copy, const SectionFragment* f);
 
 // The bank vector and bank size a processor starts with (OrvoB, OrvoBS and
 // DalenA have banks).

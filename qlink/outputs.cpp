@@ -15,6 +15,7 @@
 
 #include "qlink/link.h"
 #include "qlink/mapfile.h"
+#include "qlink/model.h"
 #include "qlink/messages.h"
 #include "qlink/textout.h"
 
@@ -131,20 +132,27 @@ HexSet hexSet() {
     return s;
 }
 
-// A fragment's data where it runs, moved by `shift` units (a copy's base
-// less its section's: the copy holds every stretch at the same offset).
-void writeFragmentData(HexFile& h, const SectionFragment* f, std::uint32_t shift) {
+// Where a fragment's data is written: at its own addresses, or for a copy at
+// the copy's base + (its address - the section's base), in the copy's units
+// (`scale` of them to one of the section's).
+struct Where {
+    std::uint32_t from = 0, to = 0, scale = 1;
+    unsigned unit = 1;
+    std::uint32_t at(std::uint32_t address) const { return to + (address - from) * scale; }
+};
+
+void writeFragmentData(HexFile& h, const SectionFragment* f, const Where& w) {
     if (f->data.empty()) return;
     const std::size_t units = std::min<std::size_t>(f->size, f->data.size() / f->unit);
     if (f->pads.empty() || !f->modulePads) {
-        run(h, f->address + shift, f->data.data(), units, f->unit);
+        run(h, w.at(f->address), f->data.data(), units * w.scale, w.unit);
         return;
     }
     std::size_t at = 0;
     for (const PadEntry& p : f->pads) {
         const std::uint32_t address = f->absolute() ? p.start : f->address + p.start;
         const std::size_t n = std::min<std::size_t>(p.length, f->data.size() / f->unit - std::min(at, f->data.size() / f->unit));
-        run(h, address + shift, f->data.data() + at * f->unit, n, f->unit);
+        run(h, w.at(address), f->data.data() + at * f->unit, n * w.scale, w.unit);
         at += p.length;
     }
 }
@@ -214,13 +222,15 @@ void lnkWriteHex() {
         for (const LinkSection* sec : space->order) {
             if (sec->flags & kSectIsCopy) {
                 // The copied section as it runs, at the copy's address.
-                const std::uint32_t shift = sec->base - sec->firstCopy->base;
-                for (const SectionFragment* f : sec->firstCopy->fragments)
-                    writeFragmentData(fileFor(set, space->spaceClass), f, shift);
+                for (const SectionFragment* f : sec->firstCopy->fragments) {
+                    const std::uint32_t scale = lnkCopyScale(sec, f);
+                    const Where w{sec->firstCopy->base, sec->base, scale, f->unit / scale};
+                    writeFragmentData(fileFor(set, space->spaceClass), f, w);
+                }
                 continue;
             }
             if (sec->flags & (kSectHasCopies | kSectNoLoad)) continue;
-            for (const SectionFragment* f : sec->fragments) writeFragmentData(fileFor(set, f->spaceClass), f, 0);
+            for (const SectionFragment* f : sec->fragments) writeFragmentData(fileFor(set, f->spaceClass), f, {0, 0, 1, f->unit});
         }
     }
     const std::uint32_t entry = g_lnk->entryPoint & 0xFFFF;

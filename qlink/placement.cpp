@@ -398,7 +398,17 @@ void makeCopySection(AddressSpace* space, const CopyRequest& req) {
     // from the copy's base as from the section's, the gaps between aligned
     // fragments included. A copy at an address that would run past the end
     // is dropped, as a refused command is.
-    const std::uint32_t size = runLength(original);
+    // Counted in the units of the space it lands in: a narrower space holds
+    // each of the section's units in several of its own. A wider one cannot
+    // hold a piece that starts or ends inside one of its units.
+    const unsigned from = original->fragments.empty() ? 1 : original->fragments.front()->unit;
+    // A group's space counts as its members do.
+    const unsigned into = space->group ? from : lnkAddressingUnit(space->spaceClass, g_lnk->outHeader.magic);
+    if (from < into) {
+        lnkError(kErrUnitWidth, original->name, from, space->name, into);
+        return;
+    }
+    const std::uint32_t size = runLength(original) * (from / into);
     if (req.fixed && size && static_cast<std::uint64_t>(req.address) + size - 1 > 0xFFFFFFFFull) {
         lnkError(kErrPastSpaceEnd, original->name, static_cast<unsigned long>(req.address));
         return;
@@ -420,7 +430,7 @@ void makeCopySection(AddressSpace* space, const CopyRequest& req) {
     f.name = copy.name;
     f.spaceClass = space->spaceClass;
     f.size = size;
-    f.unit = original->fragments.empty() ? 1 : original->fragments.front()->unit;
+    f.unit = into;
     f.section = &copy;
     if (req.fixed) {
         f.flags = coff::kSectionAbsolute;
@@ -496,9 +506,10 @@ void buildPadTable(LinkSection* pad) {
                 LinkSection* original = sec->firstCopy;
                 const std::uint32_t at = (sec->flags & kSectAllAbsolute) ? sec->base : 0;
                 for (SectionFragment* f : original->fragments) {
+                    const std::uint32_t scale = lnkCopyScale(sec, f);
                     for (const PadEntry& p : f->pads) {
                         const std::uint32_t start = padStart(original, f, p);
-                        put(at + (f->absolute() ? start - original->base : start), p.length);
+                        put(at + (f->absolute() ? start - original->base : start) * scale, p.length * scale);
                     }
                 }
                 continue;

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "coff/spaces.h"
 #include "qasm/core/target/target.h"
 
 namespace {
@@ -67,8 +68,9 @@ TEST(ProcessorRegistry, EachModuleTypeHasOneModuleAndOneSetOfDefaults) {
             EXPECT_EQ(at->second, m.slot) << "module type " << m.moduleType;
             EXPECT_EQ(procModuleOf(m.moduleType)->slot, m.slot);
         }
-        const auto [at, added] = defineOf.emplace(p.moduleType(), std::make_pair(p.defineClass, p.defineUnit));
-        EXPECT_EQ(at->second, std::make_pair(static_cast<int>(p.defineClass), static_cast<int>(p.defineUnit)));
+        const int defineUnit = coff::spaceUnit(p.processorId, p.defineClass);
+        const auto [at, added] = defineOf.emplace(p.moduleType(), std::make_pair(p.defineClass, defineUnit));
+        EXPECT_EQ(at->second, std::make_pair(static_cast<int>(p.defineClass), defineUnit));
     }
     EXPECT_EQ(procModuleOf(kModuleTypeNone), nullptr);
     // Every module is reachable, and its entry is named after it.

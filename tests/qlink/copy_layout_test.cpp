@@ -28,10 +28,10 @@ namespace copylayout {
 
 using copyreadback::absoluteUnits;
 using copyreadback::dumpedBytes;
-using copyreadback::mapLine;
 using fieldrun::assemble;
 using qlinktest::Folder;
 using qlinktest::RunResult;
+using qlinktest::mapLine;
 using qlinktest::symbolValue;
 
 struct Range {

@@ -16,23 +16,7 @@
 
 namespace copyreadback {
 
-// The fields of the map's line of a section in SEGMENTS WITHIN SPACE: base,
-// top and span.
-inline bool mapLine(const std::string& map, const std::string& section, std::uint32_t* base, std::uint32_t* top,
-                    std::uint32_t* span) {
-    for (const std::string& line : qlinktest::linesWith(map, section + " ")) {
-        if (line.rfind(section + " ", 0) != 0) continue;
-        std::istringstream in(line);
-        std::vector<std::string> words;
-        for (std::string w; in >> w;) words.push_back(w);
-        if (words.size() < 4 || words.back().back() != 'h') continue;
-        *base = static_cast<std::uint32_t>(std::stoul(words[words.size() - 3], nullptr, 16));
-        *top = static_cast<std::uint32_t>(std::stoul(words[words.size() - 2], nullptr, 16));
-        *span = static_cast<std::uint32_t>(std::stoul(words.back(), nullptr, 16));
-        return true;
-    }
-    return false;
-}
+using qlinktest::mapLine;
 
 // The units the absolute file loads, by address.
 inline std::map<std::uint32_t, std::uint32_t> absoluteUnits(const qlinktest::Folder& f, const std::string& name) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ inline std::string banner() {
 }
 
 inline std::string usageLine() {
-    return "Usage: QLINK [-?] [-A] [-a] [-e <entrypoint>] [-g] [-m <mapfile>] [-o <objectfile>] [-q] [-r] [-v] [-w] [-W] "
+    return "Usage: QLINK [-?] [-A] [-a] [-e <entrypoint>] [-g] [-m <mapfile>] [-o <objectfile>] [-q] [-r] [-v] [-w] "
+           "[-W] "
            "<filename1> ... <filenamen>\n";
 }
 
@@ -137,6 +139,24 @@ inline std::uint32_t symbolValue(const std::string& symFile, const std::string& 
     const std::int64_t value = vectortable::symbolValue(symFile, name);
     if (value < 0) ADD_FAILURE() << name << " not in\n" << symFile;
     return value < 0 ? 0 : static_cast<std::uint32_t>(value);
+}
+
+// The fields of the map's line of a section in SEGMENTS WITHIN SPACE: base,
+// top and span.
+inline bool mapLine(const std::string& map, const std::string& section, std::uint32_t* base, std::uint32_t* top,
+                    std::uint32_t* span) {
+    for (const std::string& line : linesWith(map, section + " ")) {
+        if (line.rfind(section + " ", 0) != 0) continue;
+        std::istringstream in(line);
+        std::vector<std::string> words;
+        for (std::string w; in >> w;) words.push_back(w);
+        if (words.size() < 4 || words.back().back() != 'h') continue;
+        *base = static_cast<std::uint32_t>(std::stoul(words[words.size() - 3], nullptr, 16));
+        *top = static_cast<std::uint32_t>(std::stoul(words[words.size() - 2], nullptr, 16));
+        *span = static_cast<std::uint32_t>(std::stoul(words.back(), nullptr, 16));
+        return true;
+    }
+    return false;
 }
 
 }  // namespace qlinktest

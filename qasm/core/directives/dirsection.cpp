@@ -13,6 +13,7 @@
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/matchers/matchers.h"
 #include "qasm/core/module/module.h"
+#include "coff/spaces.h"
 #include "names/nametable.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/symbols/symbols.h"
@@ -290,13 +291,13 @@ void defineDefaults(std::int32_t moduleType, std::uint8_t* spaceClass, std::uint
         const ProcessorRow& p = table.rows[i];
         if (p.moduleType() != moduleType) continue;
         *spaceClass = p.defineClass;
-        *unit = p.defineUnit;
+        *unit = coff::spaceUnit(p.processorId, p.defineClass);
         *module = moduleType;
         return;
     }
     const ProcessorRow* velk = procOfTargetType(kTargetTypeVelk);
     *spaceClass = velk->defineClass;
-    *unit = velk->defineUnit;
+    *unit = coff::spaceUnit(velk->processorId, velk->defineClass);
     *module = velk->moduleType();
 }
 

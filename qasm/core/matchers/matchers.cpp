@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "coff/field_relocation.h"
+#include "coff/spaces.h"
 #include "qasm/core/state/asmstate.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/expr/expr.h"
@@ -593,9 +594,10 @@ struct NewSectionShape {
     std::int32_t moduleType;
 };
 
-// A section a `.sect` names for the first time takes the unit width and
-// module type of the target's first predefined section that belongs to a
-// processor module (bookkeeping and I/O sections belong to none). Not every
+// A section a `.sect` names for the first time takes the unit width the
+// processor's space table gives a section without a space (the linker counts
+// it in the same until an assign places it) and the module type of the
+// target's first predefined section that belongs to a processor module (bookkeeping and I/O sections belong to none). Not every
 // target has a ".text" (OrvoDS, OrvoDSL, DalenD); with no target's sections
 // made, the plain ".text" serves.
 NewSectionShape newSectionShape() {
@@ -603,8 +605,7 @@ NewSectionShape newSectionShape() {
     for (int i = 0; i < set.count; ++i) {
         const SectionTemplateRow& row = set.rows[i];
         if (row.kind == kSectionOrdinary && row.moduleType != 0)
-            return {static_cast<std::uint16_t>(row.unitWidth ? row.unitWidth : 1),
-                    static_cast<std::int32_t>(row.moduleType)};
+            return {coff::unassignedSectionUnit(asmProcessorId()), static_cast<std::int32_t>(row.moduleType)};
     }
     if (const SectionRecord* text = omfFindSection(".text", false)) return {text->unitWidth, text->moduleType};
     return {1, g_descriptor.moduleType};

@@ -106,9 +106,9 @@ struct ProcessorRow {
     const std::int32_t* unavailableDirectives;  // zero-terminated directive numbers
     const char* const* excluded;                // null-terminated mnemonics, or null
     std::uint32_t vectorOrigin;                 // 0 keeps the predefined "$VectorC" origin
-    // A section that `.define` makes without an address space.
+    // A section that `.define` makes without an address space: its class
+    // (counted in that class's unit on this processor).
     std::uint8_t defineClass;
-    std::uint16_t defineUnit;
 
     ModuleType moduleType() const { return modules[0].moduleType; }
 };
