@@ -152,19 +152,27 @@ TEST(SectionNames, ASectSectionWithoutDefineIsRefusedByBothRoutesAndBuildsOnceDe
     for (const Chip& m : everyProcessor()) {
         const std::string head = m.prelude + std::string("        ") + m.code + "\n" + dataOf(m) + dataOf(m);
         const std::string tables = "        .sect tables\n" + dataOf(m) + "        .sect tables\n" + dataOf(m);
-        for (Route route : routesOf(m)) {
-            const std::string row = std::string(m.processor) + ", " + nameOf(route);
-            Folder f;
-            Built built;
-            buildTexts(f, m, head + tables, Target::SameSection, route, &built);
-            if (route == Route::AbsoluteAssembly) {
-                EXPECT_EQ(built.failed, Failed::Assembly) << row;
-                EXPECT_TRUE(refusedAt(assembleOn(f, m, route, head + tables), lineOf(head + tables, "tables"), "tables")) << row;
-                continue;
+        // Named first by .sect, by .asect at an address, by .usect (where
+        // the chip has them).
+        const std::string firsts[] = {tables, "        .asect tables, 100h\n" + dataOf(m) + tables,
+                                      "lq      .usect tables, 2\n" + tables};
+        for (const std::string& first : firsts)
+            for (Route route : routesOf(m)) {
+                const std::string row = std::string(m.processor) + ", " + nameOf(route) + "\n" + first;
+                Folder f;
+                Built built;
+                buildTexts(f, m, head + first, Target::SameSection, route, &built);
+                // A chip without the directive: the plain .sect row serves.
+                if (built.said.find("QASM-E0007") != std::string::npos) continue;
+                if (route == Route::AbsoluteAssembly) {
+                    EXPECT_EQ(built.failed, Failed::Assembly) << row;
+                    EXPECT_TRUE(refusedAt(assembleOn(f, m, route, head + first), lineOf(head + first, "tables"), "tables"))
+                        << row;
+                    continue;
+                }
+                EXPECT_EQ(built.failed, Failed::Link) << row << "\n" << built.said;
+                EXPECT_NE(built.said.find("QLINK-E0031"), std::string::npos) << row << "\n" << built.said;
             }
-            EXPECT_EQ(built.failed, Failed::Link) << row << "\n" << built.said;
-            EXPECT_NE(built.said.find("QLINK-E0031"), std::string::npos) << row << "\n" << built.said;
-        }
         for (Route route : routesOf(m)) {
             Folder f;
             Built built;
