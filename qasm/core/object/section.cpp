@@ -154,8 +154,7 @@ const char* omfSectionInOtherCase(const char* name) {
 }
 
 bool omfRefuseUnplaceable(const SectionRecord* section) {
-    if (!asmOpt(kOptAbsolute) || section->spaceClass != kClassUnassigned || section->kind == kSectionBookkeeping)
-        return false;
+    if (!asmOpt(kOptAbsolute) || section->spaceClass != kClassUnassigned) return false;
     const SymbolRecord* sym = section->symbol;
     if (g_asm.pass < 2 || !sym || (sym->flags & kSymDefined2)) return false;
     asmError(kErrText, std::string("Section '") + section->name +
