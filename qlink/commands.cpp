@@ -408,6 +408,7 @@ void lnkAllocate() {
     lnkMakeGroupSpaces();
     lnkFrameOverlays();
     lnkCommandPass2();
+    lnkSettleOverlays();
     lnkPlaceGroups();
     for (std::size_t i = 0; i < g_lnk->spaces.size(); ++i) lnkPlaceSpace(g_lnk->spaces[i]);
     lnkFinishSymbols();

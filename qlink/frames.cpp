@@ -1,9 +1,11 @@
 // Frame overlay analysis: frames of equal longest call depth from "._main"
-// share the base of the largest of them. Walks are iterative, so deep call
-// graphs need no deep stack.
+// and in one space share one block, based at the largest of them. Walks are
+// iterative, so deep call graphs need no deep stack. Frame names compare
+// exactly: "._g" and "._G" are two functions' frames.
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
+#include <string_view>
+#include <unordered_map>
 
 #include "names/nametable.h"
 #include "qlink/messages.h"
@@ -44,15 +46,33 @@ const char* withDigit(const char* name, int bank) {
     return nameIntern(n.c_str());
 }
 
-LinkSection* frameSection(const char* name) {
-    if (LinkSection* s = lnkFindSectionNoCase(name)) return s;
-    if (name[0] == '.') {
-        for (int bank = 0; bank < 2; ++bank) {
-            if (LinkSection* s = lnkFindSectionNoCase(withDigit(name, bank))) return s;
+// The control sections by exact name, the first in space and placement
+// order winning.
+class SectionIndex {
+public:
+    SectionIndex() {
+        for (AddressSpace* space : g_lnk->spaces) {
+            for (LinkSection* s : space->order) byName_.emplace(s->name, s);
         }
     }
-    return nullptr;
-}
+    LinkSection* find(const char* name) const {
+        const auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : it->second;
+    }
+    // A frame named in a call pair: as named, else with a bank digit.
+    LinkSection* frame(const char* name) const {
+        if (LinkSection* s = find(name)) return s;
+        if (name[0] == '.') {
+            for (int bank = 0; bank < 2; ++bank) {
+                if (LinkSection* s = find(withDigit(name, bank))) return s;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    std::unordered_map<std::string_view, LinkSection*> byName_;
+};
 
 FrameNode* findFrame(FrameList& list, const char* name) {
     for (FrameNode& n : list) {
@@ -117,47 +137,120 @@ void longestDepth(FrameNode* root, std::size_t nodes) {
     }
 }
 
-void overlay(FrameList& list, int bank) {
-    for (FrameNode& n : list) n.visited = false;
-    for (auto it = list.begin(); it != list.end(); ++it) {
-        FrameNode& first = *it;
-        if (first.longest == 0 || first.visited) continue;
-        LinkSection* firstSection = lnkFindSectionNoCase(withDigit(first.name, bank));
-        if (!firstSection) continue;
-        std::vector<LinkSection*> group{firstSection};
-        for (auto later = std::next(it); later != list.end(); ++later) {
-            if (later->longest != first.longest) continue;
-            later->visited = true;
-            if (LinkSection* s = lnkFindSectionNoCase(withDigit(later->name, bank))) group.insert(group.begin(), s);
+// The largest section of a group (the newest node's winning a tie) becomes
+// the master of every other.
+void shareBlock(const std::vector<LinkSection*>& group) {
+    if (group.size() < 2) return;
+    LinkSection* master = group.back();
+    std::uint32_t best = lnkSectionSize(master);
+    for (auto g = group.rbegin(); g != group.rend(); ++g) {
+        LinkSection* s = *g;
+        const std::uint32_t size = lnkSectionSize(s);
+        if (size > best) {
+            best = size;
+            master = s;
         }
-        first.visited = true;
-        if (group.size() < 2) continue;
-        LinkSection* master = group.back();
-        std::uint32_t best = lnkSectionSize(master);
-        for (auto g = group.rbegin(); g != group.rend(); ++g) {
-            const std::uint32_t size = lnkSectionSize(*g);
-            if (size > best) {
-                best = size;
-                master = *g;
-            }
+    }
+    for (LinkSection* s : group) s->overlayMaster = s == master ? nullptr : master;
+}
+
+// Frames of one depth in one space share a block; one space's addresses
+// mean nothing in another's.
+void overlay(FrameList& list, int bank, const SectionIndex& sections) {
+    std::unordered_map<unsigned, std::vector<FrameNode*>> byDepth;
+    std::vector<unsigned> depths;  // in the order of each depth's first node
+    for (FrameNode& n : list) {
+        if (n.longest == 0) continue;
+        auto& nodes = byDepth[n.longest];
+        if (nodes.empty()) depths.push_back(n.longest);
+        nodes.push_back(&n);
+    }
+    for (unsigned depth : depths) {
+        // Group order runs from the node found last to the first node.
+        std::vector<LinkSection*> group;
+        const auto& nodes = byDepth[depth];
+        for (auto n = nodes.rbegin(); n != nodes.rend(); ++n) {
+            if (LinkSection* s = sections.find(withDigit((*n)->name, bank))) group.push_back(s);
         }
+        std::vector<AddressSpace*> spaces;
         for (LinkSection* s : group) {
-            if (s != master) s->overlayMaster = master;
+            if (std::find(spaces.begin(), spaces.end(), s->space) == spaces.end()) spaces.push_back(s->space);
+        }
+        for (AddressSpace* space : spaces) {
+            std::vector<LinkSection*> inSpace;
+            for (LinkSection* s : group) {
+                if (s->space == space) inSpace.push_back(s);
+            }
+            shareBlock(inSpace);
         }
     }
 }
 
+// A frame the command file places (locate, range, bank, a group member) or
+// that has absolute fragments lies where it is put, not in a shared block.
+bool placedApart(const LinkSection* s) {
+    if (!s->ranges.empty()) return true;
+    for (const SectionFragment* f : s->fragments) {
+        if (f->absolute()) return true;
+    }
+    for (const GroupDef& g : g_lnk->groups) {
+        for (const char* member : g.members) {
+            if (member == s->name) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
+void lnkSettleOverlays() {
+    std::vector<LinkSection*> masters;  // in the order first met
+    std::unordered_map<LinkSection*, std::vector<LinkSection*>> overlaid;
+    for (AddressSpace* space : g_lnk->spaces) {
+        for (LinkSection* s : space->order) {
+            if (!s->overlayMaster) continue;
+            auto& members = overlaid[s->overlayMaster];
+            if (members.empty()) masters.push_back(s->overlayMaster);
+            members.push_back(s);
+        }
+    }
+    for (LinkSection* master : masters) {
+        std::vector<LinkSection*> group;
+        for (LinkSection* s : overlaid[master]) {
+            s->overlayMaster = nullptr;
+            if (!placedApart(s)) group.push_back(s);
+        }
+        // Last, so that the largest frame stays the master when it stays.
+        if (!placedApart(master)) group.push_back(master);
+        shareBlock(group);
+    }
+}
+
+void lnkOverlayBlocks(AddressSpace* space) {
+    for (LinkSection* s : space->order) {
+        s->overlayLength = 0;
+        s->overlayAlignment = 0;
+    }
+    for (LinkSection* s : space->order) {
+        LinkSection* master = s->overlayMaster;
+        if (!master) continue;
+        for (const LinkSection* member : {master, s}) {
+            master->overlayLength = std::max(master->overlayLength, member->length);
+            if (member->flags & kSectAligned) master->overlayAlignment = std::max(master->overlayAlignment, member->alignment);
+        }
+    }
+}
+
 void lnkFrameOverlays() {
+    const SectionIndex sections;
     FrameList list;
     for (LinkInput* in : g_lnk->inputs) {
         for (const CallPair& p : in->callPairs) {
             // Only compiled code calls from a frame; a pair from code (an
             // assembly module's `.extern`) is no call between frames.
             if (!p.fromFrame) continue;
-            LinkSection* caller = frameSection(p.caller);
-            LinkSection* callee = frameSection(p.callee);
+            LinkSection* caller = sections.frame(p.caller);
+            LinkSection* callee = sections.frame(p.callee);
             if (!caller) lnkError(kErrNoFrame, p.caller);
             if (!callee) lnkError(kErrNoFrame, p.callee);
             if (!caller || !callee) return;
@@ -206,10 +299,10 @@ void lnkFrameOverlays() {
     }
     longestDepth(root, list.size());
     if (g_lnk->outHeader.magic == coff::kProcDalenA) {
-        overlay(list, 0);
-        overlay(list, 1);
+        overlay(list, 0, sections);
+        overlay(list, 1, sections);
     } else {
-        overlay(list, -1);
+        overlay(list, -1, sections);
     }
 }
 

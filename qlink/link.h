@@ -123,6 +123,8 @@ struct LinkSection {
     std::vector<RangeEntry> ranges;           // own range list
     std::uint32_t low = 0, high = 0;
     LinkSection* overlayMaster = nullptr;
+    // For an overlay master: the block its overlaid frames share with it.
+    std::uint32_t overlayLength = 0, overlayAlignment = 0;
     std::uint32_t base = 0, length = 0;
     unsigned copyCount = 0;
     LinkSection* firstCopy = nullptr;  // for a copy: the section it copies

@@ -12,6 +12,13 @@ void lnkMakeGroupSpaces();
 
 // Placement and the frame analysis (placement.cpp, frames.cpp).
 void lnkFrameOverlays();
+// After the second command pass: a frame the commands place leaves its
+// overlay group.
+void lnkSettleOverlays();
+// Sizes the block each overlay master of the space shares with its frames:
+// on their largest alignment, as long as the longest of them, so that a
+// frame aligned within the block stays inside it.
+void lnkOverlayBlocks(AddressSpace* space);
 void lnkPlaceGroups();
 void lnkPlaceSpace(AddressSpace* space);
 void lnkFinishSymbols();

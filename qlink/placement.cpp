@@ -239,10 +239,13 @@ void firstFit(const char* spaceName, std::vector<RangeEntry>& free, LinkSection*
         sec->base = sec->overlayMaster->base;
         return;
     }
-    if (sec->length == 0) return;
-    const std::uint64_t minimum = ((sec->flags & kSectOrdered) && previous) ? static_cast<std::uint64_t>(previous->base) + previous->length : 0;
-    const std::uint32_t align = sec->bankAlignment ? sec->bankAlignment : ((sec->flags & kSectAligned) ? sec->alignment : 0);
-    if (const std::optional<std::uint32_t> base = coff::firstFit(free, sec->length, align, minimum)) {
+    // An overlay master takes the whole block its frames share.
+    const std::uint32_t length = std::max(sec->length, sec->overlayLength);
+    if (length == 0) return;
+    const std::uint64_t minimum = ((sec->flags & kSectOrdered) && previous) ? static_cast<std::uint64_t>(previous->base) + std::max(previous->length, previous->overlayLength) : 0;
+    const std::uint32_t align = sec->bankAlignment ? sec->bankAlignment
+                                                   : std::max((sec->flags & kSectAligned) ? sec->alignment : 0, sec->overlayAlignment);
+    if (const std::optional<std::uint32_t> base = coff::firstFit(free, length, align, minimum)) {
         sec->base = *base;
         return;
     }
@@ -512,6 +515,7 @@ void lnkPlaceSpace(AddressSpace* space) {
     const std::vector<LinkSection*> sections = space->order;
     for (LinkSection* sec : sections) reserveSection(space, sec);
     for (const CopyRequest& req : space->copies) makeCopySection(space, req);
+    lnkOverlayBlocks(space);
     LinkSection* previous = nullptr;
     for (LinkSection* sec : space->order) {
         if (!sec->overlayMaster) placeSection(space, sec, previous);

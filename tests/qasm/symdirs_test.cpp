@@ -118,6 +118,11 @@ TEST_F(SymbolValues, Substitution) {
         {"\t.eval later, name\nlater\t.equ 1\n", {}, {"E0013"}},
         {"\t.eval 1.5, name\n", {}, {"E0110"}},
         {"lab\t.byte 7\n\t.asg \"1\", lab\n", {7}, {"E0011"}},
+        // A name used above the line that makes it a substitution symbol is
+        // no text there: refused at its line, never its text's character code.
+        {"\t.byte early, 1\n\t.asg \"7\", early\n", {0, 0}, {"E0013"}},
+        {"\t.byte $symlen(early)\n\t.asg \"7\", early\n", {0}, {"E0013"}},
+        {"\t.asg early, copy\n\t.asg \"7\", early\n", {}, {"E0013"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.source);

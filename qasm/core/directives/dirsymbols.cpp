@@ -155,9 +155,10 @@ int dirAsg(DirStatement&) {
     const char* text = nullptr;
     if (code == tokString) {
         text = yylval.asPtr<const char>();
-    } else if (const char* name = dirNameToken()) {
-        const SymbolRecord* s = symLookup(SymbolKey{code == tokScopedName ? kSpaceScoped : kSpaceOrdinary, name});
-        if (s && (s->flags & kSymSubstitution) && s->valueType == kTypeText) text = s->value.s;
+    } else {
+        bool reported = false;
+        text = dirSubstitutionText(code, dirNameToken(), &reported);
+        if (reported) return -1;
     }
     if (!text) return kErrExpectedStringSubstitutionSymbol;
     yyadvance();

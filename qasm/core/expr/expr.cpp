@@ -74,6 +74,13 @@ void loadSymbol(ExprValue& v, const SymbolRecord* s) {
 }
 
 int checkSymbolUse(const SymbolRecord* s, bool forward) {
+    // The lexer puts a substitution symbol's text in place of its name, so
+    // a name that reaches here as one was read before its `.asg` or `.eval`:
+    // refused, never taken as the character codes of the text.
+    if (s->flags & kSymSubstitution) {
+        g_errorText = s->name;
+        return kErrForward;
+    }
     if (g_asm.pass >= 2 && s->kind == kKindUndefined) {
         g_errorText = s->name;
         return kErrUndefined;
@@ -307,6 +314,11 @@ int textArgument(const char** text) {
         }
     }
     const SymbolRecord* s = symLookup(SymbolKey{yytoken == tokScopedName ? kSpaceScoped : kSpaceOrdinary, name});
+    if (s && (s->flags & kSymSubstitution) && isForward(s)) {
+        // Pass 1 found no text here yet: the name is used before its `.asg`.
+        g_errorText = s->name;
+        return kErrForward;
+    }
     if (s && s->kind != kKindUndefined) {
         if (s->valueType != kTypeText) return kErrTextArgument;
         *text = s->value.s;

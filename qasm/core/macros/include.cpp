@@ -17,7 +17,7 @@
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/macros/macros.h"
 #include "names/nametable.h"
-#include "qasm/core/symbols/symbols.h"
+#include "qasm/core/statement/diroperands.h"
 #include "qasm/core/state/passrecord.h"
 #include "platform/paths.h"
 
@@ -89,10 +89,9 @@ const char* readName(int* error) {
     if (yytoken == tokString) {
         name = yylval.asPtr<const char>();
     } else if (asmOpt(kOptAltSyntax) && (yytoken == tokName || yytoken == tokScopedName)) {
-        const std::uint32_t space = yytoken == tokName ? kSpaceOrdinary : kSpaceScoped;
-        const SymbolRecord* s = symLookup(SymbolKey{space, yylval.asPtr<const char>()});
-        if (s && (s->flags & kSymSubstitution) && s->valueType == 10 && s->value.s) name = s->value.s;
-        if (!name) *error = kErrExpectedStringSubstitutionSymbol;
+        bool reported = false;
+        name = dirSubstitutionText(yytoken, yylval.asPtr<const char>(), &reported);
+        if (!name) *error = reported ? -1 : kErrExpectedStringSubstitutionSymbol;
     }
     if (!name && !*error) *error = kErrInvalidOperand;
     yyadvance();

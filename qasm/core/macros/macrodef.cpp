@@ -323,6 +323,13 @@ int dirMacro(DirStatement& st) {
     // Without a name the body is still captured, so that it is not assembled.
     const char* name = st.labelKind ? st.labelName : nullptr;
     int error = name ? 0 : 9;
+    // "$$" in the operation field is a local label again, never a call: a
+    // macro of that name could not be reached, so it is not made.
+    if (st.labelKind == tokLocalLabel) {
+        asmError(kErrIllegalUseSymbol, name);
+        name = nullptr;
+        error = -1;
+    }
     MacroRecord* m = macroRecordForStatement(kMacroPlain, name ? name : "");
     if (name) {
         SymbolRecord* s = macroSymbol(name, true);
@@ -338,7 +345,7 @@ int dirMacro(DirStatement& st) {
     const int formals = readFormals(m, false);
     macroBeginDefinition(m);
     if (error == 11) asmError(kErrLabelAlreadyDefined, name);
-    return error == 9 ? 9 : formals;
+    return error == 9 || error == -1 ? error : formals;
 }
 
 int dirEndm(DirStatement&) {

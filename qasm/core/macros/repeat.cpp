@@ -10,6 +10,7 @@
 #include "qasm/core/macros/macros.h"
 #include "names/nametable.h"
 #include "qasm/core/symbols/symbols.h"
+#include "qasm/core/statement/diroperands.h"
 
 namespace {
 
@@ -69,9 +70,9 @@ int readList(MacroRecord* m) {
     if (yytoken == tokString) {
         text = yylval.asPtr<const char>();
     } else if (yytoken == tokName || yytoken == tokScopedName) {
-        const std::uint32_t space = yytoken == tokName ? kSpaceOrdinary : kSpaceScoped;
-        const SymbolRecord* s = symLookup(SymbolKey{space, yylval.asPtr<const char>()});
-        if (s && (s->flags & kSymSubstitution) && s->valueType == 10 && s->value.s) text = s->value.s;
+        bool reported = false;
+        text = dirSubstitutionText(yytoken, yylval.asPtr<const char>(), &reported);
+        if (reported) return -1;
     }
     if (!text) return kErrExpectedStringSubstitutionSymbol;
     setElements(m, text);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "qasm/core/state/asmstate.h"
+#include "qasm/core/diag/diag.h"
 #include "qasm/core/expr/expr.h"
 #include "qasm/core/source/lexer.h"
 #include "qasm/core/matchers/matchers.h"
@@ -28,6 +29,19 @@ const char* dirReadName(std::int16_t* code, std::uint32_t rawFlag) {
     yyflags = (yyflags & ~rawFlag) | saved;
     *code = yytoken;
     return dirNameToken();
+}
+
+const char* dirSubstitutionText(std::int16_t code, const char* name, bool* reported) {
+    *reported = false;
+    if (!name) return nullptr;
+    const SymbolRecord* s = symLookup(SymbolKey{code == tokScopedName ? kSpaceScoped : kSpaceOrdinary, name});
+    if (!s || !(s->flags & kSymSubstitution) || s->valueType != kTypeText || !s->value.s) return nullptr;
+    if (!(s->flags & dirDefinedThisPass())) {
+        asmError(kErrSymbolNotDefinedForwardReferenced, name);
+        *reported = true;
+        return nullptr;
+    }
+    return s->value.s;
 }
 
 int dirReadAbsolute(std::int32_t* value) {

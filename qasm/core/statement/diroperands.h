@@ -18,6 +18,12 @@ const char* dirReadName(std::int16_t* code, std::uint32_t rawFlag = kLexRawWords
 // The name at the current token when it is a raw name token, else null.
 const char* dirNameToken();
 
+// The text of the substitution symbol that a raw name token (`code`; a
+// tokScopedName is looked for among the scope-local names) names at this line, or null when it names none. A name
+// that only a later `.asg` or `.eval` makes one is reported (error 13) and
+// sets *reported: pass 1 did not take it as a text there, so neither pass may.
+const char* dirSubstitutionText(std::int16_t code, const char* name, bool* reported);
+
 // An absolute integer at the current token that must be known now (a
 // forward reference is error 13). 0 or an error number (-1 when reported).
 int dirReadAbsolute(std::int32_t* value);

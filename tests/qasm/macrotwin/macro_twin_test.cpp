@@ -8,23 +8,16 @@
 // the qasm and qlink programs, and assembled straight to load files with
 // qasm -a, on each chip, and the load files must match byte for byte. The
 // only messages are the warnings about text after an argument, at the lines
-// of the calls that hold it.
+// of the calls that hold it. The calls carry comments, after a blank or
+// straight after their last argument.
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <future>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "common/asm_messages.h"
-#include "common/file_text.h"
 #include "common/scratch_folder.h"
-#include "qasm/consolerun.h"
+#include "qasm/twinrun.h"
 
 namespace {
 
@@ -44,99 +37,15 @@ const Chip kChips[] = {
 
 // ---- Running the tools.
 
-void writeFile(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream out(p, std::ios::binary);
-    out << text;
-}
-
-bool isLoadFile(const std::filesystem::path& p) {
-    const std::string e = p.extension().string();
-    return e == ".hex" || e == ".dat" || e == ".ihx" || e == ".pgm";
-}
-
-// What one program left through one route.
-struct Built {
-    std::string failure;                         // a tool that did not exit 0, with its text
-    std::vector<AsmMessage> messages;            // the assembler's
-    std::map<std::string, std::string> loads;    // load files by extension
-};
-
-enum class Route { Link, Direct };
-const char* routeName(Route r) { return r == Route::Link ? "qasm + qlink" : "qasm -a"; }
-
-// Assembles `source` as `stem`.s in a folder of its own below `base` and
-// makes its load files: with qlink after qasm, or with qasm -a.
-Built build(const std::filesystem::path& base, const std::string& stem, const std::string& source, const Chip& chip,
-            Route route, bool alternative) {
-    const std::filesystem::path dir = base / (stem + (route == Route::Link ? "-link" : "-direct"));
-    std::filesystem::create_directories(dir);
-    writeFile(dir / (stem + ".s"), source);
-    const std::string cd = "cd '" + dir.string() + "' && ";
-    const std::string options = std::string(" -q ") + chip.option + (alternative ? " -P" : "");
-    Built b;
-    const ConsoleRun a = runCommand(cd + QASM_BIN + options + (route == Route::Direct ? " -a" : "") + " -o " + stem + ".s");
-    b.messages = asmMessagesIn(a.out);
-    if (a.code != 0) b.failure = "qasm exit " + std::to_string(a.code) + "\n" + a.out;
-    if (route == Route::Link && a.code == 0) {
-        const ConsoleRun l = runCommand(cd + QLINK_BIN + " -q -a -o " + stem + " " + stem + ".o");
-        if (l.code != 0) b.failure = "qlink exit " + std::to_string(l.code) + "\n" + l.out;
-    }
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (isLoadFile(e.path())) b.loads[e.path().extension().string()] = ReadAll(e.path().string());
-    return b;
-}
-
-// The first line where two texts differ, for the failure report.
-std::string firstDifference(const std::string& a, const std::string& b) {
-    std::istringstream sa(a), sb(b);
-    std::string la, lb;
-    for (int n = 1;; ++n) {
-        const bool ha = static_cast<bool>(std::getline(sa, la));
-        const bool hb = static_cast<bool>(std::getline(sb, lb));
-        if (!ha && !hb) return "none";
-        if (!ha || !hb || la != lb) return "line " + std::to_string(n) + ": macro \"" + (ha ? la : "") + "\" plain \"" + (hb ? lb : "") + "\"";
-    }
-}
-
-std::string messageList(const std::vector<AsmMessage>& messages) {
-    std::string out;
-    for (const AsmMessage& m : messages) out += (out.empty() ? "" : " ") + m.code + "@" + std::to_string(m.line);
-    return out;
-}
-
 // Assembles the macro program and its twin through both routes on `chip` and
 // compares them; `warnings` are the lines where the macro program must warn
 // of text after an argument (W4), and nothing else may be reported.
 void expectTwins(const Chip& chip, const std::string& macroSource, const std::string& plainSource,
                  const std::vector<int>& warnings, bool alternative = false) {
+    SCOPED_TRACE(chip.name);
     std::vector<AsmMessage> expected;
     for (int line : warnings) expected.push_back(AsmMessage{line, "W4"});
-    // The four builds (two programs, two routes) go in folders of their own
-    // and run at once: the tools' start-up is most of a build's time.
-    const std::filesystem::path here = std::filesystem::current_path();
-    auto start = [&](const char* stem, const std::string& source, Route route) {
-        return std::async(std::launch::async, [=, &chip] { return build(here, stem, source, chip, route, alternative); });
-    };
-    std::future<Built> builds[2][2] = {
-        {start("macro", macroSource, Route::Link), start("plain", plainSource, Route::Link)},
-        {start("macro", macroSource, Route::Direct), start("plain", plainSource, Route::Direct)},
-    };
-    for (Route route : {Route::Link, Route::Direct}) {
-        SCOPED_TRACE(std::string(chip.name) + ", " + routeName(route));
-        const Built m = builds[route == Route::Link ? 0 : 1][0].get();
-        const Built p = builds[route == Route::Link ? 0 : 1][1].get();
-        ASSERT_EQ(p.failure, "") << "the plain program itself fails";
-        EXPECT_EQ(p.messages.size(), 0u) << messageList(p.messages);
-        ASSERT_EQ(m.failure, "");
-        EXPECT_EQ(messageList(m.messages), messageList(expected));
-        ASSERT_FALSE(p.loads.empty());
-        EXPECT_EQ(m.loads.size(), p.loads.size());
-        for (const auto& [extension, text] : p.loads) {
-            const auto it = m.loads.find(extension);
-            ASSERT_NE(it, m.loads.end()) << extension;
-            EXPECT_TRUE(it->second == text) << extension << " differs at " << firstDifference(it->second, text);
-        }
-    }
+    twinrun::expectTwins(std::string(chip.option) + (alternative ? " -P" : ""), macroSource, plainSource, expected);
 }
 
 // ---- The generator.
@@ -328,8 +237,13 @@ Program generate(const Chip& chip, const ArgForm* args, std::size_t argCount) {
                     call += " ,";  // an empty place before a comma
                 else if (arg.written)
                     call += std::string(" ") + arg.written;
-                // Every other call carries a comment.
-                if (++g.cases % 2 == 0) call += "\t; " + std::string(handName(hand));
+                // Calls take turns: no comment, a comment after a tab, and
+                // one straight after the last argument, which must end it.
+                switch (++g.cases % 3) {
+                case 1: call += "\t; " + std::string(handName(hand)); break;
+                case 2: call += ";" + std::string(handName(hand)); break;
+                default: break;
+                }
                 const std::string note = "; " + use.name + ", " + arg.name + ", " + handName(hand) + "\n";
                 both(note);
                 g.macro += call + "\n";
@@ -400,6 +314,12 @@ const NamedCase kNamedCases[] = {
      "\tmb\n"
      "\tmb 5,\n",
      "\t.byte 1\n\t.byte 4\n\t.byte 1\n\t.byte 4\n\t.byte 2\n\t.byte 3\n", {}},
+    // A ";" straight after an argument starts the comment: it is no part of
+    // the argument, and the body's line goes on after the formal.
+    {"SemicolonStraightAfterAnArgumentStartsTheComment",
+     "m\t.macro a\n\t.byte a, 1\n\t.endm\n"
+     "\tm 5;five\n",
+     "\t.byte 5, 1\n", {}},
 };
 
 void PrintTo(const NamedCase& c, std::ostream* os) { *os << c.name; }
