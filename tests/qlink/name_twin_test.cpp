@@ -31,6 +31,7 @@
 namespace nametwins {
 
 using namespace fieldrun;
+using fieldrun::Chip;  // before a Chip another test file of the unit keeps unnamed
 
 struct NameClass {
     const char* what;

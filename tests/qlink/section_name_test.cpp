@@ -18,6 +18,7 @@
 namespace sectionnames {
 
 using namespace fieldrun;
+using fieldrun::Chip;  // before a Chip another test file of the unit keeps unnamed
 
 std::vector<Chip> everyProcessor() {
     std::vector<Chip> out;
