@@ -59,7 +59,7 @@ const char* const kDirectives[] = {"byte", "word", "sect", "define", "section", 
                                    "macro", "endm", "if", "endif", "loop", "struct", "endstruct", "global", "extern",
                                    "text", "data", "org", "end", "include"};
 const char* const kOperatorWords[] = {"HIGH", "LOW", "HIGH16", "LOW16", "SHL", "SHR", "MOD", "HB", "LW"};
-const char* const kDollarNames[] = {"$ISDEFED", "$SYMLEN", "$SYMCMP", "$SYMSUB", "$L1", "$B", "$F"};
+const char* const kDollarNames[] = {"$$", "$ISDEFED", "$SYMLEN", "$SYMCMP", "$SYMSUB", "$L1", "$B", "$F"};
 
 std::vector<NameClass> nameClasses(const Chip& m) {
     std::vector<NameClass> out;
@@ -274,10 +274,13 @@ std::vector<std::string> symbolLines(const std::string& symbols, const std::map<
 // refused (every message at a line that holds a name; never fatal, never a
 // phase error).
 std::set<std::string> refusedIn(Folder& f, const Chip& m, Role role, Route route, const Source& main,
-                                const Source& other, const std::string& row) {
+                                const Source& other, const std::string& row, bool* tooMany) {
     const std::string p = std::string("-p") + m.processor;
     std::set<std::string> refused;
     const auto check = [&](const RunResult& r, const Source& s, const std::string& which) {
+        // Past the error limit the assembler says no more: the caller asks again
+        // with fewer names.
+        for (const AsmMessage& msg : asmMessagesIn(r.out)) *tooMany |= msg.code == "E2";
         EXPECT_NE(r.exitCode, 15) << row << which << "\n" << r.out;
         EXPECT_EQ(r.out.find("Phase error"), std::string::npos) << row << which << "\n" << r.out;
         std::set<std::string> here;
@@ -303,13 +306,26 @@ std::set<std::string> refusedIn(Folder& f, const Chip& m, Role role, Route route
     return refused;
 }
 
-// Macro names the statement scanner reads as something else before a call
-// or the definition's own trailer can reach the macro: refusing them at the
-// ".macro" line is the macro scanner's own rule, with its own table.
-bool unreachableMacroName(const std::string& name) {
-    for (const char* n : {".endm", "$B", "$F"})
-        if (strcasecmp(name.c_str(), n) == 0) return true;
-    return false;
+// A macro named ".endm" is found before the directive, so the trailer of its
+// own definition and of every later one is a call: it goes with the rule of
+// the macro scanner for names a call cannot reach, which has a table of its
+// own.
+bool unreachableMacroName(const std::string& name) { return strcasecmp(name.c_str(), ".endm") == 0; }
+
+// The names of `names` the assembler refuses in the role, asked of halves
+// of them while a run meets the error limit.
+std::set<std::string> refusedAmong(Folder& f, const Chip& m, Role role, Route route,
+                                   const std::vector<std::string>& names, const std::string& row) {
+    Source main, other;
+    program(m, role, names, &main, &other);
+    bool tooMany = false;
+    std::set<std::string> refused = refusedIn(f, m, role, route, main, other, row, &tooMany);
+    if (!tooMany || names.size() < 2) return refused;
+    const std::size_t half = names.size() / 2;
+    refused = refusedAmong(f, m, role, route, {names.begin(), names.begin() + half}, row);
+    const std::set<std::string> rest = refusedAmong(f, m, role, route, {names.begin() + half, names.end()}, row);
+    refused.insert(rest.begin(), rest.end());
+    return refused;
 }
 
 // One row: a -p name, a role, a letter case and a route. The names it refused.
@@ -327,9 +343,8 @@ std::set<std::string> runRow(const Chip& m, Role role, int mode, Route route) {
             if (role == Role::MacroName && unreachableMacroName(s)) continue;
             if (seen.insert(s).second) names.push_back(s);
         }
+    const std::set<std::string> refused = refusedAmong(f, m, role, route, names, row);
     Source main, other;
-    program(m, role, names, &main, &other);
-    const std::set<std::string> refused = refusedIn(f, m, role, route, main, other, row);
 
     // The names taken build as the twin does.
     std::vector<std::string> taken, twins;
