@@ -92,7 +92,9 @@ TEST_F(LoadFileRun, ResolvedFieldsAndSymbolFile) {
 
 // An absolute section's fields against labels of relocatable sections are
 // resolved where the section's origin puts them: "start" in ".text" at 0,
-// "there" in ".data", which follows ".text" at 3.
+// "there" in ".data", which follows ".text" at 3. (The section is defined
+// first: one that only .asect names has no address space without a linker
+// command file.)
 TEST_F(LoadFileRun, AbsoluteSectionFieldsAgainstRelocatableLabels) {
     const std::string source =
         "\t.byte 1, 2\n"
@@ -100,14 +102,15 @@ TEST_F(LoadFileRun, AbsoluteSectionFieldsAgainstRelocatableLabels) {
         "\t.data\n"
         "\t.byte 0\n"
         "there:\t.byte 7\n"
+        "\t.define abs\n"
         "\t.asect abs,100H\n"
         "\t.word start\n"
         "\tjp start\n"
         "\t.word there\n"
         "\tjp there\n";
     ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pOrvoB", "-o"}), 0) << output();
-    EXPECT_EQ(readText("prog.hex"), rec(0, 0, {1, 2, 3}) + rec(0, 3, {0, 7}) +
-                                        rec(0, 0x100, {2, 0, 0xC3, 2, 0, 4, 0, 0xC3, 4, 0}) + kClosing);
+    EXPECT_EQ(readText("prog.hex"), rec(0, 0x100, {2, 0, 0xC3, 2, 0, 4, 0, 0xC3, 4, 0}) + rec(0, 0, {1, 2, 3}) +
+                                        rec(0, 3, {0, 7}) + kClosing);
 }
 
 // Relocatable sections go where a link would put them: each, in order, into

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "chipnames.h"
 #include "fieldrun.h"
 
 // Named: the test files of this program share one unit when built together.
@@ -24,56 +25,11 @@ namespace keywordlabels {
 using namespace fieldrun;
 using qlinktest::symbolValue;
 
-// The names of every chip's predefined sections and address-space keywords;
-// each chip is given all of them.
-const char* const kKeywords[] = {
-    "data", "text", "code", "prog", "rom", "intio", "extio", "INTIO", "EXTIO", "bank0", "bank1", "ram0", "ram1",
-    "dsprom", "rdata", "rfile", "xdata", "velkrom", "bank0_data", "bank1_data", "bank0_bss", "bank1_bss",
-    ".text", ".data", ".bss", ".mmregs", ".vector", "$Pad", "$Entry", "$XRef", "$VectorC", "$VectorR", "$VectorA",
-    "$Vector80", "$Vector87",
-};
+using chipnames::kProcessors;
+using chipnames::Processor;
 
-std::string cased(const std::string& s, int mode) {
-    std::string out = s;
-    bool first = true;
-    for (char& c : out) {
-        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (!letter) continue;
-        const bool upper = mode == 0 ? (c >= 'A' && c <= 'Z') : mode == 1 ? true : mode == 2 ? false : first;
-        c = static_cast<char>(upper ? (c & ~0x20) : (c | 0x20));
-        first = false;
-    }
-    return out;
-}
-
-// Each keyword as written, in capitals, in small letters and capitalised.
-std::vector<std::string> spellings() {
-    std::vector<std::string> out;
-    std::set<std::string> seen;
-    for (const char* k : kKeywords)
-        for (int mode = 0; mode < 4; ++mode) {
-            const std::string s = cased(k, mode);
-            if (seen.insert(s).second) out.push_back(s);
-        }
-    return out;
-}
-
-// Every -p name, with the chip of the data-field tables it lays out like.
-struct Processor {
-    const char* name;
-    const char* like;
-    const char* code;  // its code section's statement, where the chip's own is not open to it
-};
-const Processor kProcessors[] = {
-    {"OrvoN", "OrvoN", nullptr},    {"OrvoI", "OrvoN", nullptr},       {"OrvoB", "OrvoB", nullptr},
-    {"OrvoBL", "OrvoB", nullptr},   {"OrvoBS", "OrvoBS", nullptr},     {"OrvoBSL", "OrvoBS", nullptr},
-    {"OrvoD", "OrvoD", nullptr},    {"OrvoDL", "OrvoD", nullptr},      {"OrvoDS", "OrvoD", nullptr},
-    {"OrvoDSL", "OrvoD", nullptr},  {"Velk", "Velk", nullptr},         {"VelkRa", "Velk", nullptr},
-    {"VelkRe", "Velk", ".sect .text"}, {"DalenF", "DalenF", nullptr},  {"Mirrix", "Mirrix", nullptr},
-    {"DalenA", "DalenA", nullptr},  {"PavoJ", "PavoJ", nullptr},       {"DalenB", "DalenB", nullptr},
-    {"DalenC", "DalenC", nullptr},  {"DalenD", "DalenD", nullptr},     {"Velk+", "Velk+", nullptr},
-    {"VelkMini", "VelkMini", nullptr}, {"Tolq", "Tolq", nullptr},
-};
+// Each keyword in every letter case.
+std::vector<std::string> spellings() { return chipnames::spellings(chipnames::kSectionAndSpaceNames); }
 
 // Local: each label is used by a field before its definition and by one
 // after it. Public: made public in one module, declared external and used in

@@ -106,12 +106,15 @@ int targetOperand(std::string* name) {
     return 0;
 }
 
-// A section name to be made: a plain name (a local or scoped one is error
-// 22); the token after it is current. 0, 58, or -1 when reported.
-int readSectionName(const char** name) {
+// A name to be made (a section's for `.define`, a symbol's for `.bss`): a
+// plain name (a local or scoped one is error 22) and, for a section, none
+// the object writer keeps; the token after it is current. 0, 58, or -1 when
+// reported.
+int readNewName(const char** name, bool section) {
     std::int16_t kind = 0;
     *name = dirReadName(&kind);
     if (!*name) return kErrInvalidOperand;
+    if (section && omfRefuseBookkeepingName(*name)) return -1;
     if (kind != tokName) {
         asmError(kErrLocalSymbolCannotMadePublic, *name);
         return -1;
@@ -136,7 +139,7 @@ int dirText(DirStatement& st) {
 
 int dirBss(DirStatement& st) {
     const char* name = nullptr;
-    if (const int e = readSectionName(&name)) return e;
+    if (const int e = readNewName(&name, false)) return e;
     std::int32_t size = 0, blocking = 0;
     if (const int e = readSizeAndBlocking(&size, &blocking)) return e;
     SectionRecord* bss = omfFindSection(".bss", 1);
@@ -177,6 +180,7 @@ int dirSection(DirStatement&) {
     const char* name = dirReadName(&kind);
     if (!name) return kErrInvalidOperand;
     yyadvance();
+    if (omfRefuseBookkeepingName(name)) return -1;
     SymbolRecord* sym = symLookup(SymbolKey{kSpaceOrdinary, name});
     SectionRecord* s = omfFindSection(name, 0);
     if (s && ((s->flags & kSectPredefined) || (sym && (sym->flags & definedThisPass())))) {
@@ -367,7 +371,14 @@ int emitVector(VectorForm form, ExprValue& v) {
 
 int dirDefine(DirStatement&) {
     const char* name = nullptr;
-    if (const int e = readSectionName(&name)) return e;
+    if (const int e = readNewName(&name, true)) return e;
+    // Section names compare exactly, yet a section directive finds a section
+    // in any letter case: a name that differs from a section's only in case
+    // would lose its attributes to that section, so it is refused.
+    if (const char* other = omfSectionInOtherCase(name)) {
+        asmError(kErrText, std::string("Section '") + name + "' differs from section '" + other + "' only in letter case");
+        return -1;
+    }
     std::int32_t alignment = 0, origin = 0;
     bool hasOrigin = false;
     const SpaceKeywordRow* space = nullptr;

@@ -627,8 +627,11 @@ std::int32_t MatchSectionName(SymbolRecord** symbol) {
     }
     if (!name) return kErrInvalidOperand;
     yyadvance();
+    if (omfRefuseBookkeepingName(name)) return -1;
     if (SectionRecord* found = omfFindSection(name, true)) {
         *symbol = found->symbol;
+        // Reported, yet taken: the statements after it stay as in pass 1.
+        omfRefuseUnplaceable(found);
         return 0;
     }
     SymbolRecord* sym = symLookupOrCreate(SymbolKey{kSpaceOrdinary, name});
@@ -640,7 +643,7 @@ std::int32_t MatchSectionName(SymbolRecord** symbol) {
         *symbol = sym;
         return 0;
     }
-    SectionRecord* created = omfCreateSection(64, 1, sym, 0, 0);
+    SectionRecord* created = omfCreateSection(kClassUnassigned, kSectionOrdinary, sym, 0, 0);
     const NewSectionShape shape = newSectionShape();
     created->unitWidth = shape.unitWidth;
     created->moduleType = shape.moduleType;

@@ -127,6 +127,41 @@ void omfDefineTargetSectionNames() {
     }
 }
 
+namespace {
+// The sections the object writer keeps for itself: the fragment table, the
+// entry address and the call pairs. The linker reads each by its name, so a
+// source's section of one of these names would be read as bookkeeping.
+const char* const kBookkeepingSections[] = {"$Pad", "$Entry", "$XRef"};
+}  // namespace
+
+bool omfRefuseBookkeepingName(const char* name) {
+    for (const char* reserved : kBookkeepingSections)
+        if (name && strcasecmp(name, reserved) == 0) {
+            asmError(kErrText, std::string("Section name '") + name +
+                                   "' is reserved: the assembler writes a section of that name for itself");
+            return true;
+        }
+    return false;
+}
+
+const char* omfSectionInOtherCase(const char* name) {
+    const auto other = [&](const char* candidate) { return strcasecmp(candidate, name) == 0 && std::strcmp(candidate, name) != 0; };
+    if (const SectionRecord* s = omfFindSection(name, 0); s && other(s->name)) return s->name;
+    const SectionSet set = asmPredefinedSections();
+    for (int i = 0; i < set.count; ++i)
+        if (other(set.rows[i].name)) return set.rows[i].name;
+    return nullptr;
+}
+
+bool omfRefuseUnplaceable(const SectionRecord* section) {
+    if (!asmOpt(kOptAbsolute) || section->spaceClass != kClassUnassigned) return false;
+    const SymbolRecord* sym = section->symbol;
+    if (g_asm.pass < 2 || !sym || (sym->flags & kSymDefined2)) return false;
+    asmError(kErrText, std::string("Section '") + section->name +
+                           "' has no address space: with -a no linker command file assigns one; make it with .define");
+    return true;
+}
+
 extern "C" SectionRecord* omfFindSection(const char* name, std::int32_t mark) {
     if (!g_sectionIndexValid) {
         g_sectionIndex.clear();

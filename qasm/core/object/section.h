@@ -87,6 +87,23 @@ void omfDefineTargetSectionNames();
 // The section list changed other than by omfCreateSection (sections dropped,
 // reordered, renamed): the name index is made again at the next search.
 void omfSectionListChanged();
+// ---- Names a section directive may not take, and sections qasm -a cannot place.
+// The class of a section made by naming it (`.sect`, `.usect`, `.asect`,
+// `.sblock`) without a `.define`: its address space is the one the linker's
+// command file assigns it.
+constexpr std::uint8_t kClassUnassigned = 64;
+// Whether `name` is, in any letter case, a bookkeeping section the object
+// writer makes for itself ("$Pad", "$Entry", "$XRef"); such a name is
+// reported at the statement, which then takes no section.
+bool omfRefuseBookkeepingName(const char* name);
+// The name of a section, or of one of the target's predefined sections
+// (which pass 2 no longer holds when unused), that differs from `name` only
+// in letter case; null when there is none.
+const char* omfSectionInOtherCase(const char* name);
+// Pass 2, absolute output: a section of kClassUnassigned named for the first
+// time in the pass is reported at that statement, since no command file can
+// give it a space. True when reported.
+bool omfRefuseUnplaceable(const SectionRecord* section);
 // One predefined section from a row of a target's set; it becomes current.
 SectionRecord* omfCreateSectionFromTemplate(const SectionTemplateRow& row);
 // The section the layout makes current: that of the last predefined row.
