@@ -28,7 +28,8 @@ protected:
 
 private:
     bool Registers(REGORVONCANON& out);
-    int64_t StackPointer();
+    static int64_t StackPointer(const REGORVONCANON& r);
+    static const StackLayout& Layout(const REGORVONCANON& r);
 };
 
 class NrNorvaneOrvoBDebugger : public NrNorvaneDebugger {
