@@ -92,7 +92,7 @@ TEST_F(Targets, OrvoNStackWalkAndCallStackText) {
     // _main at 2 (inside its block), called from _helper at 5.
     c.pc = 2;
     c.orvoN.regs[nwb::kOrvoNIX] = 0x100;
-    c.put(65, 0x100, {0x00, 0x02, 0x77, 0x05, 0x00, 0x00});  // previous frame 200h, return to 5
+    c.put(65, 0x100, {0x00, 0x02, 0x00, 0x05, 0x00, 0x00});  // previous frame 200h, return to 5
     c.put(65, 0x200, {0x00, 0x03, 0x00, 0x20, 0x00, 0x00});  // return to 20h: no code
     rig.host.put(65, 0x104, {42, 0, 0});                     // _n of _main's frame
     const nwb::StackFrames frames = rig.target->BuildStackFrames();
