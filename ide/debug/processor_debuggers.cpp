@@ -179,6 +179,14 @@ int64_t NrNorvaneOrvoBDebugger::GetReturnAddress() {
     return fp == -1 ? -1 : GetSavedReturnAddress(fp);
 }
 
+int64_t NrNorvaneOrvoBDebugger::ReturnAtStackPointer() {
+    OrvoBRegStructure r;
+    if (!RegStructure(r)) return -1;
+    const int64_t at = Physical(r.sp);
+    const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), Stack(kProcessorOrvoB).valueUnits, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : Physical(v);
+}
+
 int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
     if (!Pandex() || !SendCommand(targetconn::code::kReadRegisters, kCommandTimeoutMs)) return -1;
     tagOrvoBRegs r;
@@ -272,8 +280,10 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
            IsCSourceFile(GetSourceFile(static_cast<uint32_t>(pc)))) {
         StackFrameNode node{static_cast<int32_t>(frame), static_cast<uint32_t>(pc)};
         if (frames.empty() && atEntry) {
+            // The function's frame is not made yet: its return stands at the stack pointer, and
+            // the frame pointer is still the caller's.
             node.frameBase = static_cast<int32_t>(GetPrologueFrameBase());
-            pc = GetReturnAddress();
+            pc = ReturnAtStackPointer();
         } else {
             pc = GetSavedReturnAddress(frame);
             frame = GetPreviousFrame(frame);

@@ -57,7 +57,8 @@ public:
         t += mode_.adl ? "\tld\tsp,0FFF000h\n" : "\tld\tsp,stack_top\n";
         t += "\tcall\t_main\ndone:\tjr\tdone\n";
         t += "_asmr:\n\tld\tb,3\naloop:\tdjnz\taloop\n\tret\n";
-        t += "\t.sect\t\".lhf\"\n__ihelp:\n\tex\t(sp),hl\n\tinc\thl\n\tinc\thl\n\tex\t(sp),hl\n\tret\n";
+        // The helper returns behind the two bytes that follow its call.
+        t += "\t.sect\t\".lhf\"\n__ihelp:\n\tpop\thl\n\tinc\thl\n\tinc\thl\n\tjp\t(hl)\n";
         t += "\t.data\n\t.space\t400h\nstack_top:\n";
         return t;
     }
@@ -133,7 +134,9 @@ private:
                   kCodeSection + "\"\n";
         Line("/* prog.c */");
         Line("short g;");
-        std::string data = "\t.data\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:\t.word\t0\n";
+        // In ADL mode a store of HL writes three bytes: each variable keeps a third byte for it.
+        const std::string word = mode_.adl ? "\t.word\t0\n\t.byte\t0\n" : "\t.word\t0\n";
+        std::string data = "\t.data\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:" + word;
         for (int k = 1; k <= depth_; ++k) {
             CFunctionLines f;
             const std::string name = "f" + Num(k);
@@ -185,7 +188,7 @@ private:
             At(f.close);
             Epilogue();
             module_ += "\t.endfunc\t" + Num(f.close) + "\n";
-            data += "\t.global\t_t_" + Num(k) + "\n_t_" + Num(k) + ":\t.word\t0\n";
+            data += "\t.global\t_t_" + Num(k) + "\n_t_" + Num(k) + ":" + word;
         }
         main_.open = Line("int main(void) {");
         main_.callChain = Line("    f1(" + Num(ArgA(1)) + ", " + Num(ArgB(1)) + ");");
