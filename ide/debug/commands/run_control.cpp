@@ -667,6 +667,8 @@ unsigned NrDebugCommands::StepOverInstruction(uint32_t pc) {
 // `returnAddress` becomes a C function's prologue return address.
 void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* units, int64_t& returnAddress) {
     const bool isC = IsCFileAt(pc);
+    // The stack at the call itself, before any target's name lookup may have executed it.
+    const int64_t base0 = isC ? FrameBase() : kUnknownFrameBase;
     int extra = 0;
     std::string name;
     if (isC && debugger_->GetCurrentFunctionName(units, name)) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
@@ -689,15 +691,14 @@ void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* 
         returnAddress = debugger_->GetPrologueReturnAddress();
         if (returnAddress == -1) throw StepEnded{};
         // A recursive call can stop at the same return address deeper down: the call is over
-        // once the stack is above the frame it was entered with.
-        const int64_t base0 = FrameBase();
+        // once the stack is back where it stood at the call.
         for (;;) {
             plant();
             RunAndWaitForStop();
             const uint32_t p = ReadPC();
             if (p != target) break;
             const int64_t base = FrameBase();
-            if (breakpoints_.HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0) break;
+            if (breakpoints_.HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
         }
     }
     if (placed && session_.TemporaryBreakpoint() == target) {
