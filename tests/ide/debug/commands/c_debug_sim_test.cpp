@@ -12,12 +12,9 @@
 namespace cmdtest {
 namespace {
 
+// A chip mode: the family's project on its simulator (SimFamily's text unused) and its frames.
 struct CChip {
-    const char* name;
-    const char* chip;
-    const char* family;
-    const char* emulator;
-    int processor;
+    SimFamily family;
     CMode mode;
 };
 
@@ -26,7 +23,7 @@ struct CCase {
     int depth;
     bool cFirst;  // the C module first in its section
 };
-void PrintTo(const CCase& c, std::ostream* out) { *out << c.chip.name << (c.cFirst ? " first" : " behind"); }
+void PrintTo(const CCase& c, std::ostream* out) { *out << c.chip.family.name << (c.cFirst ? " first" : " behind"); }
 
 // Pumps of the user's input that see the link's PC stand still before a step counts as one that
 // does not advance.
@@ -37,7 +34,7 @@ protected:
     void SetUp() override {
         const CCase& c = GetParam();
         program_ = std::make_unique<CProgram>(c.chip.mode, c.depth);
-        OpenProject(c.chip.chip, c.chip.family, c.chip.emulator, c.chip.processor);
+        OpenProject(c.chip.family);
         const CProgram& p = *program_;
         std::ofstream(dir_ + "prog.c") << p.Source();
         std::ofstream(dir_ + "crt.s") << p.Startup();
@@ -45,7 +42,7 @@ protected:
         std::ofstream(dir_ + "lib.s") << p.NoLinesModule();
         std::ofstream(dir_ + "other.s") << p.OtherModule();
         std::ofstream(dir_ + "c.lnk") << "assign " << kCodeSection << " ROM\nassign .lhf ROM\n";
-        const std::string qasm = std::string(QASM_PATH) + " -p" + c.chip.mode.qasmProcessor;
+        const std::string qasm = std::string(QASM_PATH) + " -p" + c.chip.family.qasmProcessor;
         for (const char* s : {"crt.s", "lib.s", "other.s"}) ASSERT_EQ(Run(qasm + " -o " + s), 0) << s;
         ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << ReadLog();
         const std::string inputs = c.cFirst ? "crt.o prog.o lib.o c.lnk" : "crt.o other.o prog.o lib.o c.lnk";
@@ -111,7 +108,7 @@ protected:
     };
     Registers ReadRegisters() {
         Registers r;
-        if (GetParam().chip.processor == nwb::kProcessorOrvoN) {
+        if (GetParam().chip.family.processor == nwb::kProcessorOrvoN) {
             EXPECT_EQ(group_.SendCommand(code::kReadRegisters), 1);
             targetconn::REGORVONCANON regs;
             Sim()->GetRegOrvoN(regs);
@@ -303,16 +300,17 @@ TEST_P(CDebugOnSimulator, StepIntoEachCallFormEnds) {
     EXPECT_EQ(ReadShort(GlobalAddress("_g")), CProgram::ValueBlockX(p.Depth()));
 }
 
-const CChip kOrvoNAdl{"OrvoN_Adl", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, {"OrvoN", 3, true}};
-const CChip kOrvoNAdlOff{"OrvoN_AdlOff", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, {"OrvoN", 2, false}};
-const CChip kOrvoB{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, {"OrvoB", 2, false}};
+const CChip kOrvoNAdl{{"OrvoN_Adl", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""}, {3, true}};
+const CChip kOrvoNAdlOff{{"OrvoN_AdlOff", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
+                         {2, false}};
+const CChip kOrvoB{{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""}, {2, false}};
 
 INSTANTIATE_TEST_SUITE_P(Chips, CDebugOnSimulator,
                          testing::Values(CCase{kOrvoNAdl, 5, false}, CCase{kOrvoNAdl, 1, true},
                                          CCase{kOrvoNAdlOff, 5, false}, CCase{kOrvoNAdlOff, 2, true},
                                          CCase{kOrvoB, 5, false}, CCase{kOrvoB, 3, true}),
                          [](const testing::TestParamInfo<CCase>& info) {
-                             return std::string(info.param.chip.name) + "_Depth" + std::to_string(info.param.depth) +
+                             return std::string(info.param.chip.family.name) + "_Depth" + std::to_string(info.param.depth) +
                                     (info.param.cFirst ? "_CFirst" : "_CBehind");
                          });
 

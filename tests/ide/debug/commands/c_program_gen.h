@@ -29,10 +29,9 @@ struct CMainLines {
     int open = 0, callChain = 0, helper = 0, asmRoutine = 0, noLines = 0, assign = 0, close = 0;
 };
 
-// How a chip mode's frames and code look: the assembler's processor, the bytes of a saved frame
-// pointer, return address and pushed argument, and whether the code is ADL code.
+// How a chip mode's frames and code look: the bytes of a saved frame pointer, return address and
+// pushed argument, and whether the code is ADL code.
 struct CMode {
-    const char* qasmProcessor;
     int slot;
     bool adl;
 };
