@@ -316,3 +316,72 @@ INSTANTIATE_TEST_SUITE_P(Chips, CDebugOnSimulator,
 
 }  // namespace
 }  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+// Step Into of a C call on the Velk and the VelkPlus: the target's name lookup executes the call,
+// and the step ends on the callee's first line, then on its next, then back on the caller's next
+// line; a call of an assembly routine without lines is run over.
+struct VelkChip {
+    SimFamily family;
+    const char* stack;  // the start-up's stack set-up
+};
+void PrintTo(const VelkChip& c, std::ostream* out) { *out << c.family.name; }
+
+class VelkStepInto : public CommandsTest, public testing::WithParamInterface<VelkChip> {};
+
+TEST_P(VelkStepInto, ACallEndsInTheCalleesFirstLineAndARoutineIsRunOver) {
+    const VelkChip& c = GetParam();
+    OpenProject(c.family);
+    std::ofstream(dir_ + "prog.c") << "/* prog.c */\n"  // 1
+                                      "void f(void) {\n"  // 2
+                                      "    g = 1;\n"      // 3
+                                      "}\n"               // 4
+                                      "int main(void) {\n"  // 5
+                                      "    f();\n"        // 6
+                                      "    routine();\n"  // 7
+                                      "    g = 2;\n"      // 8
+                                      "}\n";              // 9
+    std::ofstream(dir_ + "crt.s") << "\t.global start, _routine\n\t.extern _main\n\t.vector reset = start\n\t.text\n"
+                                     "start:\n\tsrp\t#10h\n\t"
+                                  << c.stack
+                                  << "\n\tcall\t_main\ndone:\tjr\tdone\n_routine:\n\tnop\n\tnop\n\tret\n";
+    std::ofstream(dir_ + "prog.s") << "\t.file\t\"prog.c\"\n\t.global _f, _main\n\t.extern _routine\n\t.text\n"
+                                      "\t.sym\t_f, _f, 32, 2, 0\n\t.func\t2\n_f:\n\t.line\t2\n\tnop\n\t.line\t3\n\tnop\n\tnop\n"
+                                      "\t.line\t4\n\tret\n\t.endfunc\t4\n"
+                                      "\t.sym\t_main, _main, 36, 2, 0\n\t.func\t5\n_main:\n\t.line\t5\n\tnop\n"
+                                      "\t.line\t6\n\tcall\t_f\n\t.line\t7\n\tcall\t_routine\n\t.line\t8\n\tnop\n"
+                                      "\t.line\t9\n\tret\n\t.endfunc\t9\n";
+    const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
+    ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    std::string source = Source();
+    project_.AddSourceFile(source);
+    MarkLine(6);
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    ASSERT_TRUE(WaitHalted());
+    ASSERT_EQ(LineOfPc(), 6);
+    views_.marks[Source()].clear();
+    group_.SyncBreakpoints(0);
+    ForgetStops();
+    for (int line : {2, 3, 4, 7, 8}) {
+        group_.Run(nwb::res::ID_DEBUG_STEP_INTO);
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+        ASSERT_EQ(LineOfPc(), line);
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, VelkStepInto,
+    testing::Values(VelkChip{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                             "ld\tsph,#0\n\tld\tspl,#0F0h"},
+                    VelkChip{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
+                             "ld\tspl,#70h"}),
+    [](const testing::TestParamInfo<VelkChip>& info) { return std::string(info.param.family.name); });
+
+}  // namespace
+}  // namespace cmdtest
