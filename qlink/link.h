@@ -534,6 +534,8 @@ struct LinkState {
     std::vector<const char*> referencedOrder;
     RecordPool<KeptSymbol> keptStore;
     RecordPool<ModuleNode> moduleNodes;  // of the symbols' module lists
+    // Kept debug records whose value is an address in their section (statics, a function's
+    // blocks): made addresses after placement.
     std::vector<KeptSymbol*> statics;
     std::unordered_map<const char*, std::pair<LinkInput*, LibraryMember*>> libraryIndex;
 

@@ -319,7 +319,9 @@ void lnkReadObject(LinkInput* in) {
         case kClassStatic:
             if (s.type != 0) {
                 keep();
-                in->kept.push_back(kept);
+                // A function's own static (its blocks' too) stays in the function's scope.
+                if (inFunction && function) attach(kept);
+                else in->kept.push_back(kept);
                 g_lnk->statics.push_back(kept);
             } else if (auxCount >= 1 && frag) {
                 frag->sectionSymbolIndex = i;
@@ -336,8 +338,15 @@ void lnkReadObject(LinkInput* in) {
                 }
             }
             break;
-        case kClassAutomatic: case kClassRegister: case kClassArgument: case kClassBlock:
+        case kClassAutomatic: case kClassRegister: case kClassArgument:
             if (auxCount && inFunction && function) attach(keep());
+            break;
+        case kClassBlock:
+            // A block's begin and end are addresses in its section: they move with it.
+            if (auxCount && inFunction && function) {
+                attach(keep());
+                if (frag) g_lnk->statics.push_back(kept);
+            }
             break;
         case kClassMember: case kClassStructTag: case kClassUnionMember: case kClassUnionTag: case kClassTypedef:
         case kClassEnumTag: case kClassEnumMember: case kClassBitField: case kClassEndOfStruct:

@@ -119,16 +119,16 @@ const FamilyRow kRows[] = {
      .externalBank = ExternalBank::PeripheralBlock,
      .stack = {4, 4, 4, 0xFFFFFFFF},
      .expression = kPeripheralExpressions,
-     .stepIntoEntersCall = true,
      .codeMemoryClass = CodeMemoryClass::Long,
      .startupWriter = StartupWriter::OrvoD},
-    // The saved frame is three units of which the walk keeps the first two.
+    // A frame's saved frame pointer and return address are as wide as the mode's addresses: two
+    // bytes with ADL mode off, three in ADL mode.
     {.emulatorType = emu::kOrvoN,
-     .stack = {3, 3, 3, 0xFFFF},
+     .stack = {2, 2, 2, 0xFFFF},
+     .longStack = {3, 3, 3, 0xFFFFFF},
      .returnStack = {.returnBytes = 2, .longReturnBytes = 3},
      .expression = kOrvoNExpressions,
      .addressModeBeforeRun = true,
-     .stepIntoEntersCall = true,
      .vectorFromStartupPc = true,
      .codeMemoryClass = CodeMemoryClass::Long,
      .startupWriter = StartupWriter::OrvoN},

@@ -117,6 +117,9 @@ struct FamilyRow {
     WatchBytes watch{};
     ExternalBank externalBank = ExternalBank::None;
     StackLayout stack{};
+    // The frame in the long address mode (OrvoN's ADL mode), whose saved frames and returns are
+    // as wide as its addresses; valueUnits 0: the family has no such mode.
+    StackLayout longStack{};
     ReturnStack returnStack{};
     // The section whose code the source-level steps pass through without stopping (the
     // overlay manager); null when none.
@@ -136,9 +139,6 @@ struct FamilyRow {
     // Before a run the target's address mode is read from its registers: it decides how the
     // disassembler reads a call.
     bool addressModeBeforeRun = false;
-    // The target's own Step Into already enters the call, so a source-level step into does not
-    // send one more.
-    bool stepIntoEntersCall = false;
     // The emulator takes its firmware only from a version floor on; an older one keeps its own.
     bool firmwareVersionFloor = false;
     // A project whose ROM ends below the chip's program memory has its reset vector just below

@@ -65,29 +65,37 @@ bool NrNorvaneOrvoNDebugger::Registers(REGORVONCANON& out) {
     return true;
 }
 
-int64_t NrNorvaneOrvoNDebugger::StackPointer() {
-    REGORVONCANON r;
-    if (!Registers(r)) return -1;
-    return r.Adl() ? r.regs[kOrvoNSPL] : (r.regs[kOrvoNSPS] & 0xFFFF);
+int64_t NrNorvaneOrvoNDebugger::StackPointer(const REGORVONCANON& r) {
+    return r.Adl() ? r.regs[kOrvoNSPL] & 0xFFFFFF : (r.regs[kOrvoNSPS] & 0xFFFF);
+}
+
+// The frame of the mode the registers show: its saved values are as wide as its addresses.
+const StackLayout& NrNorvaneOrvoNDebugger::Layout(const REGORVONCANON& r) {
+    const FamilyRow& row = FamilyRowOfProcessor(kProcessorOrvoN);
+    return r.Adl() ? row.longStack : row.stack;
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetPrologueFrameBase() {
-    const int64_t sp = StackPointer();
-    return sp == -1 ? kUnknownFrameBase : sp - Stack(kProcessorOrvoN).prologueBias;
+    REGORVONCANON r;
+    return Registers(r) ? StackPointer(r) - Layout(r).prologueBias : kUnknownFrameBase;
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetFramePointer() {
     REGORVONCANON r;
-    return Registers(r) ? int64_t{r.regs[kOrvoNIX]} : -1;
+    return Registers(r) ? int64_t{r.regs[kOrvoNIX] & Layout(r).previousFrameMask} : -1;
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetSavedReturnAddress(int64_t frame) {
-    const StackLayout& stack = Stack(kProcessorOrvoN);
+    REGORVONCANON r;
+    if (!Registers(r)) return -1;
+    const StackLayout& stack = Layout(r);
     return ReadValue(static_cast<uint32_t>(frame + stack.returnOffset), stack.valueUnits, kSpaceCodeMemory, false);
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetPreviousFrame(int64_t frame) {
-    const StackLayout& stack = Stack(kProcessorOrvoN);
+    REGORVONCANON r;
+    if (!Registers(r)) return -1;
+    const StackLayout& stack = Layout(r);
     const int64_t v = ReadValue(static_cast<uint32_t>(frame), stack.valueUnits, kSpaceCodeMemory, false);
     return v == -1 ? -1 : (v & stack.previousFrameMask);
 }
@@ -98,8 +106,9 @@ int64_t NrNorvaneOrvoNDebugger::GetReturnAddress() {
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetPrologueReturnAddress() {
-    const int64_t sp = StackPointer();
-    return sp == -1 ? -1 : ReadValue(static_cast<uint32_t>(sp), Stack(kProcessorOrvoN).valueUnits, kSpaceCodeMemory, false);
+    REGORVONCANON r;
+    if (!Registers(r)) return -1;
+    return ReadValue(static_cast<uint32_t>(StackPointer(r)), Layout(r).valueUnits, kSpaceCodeMemory, false);
 }
 
 // A call pushes three bytes in ADL mode (on SPL), two otherwise (on SPS), least significant first.
@@ -168,6 +177,14 @@ int64_t NrNorvaneOrvoBDebugger::GetPreviousFrame(int64_t frame) {
 int64_t NrNorvaneOrvoBDebugger::GetReturnAddress() {
     const int64_t fp = GetFramePointer();
     return fp == -1 ? -1 : GetSavedReturnAddress(fp);
+}
+
+int64_t NrNorvaneOrvoBDebugger::ReturnAtStackPointer() {
+    OrvoBRegStructure r;
+    if (!RegStructure(r)) return -1;
+    const int64_t at = Physical(r.sp);
+    const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), Stack(kProcessorOrvoB).valueUnits, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : Physical(v);
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
@@ -263,8 +280,10 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
            IsCSourceFile(GetSourceFile(static_cast<uint32_t>(pc)))) {
         StackFrameNode node{static_cast<int32_t>(frame), static_cast<uint32_t>(pc)};
         if (frames.empty() && atEntry) {
+            // The function's frame is not made yet: its return stands at the stack pointer, and
+            // the frame pointer is still the caller's.
             node.frameBase = static_cast<int32_t>(GetPrologueFrameBase());
-            pc = GetReturnAddress();
+            pc = ReturnAtStackPointer();
         } else {
             pc = GetSavedReturnAddress(frame);
             frame = GetPreviousFrame(frame);

@@ -28,7 +28,8 @@ protected:
 
 private:
     bool Registers(REGORVONCANON& out);
-    int64_t StackPointer();
+    static int64_t StackPointer(const REGORVONCANON& r);
+    static const StackLayout& Layout(const REGORVONCANON& r);
 };
 
 class NrNorvaneOrvoBDebugger : public NrNorvaneDebugger {
@@ -60,6 +61,8 @@ public:
 private:
     bool RegStructure(OrvoBRegStructure& out);
     int64_t Physical(int64_t logical);
+    // The return address a call left at the stack pointer, physical; -1 when unread.
+    int64_t ReturnAtStackPointer();
 
     int cbar_ = 0;
     int64_t overlayStart_ = -1, overlayEnd_ = -1;

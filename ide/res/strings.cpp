@@ -239,6 +239,7 @@ constexpr Entry kStrings[] = {
     {IDS_INSTRUCTION_REFUSED, "The simulator refused the instruction at 0x%X: %s (error %d).\n"},
     {IDS_INSTRUCTION_REFUSED_NO_REASON, "The simulator refused the instruction at 0x%X (error %d).\n"},
     {IDS_STEP_OUT_NO_RETURN, "Step Out: no call's return on the stack; the program stays where it stands.\n"},
+    {IDS_STEP_INTO_CALL_NOT_RUN, "Step Into: the target did not execute the call; the program stays where it stands.\n"},
     {IDS_INTERRUPT_NOT_TAKEN, "The simulator took no interrupt at 0x%X: %s (error %d).\n"},
     {IDS_RUN_BUILD_HAS_ERRORS, "The last build has errors (see the Build pane): the program does not run.\n"},
     {IDS_RUN_SESSION_ENDED, "The debug session ended while the command waited: no new session is started.\n"},

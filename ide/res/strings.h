@@ -226,6 +226,8 @@ enum StringId : unsigned {
     IDS_INSTRUCTION_REFUSED_NO_REASON = 62014,
     // Step Out of code outside a C function where no call's return stands on the stack.
     IDS_STEP_OUT_NO_RETURN = 62015,
+    // Step Into of a call the target did not execute.
+    IDS_STEP_INTO_CALL_NOT_RUN = 62016,
     // An interrupt the target could not take: where the program stopped, the reason and the
     // target's error code.
     IDS_INTERRUPT_NOT_TAKEN = 62018,

@@ -384,6 +384,7 @@ private:
     void StepIntoInstruction(const StepScope& scope);
     void StepIntoLine(uint32_t pc, const StepScope& scope);
     std::optional<uint32_t> StepIntoRound(uint32_t pc, const StepScope& scope);
+    std::optional<uint32_t> RunOverCall(uint32_t back, const StepScope& scope);
     std::optional<uint32_t> SettleAfterStep(const StepScope& scope);
     void StepOverLine(uint32_t pc, const StepScope& scope);
     unsigned StepOverInstruction(uint32_t pc);

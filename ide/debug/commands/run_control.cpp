@@ -531,39 +531,46 @@ void NrDebugCommands::StepIntoLine(uint32_t pc, const StepScope& scope) {
 }
 
 // One round of Step Into from `pc`: the PC the next round starts from, or none when the step is
-// done.
+// done. Every round executes at least one instruction: a call is entered in the callee's first
+// line when it has line records, else run over to its return, so a round never starts again
+// where the last one did.
 std::optional<uint32_t> NrDebugCommands::StepIntoRound(uint32_t pc, const StepScope& scope) {
     uint16_t units[kCodeUnitsMax];
     ReadCodeAt(pc, units);
     const int n = disassembly_.GetCallLength(units);
-    if (n <= 0) {
+    if (n <= 0 || !IsCFileAt(pc)) {
         SendCommand(code::kStepInto, kDefaultTimeoutMs);
         return SettleAfterStep(scope);
     }
     std::string name;
     int extra = 0;
-    bool named = false;
-    if (!IsCFileAt(pc)) {
+    if (debugger_->GetCurrentFunctionName(units, name)) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+    // A helper's call with its immediate bytes: run over both.
+    if (extra != 0) return RunOverCall(pc + static_cast<uint32_t>(n + extra), scope);
+    // Some targets' name lookup executes the call, others only look at the code: the call is
+    // executed once either way.
+    uint32_t p = ReadPC();
+    if (p == pc) {
         SendCommand(code::kStepInto, kDefaultTimeoutMs);
-    } else {
-        named = debugger_->GetCurrentFunctionName(units, name);
-        if (named) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+        p = ReadPC();
+        if (p == pc) {
+            OutputDebug(res::LoadString(res::IDS_STEP_INTO_CALL_NOT_RUN));
+            throw StepEnded{};
+        }
     }
-    if (!named) return SettleAfterStep(scope);
-    if (extra == 0) {
-        // Into the call: done on a line, on from a function's code, else over it as below.
-        const bool stepsIn = FamilyRowOf(scope.type).stepIntoEntersCall;
-        if (!stepsIn) SendCommand(code::kStepInto, kDefaultTimeoutMs);
-        const uint32_t p = ReadPC();
-        if (p == kNoPc) throw StepEnded{};
-        if (scope.hasLines && HasLineAt(p)) return std::nullopt;
-        uint32_t fs = 0, fe = 0, fl = 0;
-        // Every round reads the instruction where it is now.
-        if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) return p;
-        if (stepsIn) return std::nullopt;
-    }
-    // A helper's call (with its immediate bytes) or a call without code of its own: run over it.
-    RunTo(pc + static_cast<uint32_t>(n + extra));
+    if (p == kNoPc) throw StepEnded{};
+    if (scope.hasLines && HasLineAt(p)) return std::nullopt;
+    // A function of the debug records: on through its prologue to its first line.
+    uint32_t fs = 0, fe = 0, fl = 0;
+    if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) return p;
+    // Code without lines: over the call to the caller's next line.
+    return RunOverCall(pc + static_cast<uint32_t>(n), scope);
+}
+
+// Runs to a call's return at `back` (from the call or from inside the callee): none when the
+// step is done there, else where it goes on.
+std::optional<uint32_t> NrDebugCommands::RunOverCall(uint32_t back, const StepScope& scope) {
+    RunTo(back);
     const uint32_t now = ReadPC();
     if (now == kNoPc) throw StepEnded{};
     if (scope.hasLines && !HasLineAt(now)) return now;
@@ -661,6 +668,8 @@ unsigned NrDebugCommands::StepOverInstruction(uint32_t pc) {
 // `returnAddress` becomes a C function's prologue return address.
 void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* units, int64_t& returnAddress) {
     const bool isC = IsCFileAt(pc);
+    // The stack at the call itself, before any target's name lookup may have executed it.
+    const int64_t base0 = isC ? FrameBase() : kUnknownFrameBase;
     int extra = 0;
     std::string name;
     if (isC && debugger_->GetCurrentFunctionName(units, name)) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
@@ -683,15 +692,14 @@ void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* 
         returnAddress = debugger_->GetPrologueReturnAddress();
         if (returnAddress == -1) throw StepEnded{};
         // A recursive call can stop at the same return address deeper down: the call is over
-        // once the stack is above the frame it was entered with.
-        const int64_t base0 = FrameBase();
+        // once the stack is back where it stood at the call.
         for (;;) {
             plant();
             RunAndWaitForStop();
             const uint32_t p = ReadPC();
             if (p != target) break;
             const int64_t base = FrameBase();
-            if (breakpoints_.HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base > base0) break;
+            if (breakpoints_.HasBreakpointAt(p) || base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
         }
     }
     if (placed && session_.TemporaryBreakpoint() == target) {

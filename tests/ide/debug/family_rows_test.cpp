@@ -227,12 +227,6 @@ TEST(FamilyRows, AddressModeBeforeRunPerType) {
                        {false, false, false, false, false, false, false, true, false});
 }
 
-// The Step Into of OrvoD's peripheral type and of OrvoN already enters the call.
-TEST(FamilyRows, StepIntoEntersCallPerType) {
-    ExpectColumn<bool>(&nwb::FamilyRow::stepIntoEntersCall,
-                       {false, false, false, false, false, false, true, true, false});
-}
-
 // Only VelkPlus takes firmware from a version floor on.
 TEST(FamilyRows, FirmwareVersionFloorPerType) {
     ExpectColumn<bool>(&nwb::FamilyRow::firmwareVersionFloor,

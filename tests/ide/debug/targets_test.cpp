@@ -87,10 +87,12 @@ TEST_F(Targets, OrvoNStackWalkAndCallStackText) {
     Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
     ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
     FakeComm& c = *rig.comm;
+    // ADL mode, as the C compiler's code runs: frames of 3-byte values.
+    c.orvoN.regs[nwb::kOrvoNMode] = 1;
     // _main at 2 (inside its block), called from _helper at 5.
     c.pc = 2;
     c.orvoN.regs[nwb::kOrvoNIX] = 0x100;
-    c.put(65, 0x100, {0x00, 0x02, 0x77, 0x05, 0x00, 0x00});  // previous frame 200h, return to 5
+    c.put(65, 0x100, {0x00, 0x02, 0x00, 0x05, 0x00, 0x00});  // previous frame 200h, return to 5
     c.put(65, 0x200, {0x00, 0x03, 0x00, 0x20, 0x00, 0x00});  // return to 20h: no code
     rig.host.put(65, 0x104, {42, 0, 0});                     // _n of _main's frame
     const nwb::StackFrames frames = rig.target->BuildStackFrames();
@@ -109,8 +111,7 @@ TEST_F(Targets, OrvoNStackWalkAndCallStackText) {
     // At a function's entry: the frame base and return address from the stack pointer.
     c.pc = 4;
     c.orvoN.regs[nwb::kOrvoNSPL] = 0x150;
-    c.orvoN.regs[nwb::kOrvoNSPS] = 0x9999;
-    c.orvoN.regs[nwb::kOrvoNMode] = 1;  // ADL: the 24-bit stack pointer
+    c.orvoN.regs[nwb::kOrvoNSPS] = 0x9999;  // ADL: the 24-bit stack pointer
     c.put(65, 0x150, {0x02, 0x00, 0x00});
     const nwb::StackFrames entry = rig.target->BuildStackFrames();
     ASSERT_EQ(entry.size(), 3u);
@@ -139,6 +140,7 @@ TEST_F(Targets, EvaluateUsesThePcsFrame) {
     Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
     ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
     rig.comm->pc = 2;
+    rig.comm->orvoN.regs[nwb::kOrvoNMode] = 1;  // ADL mode
     rig.comm->orvoN.regs[nwb::kOrvoNIX] = 0x100;
     rig.host.put(65, 0x106, {7, 0, 0});  // _i at frame offset 6
     rig.host.put(65, 6, {0x34, 0x12});   // _g
@@ -150,7 +152,7 @@ TEST_F(Targets, EvaluateUsesThePcsFrame) {
     EXPECT_EQ(rig.host.writes[0].address, 0x106u);
     // In the prologue the frame base comes from the stack pointer.
     rig.comm->pc = 0;
-    rig.comm->orvoN.regs[nwb::kOrvoNSPS] = 0x203;
+    rig.comm->orvoN.regs[nwb::kOrvoNSPL] = 0x203;
     rig.host.put(65, 0x204, {3, 0, 0});  // _n at 200h + 4
     EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("n")), "n = 3 ");
 }
@@ -253,13 +255,14 @@ TEST_F(Targets, PrimitivesPerProcessor) {
     EXPECT_EQ(nwb::CreateNorvaneDebugger(7, host, nullptr), nullptr);
 }
 
-// The stack face of the family rows, per family with frames: the frame base at entry, the saved
-// return address and the previous frame of a frame at 1000h, and the same "unknown frame base"
-// when the registers cannot be read.
+// The stack face of the family rows, per family with frames (OrvoN in each of its modes): the
+// frame base at entry, the saved return address and the previous frame of a frame at 1000h, and
+// the same "unknown frame base" when the registers cannot be read.
 TEST_F(Targets, StackLayoutPerFamily) {
     struct Case {
         const char* name;
         int emulatorType;
+        bool longMode;
         nwb::StackLayout layout;
         int64_t frameBase, savedReturn, previousFrame;
     };
@@ -267,13 +270,16 @@ TEST_F(Targets, StackLayoutPerFamily) {
     // return address 12345678h; the stack pointer 300h.
     const std::vector<uint8_t> frame = {0x00, 0x20, 0x7F, 0x00, 0x78, 0x56, 0x34, 0x12};
     const Case cases[] = {
-        {"OrvoN", 9, {3, 3, 3, 0xFFFF}, 0x2FD, 0x567800, 0x2000},
-        {"OrvoB", 6, {2, 2, 2, 0xFFFFFFFF}, 0x2FE, 0x7F, 0x2000},
-        {"OrvoD", 8, {4, 4, 4, 0xFFFFFFFF}, 0x2FC, 0x12345678, 0x7F2000},
+        {"OrvoN ADL mode off", 9, false, {2, 2, 2, 0xFFFF}, 0x2FE, 0x7F, 0x2000},
+        // A saved frame keeps all 24 bits: the stack lies anywhere in the 16 MB.
+        {"OrvoN ADL mode", 9, true, {3, 3, 3, 0xFFFFFF}, 0x2FD, 0x567800, 0x7F2000},
+        {"OrvoB", 6, false, {2, 2, 2, 0xFFFFFFFF}, 0x2FE, 0x7F, 0x2000},
+        {"OrvoD", 8, false, {4, 4, 4, 0xFFFFFFFF}, 0x2FC, 0x12345678, 0x7F2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const nwb::StackLayout& row = nwb::FamilyRowOf(c.emulatorType).stack;
+        const nwb::FamilyRow& family = nwb::FamilyRowOf(c.emulatorType);
+        const nwb::StackLayout& row = c.longMode ? family.longStack : family.stack;
         EXPECT_EQ(row.valueUnits, c.layout.valueUnits);
         EXPECT_EQ(row.returnOffset, c.layout.returnOffset);
         EXPECT_EQ(row.prologueBias, c.layout.prologueBias);
@@ -284,6 +290,8 @@ TEST_F(Targets, StackLayoutPerFamily) {
         auto owned = std::make_unique<FakeComm>();
         FakeComm* comm = owned.get();
         comm->orvoN.regs[nwb::kOrvoNSPS] = 0x300;
+        comm->orvoN.regs[nwb::kOrvoNSPL] = 0x300;
+        comm->orvoN.regs[nwb::kOrvoNMode] = c.longMode ? 1 : 0;
         comm->orvoBStructure.sp = 0x300;
         comm->orvoD.fields[nwb::kOrvoDStackPointer] = 0x300;
         comm->put(65, 0x1000, frame);

@@ -265,13 +265,17 @@ TEST_F(DebugWindowsSession, StopsShowTheStackTheWatchesAndTheWatchVariables) {
     rig.frame->OnCommand(res::ID_VIEW_C_SYMBOL_WATCH);
     rig.frame->OnCommand(res::ID_VIEW_WATCH);
     EXPECT_TRUE(rig.frame->QueryCommand(res::ID_VIEW_CALL_STACK).checked);
-    // The innermost frame first, with its source position.
-    ASSERT_FALSE(docks.stack->lines.empty());
-    const auto inner = nwb::ParseCallStackLine(docks.stack->lines[0]);
-    ASSERT_TRUE(inner) << docks.stack->lines[0];
+    // The outermost frame first, each with its source position: main at its call, then work.
+    ASSERT_EQ(docks.stack->lines.size(), 2u) << testing::PrintToString(docks.stack->lines);
+    const auto outer = nwb::ParseCallStackLine(docks.stack->lines[0]);
+    ASSERT_TRUE(outer) << docks.stack->lines[0];
+    EXPECT_EQ(outer->line, cmdtest::kCallWorkLine);
+    EXPECT_EQ(docks.stack->lines[0].rfind("main", 0), 0u) << docks.stack->lines[0];
+    const auto inner = nwb::ParseCallStackLine(docks.stack->lines[1]);
+    ASSERT_TRUE(inner) << docks.stack->lines[1];
     EXPECT_EQ(inner->line, cmdtest::kWorkLoopLine);
     EXPECT_EQ(inner->file, Source());
-    EXPECT_EQ(docks.stack->lines[0].rfind("work", 0), 0u) << docks.stack->lines[0];
+    EXPECT_EQ(docks.stack->lines[1].rfind("work", 0), 0u) << docks.stack->lines[1];
     const nwb::WatchRow& g = *docks.cwatch->lists[0]->Rows()[0];
     EXPECT_EQ(g.name, "g");
     EXPECT_EQ(g.value, "0");

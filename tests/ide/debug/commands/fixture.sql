@@ -2,6 +2,7 @@
 -- call is followed by two inline bytes, a chip without ROM, and emulators
 -- for the identification and refusal paths.
 INSERT INTO "OrvoN C Lib Helper Functions" ("Library Name", "Immediate Bytes") VALUES ('__ihelp', 2);
+INSERT INTO "OrvoB C Lib Helper Functions" ("Library Name", "Immediate Bytes") VALUES ('__ihelp', 2);
 
 CREATE TEMP TABLE chip AS SELECT * FROM "OrvoN family" WHERE "Chip ID" = 'OrvoNB';
 UPDATE chip SET "Chip ID" = 'OrvoNR', Romless = 1;

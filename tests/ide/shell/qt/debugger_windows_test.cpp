@@ -170,14 +170,16 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     EXPECT_EQ(view->Logic().BreakpointMarks(), std::vector<int>{cmdtest::kWorkLoopLine});
     SaveScreenshot(window.get(), "debug_2_breakpoint");
 
-    // Go: the stop at the marker; the call stack shown, its first line the current frame in green.
+    // Go: the stop at the marker; the call stack shown (main, then work, the outermost frame
+    // first), its first line the current frame in green.
     Key(view, Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && Group().Session().IsHalted() && PcLine() == cmdtest::kWorkLoopLine; }));
     ASSERT_TRUE(Trigger(res::ID_VIEW_CALL_STACK));
     ASSERT_TRUE(Trigger(res::ID_VIEW_C_SYMBOL_WATCH));
     ASSERT_TRUE(PumpUntil([&] { return stack->isVisible() && cwatch->isVisible(); }));
     const QString text = stack->Pane().toPlainText();
-    EXPECT_TRUE(text.startsWith("work")) << text.toStdString();
+    EXPECT_TRUE(text.startsWith("main")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\nwork")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString("line no = %1").arg(cmdtest::kWorkLoopLine))) << text.toStdString();
     QTextCursor first(stack->Pane().document()->findBlockByNumber(0));
     first.movePosition(QTextCursor::Right);

@@ -119,7 +119,7 @@ Variant Velk(const char* name, const char* chip, const char* emulator, const std
 Variant VariantNamed(const std::string& name) {
     if (name == "OrvoB") return Orvo("OrvoB", "OrvoBTL", "OrvoB Simulator", -1, "");
     if (name == "OrvoN_ADL") return Orvo("OrvoN_ADL", "OrvoNB", "OrvoN Simulator", 1, ".assume adl=1");
-    if (name == "OrvoN_Z80") return Orvo("OrvoN_Z80", "OrvoNB", "OrvoN Simulator", 0, ".assume adl=0");
+    if (name == "OrvoN_AdlOff") return Orvo("OrvoN_AdlOff", "OrvoNB", "OrvoN Simulator", 0, ".assume adl=0");
     if (name == "Velk") return Velk("Velk", "Velk", "Velk Simulator", "ld      sph,#0\n        ld      spl,#0F0h");
     return Velk("VelkPlus", "VelkPlus", "VelkPlus Simulator", "ld      spl,#70h");
 }
@@ -294,7 +294,7 @@ std::string ParamName(const ::testing::TestParamInfo<Part>& info) { return info.
 INSTANTIATE_TEST_SUITE_P(OrvoB, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoB", false}), ParamName);
 INSTANTIATE_TEST_SUITE_P(OrvoN_ADL, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_ADL", false}),
                          ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_Z80, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_Z80", false}),
+INSTANTIATE_TEST_SUITE_P(OrvoN_AdlOff, SessionStartBreakpointsTest, ::testing::Values(Part{"OrvoN_AdlOff", false}),
                          ParamName);
 INSTANTIATE_TEST_SUITE_P(Velk, SessionStartBreakpointsTest, ::testing::Values(Part{"Velk", false}), ParamName);
 INSTANTIATE_TEST_SUITE_P(VelkPlus, SessionStartBreakpointsTest, ::testing::Values(Part{"VelkPlus", false}), ParamName);
@@ -302,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(OrvoB_IncludeLibrary, SessionStartBreakpointsTest, ::te
                          ParamName);
 INSTANTIATE_TEST_SUITE_P(OrvoN_ADL_IncludeLibrary, SessionStartBreakpointsTest,
                          ::testing::Values(Part{"OrvoN_ADL", true}), ParamName);
-INSTANTIATE_TEST_SUITE_P(OrvoN_Z80_IncludeLibrary, SessionStartBreakpointsTest,
-                         ::testing::Values(Part{"OrvoN_Z80", true}), ParamName);
+INSTANTIATE_TEST_SUITE_P(OrvoN_AdlOff_IncludeLibrary, SessionStartBreakpointsTest,
+                         ::testing::Values(Part{"OrvoN_AdlOff", true}), ParamName);
 INSTANTIATE_TEST_SUITE_P(Velk_IncludeLibrary, SessionStartBreakpointsTest, ::testing::Values(Part{"Velk", true}),
                          ParamName);
 INSTANTIATE_TEST_SUITE_P(VelkPlus_IncludeLibrary, SessionStartBreakpointsTest,

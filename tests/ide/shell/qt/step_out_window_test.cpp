@@ -260,7 +260,7 @@ std::vector<Variant> Variants() {
     return {
         {"OrvoN ADL", "OrvoNB", "OrvoN Simulator", 1,
          Filled(Filled(orvo, "{mode}", ".assume adl=1"), "{pad}", ".space  32")},
-        {"OrvoN 16-bit", "OrvoNB", "OrvoN Simulator", 0,
+        {"OrvoN ADL mode off", "OrvoNB", "OrvoN Simulator", 0,
          Filled(Filled(orvo, "{mode}", ".assume adl=0"), "{pad}", ".space  40")},
         {"OrvoB", "OrvoBTL", "OrvoB Simulator", -1, Filled(Filled(orvo, "{mode}", ""), "{pad}", ".space  40")},
         // The Velk's stack lies in its register file below F0h (the start-up template's), or in

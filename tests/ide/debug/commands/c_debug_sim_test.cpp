@@ -1,0 +1,387 @@
+// Debugging generated C-style programs (c_program_gen.h) on the simulators of the OrvoN, in ADL
+// mode and with ADL mode off, and of the OrvoB, with the C module first in its section and behind
+// another module's code: stopped at every line by breakpoints, by Step Into, by Step Over and by
+// Step Out, each watch row (value and address) and each call-stack row (function, line,
+// arguments) is compared with the frame read from the simulator's registers and memory directly.
+// Step Into of each call form (a C function with lines, a helper with inline bytes, an assembly
+// routine, a C function without lines) ends, in a bounded number of rounds.
+#include "c_program_gen.h"
+#include "commands_fixture.h"
+#include "ide/views/call_stack_text.h"
+
+namespace cmdtest {
+namespace {
+
+// A chip mode: the family's project on its simulator (SimFamily's text unused) and its frames.
+struct CChip {
+    SimFamily family;
+    CMode mode;
+};
+
+struct CCase {
+    CChip chip;
+    int depth;
+    bool cFirst;  // the C module first in its section
+};
+void PrintTo(const CCase& c, std::ostream* out) { *out << c.chip.family.name << (c.cFirst ? " first" : " behind"); }
+
+// Pumps of the user's input that see the link's PC stand still before a step counts as one that
+// does not advance.
+constexpr long kStillPumps = 200000;
+
+class CDebugOnSimulator : public CommandsTest, public testing::WithParamInterface<CCase> {
+protected:
+    void SetUp() override {
+        const CCase& c = GetParam();
+        program_ = std::make_unique<CProgram>(c.chip.mode, c.depth);
+        OpenProject(c.chip.family);
+        const CProgram& p = *program_;
+        std::ofstream(dir_ + "prog.c") << p.Source();
+        std::ofstream(dir_ + "crt.s") << p.Startup();
+        std::ofstream(dir_ + "prog.s") << p.Module();
+        std::ofstream(dir_ + "lib.s") << p.NoLinesModule();
+        std::ofstream(dir_ + "other.s") << p.OtherModule();
+        std::ofstream(dir_ + "c.lnk") << "assign " << kCodeSection << " ROM\nassign .lhf ROM\n";
+        const std::string qasm = std::string(QASM_PATH) + " -p" + c.chip.family.qasmProcessor;
+        for (const char* s : {"crt.s", "lib.s", "other.s"}) ASSERT_EQ(Run(qasm + " -o " + s), 0) << s;
+        ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << ReadLog();
+        const std::string inputs = c.cFirst ? "crt.o prog.o lib.o c.lnk" : "crt.o other.o prog.o lib.o c.lnk";
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << ReadLog();
+        std::string source = Source();
+        project_.AddSourceFile(source);
+        frame_.SetOrvoNMemorySettings(0, 0, c.chip.mode.adl ? 1 : 0);
+        ResetSession();
+    }
+
+    std::string ReadLog() { return nwbtest::ReadText(dir_ + "tool.log"); }
+
+    // A session stopped at the reset.
+    void ResetSession() {
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+    }
+    // Runs from the reset to the first line of main.
+    void ToMain() {
+        ASSERT_NO_FATAL_FAILURE(ResetSession());
+        MarkLine(program_->Main().open);
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), program_->Main().open);
+        views_.marks[Source()].clear();
+        group_.SyncBreakpoints(0);
+        ForgetStops();
+    }
+
+    // A step command; one that stands still (the link's PC the same, pump after pump, far longer
+    // than any run or wait of a step takes) is stopped as the user would stop it. Answers the
+    // line it ended on.
+    int Step(unsigned command) {
+        long still = 0, longest = 0;
+        uint32_t last = group_.GetComm()->GetPCAddress();
+        bool watching = true;
+        std::function<void()> watch = [&] {
+            if (!watching) return;
+            const uint32_t pc = group_.GetComm()->GetPCAddress();
+            still = pc == last ? still + 1 : 0;
+            last = pc;
+            longest = std::max(longest, still);
+            if (still == kStillPumps) group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+            dispatcher_.Post(watch);
+        };
+        dispatcher_.Post(watch);
+        group_.Run(command);
+        watching = false;
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        dispatcher_.Pump(0);
+        EXPECT_LT(longest, kStillPumps) << "the step stood still";
+        ForgetStops();
+        return LineOfPc();
+    }
+
+    // ---- the frame as the simulator holds it
+
+    int Slot() const { return GetParam().chip.mode.slot; }
+    struct Registers {
+        uint32_t fp = 0, sp = 0;
+    };
+    Registers ReadRegisters() {
+        Registers r;
+        if (GetParam().chip.family.processor == nwb::kProcessorOrvoN) {
+            EXPECT_EQ(group_.SendCommand(code::kReadRegisters), 1);
+            targetconn::REGORVONCANON regs;
+            Sim()->GetRegOrvoN(regs);
+            const bool adl = (regs.reg[targetconn::orvon_mask::kMode] & 1) != 0;
+            EXPECT_EQ(adl, GetParam().chip.mode.adl);
+            const uint32_t mask = adl ? 0xFFFFFF : 0xFFFF;
+            r.fp = regs.reg[8] & mask;  // IX
+            r.sp = (adl ? regs.reg[targetconn::orvon_mask::kSpl] : regs.reg[targetconn::orvon_mask::kSps]) & mask;
+        } else {
+            EXPECT_EQ(group_.SendCommand(code::kReadOrvoBStructure), 1);
+            targetconn::OrvoBRegStructure regs;
+            Sim()->GetOrvoBRegStruture(regs);
+            r.fp = regs.ix;
+            r.sp = regs.sp;
+        }
+        return r;
+    }
+    // `n` bytes at `address`, least significant first.
+    uint32_t ReadBytes(uint32_t address, int n) {
+        uint16_t units[4] = {};
+        EXPECT_TRUE(group_.ReadTargetMemory(units, address, n, code::kReadCode)) << address;
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(units[i] & 0xFF) << (8 * i);
+        return v;
+    }
+    int16_t ReadShort(uint32_t address) { return static_cast<int16_t>(ReadBytes(address, 2)); }
+
+    struct Frame {
+        int function;  // 0: main
+        uint32_t base;
+        int line;
+    };
+    // The frames from the innermost out, walked through the saved frame pointers and returns.
+    std::vector<Frame> FramesOfSimulator() {
+        const CProgram& p = *program_;
+        const Registers regs = ReadRegisters();
+        const int s = Slot();
+        const uint32_t pc = group_.ReadPC();
+        const int line = LineOfPc();
+        const int k = p.FunctionOfLine(line);
+        std::vector<Frame> frames;
+        if (k < 0) return frames;
+        uint32_t fp = regs.fp, ret = 0;
+        const int open = k == 0 ? p.Main().open : p.F(k).open;
+        if (pc == LineAddress(open)) {  // at the entry: the frame is not made yet
+            frames.push_back({k, regs.sp - static_cast<uint32_t>(s), line});
+            ret = ReadBytes(regs.sp, s);
+        } else {
+            frames.push_back({k, fp, line});
+            ret = ReadBytes(fp + static_cast<uint32_t>(s), s);
+            fp = ReadBytes(fp, s);
+        }
+        while (frames.size() < 10) {
+            std::string file;
+            int at = 0;
+            if (!group_.GetDebugger()->FindSourceLine(ret, file, at) || file != Source()) break;
+            const int caller = p.FunctionOfLine(at);
+            if (caller < 0) break;
+            frames.push_back({caller, fp, at});
+            ret = ReadBytes(fp + static_cast<uint32_t>(s), s);
+            fp = ReadBytes(fp, s);
+        }
+        return frames;
+    }
+    uint32_t GlobalAddress(const char* name) {
+        char type = 0, cls = 0;
+        int value = 0, section = 0, flags = 0;
+        std::string sectionName;
+        EXPECT_TRUE(group_.GetDebugger()->GetSymbolInfo(name, &type, &cls, &value, &section, &sectionName, &flags)) << name;
+        return static_cast<uint32_t>(value);
+    }
+    // The watch row of `name`: its address and the value the simulator holds there.
+    void ExpectWatch(const std::string& name, uint32_t address) {
+        SCOPED_TRACE(name);
+        const auto v = group_.GetDebugger()->EvaluateExpression(name);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->address, address);
+        EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(ReadShort(address)) + " ");
+    }
+
+    // Every row at the stop against the simulator's frames.
+    void CheckStop(const std::string& how) {
+        const CProgram& p = *program_;
+        const int line = LineOfPc();
+        SCOPED_TRACE(how + ", line " + std::to_string(line));
+        const std::vector<Frame> frames = FramesOfSimulator();
+        ASSERT_FALSE(frames.empty());
+        const Frame& inner = frames.front();
+        if (inner.function > 0) {
+            const CFunctionLines& f = p.F(inner.function);
+            ExpectWatch("a", inner.base + OffsetA(GetParam().chip.mode));
+            ExpectWatch("b", inner.base + OffsetB(GetParam().chip.mode));
+            ExpectWatch("x", inner.base + static_cast<uint32_t>(f.InBlock(line) ? kOffsetBlockX : kOffsetX));
+            ExpectWatch("y", inner.base + static_cast<uint32_t>(kOffsetY));
+            if (f.InBlock(line)) ExpectWatch("t", GlobalAddress(("_t_" + std::to_string(inner.function)).c_str()));
+        }
+        ExpectWatch("g", GlobalAddress("_g"));
+
+        nwb::NrCommonDebugger* target = group_.GetDebugger();
+        std::vector<std::string> rows;
+        ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
+        ASSERT_EQ(rows.size(), frames.size()) << testing::PrintToString(rows);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Frame& fr = frames[frames.size() - 1 - i];  // the rows run from the outermost in
+            const std::string& row = rows[i];
+            const std::string name = fr.function == 0 ? "main" : "f" + std::to_string(fr.function);
+            EXPECT_EQ(row.rfind(name + " ", 0), 0u) << row;
+            const auto position = nwb::ParseCallStackLine(row);
+            ASSERT_TRUE(position) << row;
+            EXPECT_EQ(position->line, fr.line) << row;
+            if (fr.function == 0) continue;
+            // A frame at its function's entry names its arguments only.
+            if (i + 1 == frames.size() && group_.ReadPC() == LineAddress(p.F(fr.function).open)) {
+                EXPECT_NE(row.find("( a,b )"), std::string::npos) << row;
+                continue;
+            }
+            const int16_t a = ReadShort(fr.base + static_cast<uint32_t>(OffsetA(GetParam().chip.mode)));
+            const int16_t b = ReadShort(fr.base + static_cast<uint32_t>(OffsetB(GetParam().chip.mode)));
+            EXPECT_NE(row.find("a = " + std::to_string(a) + " "), std::string::npos) << row;
+            EXPECT_NE(row.find("b = " + std::to_string(b) + " "), std::string::npos) << row;
+            // The arguments the caller pushed.
+            EXPECT_EQ(a, CProgram::ArgA(fr.function)) << row;
+            EXPECT_EQ(b, CProgram::ArgB(fr.function)) << row;
+        }
+    }
+
+    std::unique_ptr<CProgram> program_;
+};
+
+TEST_P(CDebugOnSimulator, EveryLineByBreakpoints) {
+    const std::vector<int> lines = program_->ExecutedLines();
+    for (int line : lines) MarkLine(line);
+    for (int line : lines) {
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted()) << line;
+        ASSERT_EQ(LineOfPc(), line);
+        ASSERT_NO_FATAL_FAILURE(CheckStop("breakpoint"));
+    }
+}
+
+TEST_P(CDebugOnSimulator, EveryLineByStepInto) {
+    ASSERT_NO_FATAL_FAILURE(ToMain());
+    const std::vector<int> lines = program_->ExecutedLines();
+    ASSERT_NO_FATAL_FAILURE(CheckStop("main"));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), lines[i]) << "after line " << lines[i - 1];
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Into"));
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+TEST_P(CDebugOnSimulator, StepOverWalksMainAndStepOutLeavesEachFrame) {
+    const CProgram& p = *program_;
+    ASSERT_NO_FATAL_FAILURE(ToMain());
+    const CMainLines& m = p.Main();
+    for (int line : {m.callChain, m.helper, m.asmRoutine, m.noLines, m.assign, m.close}) {
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), line);
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Over"));
+    }
+    // From the innermost block out: each Step Out ends on the caller's line after the call.
+    ASSERT_NO_FATAL_FAILURE(ResetSession());
+    MarkLine(p.F(p.Depth()).t);
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    ASSERT_TRUE(WaitHalted());
+    views_.marks[Source()].clear();
+    group_.SyncBreakpoints(0);
+    ForgetStops();
+    ASSERT_NO_FATAL_FAILURE(CheckStop("in the innermost block"));
+    for (int k = p.Depth(); k >= 1; --k) {
+        const int back = k > 1 ? p.F(k - 1).ret : m.helper;
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OUT), back) << "out of f" << k;
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Out"));
+    }
+}
+
+// Step Into of each call form of main ends where the callee's lines say: in f1's first line, else
+// on main's next line.
+TEST_P(CDebugOnSimulator, StepIntoEachCallFormEnds) {
+    const CProgram& p = *program_;
+    const CMainLines& m = p.Main();
+    ASSERT_NO_FATAL_FAILURE(ToMain());
+    ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), m.callChain);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), p.F(1).open);  // a C function with lines
+    ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OUT), m.helper);
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), m.asmRoutine);  // a helper and its inline bytes
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), m.noLines);     // an assembly routine
+    EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), m.assign);      // a C function without lines
+    ASSERT_NO_FATAL_FAILURE(CheckStop("after the calls"));
+    EXPECT_EQ(ReadShort(GlobalAddress("_g")), CProgram::ValueBlockX(p.Depth()));
+}
+
+const CChip kOrvoNAdl{{"OrvoN_Adl", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""}, {3, true}};
+const CChip kOrvoNAdlOff{{"OrvoN_AdlOff", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
+                         {2, false}};
+const CChip kOrvoB{{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""}, {2, false}};
+
+INSTANTIATE_TEST_SUITE_P(Chips, CDebugOnSimulator,
+                         testing::Values(CCase{kOrvoNAdl, 5, false}, CCase{kOrvoNAdl, 1, true},
+                                         CCase{kOrvoNAdlOff, 5, false}, CCase{kOrvoNAdlOff, 2, true},
+                                         CCase{kOrvoB, 5, false}, CCase{kOrvoB, 3, true}),
+                         [](const testing::TestParamInfo<CCase>& info) {
+                             return std::string(info.param.chip.family.name) + "_Depth" + std::to_string(info.param.depth) +
+                                    (info.param.cFirst ? "_CFirst" : "_CBehind");
+                         });
+
+}  // namespace
+}  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+// Step Into of a C call on the Velk and the VelkPlus: the target's name lookup executes the call,
+// and the step ends on the callee's first line, then on its next, then back on the caller's next
+// line; a call of an assembly routine without lines is run over.
+struct VelkChip {
+    SimFamily family;
+    const char* stack;  // the start-up's stack set-up
+};
+void PrintTo(const VelkChip& c, std::ostream* out) { *out << c.family.name; }
+
+class VelkStepInto : public CommandsTest, public testing::WithParamInterface<VelkChip> {};
+
+TEST_P(VelkStepInto, ACallEndsInTheCalleesFirstLineAndARoutineIsRunOver) {
+    const VelkChip& c = GetParam();
+    OpenProject(c.family);
+    std::ofstream(dir_ + "prog.c") << "/* prog.c */\n"  // 1
+                                      "void f(void) {\n"  // 2
+                                      "    g = 1;\n"      // 3
+                                      "}\n"               // 4
+                                      "int main(void) {\n"  // 5
+                                      "    f();\n"        // 6
+                                      "    routine();\n"  // 7
+                                      "    g = 2;\n"      // 8
+                                      "}\n";              // 9
+    std::ofstream(dir_ + "crt.s") << "\t.global start, _routine\n\t.extern _main\n\t.vector reset = start\n\t.text\n"
+                                     "start:\n\tsrp\t#10h\n\t"
+                                  << c.stack
+                                  << "\n\tcall\t_main\ndone:\tjr\tdone\n_routine:\n\tnop\n\tnop\n\tret\n";
+    std::ofstream(dir_ + "prog.s") << "\t.file\t\"prog.c\"\n\t.global _f, _main\n\t.extern _routine\n\t.text\n"
+                                      "\t.sym\t_f, _f, 32, 2, 0\n\t.func\t2\n_f:\n\t.line\t2\n\tnop\n\t.line\t3\n\tnop\n\tnop\n"
+                                      "\t.line\t4\n\tret\n\t.endfunc\t4\n"
+                                      "\t.sym\t_main, _main, 36, 2, 0\n\t.func\t5\n_main:\n\t.line\t5\n\tnop\n"
+                                      "\t.line\t6\n\tcall\t_f\n\t.line\t7\n\tcall\t_routine\n\t.line\t8\n\tnop\n"
+                                      "\t.line\t9\n\tret\n\t.endfunc\t9\n";
+    const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
+    ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    std::string source = Source();
+    project_.AddSourceFile(source);
+    MarkLine(6);
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    ASSERT_TRUE(WaitHalted());
+    ASSERT_EQ(LineOfPc(), 6);
+    views_.marks[Source()].clear();
+    group_.SyncBreakpoints(0);
+    ForgetStops();
+    for (int line : {2, 3, 4, 7, 8}) {
+        group_.Run(nwb::res::ID_DEBUG_STEP_INTO);
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+        ASSERT_EQ(LineOfPc(), line);
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, VelkStepInto,
+    testing::Values(VelkChip{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                             "ld\tsph,#0\n\tld\tspl,#0F0h"},
+                    VelkChip{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
+                             "ld\tspl,#70h"}),
+    [](const testing::TestParamInfo<VelkChip>& info) { return std::string(info.param.family.name); });
+
+}  // namespace
+}  // namespace cmdtest
