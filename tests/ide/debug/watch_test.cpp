@@ -241,12 +241,13 @@ TEST(Watch, ByteOrderWidthsAndSpacesPerEmulator) {
     EXPECT_EQ(v.text("bits.f3"), "bits.f3 = -1 ");
     EXPECT_EQ(v.host.reads, (std::vector<std::pair<uint32_t, int>>{{1, 80}}));
 
-    // A pointer in class 1 to an int in class 2 on OrvoN: each read in its space.
+    // A pointer in class 1 to an int in class 2 on OrvoN: each read in its space (class 2 is
+    // the I/O space, which code 108 reaches there).
     Engine e(9);
     e.host.put(65, 0x300, {0x00, 0x05, 0x00});
-    e.host.put(106, 0x500, {7, 0, 0});
+    e.host.put(108, 0x500, {7, 0, 0});
     EXPECT_EQ(e.text("*pd"), "*pd = 7 ");
-    EXPECT_EQ(e.host.reads, (std::vector<std::pair<uint32_t, int>>{{3, 65}, {3, 106}}));
+    EXPECT_EQ(e.host.reads, (std::vector<std::pair<uint32_t, int>>{{3, 65}, {3, 108}}));
 
     // Objects over 512 units are read in pieces.
     Engine t(6);
