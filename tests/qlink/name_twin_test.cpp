@@ -135,15 +135,16 @@ std::string data(const Chip& m, std::size_t value) {
 
 // Names a macro call cannot reach, refused at the .macro line in any case:
 // "$$", a local label wherever it stands, and every spelling of the
-// directives the scanners of definitions, expansions and false branches act
-// on, which a macro of the name would hide from them (a macro named ".endm"
-// turns the trailer of every later definition into a call).
+// directives the scanners of macro and structure definitions, expansions and
+// false branches act on, which a macro of the name would hide from them (a
+// macro named ".endm" turns the trailer of every later definition into a
+// call).
 const char* const kUnreachableMacroNames[] = {
     "$$",      ".macro", "macro",  ".endm",  ".endloop", "endmac",  "macend", ".loop",   ".rept",   ".irp",
     ".irpc",   ".var",   ".mexit", ".exitm", ".break",   "macexit", ".if",    "if",      ".ifdef",  "ifdef",
     ".ifndef", "ifndef", ".ifeq",  "ifeq",   ".ifeqi",   "ifeqi",   ".ifneq", "ifneq",   ".ifneqi", "ifneqi",
     "ifb",     ".ifnb",  "ifnb",   ".ifma",  "ifma",     ".else",   "else",   ".elseif", "elseif",  "elif",
-    ".endif",  "endif",
+    ".endif",  "endif",  ".endstruct",
 };
 bool unreachableMacroName(const std::string& name) {
     return std::any_of(std::begin(kUnreachableMacroNames), std::end(kUnreachableMacroNames),
@@ -442,7 +443,7 @@ TEST(NameTwins, AMacroNameNoCallReachesIsRefusedAtItsHeader) {
     const char* const kRefused[] = {".endm", ".ENDM", ".Endloop", "endmac", "MACEND", ".macro", "Macro",
                                     ".mexit", ".Exitm", ".break", "macexit", ".loop", ".REPT", ".irp",
                                     ".irpc", ".var", ".if", "IFDEF", "ifb", ".ifneqi", ".else", "elif",
-                                    ".endif", "endif", "$$"};
+                                    ".endif", "endif", ".Endstruct", "$$"};
     const char* const kReached[] = {"endm", "ENDM", "mexit", "endloop", "irp", "endstruct"};
     for (const chipnames::Processor& proc : chipnames::kProcessors) {
         Chip m = chip(proc.like);

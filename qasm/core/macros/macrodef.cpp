@@ -38,14 +38,15 @@ bool isLabelToken(std::int16_t code) {
 bool endOfStatement() { return yytoken == tokEos || yytoken == tokEnd; }
 
 // The directives the pass loop acts on while it captures a definition
-// (macroCapture) or skips a false branch (asmSkipStatement). Outside an
-// expansion a macro is found before a directive of its name, so a macro
-// named like one would hide it from them: the trailer of every later
-// definition, or the end of a false branch, would be a call. .mexit ends an
-// expansion and is the directive inside every body, so a macro of its name
-// could be called only where the directive means nothing.
-constexpr std::int32_t kScannerDirectives[] = {kDirMacro, kDirLoop, kDirIrp,  kDirIrpc,   kDirEndm, kDirVar,
-                                               kDirMexit, kDirElse, kDirElseIf, kDirEndIf};
+// (macroCapture), skips a false branch (asmSkipStatement) or reads a
+// structure definition (its trailer). Outside an expansion a macro is found
+// before a directive of its name, so a macro named like one would hide it
+// from them: the trailer of every later definition, or the end of a false
+// branch, would be a call. .mexit ends an expansion and is the directive
+// inside every body, so a macro of its name could be called only where the
+// directive means nothing.
+constexpr std::int32_t kScannerDirectives[] = {kDirMacro, kDirLoop,   kDirIrp,   kDirIrpc,     kDirEndm, kDirVar,
+                                               kDirMexit, kDirElse, kDirElseIf, kDirEndIf, kDirEndstruct};
 
 // True when no call can reach a macro of this name: "$$" is a local label in
 // the operation field, and the scanners' directives are read as directives.
