@@ -55,9 +55,10 @@ const ModuleWords kModuleWords[] = {
     {{"Tolq"}, {"ADD", "CALL", "BITSWAP"}, {"R0", "R15H", "R3L"}, {"nz", "le"}, {}},
 };
 
-const char* const kDirectives[] = {"byte", "word", "sect", "define", "section", "equ", "set", "asg", "eval", "var",
-                                   "macro", "endm", "mexit", "if", "endif", "loop", "struct", "endstruct", "global", "extern",
-                                   "text", "data", "org", "end", "include"};
+const char* const kDirectives[] = {"byte",  "word", "sect",   "define",    "section", "equ",    "set",
+                                   "asg",   "eval", "var",    "macro",     "endm",    "mexit",  "if",
+                                   "endif", "loop", "struct", "endstruct", "global",  "extern", "text",
+                                   "data",  "org",  "end",    "include"};
 const char* const kOperatorWords[] = {"HIGH", "LOW", "HIGH16", "LOW16", "SHL", "SHR", "MOD", "HB", "LW"};
 const char* const kDollarNames[] = {"$$", "$ISDEFED", "$SYMLEN", "$SYMCMP", "$SYMSUB", "$L1", "$B", "$F"};
 
@@ -140,11 +141,10 @@ std::string data(const Chip& m, std::size_t value) {
 // macro named ".endm" turns the trailer of every later definition into a
 // call).
 const char* const kUnreachableMacroNames[] = {
-    "$$",      ".macro", "macro",  ".endm",  ".endloop", "endmac",  "macend", ".loop",   ".rept",   ".irp",
-    ".irpc",   ".var",   ".mexit", ".exitm", ".break",   "macexit", ".if",    "if",      ".ifdef",  "ifdef",
-    ".ifndef", "ifndef", ".ifeq",  "ifeq",   ".ifeqi",   "ifeqi",   ".ifneq", "ifneq",   ".ifneqi", "ifneqi",
-    "ifb",     ".ifnb",  "ifnb",   ".ifma",  "ifma",     ".else",   "else",   ".elseif", "elseif",  "elif",
-    ".endif",  "endif",  ".endstruct",
+    "$$",    ".macro", "macro",  ".endm",  ".endloop", "endmac", "macend",  ".loop",  ".rept", ".irp",       ".irpc",
+    ".var",  ".mexit", ".exitm", ".break", "macexit",  ".if",    "if",      ".ifdef", "ifdef", ".ifndef",    "ifndef",
+    ".ifeq", "ifeq",   ".ifeqi", "ifeqi",  ".ifneq",   "ifneq",  ".ifneqi", "ifneqi", "ifb",   ".ifnb",      "ifnb",
+    ".ifma", "ifma",   ".else",  "else",   ".elseif",  "elseif", "elif",    ".endif", "endif", ".endstruct",
 };
 bool unreachableMacroName(const std::string& name) {
     return std::any_of(std::begin(kUnreachableMacroNames), std::end(kUnreachableMacroNames),
@@ -440,10 +440,10 @@ TEST(NameTwins, EveryKindOfNameInEveryRoleBuildsAsItsTwinOrIsRefusedAtItsLine) {
 // and not assembled); the same words without the dot that are no directive
 // name macros a call reaches. Every -p name, both routes.
 TEST(NameTwins, AMacroNameNoCallReachesIsRefusedAtItsHeader) {
-    const char* const kRefused[] = {".endm", ".ENDM", ".Endloop", "endmac", "MACEND", ".macro", "Macro",
-                                    ".mexit", ".Exitm", ".break", "macexit", ".loop", ".REPT", ".irp",
-                                    ".irpc", ".var", ".if", "IFDEF", "ifb", ".ifneqi", ".else", "elif",
-                                    ".endif", "endif", ".Endstruct", "$$"};
+    const char* const kRefused[] = {".endm",  ".ENDM",  ".Endloop", "endmac",     "MACEND", ".macro",  "Macro",
+                                    ".mexit", ".Exitm", ".break",   "macexit",    ".loop",  ".REPT",   ".irp",
+                                    ".irpc",  ".var",   ".if",      "IFDEF",      "ifb",    ".ifneqi", ".else",
+                                    "elif",   ".endif", "endif",    ".Endstruct", "$$"};
     const char* const kReached[] = {"endm", "ENDM", "mexit", "endloop", "irp", "endstruct"};
     for (const chipnames::Processor& proc : chipnames::kProcessors) {
         Chip m = chip(proc.like);

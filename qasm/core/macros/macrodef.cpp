@@ -45,7 +45,7 @@ bool endOfStatement() { return yytoken == tokEos || yytoken == tokEnd; }
 // branch, would be a call. .mexit ends an expansion and is the directive
 // inside every body, so a macro of its name could be called only where the
 // directive means nothing.
-constexpr std::int32_t kScannerDirectives[] = {kDirMacro, kDirLoop,   kDirIrp,   kDirIrpc,     kDirEndm, kDirVar,
+constexpr std::int32_t kScannerDirectives[] = {kDirMacro, kDirLoop, kDirIrp,    kDirIrpc,  kDirEndm,     kDirVar,
                                                kDirMexit, kDirElse, kDirElseIf, kDirEndIf, kDirEndstruct};
 
 // True when no call can reach a macro of this name: "$$" is a local label in
