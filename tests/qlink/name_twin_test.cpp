@@ -55,9 +55,10 @@ const ModuleWords kModuleWords[] = {
     {{"Tolq"}, {"ADD", "CALL", "BITSWAP"}, {"R0", "R15H", "R3L"}, {"nz", "le"}, {}},
 };
 
-const char* const kDirectives[] = {"byte", "word", "sect", "define", "section", "equ", "set", "asg", "eval", "var",
-                                   "macro", "endm", "if", "endif", "loop", "struct", "endstruct", "global", "extern",
-                                   "text", "data", "org", "end", "include"};
+const char* const kDirectives[] = {"byte",  "word", "sect",   "define",    "section", "equ",    "set",
+                                   "asg",   "eval", "var",    "macro",     "endm",    "mexit",  "if",
+                                   "endif", "loop", "struct", "endstruct", "global",  "extern", "text",
+                                   "data",  "org",  "end",    "include"};
 const char* const kOperatorWords[] = {"HIGH", "LOW", "HIGH16", "LOW16", "SHL", "SHR", "MOD", "HB", "LW"};
 const char* const kDollarNames[] = {"$$", "$ISDEFED", "$SYMLEN", "$SYMCMP", "$SYMSUB", "$L1", "$B", "$F"};
 
@@ -118,6 +119,7 @@ struct Source {
     std::string text;
     int line = 0;
     std::map<int, std::string> nameAt;
+    std::map<std::string, int> headerAt;  // the .macro line of each macro's name
     void add(const std::string& statements, const std::string& name = {}) {
         text += statements + "\n";
         for (char c : statements + "\n") {
@@ -130,6 +132,23 @@ struct Source {
 
 std::string data(const Chip& m, std::size_t value) {
     return std::string(m.unit == 1 ? "        .byte " : "        .word ") + std::to_string(value % 200 + 1);
+}
+
+// Names a macro call cannot reach, refused at the .macro line in any case:
+// "$$", a local label wherever it stands, and every spelling of the
+// directives the scanners of macro and structure definitions, expansions and
+// false branches act on, which a macro of the name would hide from them (a
+// macro named ".endm" turns the trailer of every later definition into a
+// call).
+const char* const kUnreachableMacroNames[] = {
+    "$$",    ".macro", "macro",  ".endm",  ".endloop", "endmac", "macend",  ".loop",  ".rept", ".irp",       ".irpc",
+    ".var",  ".mexit", ".exitm", ".break", "macexit",  ".if",    "if",      ".ifdef", "ifdef", ".ifndef",    "ifndef",
+    ".ifeq", "ifeq",   ".ifeqi", "ifeqi",  ".ifneq",   "ifneq",  ".ifneqi", "ifneqi", "ifb",   ".ifnb",      "ifnb",
+    ".ifma", "ifma",   ".else",  "else",   ".elseif",  "elseif", "elif",    ".endif", "endif", ".endstruct",
+};
+bool unreachableMacroName(const std::string& name) {
+    return std::any_of(std::begin(kUnreachableMacroNames), std::end(kUnreachableMacroNames),
+                       [&](const char* u) { return strcasecmp(name.c_str(), u) == 0; });
 }
 
 // The programs of a role: `main` holds every name in its role, `other` the
@@ -191,15 +210,15 @@ void program(const Chip& m, Role role, const std::vector<std::string>& names, So
         // Outside an expansion a macro is found before a directive of its
         // name, so that a macro named ".byte" takes the place of the
         // directive for the statements after it: the definitions use no
-        // directive outside a body but ".macro" and ".endm", and ".macro" is
-        // defined last. The calls use none.
+        // directive outside a body but ".macro" and ".endm". The calls use
+        // none; a name refused at its header is not called.
         main->add(code + "\nlbase:");
-        std::vector<std::size_t> order;
-        for (std::size_t i = 0; i < n; ++i) order.push_back(i);
-        const auto rank = [&](std::size_t i) { return names[i][0] != '.' ? 0 : strcasecmp(names[i].c_str(), ".macro") ? 1 : 2; };
-        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return rank(a) < rank(b); });
-        for (std::size_t i : order) main->add(names[i] + " .macro\n" + data(m, i) + "\n        .endm", names[i]);
-        for (std::size_t i = 0; i < n; ++i) main->add("        " + names[i], names[i]);
+        for (std::size_t i = 0; i < n; ++i) {
+            main->headerAt[names[i]] = main->line + 1;
+            main->add(names[i] + " .macro\n" + data(m, i) + "\n        .endm", names[i]);
+        }
+        for (std::size_t i = 0; i < n; ++i)
+            if (!unreachableMacroName(names[i])) main->add("        " + names[i], names[i]);
         return;
     }
     case Role::PublicAndExternal:
@@ -272,9 +291,11 @@ std::vector<std::string> symbolLines(const std::string& symbols, const std::map<
 
 // Assembles one program of the role on a route: the names its assembler
 // refused (every message at a line that holds a name; never fatal, never a
-// phase error).
+// phase error), and in `atHeader` the macro names said illegal at their
+// .macro line.
 std::set<std::string> refusedIn(Folder& f, const Chip& m, Role role, Route route, const Source& main,
-                                const Source& other, const std::string& row, bool* tooMany) {
+                                const Source& other, const std::string& row, bool* tooMany,
+                                std::set<std::string>* atHeader) {
     const std::string p = std::string("-p") + m.processor;
     std::set<std::string> refused;
     const auto check = [&](const RunResult& r, const Source& s, const std::string& which) {
@@ -291,6 +312,9 @@ std::set<std::string> refusedIn(Folder& f, const Chip& m, Role role, Route route
                 continue;
             }
             here.insert(at->second);
+            const auto header = s.headerAt.find(at->second);
+            if (msg.code == "E17" && header != s.headerAt.end() && header->second == msg.line)
+                atHeader->insert(at->second);
         }
         if (r.exitCode != 0 && here.empty()) ADD_FAILURE() << row << which << ": failed without a line\n" << r.out;
         refused.insert(here.begin(), here.end());
@@ -306,24 +330,24 @@ std::set<std::string> refusedIn(Folder& f, const Chip& m, Role role, Route route
     return refused;
 }
 
-// A macro named ".endm" is found before the directive, so the trailer of its
-// own definition and of every later one is a call: it goes with the rule of
-// the macro scanner for names a call cannot reach, which has a table of its
-// own.
-bool unreachableMacroName(const std::string& name) { return strcasecmp(name.c_str(), ".endm") == 0; }
-
 // The names of `names` the assembler refuses in the role, asked of halves
-// of them while a run meets the error limit.
+// of them while a run meets the error limit; `atHeader` as refusedIn's.
 std::set<std::string> refusedAmong(Folder& f, const Chip& m, Role role, Route route,
-                                   const std::vector<std::string>& names, const std::string& row) {
+                                   const std::vector<std::string>& names, const std::string& row,
+                                   std::set<std::string>* atHeader) {
     Source main, other;
     program(m, role, names, &main, &other);
     bool tooMany = false;
-    std::set<std::string> refused = refusedIn(f, m, role, route, main, other, row, &tooMany);
-    if (!tooMany || names.size() < 2) return refused;
+    std::set<std::string> whole;
+    std::set<std::string> refused = refusedIn(f, m, role, route, main, other, row, &tooMany, &whole);
+    if (!tooMany || names.size() < 2) {
+        atHeader->insert(whole.begin(), whole.end());
+        return refused;
+    }
     const std::size_t half = names.size() / 2;
-    refused = refusedAmong(f, m, role, route, {names.begin(), names.begin() + half}, row);
-    const std::set<std::string> rest = refusedAmong(f, m, role, route, {names.begin() + half, names.end()}, row);
+    refused = refusedAmong(f, m, role, route, {names.begin(), names.begin() + half}, row, atHeader);
+    const std::set<std::string> rest =
+        refusedAmong(f, m, role, route, {names.begin() + half, names.end()}, row, atHeader);
     refused.insert(rest.begin(), rest.end());
     return refused;
 }
@@ -340,10 +364,17 @@ std::set<std::string> runRow(const Chip& m, Role role, int mode, Route route) {
             const std::string s = chipnames::cased(n, mode);
             // A "$" name is a scope-local one, which cannot be made public.
             if (role == Role::PublicAndExternal && s[0] == '$') continue;
-            if (role == Role::MacroName && unreachableMacroName(s)) continue;
             if (seen.insert(s).second) names.push_back(s);
         }
-    const std::set<std::string> refused = refusedAmong(f, m, role, route, names, row);
+    std::set<std::string> atHeader;
+    const std::set<std::string> refused = refusedAmong(f, m, role, route, names, row, &atHeader);
+    // A name no call can reach is refused where the macro is defined.
+    if (role == Role::MacroName) {
+        for (const std::string& n : names) {
+            if (!unreachableMacroName(n)) continue;
+            EXPECT_TRUE(atHeader.count(n)) << row << ": " << n << " not refused at its .macro line";
+        }
+    }
     Source main, other;
 
     // The names taken build as the twin does.
@@ -401,6 +432,56 @@ TEST(NameTwins, EveryKindOfNameInEveryRoleBuildsAsItsTwinOrIsRefusedAtItsLine) {
             }
         }
         ++p;
+    }
+}
+
+// The header of a macro named like a directive the scanners act on, in its
+// letter cases, is the one line said (with the definition's body captured
+// and not assembled); the same words without the dot that are no directive
+// name macros a call reaches. Every -p name, both routes.
+TEST(NameTwins, AMacroNameNoCallReachesIsRefusedAtItsHeader) {
+    const char* const kRefused[] = {".endm",  ".ENDM",  ".Endloop", "endmac",     "MACEND", ".macro",  "Macro",
+                                    ".mexit", ".Exitm", ".break",   "macexit",    ".loop",  ".REPT",   ".irp",
+                                    ".irpc",  ".var",   ".if",      "IFDEF",      "ifb",    ".ifneqi", ".else",
+                                    "elif",   ".endif", "endif",    ".Endstruct", "$$"};
+    const char* const kReached[] = {"endm", "ENDM", "mexit", "endloop", "irp", "endstruct"};
+    for (const chipnames::Processor& proc : chipnames::kProcessors) {
+        Chip m = chip(proc.like);
+        m.processor = proc.name;
+        if (proc.code) m.code = proc.code;
+        const std::string p = std::string("-p") + m.processor;
+        const std::string head = std::string(m.prelude) + "        " + m.code + "\n";
+        const int headerLine = static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1;
+        const auto definition = [&](const std::string& name) {
+            return head + name + " .macro\n" + data(m, 7) + "\n        .endm\n" + data(m, 9) + "\n";
+        };
+        for (Route route : {Route::Link, Route::AbsoluteAssembly}) {
+            if (route == Route::AbsoluteAssembly && !m.absoluteOutput) continue;
+            Folder f;
+            for (const char* name : kRefused) {
+                const std::string row = std::string(proc.name) + ", " + fieldrun::nameOf(route) + ", " + name;
+                f.writeText("main.s", definition(name));
+                const RunResult r = route == Route::Link ? assemble(f, {p, "-q", "-omain.o", "main.s"})
+                                                         : assemble(f, {p, "-q", "-a", "-g", "-omain", "main.s"});
+                const std::vector<AsmMessage> said = asmMessagesIn(r.out);
+                EXPECT_EQ(said.size(), 1u) << row << "\n" << r.out;
+                for (const AsmMessage& msg : said) {
+                    EXPECT_EQ(msg.code, "E17") << row << "\n" << r.out;
+                    EXPECT_EQ(msg.line, headerLine) << row << "\n" << r.out;
+                }
+                EXPECT_NE(r.out.find(std::string("'") + name + "'"), std::string::npos) << row << "\n" << r.out;
+            }
+            for (const char* name : kReached) {
+                const std::string row = std::string(proc.name) + ", " + fieldrun::nameOf(route) + ", " + name;
+                Built built, twin;
+                buildTexts(f, m, definition(name) + "        " + name + "\n", Target::SameSection, route, &built);
+                buildTexts(f, m, definition("nq0z") + "        nq0z\n", Target::SameSection, route, &twin);
+                ASSERT_EQ(twin.failed, Failed::None) << row << "\n" << twin.said;
+                EXPECT_EQ(built.failed, Failed::None) << row << "\n" << built.said;
+                EXPECT_EQ(built.said, "") << row;
+                EXPECT_EQ(built.units, twin.units) << row;
+            }
+        }
     }
 }
 

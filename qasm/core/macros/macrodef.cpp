@@ -37,6 +37,29 @@ bool isLabelToken(std::int16_t code) {
 
 bool endOfStatement() { return yytoken == tokEos || yytoken == tokEnd; }
 
+// The directives the pass loop acts on while it captures a definition
+// (macroCapture), skips a false branch (asmSkipStatement) or reads a
+// structure definition (its trailer). Outside an expansion a macro is found
+// before a directive of its name, so a macro named like one would hide it
+// from them: the trailer of every later definition, or the end of a false
+// branch, would be a call. .mexit ends an expansion and is the directive
+// inside every body, so a macro of its name could be called only where the
+// directive means nothing.
+constexpr std::int32_t kScannerDirectives[] = {kDirMacro, kDirLoop, kDirIrp,    kDirIrpc,  kDirEndm,     kDirVar,
+                                               kDirMexit, kDirElse, kDirElseIf, kDirEndIf, kDirEndstruct};
+
+// True when no call can reach a macro of this name: "$$" is a local label in
+// the operation field, and the scanners' directives are read as directives.
+bool unreachableMacroName(std::int32_t labelKind, const char* name) {
+    if (labelKind == tokLocalLabel) return true;
+    const DirectiveRow* row = asmFindDirective(name);
+    if (!row) return false;
+    if (row->number >= kDirIfFirst && row->number <= kDirIfLast) return true;
+    for (std::int32_t n : kScannerDirectives)
+        if (row->number == n) return true;
+    return false;
+}
+
 // The next token with names raw and no parameter substitution.
 void advanceRaw() {
     const std::uint32_t saved = yyflags & (kLexRawWords | kLexNoParams);
@@ -323,9 +346,8 @@ int dirMacro(DirStatement& st) {
     // Without a name the body is still captured, so that it is not assembled.
     const char* name = st.labelKind ? st.labelName : nullptr;
     int error = name ? 0 : 9;
-    // "$$" in the operation field is a local label again, never a call: a
-    // macro of that name could not be reached, so it is not made.
-    if (st.labelKind == tokLocalLabel) {
+    // A macro no call could reach is not made; its body is still captured.
+    if (name && unreachableMacroName(st.labelKind, name)) {
         asmError(kErrIllegalUseSymbol, name);
         name = nullptr;
         error = -1;
