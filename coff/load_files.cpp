@@ -10,7 +10,7 @@ namespace {
 
 const HexLoadFiles kHexLoadFiles[] = {
     {{kProcVelk}, ".hex", false, ".dat", false, 8},
-    {{kProcVelkRe, kProcOrvoB, kProcOrvoBS, kProcOrvoD}, ".hex", true, nullptr, false, 0xFF},
+    {{kProcVelkRe, kProcVelkPlus, kProcOrvoB, kProcOrvoBS, kProcOrvoD}, ".hex", true, nullptr, false, 0xFF},
     {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
     {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},
     {{kProcDalenA}, nullptr, false, ".ihx", true, 0},

@@ -16,7 +16,7 @@ namespace coff {
 // output name's own with this one as the default; the first takes the space
 // classes of its mask, the second the rest.
 struct HexLoadFiles {
-    std::uint16_t ids[4];  // 0 pads
+    std::uint16_t ids[5];  // 0 pads
     const char* primary;  // null: none
     bool primaryOwn;
     const char* secondary;  // null: none
@@ -26,8 +26,8 @@ struct HexLoadFiles {
 
 // The row of the objects' processor id; one ".hex" file of the output's own name for the others.
 const HexLoadFiles& hexLoadFilesOf(std::uint16_t processorId);
-// The row a processor id has of its own; null for one without (Velk+ and
-// VelkMini, whose absolute assembly writes none).
+// The row a processor id has of its own; null for an id no processor has,
+// for which an absolute assembly writes nothing.
 const HexLoadFiles* ownHexLoadFilesOf(std::uint16_t processorId);
 // 0 when a space class goes to the row's first file, 1 for the second.
 int hexLoadFileOfClass(const HexLoadFiles& row, unsigned spaceClass);

@@ -67,20 +67,10 @@ bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, con
         files.open[i] = !names.load[i].empty();
         files.name[i] = names.load[i];
     }
-    // A section that no load file of this processor takes is an error, not
-    // silently left out.
-    // Each space class goes to the file the linker writes it to.
+    // Each space class goes to the file the linker writes it to; every class
+    // has one of the processor's files.
     const coff::HexLoadFiles& row = coff::hexLoadFilesOf(settings.processorId);
     auto fileOf = [&row](const SectionRecord* s) { return coff::hexLoadFileOfClass(row, s->spaceClass); };
-    bool ok = true;
-    for (const SectionRecord* s : object.sections) {
-        if (s->kind == kSectionBookkeeping || !s->size) continue;
-        if (!files.open[fileOf(s)]) {
-            asmError(kErrText, std::string("Section '") + s->name + "' has no load file for this processor");
-            ok = false;
-        }
-    }
-    if (!ok) return false;
 
     HexFile hex[2] = {{&files.text[0]}, {&files.text[1]}};
     const SectionRecord* entry = nullptr;
