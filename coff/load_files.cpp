@@ -10,6 +10,7 @@ namespace {
 
 const HexLoadFiles kHexLoadFiles[] = {
     {{kProcVelk}, ".hex", false, ".dat", false, 8},
+    {{kProcVelkRe, kProcVelkPlus, kProcOrvoB, kProcOrvoBS, kProcOrvoD}, ".hex", true, nullptr, false, 0xFF},
     {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
     {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},
     {{kProcDalenA}, nullptr, false, ".ihx", true, 0},
@@ -26,10 +27,21 @@ std::size_t extensionAt(const std::string& base) {
 
 }  // namespace
 
-const HexLoadFiles& hexLoadFilesOf(std::uint16_t processorId) {
+const HexLoadFiles* ownHexLoadFilesOf(std::uint16_t processorId) {
+    if (processorId == 0) return nullptr;  // the rows' padding, no processor
     for (const HexLoadFiles& row : kHexLoadFiles)
-        if (std::find(std::begin(row.ids), std::end(row.ids), processorId) != std::end(row.ids)) return row;
-    return kSingleFile;
+        if (std::find(std::begin(row.ids), std::end(row.ids), processorId) != std::end(row.ids)) return &row;
+    return nullptr;
+}
+
+const HexLoadFiles& hexLoadFilesOf(std::uint16_t processorId) {
+    const HexLoadFiles* row = ownHexLoadFilesOf(processorId);
+    return row ? *row : kSingleFile;
+}
+
+int hexLoadFileOfClass(const HexLoadFiles& row, unsigned spaceClass) {
+    const bool primary = row.primary && (row.primaryClasses & spaceClass);
+    return primary || !row.secondary ? 0 : 1;
 }
 
 std::string ownOutputName(const std::string& base, const char* defaultExtension) {

@@ -1,7 +1,10 @@
-// The load files a hex link writes for the objects of each processor, and
-// how every output is named from the output name the link is given. The
-// linker writes by it and the IDE names the same files by it, so that what
-// a build writes is known before it runs.
+// The load files a hex link and an absolute assembly (`qasm -a`) write for
+// each processor, which space class goes to which, and how every output is
+// named from the output name. The linker and the assembler both write by it
+// and the IDE names the same files by it, so that both routes give the same
+// files and what a build writes is known before it runs. Where a chip has a
+// program file and a data file, its code goes to ".pgm", the file the IDE
+// downloads as the program.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -13,7 +16,7 @@ namespace coff {
 // output name's own with this one as the default; the first takes the space
 // classes of its mask, the second the rest.
 struct HexLoadFiles {
-    std::uint16_t ids[3];
+    std::uint16_t ids[5];  // 0 pads
     const char* primary;  // null: none
     bool primaryOwn;
     const char* secondary;  // null: none
@@ -23,6 +26,11 @@ struct HexLoadFiles {
 
 // The row of the objects' processor id; one ".hex" file of the output's own name for the others.
 const HexLoadFiles& hexLoadFilesOf(std::uint16_t processorId);
+// The row a processor id has of its own; null for an id no processor has,
+// for which an absolute assembly writes nothing.
+const HexLoadFiles* ownHexLoadFilesOf(std::uint16_t processorId);
+// 0 when a space class goes to the row's first file, 1 for the second.
+int hexLoadFileOfClass(const HexLoadFiles& row, unsigned spaceClass);
 
 // The output name's own extension, or `defaultExtension` appended when it has none.
 std::string ownOutputName(const std::string& base, const char* defaultExtension);

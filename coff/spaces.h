@@ -86,4 +86,45 @@ constexpr std::span<const PredefinedSpace> predefinedSpaces(std::uint16_t proces
     return processorSpaces(processorId).spaces;
 }
 
+// The stretch of a class's space a link fills when no command names one, by
+// the processor: the linker's default ranges, and where `qasm -a` starts
+// placing a class's sections, so that both routes load a program alike.
+struct DefaultRange {
+    const char* name;
+    std::uint32_t start;
+    std::uint32_t length;
+};
+
+constexpr bool isOrvoProcessor(std::uint16_t id) { return id == kProcOrvoB || id == kProcOrvoBS || id == kProcOrvoD; }
+
+constexpr DefaultRange defaultRange(std::uint8_t spaceClass, std::uint16_t id) {
+    switch (spaceClass) {
+    case 1:
+        if (id == kProcDalenD) return {"DSPROM", 0, 0x1000};
+        if (id == kProcDalenF || id == kProcDalenB || id == kProcDalenC) return {"PROG", 0, 0x10000};
+        return {"ROM", 0, 0x1000};
+    case 2:
+        if (isOrvoProcessor(id)) return {"INTIO", 0, 0x100};
+        if (id == kProcDalenF) return {"RAM0", 0, 0x200};
+        if (id == kProcTolq) return {"DATA", 0, 0x10000};
+        return {"RAM0", 0, 0x100};
+    case 4:
+        if (isOrvoProcessor(id)) return {"EXTIO", 0, 0x10000};
+        if (id == kProcDalenF) return {"RAM1", 0x200, 0x200};
+        if (id == kProcTolq) return {"PROG", 0, 0x10000};
+        return {"RAM1", 0x100, 0x100};
+    case 8:
+        if (id == kProcDalenD) return {"VelkROM", 0, 0x8000};
+        if (isOrvoProcessor(id)) return {"ROM", 0, 0x10000};
+        if (id == kProcDalenF) return {"DATA", 0x400, 0xF800};
+        if (id == kProcDalenB || id == kProcDalenC) return {"DATA", 0, 0x1000};
+        return {"ROM", 0, 0x8000};
+    case 16: return {"XDATA", 0x8000, 0x1000};
+    case 32:
+        if (id == kProcVelkPlus) return {"RFILE", 0, 0x80};
+        return {"RFILE", 0x10, 0xEC};
+    default: return {"$Debug", 0, 0};
+    }
+}
+
 }  // namespace coff

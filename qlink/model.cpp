@@ -11,13 +11,8 @@
 #include "qlink/messages.h"
 
 namespace qlink {
-namespace {
 
 using namespace coff;
-
-bool isOrvo(std::uint16_t id) { return id == kProcOrvoB || id == kProcOrvoBS || id == kProcOrvoD; }
-
-}  // namespace
 
 const PredefinedSpace* lnkPredefinedSpace(const char* name) {
     for (const PredefinedSpace& p : predefinedSpaces(g_lnk->outHeader.magic)) {
@@ -26,35 +21,7 @@ const PredefinedSpace* lnkPredefinedSpace(const char* name) {
     return nullptr;
 }
 
-DefaultRange lnkDefaultRange(std::uint8_t c, std::uint16_t id) {
-    switch (c) {
-    case 1:
-        if (id == kProcDalenD) return {"DSPROM", 0, 0x1000};
-        if (id == kProcDalenF || id == kProcDalenB || id == kProcDalenC) return {"PROG", 0, 0x10000};
-        return {"ROM", 0, 0x1000};
-    case 2:
-        if (isOrvo(id)) return {"INTIO", 0, 0x100};
-        if (id == kProcDalenF) return {"RAM0", 0, 0x200};
-        if (id == kProcTolq) return {"DATA", 0, 0x10000};
-        return {"RAM0", 0, 0x100};
-    case 4:
-        if (isOrvo(id)) return {"EXTIO", 0, 0x10000};
-        if (id == kProcDalenF) return {"RAM1", 0x200, 0x200};
-        if (id == kProcTolq) return {"PROG", 0, 0x10000};
-        return {"RAM1", 0x100, 0x100};
-    case 8:
-        if (id == kProcDalenD) return {"VelkROM", 0, 0x8000};
-        if (isOrvo(id)) return {"ROM", 0, 0x10000};
-        if (id == kProcDalenF) return {"DATA", 0x400, 0xF800};
-        if (id == kProcDalenB || id == kProcDalenC) return {"DATA", 0, 0x1000};
-        return {"ROM", 0, 0x8000};
-    case 16: return {"XDATA", 0x8000, 0x1000};
-    case 32:
-        if (id == kProcVelkPlus) return {"RFILE", 0, 0x80};
-        return {"RFILE", 0x10, 0xEC};
-    default: return {"$Debug", 0, 0};
-    }
-}
+DefaultRange lnkDefaultRange(std::uint8_t c, std::uint16_t id) { return coff::defaultRange(c, id); }
 
 std::uint8_t lnkAddressingUnit(std::uint8_t c, std::uint16_t id) { return coff::spaceUnit(id, c); }
 

@@ -13,11 +13,7 @@ using PredefinedSpace = coff::PredefinedSpace;
 // The processor's space names (assign and bankarea search them).
 const PredefinedSpace* lnkPredefinedSpace(const char* name);
 
-struct DefaultRange {
-    const char* name;
-    std::uint32_t start;
-    std::uint32_t length;
-};
+using DefaultRange = coff::DefaultRange;
 DefaultRange lnkDefaultRange(std::uint8_t spaceClass, std::uint16_t processor);
 
 // Bytes per address of a fragment of a class on the run's processor.

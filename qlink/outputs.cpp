@@ -41,7 +41,7 @@ struct HexFile {
 struct HexSet {
     HexFile primary, secondary;
     bool hasPrimary = false, hasSecondary = false;
-    unsigned primaryClasses = 0;  // bit mask of space classes; the rest go to the secondary
+    const coff::HexLoadFiles* row = nullptr;  // which class goes to which file
 };
 
 void put(HexFile& h, const std::string& line) {
@@ -92,8 +92,7 @@ void run(HexFile& h, std::uint32_t address, const std::uint8_t* data, std::size_
 }
 
 HexFile& fileFor(HexSet& set, std::uint8_t spaceClass) {
-    const bool primary = set.hasPrimary && (set.primaryClasses & spaceClass);
-    return (primary || !set.hasSecondary) ? set.primary : set.secondary;
+    return coff::hexLoadFileOfClass(*set.row, spaceClass) == 0 && set.hasPrimary ? set.primary : set.secondary;
 }
 
 std::FILE* openWork(const std::string& name, const char* mode) {
@@ -128,7 +127,7 @@ HexSet hexSet() {
     if (s.hasPrimary) s.primary.name = row.primaryOwn ? lnkOwnName(base, row.primary) : lnkFixedName(base, row.primary);
     if (s.hasSecondary)
         s.secondary.name = row.secondaryOwn ? lnkOwnName(base, row.secondary) : lnkFixedName(base, row.secondary);
-    s.primaryClasses = row.primaryClasses;
+    s.row = &row;
     return s;
 }
 

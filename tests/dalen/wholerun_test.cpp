@@ -108,8 +108,8 @@ TEST_F(DalenWholeRun, VectorsLandInTheirSections) {
 }
 
 // -a: DalenA and Mirrix write one Intel hex file of word records (high byte
-// first, word addresses) under the object's name; DalenF writes ".dat" and
-// ".pgm" and no object.
+// first, word addresses) under the object's name; DalenF writes its code to
+// ".pgm", its data to ".dat", and no object.
 TEST_F(DalenWholeRun, AbsoluteLoadFiles) {
     const struct {
         const char* processor;
@@ -129,8 +129,8 @@ TEST_F(DalenWholeRun, AbsoluteLoadFiles) {
     }
     write("t.s", "\t.org 10h\n\tLD X,#1234h\n");
     EXPECT_EQ(run({"-pDalenF", "-a", "-ot.o", "t.s"}), 0) << output();
-    EXPECT_EQ(fileText("t.dat").substr(0, 17), ":0400100008101234");
-    EXPECT_TRUE(std::filesystem::exists("t.pgm"));
+    EXPECT_EQ(fileText("t.pgm").substr(0, 17), ":0400100008101234");
+    EXPECT_TRUE(std::filesystem::exists("t.dat"));
     EXPECT_FALSE(std::filesystem::exists("t.o"));
 }
 

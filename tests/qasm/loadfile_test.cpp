@@ -199,12 +199,12 @@ TEST_F(LoadFileRun, FailedRunLeavesNoLoadFile) {
 
 // Velk+ (and VelkMini) write one file, as the linker does for them: every
 // section in the order of its first use, under the -o name or the derived
-// ".hex".
+// ".hex"; the data from XDATA's start, 8000h, where a link puts them.
 TEST_F(LoadFileRun, VelkPlusWritesOneFileOfEverySection) {
     bind(everyModule());
     const std::string source = "\t.text\n\t.byte 1\n\t.data\n\t.byte 2, 3\n";
     ASSERT_EQ(assemble("prog.s", source, {"-q", "-a", "-pVelk+", "-o"}), 0) << output();
-    EXPECT_EQ(readText("prog.hex"), rec(0, 0, {1}) + rec(0, 0, {2, 3}) + kClosing);
+    EXPECT_EQ(readText("prog.hex"), rec(0, 0, {1}) + rec(0, 0x8000, {2, 3}) + kClosing);
     EXPECT_EQ(folderNames(), (Names{"prog.hex", "prog.s"}));
     ASSERT_EQ(run({"-q", "-a", "-pVelk+", "-oplus.out", "prog.s"}), 0) << output();
     EXPECT_EQ(readText("plus.out"), readText("prog.hex"));

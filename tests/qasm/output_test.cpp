@@ -518,7 +518,7 @@ TEST_F(HexTest, ByteRecordsAcross64KWithEntry) {
 }
 
 TEST_F(HexTest, WordAndLongFilesKeepTheirOwnUpperAddress) {
-    // DalenB: class-1 words to ".dat", class-8 words to ".pgm"; the ".pgm"
+    // DalenB: class-1 words (code) to ".pgm", class-8 words to ".dat"; the
     // data lie above word address 0xFFFF and get their own extended record.
     assemble(
         [] {
@@ -537,8 +537,8 @@ TEST_F(HexTest, WordAndLongFilesKeepTheirOwnUpperAddress) {
             omfCreateSectionFromTemplate(row(".text", 2, 0, 1));
         });
     ASSERT_EQ(write(0xA3E3, 0x80), "");
-    EXPECT_EQ(readText("prog.dat"), ":06004000123456789ABC50\n:00000003FD\n:00000001FF\n");
-    EXPECT_EQ(readText("prog.pgm"),
+    EXPECT_EQ(readText("prog.pgm"), ":06004000123456789ABC50\n:00000003FD\n:00000001FF\n");
+    EXPECT_EQ(readText("prog.dat"),
               ":020000040001F9\n:02FFFF00BEEF53\n:020000040002F8\n:02000000CAFE36\n:00000003FD\n:00000001FF\n");
 }
 
@@ -567,17 +567,19 @@ TEST_F(HexTest, LongRecordsAndResolvedFields) {
         });
     // Order: longs (class 4, at 256), bytes (class 8 at 0), far (class 8 at 3).
     ASSERT_EQ(write(0xA3E5, 0x80), "");
-    // Tolq: byte sections to the first file, long sections to the second.
-    EXPECT_EQ(readText("prog.dat"), ":03000000010001FB\n:020003000000FB\n:00000003FD\n:00000001FF\n");
-    EXPECT_EQ(readText("prog.pgm"), ":0801000000000013A1B2C3D4FA\n:00000003FD\n:00000001FF\n");
+    // Tolq: only its data space (class 2) goes to ".dat", every other class to ".pgm".
+    EXPECT_EQ(readText("prog.dat"), ":00000003FD\n:00000001FF\n");
+    EXPECT_EQ(readText("prog.pgm"),
+              ":0801000000000013A1B2C3D4FA\n:03000000010001FB\n:020003000000FB\n:00000003FD\n:00000001FF\n");
 }
 
-TEST_F(HexTest, SectionWithoutLoadFileIsReportedAndNothingIsWritten) {
+// DalenA's one file takes every class, a byte section too, as a link writes it.
+TEST_F(HexTest, EveryClassHasALoadFile) {
     assemble([] { use(".text"); omfEmitByte(1); }, makeStandard);
-    write(0xA3E2, 0, "x.ihx");  // DalenA has no file for byte sections
-    EXPECT_EQ(g_asm.errors, 1);
-    EXPECT_NE(g_text.find("Section '.text' has no load file for this processor"), std::string::npos) << g_text;
-    EXPECT_EQ(folderNames(), std::vector<std::string>{});
+    write(0xA3E2, 0, "x.ihx");
+    EXPECT_EQ(g_asm.errors, 0) << g_text;
+    EXPECT_EQ(folderNames(), std::vector<std::string>{"x.ihx"});
+    EXPECT_NE(readText("x.ihx").find(":01000000"), std::string::npos) << readText("x.ihx");
 }
 
 TEST_F(HexTest, SymbolFileListsPublicAndExternalSymbols) {

@@ -20,8 +20,10 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,7 @@
 #include "common/vector_table.h"
 #include "fieldrun.h"
 #include "load_agreement.h"
+#include "qasm/core/loadfiles/load_files.h"
 #include "qasm/core/state/directive_numbers.h"
 #include "qasm/core/target/processors.h"
 #include "qasm/core/target/target.h"
@@ -579,6 +582,71 @@ TEST(SpaceUnits, TolqDataLabelsHoldTheirBytesLinkedAndAssembledWithA) {
     ASSERT_EQ(f.linkHere({"-q", "-a", "-g", "-o", "two", "one.o"}).exitCode, 0);
     EXPECT_EQ(symbolValue(f.text("one.sym"), "qqb"), symbolValue(f.text("two.sym"), "qqb"));
     EXPECT_EQ(fieldrun::loadedUnits(f, "one", 4), fieldrun::loadedUnits(f, "two", 4));
+}
+
+// The load files a folder holds (load-file extensions only), by extension,
+// each as its records, line ends aside; removed after reading, so that the
+// other route's files are read next.
+std::map<std::string, std::vector<std::string>> loadFileRecords(const Folder& f) {
+    std::map<std::string, std::vector<std::string>> out;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(f.dir())) {
+        const std::string ext = e.path().extension().string();
+        if (ext == ".hex" || ext == ".ihx" || ext == ".dat" || ext == ".pgm") files.push_back(e.path());
+    }
+    for (const std::filesystem::path& file : files) {
+        std::vector<std::string>& records = out[file.extension().string()];
+        std::istringstream in(f.text(file.filename().string()));
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            records.push_back(line);
+        }
+        std::sort(records.begin(), records.end());
+        std::filesystem::remove(file);
+    }
+    return out;
+}
+
+// A program with code and data, by `qasm -a` and by `qasm` and a link with
+// no commands, on every -p name that has both routes: the same load files,
+// each with the same records at the same addresses (code in ".pgm" where a
+// chip has a program file and a data file, and each space from where the
+// link starts it).
+TEST(SpaceUnits, BothRoutesWriteTheSameLoadFiles) {
+    for (const Chip& c : chips()) {
+        OmfAbsoluteNames names;
+        if (!omfAbsoluteNames(c.id(), "p.s", "", false, names)) continue;  // no absolute assembly
+        SCOPED_TRACE(c.name);
+        // The chip's own code and data sections.
+        auto first = [&c](std::initializer_list<const char*> names) -> const char* {
+            for (const char* n : names)
+                if (predefined(*c.row, n)) return n;
+            return nullptr;
+        };
+        const char* code = first({".text", "text"});
+        const char* data = first({".data", "bank0_data", "data"});
+        ASSERT_TRUE(code && data);
+        const unsigned codeUnit = coff::spaceUnit(c.id(), predefined(*c.row, code)->spaceClass);
+        const char* word = codeUnit == 4 ? ".long" : ".word";
+        const std::string source = std::string("        .sect ") + code + "\nmain:   " + word + " 1234h, 5678h\n" +
+                                   "        .sect " + data + "\ndd:     .byte 11h, 22h, 33h\n" +
+                                   "        .global main, dd\n";
+        const std::string p = "-p" + c.name;
+        Folder f;
+        f.writeText("p.s", source);
+        RunResult r = assemble(f, {p, "-q", "-a", "-o", "p.s"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        const auto assembled = loadFileRecords(f);
+        r = assemble(f, {p, "-q", "-op.o", "p.s"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        r = f.linkHere({"-q", "-a", "-o", "p", "p.o"});
+        ASSERT_EQ(r.exitCode, 0) << r.out;
+        EXPECT_EQ(assembled, loadFileRecords(f)) << source;
+        // Both routes hold the program's bytes.
+        std::size_t records = 0;
+        for (const auto& [ext, lines] : assembled) records += lines.size();
+        EXPECT_GT(records, 2 * assembled.size());
+    }
 }
 
 }  // namespace spaceunit

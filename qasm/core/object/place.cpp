@@ -4,9 +4,11 @@
 #include <map>
 
 #include "coff/free_ranges.h"
+#include "coff/spaces.h"
 #include "qasm/core/object/omfstate.h"
 #include "qasm/core/object/section.h"
 #include "qasm/core/state/asmstate.h"
+#include "qasm/core/target/target.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ void omfPlaceAroundAbsolute() {
     std::map<std::uint8_t, coff::FreeRanges> free;
     for (const SectionRecord* s = g_omf.sections; s; s = s->next) {
         if (!omfIsClassNumber(s->spaceClass) || free.count(s->spaceClass)) continue;
-        const std::uint32_t start = omfClassStart(s->spaceClass);
+        // Where a link with no commands starts the class's space, so that
+        // both routes put the program at the same addresses.
+        const std::uint32_t start = coff::defaultRange(s->spaceClass, asmProcessorId()).start;
         free[s->spaceClass] = {coff::RangeEntry{start, 0xFFFFFFFFu - start}};
     }
     // The stretches absolute sections fill, as their fragments hold data.

@@ -65,7 +65,8 @@ void omfLayout();
 // consecutive addresses from there.
 std::uint32_t omfClassStart(std::uint8_t spaceClass);
 // With absolute output, after the layout: each relocatable section of a
-// class takes the first stretch from the class's start that no absolute
+// class takes the first stretch from where a link with no commands starts
+// the class's space (the linker's default range) that no absolute
 // section of that class fills and that holds it at its alignment, in list
 // order, as the linker places sections; the virtual addresses change.
 void omfPlaceAroundAbsolute();

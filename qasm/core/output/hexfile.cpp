@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "coff/load_files.h"
 #include "qasm/core/diag/diag.h"
 #include "qasm/core/object/omfstate.h"
 #include "qasm/core/output/outfile.h"
@@ -58,18 +59,6 @@ void writeRun(HexFile& f, const SectionRecord* s, std::uint32_t address, std::ui
     }
 }
 
-// 0 for the first load file, 1 for the second.
-int fileOf(const SectionRecord* s, std::uint16_t id) {
-    const bool wordFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4 || id == 0xA3E5;
-    const bool longFirst = id == 0xA3E1 || id == 0xA3E3 || id == 0xA3E4;
-    if (id == 0xA3B4) return 0;
-    switch (s->unitWidth) {
-    case 1: return id == 0xA3B1 && s->spaceClass != 8 ? 1 : 0;
-    case 2: return s->spaceClass == 1 && wordFirst ? 0 : 1;
-    default: return s->spaceClass == 1 && longFirst ? 0 : 1;
-    }
-}
-
 }  // namespace
 
 bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, const OmfAbsoluteNames& names,
@@ -78,17 +67,10 @@ bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, con
         files.open[i] = !names.load[i].empty();
         files.name[i] = names.load[i];
     }
-    // A section that no load file of this processor takes is an error, not
-    // silently left out.
-    bool ok = true;
-    for (const SectionRecord* s : object.sections) {
-        if (s->kind == kSectionBookkeeping || !s->size) continue;
-        if (!files.open[fileOf(s, settings.processorId)]) {
-            asmError(kErrText, std::string("Section '") + s->name + "' has no load file for this processor");
-            ok = false;
-        }
-    }
-    if (!ok) return false;
+    // Each space class goes to the file the linker writes it to; every class
+    // has one of the processor's files.
+    const coff::HexLoadFiles& row = coff::hexLoadFilesOf(settings.processorId);
+    auto fileOf = [&row](const SectionRecord* s) { return coff::hexLoadFileOfClass(row, s->spaceClass); };
 
     HexFile hex[2] = {{&files.text[0]}, {&files.text[1]}};
     const SectionRecord* entry = nullptr;
@@ -98,7 +80,7 @@ bool omfBuildLoadFiles(const OmfObject& object, const OmfSettings& settings, con
             continue;
         }
         if (!s->size || !s->image) continue;
-        HexFile& f = hex[fileOf(s, settings.processorId)];
+        HexFile& f = hex[fileOf(s)];
         if (!s->fragments) {
             writeRun(f, s, s->virtualAddress, 0, s->size);
             continue;

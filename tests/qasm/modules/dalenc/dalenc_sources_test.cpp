@@ -215,8 +215,9 @@ TEST_F(DalenSources, LoadFilesSplitCodeAndDataWithHighBytesFirst) {
     const std::string dat = readWhole("t.dat");
     const std::string pgm = readWhole("t.pgm");
     // 04+78+80+D6+10 = 1E2h: checksum 1Eh; 02+12+34 = 48h: checksum B8h.
-    EXPECT_EQ(dat.substr(0, dat.find('\n') + 1), ":040000007880D6101E\n");
-    EXPECT_EQ(pgm.substr(0, pgm.find('\n') + 1), ":020000001234B8\n");
+    // The code goes to ".pgm", the data to ".dat".
+    EXPECT_EQ(pgm.substr(0, pgm.find('\n') + 1), ":040000007880D6101E\n");
+    EXPECT_EQ(dat.substr(0, dat.find('\n') + 1), ":020000001234B8\n");
     EXPECT_EQ(dat.substr(dat.size() - 12), ":00000001FF\n");
     EXPECT_EQ(pgm.substr(pgm.size() - 12), ":00000001FF\n");
 }
