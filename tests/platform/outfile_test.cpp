@@ -1051,10 +1051,14 @@ TEST_F(OutputFileTest, AKeptCopyIsNamedAfterAnyMoveOfItsFileOrElseAtTheNextStart
             std::string file = made;
             const auto move = [&](const std::string& to, const std::string& name) {
                 std::filesystem::create_directories(root + "media");
+                // Moving a folder rewrites its entry ".." and renaming the file rewrites the folder: an
+                // ordinary user needs it writable for that moment, so a shut folder is opened and shut again.
+                if (away) ::chmod((root + "fw").c_str(), 0755);
                 ASSERT_EQ(::rename((root + "fw").c_str(), (root + to).c_str()), 0);
                 if (name != "a.asm") {
                     ASSERT_EQ(::rename((root + to + "/a.asm").c_str(), (root + to + "/" + name).c_str()), 0);
                 }
+                if (away) ::chmod((root + to).c_str(), 0555);
                 file = root + to + "/" + name;
             };
             switch (c.change) {
