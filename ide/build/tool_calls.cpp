@@ -68,20 +68,18 @@ bool isPlainShellWord(const std::string& word) {
     return true;
 }
 
-// The word in single quotes (a quote inside closed, escaped and reopened),
-// so a folder with a blank or a quote in its name runs as shown.
-std::string shellWord(const std::string& word) {
+}  // namespace
+
+std::string ShellWord(const std::string& word) {
     if (isPlainShellWord(word)) return word;
     std::string out = "'";
     for (const char ch : word) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
     return out + "'";
 }
 
-}  // namespace
-
 void OutputToolCommandLine(const std::vector<std::string>& args, BuildOutput& output) {
     std::string line;
-    for (const std::string& a : args) line += shellWord(a) + " ";
+    for (const std::string& a : args) line += ShellWord(a) + " ";
     output.OutputToolText(line + "\n");
 }
 

@@ -42,6 +42,11 @@ private:
     const BuildContext& context_;
 };
 
+// The word as a shell reads it back whole: itself when plain, else in single quotes (a quote
+// inside closed, escaped and reopened), so a folder with a blank or a quote in its name runs as
+// shown.
+std::string ShellWord(const std::string& word);
+
 // The vector's texts, each followed by one blank, and a line end, to the Tool pane; a text a
 // shell would split or expand is in single quotes, so the line runs as shown.
 void OutputToolCommandLine(const std::vector<std::string>& args, BuildOutput& output);

@@ -110,7 +110,7 @@ TEST_F(LibrarianRun, ASuccessfulBuildListsTheLibraryWhenAskedAndAFailedOneDoesNo
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.written ? "written\n" : "");
         EXPECT_EQ(std::filesystem::exists(lib), c.written);
         ASSERT_EQ(rig.output.tool.size(), 1u);
-        EXPECT_EQ(rig.output.tool[0], prog + " -a -q " + lib + " " + obj + " \n");
+        EXPECT_EQ(rig.output.tool[0], ShellWord(prog) + " -a -q " + ShellWord(lib) + " " + ShellWord(obj) + " \n");
     }
 }
 

@@ -57,7 +57,7 @@ TEST(AssemblerRun, TheSampleBecomesAnObjectWithItsCounts) {
     EXPECT_GT(rig.assembler.LastRun().statements, 40);
     EXPECT_EQ(rig.assembler.StatementTotal(), rig.assembler.LastRun().statements);
     ASSERT_EQ(rig.output.tool.size(), 1u);  // the echo
-    EXPECT_EQ(rig.output.tool[0].rfind(std::string(NV_BIN_DIR) + "/qasm -o" + rig.project.folder() + "counter.o -pOrvoNB ", 0), 0u)
+    EXPECT_EQ(rig.output.tool[0].rfind(ShellWord(std::string(NV_BIN_DIR) + "/qasm") + " " + ShellWord("-o" + rig.project.folder() + "counter.o") + " -pOrvoNB ", 0), 0u)
         << rig.output.tool[0];
     EXPECT_TRUE(rig.ui.boxes.empty());
 

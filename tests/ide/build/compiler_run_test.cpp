@@ -98,8 +98,8 @@ TEST(CompilerRun, TheToolChainsLibraryGetsTheWholeVector) {
     EXPECT_EQ(currentFolder(), r.project.path().string());
     // The echo, the pieces joined into one line, the counters.
     ASSERT_EQ(r.rig.output.tool.size(), 1u);
-    EXPECT_EQ(r.rig.output.tool[0], tc + "/bin/nccfake -g -V -I" + tc + "/include -o" + r.project.folder() +
-                                        "main.s main.c \n");
+    EXPECT_EQ(r.rig.output.tool[0], ShellWord(tc + "/bin/nccfake") + " -g -V " + ShellWord("-I" + tc + "/include") + " " +
+                                        ShellWord("-o" + r.project.folder() + "main.s") + " main.c \n");
     EXPECT_EQ(r.rig.output.BuildText(), "main.c:(3) warning: unused\n");
     EXPECT_TRUE(r.rig.ui.boxes.empty());
     EXPECT_EQ(r.rig.orvoD.GetRunWarnings(), 2);

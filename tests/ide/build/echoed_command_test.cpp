@@ -15,7 +15,6 @@
 #include <iterator>
 #include <list>
 #include <map>
-#include <sstream>
 #include <thread>
 
 #include "build_fixture.h"
@@ -174,6 +173,35 @@ std::string ArchiveWithoutDates(std::string bytes) {
 }
 
 // Runs an argument vector without a shell: the program it names must exist as named.
+// The words of an echoed line as a shell reads them: blanks part words, single quotes keep
+// their text whole and a backslash takes the next character (the echo's quoting).
+std::vector<std::string> ShellWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false, quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        if (quoted) {
+            if (ch == '\'') quoted = false;
+            else word += ch;
+        } else if (ch == '\'') {
+            quoted = inWord = true;
+        } else if (ch == '\\' && i + 1 < line.size()) {
+            word += line[++i];
+            inWord = true;
+        } else if (ch == ' ') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += ch;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
 int RunWithoutShell(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -224,9 +252,7 @@ TEST(EchoedLibrarianCommand, RunsAsShownAndMakesTheSameLibrary) {
     std::string line = rig.output.tool[0];
     ASSERT_TRUE(line.ends_with("\n")) << line;
     line.pop_back();
-    std::vector<std::string> args;
-    std::istringstream words(line);
-    for (std::string word; words >> word;) args.push_back(word);
+    const std::vector<std::string> args = ShellWords(line);
     ASSERT_FALSE(args.empty());
     EXPECT_EQ(args.back(), project.folder() + "delay.o") << line;
     EXPECT_EQ(RunWithoutShell(args), 0) << line;
