@@ -25,9 +25,9 @@ struct CCase {
 };
 void PrintTo(const CCase& c, std::ostream* out) { *out << c.chip.family.name << (c.cFirst ? " first" : " behind"); }
 
-// Pumps of the user's input that see the link's PC stand still before a step counts as one that
-// does not advance.
-constexpr long kStillPumps = 200000;
+// Rounds one step command may take before it counts as one that does not advance: a line of the
+// generated programs takes a few dozen.
+constexpr unsigned long kStepRoundsMax = 2000;
 
 class CDebugOnSimulator : public CommandsTest, public testing::WithParamInterface<CCase> {
 protected:
@@ -74,20 +74,17 @@ protected:
         ForgetStops();
     }
 
-    // A step command; one that stands still (the link's PC the same, pump after pump, far longer
-    // than any run or wait of a step takes) is stopped as the user would stop it. Answers the
-    // line it ended on.
+    // A step command; one that takes more than kStepRoundsMax rounds is stopped as the user would
+    // stop it. Answers the line it ended on.
     int Step(unsigned command) {
-        long still = 0, longest = 0;
-        uint32_t last = group_.GetComm()->GetPCAddress();
-        bool watching = true;
+        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
+        bool watching = true, stopped = false;
         std::function<void()> watch = [&] {
             if (!watching) return;
-            const uint32_t pc = group_.GetComm()->GetPCAddress();
-            still = pc == last ? still + 1 : 0;
-            last = pc;
-            longest = std::max(longest, still);
-            if (still == kStillPumps) group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+            if (!stopped && nwb::DebugCommandsTestAccess::StepRounds(group_) - before > kStepRoundsMax) {
+                stopped = true;
+                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+            }
             dispatcher_.Post(watch);
         };
         dispatcher_.Post(watch);
@@ -95,7 +92,7 @@ protected:
         watching = false;
         nwb::DebugCommandsTestAccess::DrainStops(group_);
         dispatcher_.Pump(0);
-        EXPECT_LT(longest, kStillPumps) << "the step stood still";
+        EXPECT_FALSE(stopped) << "the step did not advance";
         ForgetStops();
         return LineOfPc();
     }
