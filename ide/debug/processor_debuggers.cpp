@@ -17,7 +17,8 @@ constexpr int kSpaceCodeMemory = targetconn::code::kReadCode;
 constexpr int kSpaceRegisterFile = targetconn::code::kReadRegisterFile;
 constexpr int kSpaceVelkData = targetconn::code::kReadData;
 constexpr uint32_t kWorkRegisterOffset = 14;
-constexpr uint32_t kVelkReturnRegister = 254;
+// The stack pointer's registers (SPH, SPL).
+constexpr uint32_t kVelkStackPointerRegister = 254;
 // The bank bits of the Velk's register pointer.
 constexpr uint16_t kVelkBankBits = 0x0F;
 constexpr uint32_t kBankSize = 4096;
@@ -457,8 +458,14 @@ int64_t NrNorvaneVelkDebugger::GetReturnAddress() {
     return base == -1 ? -1 : GetSavedReturnAddress(base);
 }
 
+// At a function's entry the return address is the one the call pushed at the stack pointer (high
+// byte first): the stack pointer itself leads the call stack nowhere.
 int64_t NrNorvaneVelkDebugger::GetPrologueReturnAddress() {
-    return ReadValue(kVelkReturnRegister, 2, kSpaceRegisterFile, true);
+    const ReturnStack& stack = ReturnsOf(processorCode_);
+    const int64_t sp = ReadValue(kVelkStackPointerRegister, 2, kSpaceRegisterFile, true);
+    if (sp == -1) return -1;
+    const uint32_t at = static_cast<uint32_t>(sp) & stack.pointerMask;
+    return ReadValue(at, 2, at >= stack.registerStackBelow ? stack.memoryReadCode : kSpaceRegisterFile, true);
 }
 
 SymbolLookup NrNorvaneVelkDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {

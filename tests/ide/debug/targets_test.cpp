@@ -420,12 +420,13 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     c.put(80, static_cast<uint32_t>(work + 14), {0x01, 0x40});  // frame pointer 140h
     c.put(84, 0x140, {0x02, 0x00, 0x12, 0x34});
     c.put(80, 0x40, {0x07, 0x12, 0x35});
-    c.put(80, 254, {0x00, 0x05});
+    c.put(80, 254, {0x00, 0x05});  // the stack pointer, the return address the call pushed there
+    c.put(80, 0x05, {0x12, 0x77});
     EXPECT_EQ(rig.target->GetFramePointer(), 0x140);
     EXPECT_EQ(rig.target->GetPrologueFrameBase(), 0x140);
     EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x200);
     EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1234);
-    EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 5);
+    EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 0x1277);
     rig.host.switches = {"-Ms"};  // frames in the register file
     EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x07);
     EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1235);

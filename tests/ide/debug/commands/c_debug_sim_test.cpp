@@ -343,17 +343,20 @@ TEST_P(VelkStepInto, ACallEndsInTheCalleesFirstLineAndARoutineIsRunOver) {
     std::ofstream(dir_ + "crt.s") << "\t.global start, _routine\n\t.extern _main\n\t.vector reset = start\n\t.text\n"
                                      "start:\n\tsrp\t#10h\n\t"
                                   << c.stack
-                                  << "\n\tcall\t_main\ndone:\tjr\tdone\n_routine:\n\tnop\n\tnop\n\tret\n";
+                                  << "\n\tcall\t_main\ndone:\tjr\tdone\n_routine:\n\tnop\n\tnop\n\tret\n"
+                                     // The working registers, the frame pointer among them.
+                                     "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+    std::ofstream(dir_ + "v.lnk") << "assign .worksec RFILE\n";
     std::ofstream(dir_ + "prog.s") << "\t.file\t\"prog.c\"\n\t.global _f, _main\n\t.extern _routine\n\t.text\n"
                                       "\t.sym\t_f, _f, 32, 2, 0\n\t.func\t2\n_f:\n\t.line\t2\n\tnop\n\t.line\t3\n\tnop\n\tnop\n"
                                       "\t.line\t4\n\tret\n\t.endfunc\t4\n"
                                       "\t.sym\t_main, _main, 36, 2, 0\n\t.func\t5\n_main:\n\t.line\t5\n\tnop\n"
-                                      "\t.line\t6\n\tcall\t_f\n\t.line\t7\n\tcall\t_routine\n\t.line\t8\n\tnop\n"
+                                      "\t.line\t6\n\tcall\t_f\n\tnop\n\t.line\t7\n\tcall\t_routine\n\t.line\t8\n\tnop\n"
                                       "\t.line\t9\n\tret\n\t.endfunc\t9\n";
     const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
     ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
     ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
-    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o v.lnk"), 0) << nwbtest::ReadText(dir_ + "tool.log");
     std::string source = Source();
     project_.AddSourceFile(source);
     MarkLine(6);
@@ -368,6 +371,19 @@ TEST_P(VelkStepInto, ACallEndsInTheCalleesFirstLineAndARoutineIsRunOver) {
         nwb::DebugCommandsTestAccess::DrainStops(group_);
         ForgetStops();
         ASSERT_EQ(LineOfPc(), line);
+        if (line == 2) {
+            // At f's entry the call stack names its caller at the call's line: the return
+            // address the call pushed, not the stack pointer, leads there.
+            nwb::NrCommonDebugger* target = group_.GetDebugger();
+            std::vector<std::string> rows;
+            ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
+            ASSERT_EQ(rows.size(), 2u) << testing::PrintToString(rows);
+            EXPECT_EQ(rows[0].rfind("main ", 0), 0u) << rows[0];
+            const auto caller = nwb::ParseCallStackLine(rows[0]);
+            ASSERT_TRUE(caller) << rows[0];
+            EXPECT_EQ(caller->line, 6);
+            EXPECT_EQ(rows[1].rfind("f ", 0), 0u) << rows[1];
+        }
     }
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
