@@ -398,3 +398,289 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+// Generated C-style programs with frames in the register file (the C compiler's -Ms) on the Velk
+// and the VelkPlus: main calls f1, f1 calls f2 ... f<depth>; fk has a parameter a and a local x.
+// The frame pointer is working register pair 14-15 of ".worksec"; a frame holds the caller's
+// frame pointer (one register), the return address and the arguments above it, the locals below.
+// Stopped at every line by breakpoints, the watch of a, x and g and every call-stack row are
+// compared with the register file read from the simulator directly.
+struct VelkCLines {
+    int open = 0, x = 0, call = 0, close = 0;
+};
+constexpr uint32_t kVelkWork = 0xC0, kVelkGlobals = 0x20;
+constexpr int kVelkOffsetA = 3, kVelkOffsetX = -2;
+
+std::string VelkByte(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0%02Xh", v & 0xFF);
+    return b;
+}
+
+struct VelkCProgram {
+    std::string source, module;
+    std::vector<VelkCLines> f;  // f[0] is main (its x and call: the call of f1)
+    static int16_t ValueX(int k) { return static_cast<int16_t>(0x0101 * k + 0x1000); }
+    static int16_t ArgA(int k) { return static_cast<int16_t>(0x0A01 + 0x100 * k); }
+
+    explicit VelkCProgram(int depth) {
+        int lines = 0;
+        auto line = [&](const std::string& t) {
+            source += t + "\n";
+            return ++lines;
+        };
+        line("/* prog.c */");
+        line("short g;");
+        module = "\t.file\t\"prog.c\"\n\t.text\n";
+        auto store = [&](int v, int offset) {
+            module += "\tld\tr0,#" + VelkByte(v >> 8) + "\n\tld\tr1,#" + VelkByte(v) + "\n\tld\t" +
+                      VelkByte(offset) + "(r15),r0\n\tld\t" + VelkByte(offset + 1) + "(r15),r1\n";
+        };
+        auto call = [&](int k) {
+            const int a = ArgA(k);
+            module += "\tld\tr0,#" + VelkByte(a >> 8) + "\n\tld\tr1,#" + VelkByte(a) +
+                      "\n\tpush\tr1\n\tpush\tr0\n\tcall\t_f" + std::to_string(k) + "\n\tpop\tr0\n\tpop\tr0\n";
+        };
+        f.resize(static_cast<size_t>(depth) + 1);
+        for (int k = 1; k <= depth; ++k) {
+            VelkCLines& l = f[static_cast<size_t>(k)];
+            const std::string name = "f" + std::to_string(k);
+            l.open = line("short " + name + "(short a) {");
+            l.x = line("    short x = " + std::to_string(ValueX(k)) + ";");
+            l.call = line(k < depth ? "    f" + std::to_string(k + 1) + "(" + std::to_string(ArgA(k + 1)) + ");"
+                                    : std::string("    g = x;"));
+            l.close = line("}");
+            module += "\t.sym\t_" + name + ", _" + name + ", 35, 2, 0\n\t.global\t_" + name + "\n\t.func\t" +
+                      std::to_string(l.open) + "\n\t.sym\t_a, " + std::to_string(kVelkOffsetA) +
+                      ", 3, 9, 16\n\t.sym\t_x, " + std::to_string(kVelkOffsetX) + ", 3, 1, 16\n_" + name + ":\n";
+            module += "\t.line\t" + std::to_string(l.open) + "\n\tpush\tr15\n\tld\tr15,spl\n\tsub\tspl,#2\n";
+            module += "\t.line\t" + std::to_string(l.x) + "\n";
+            store(ValueX(k), kVelkOffsetX);
+            module += "\t.line\t" + std::to_string(l.call) + "\n";
+            if (k < depth)
+                call(k + 1);
+            else
+                module += "\tld\tr0," + VelkByte(kVelkOffsetX) + "(r15)\n\tld\tr1," + VelkByte(kVelkOffsetX + 1) +
+                          "(r15)\n\tld\t_g,r0\n\tld\t_g+1,r1\n";
+            module += "\t.line\t" + std::to_string(l.close) + "\n\tld\tspl,r15\n\tpop\tr15\n\tret\n\t.endfunc\t" +
+                      std::to_string(l.close) + "\n";
+        }
+        VelkCLines& m = f[0];
+        m.open = line("int main(void) {");
+        m.call = line("    f1(" + std::to_string(ArgA(1)) + ");");
+        m.close = line("}");
+        module += "\t.sym\t_main, _main, 36, 2, 0\n\t.global\t_main\n\t.func\t" + std::to_string(m.open) +
+                  "\n_main:\n\t.line\t" + std::to_string(m.open) + "\n\tpush\tr15\n\tld\tr15,spl\n";
+        module += "\t.line\t" + std::to_string(m.call) + "\n";
+        call(1);
+        module += "\t.line\t" + std::to_string(m.close) + "\n\tld\tspl,r15\n\tpop\tr15\n\tret\n\t.endfunc\t" +
+                  std::to_string(m.close) + "\n";
+        module += "\t.sect\t\"rdata\"\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:\t.byte\t0,0\n";
+    }
+    // Every line with code in the order a run meets them.
+    std::vector<int> ExecutedLines() const {
+        std::vector<int> out{f[0].open, f[0].call};
+        const int depth = static_cast<int>(f.size()) - 1;
+        for (int k = 1; k <= depth; ++k)
+            for (int l : {f[static_cast<size_t>(k)].open, f[static_cast<size_t>(k)].x, f[static_cast<size_t>(k)].call})
+                out.push_back(l);
+        for (int k = depth; k >= 1; --k) out.push_back(f[static_cast<size_t>(k)].close);
+        out.push_back(f[0].close);
+        return out;
+    }
+    // The function (0 main) whose lines hold `line`.
+    int FunctionOfLine(int line) const {
+        for (size_t k = 0; k < f.size(); ++k)
+            if (line >= f[k].open && line <= f[k].close) return static_cast<int>(k);
+        return -1;
+    }
+};
+
+struct VelkCCase {
+    SimFamily family;
+    const char* stack;
+    int depth;
+};
+void PrintTo(const VelkCCase& c, std::ostream* out) { *out << c.family.name; }
+
+class VelkCDebug : public CommandsTest, public testing::WithParamInterface<VelkCCase> {
+protected:
+    void SetUp() override {
+        const VelkCCase& c = GetParam();
+        program_ = std::make_unique<VelkCProgram>(c.depth);
+        OpenProject(c.family);
+        project_.GetCOptionList()->push_back("-Ms");
+        std::ofstream(dir_ + "prog.c") << program_->source;
+        std::ofstream(dir_ + "crt.s") << "\t.global start\n\t.extern _main\n\t.vector reset = start\n\t.text\nstart:\n\tsrp\t#"
+                                      << VelkByte(kVelkWork) << "\n\t" << c.stack
+                                      << "\n\tclr\tr14\n\tclr\tr15\n\tcall\t_main\ndone:\tjr\tdone\n"
+                                         "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+        std::ofstream(dir_ + "prog.s") << program_->module;
+        char lnk[160];
+        std::snprintf(lnk, sizeof lnk,
+                      "assign .worksec RFILE\nlocate .worksec %%%X\nassign rdata RFILE\nlocate rdata %%%X\n", kVelkWork,
+                      kVelkGlobals);
+        std::ofstream(dir_ + "v.lnk") << lnk;
+        const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
+        ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o v.lnk"), 0)
+            << nwbtest::ReadText(dir_ + "tool.log");
+        std::string source = Source();
+        project_.AddSourceFile(source);
+    }
+
+    uint32_t Register(uint32_t address, int n) {
+        uint16_t units[4] = {};
+        EXPECT_TRUE(group_.ReadTargetMemory(units, address, n, code::kReadRegisterFile)) << address;
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | (units[i] & 0xFF);  // high byte first
+        return v;
+    }
+    int16_t Short(uint32_t address) { return static_cast<int16_t>(Register(address & 0xFF, 2)); }
+    void ExpectWatch(const std::string& name, uint32_t address) {
+        SCOPED_TRACE(name);
+        const auto v = group_.GetDebugger()->EvaluateExpression(name);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->address, address);
+        EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(Short(address)) + " ");
+    }
+    // Runs to `line` by a breakpoint there, then forgets it.
+    void RunToLine(int line) {
+        MarkLine(line);
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), line);
+        views_.marks[Source()].clear();
+        group_.SyncBreakpoints(0);
+        ForgetStops();
+    }
+    int Step(unsigned command) {
+        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
+        group_.Run(command);
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+        EXPECT_LE(nwb::DebugCommandsTestAccess::StepRounds(group_) - before, kStepRoundsMax);
+        return LineOfPc();
+    }
+
+    // Every watch and call-stack row at the stop against the register file.
+    void CheckStop(const std::string& how) {
+        const VelkCProgram& p = *program_;
+        const int line = LineOfPc();
+        SCOPED_TRACE(how + ", line " + std::to_string(line));
+        const int k = p.FunctionOfLine(line);
+        ASSERT_GE(k, 0);
+        const uint32_t pc = group_.ReadPC();
+        const bool atEntry = pc == LineAddress(p.f[static_cast<size_t>(k)].open);
+        // The frames from the simulator: the innermost's frame pointer, then each saved one.
+        struct Frame {
+            int function, line;
+            uint32_t base;
+        };
+        std::vector<Frame> frames;
+        uint32_t fp = Register(kVelkWork + 14, 2), ret = 0;
+        if (atEntry) {
+            const uint32_t sp = Register(0xFF, 1);
+            frames.push_back({k, line, sp - 1});
+            ret = Register(sp, 2);
+        } else {
+            frames.push_back({k, line, fp});
+            ret = Register((fp & 0xFF) + 1, 2);
+            fp = Register(fp & 0xFF, 1);
+        }
+        for (;;) {
+            std::string file;
+            int at = 0;
+            if (!group_.GetDebugger()->FindSourceLine(ret, file, at) || file != Source()) break;
+            const int caller = p.FunctionOfLine(at);
+            if (caller < 0 || frames.size() > 8) break;
+            frames.push_back({caller, at, fp});
+            ret = Register((fp & 0xFF) + 1, 2);
+            fp = Register(fp & 0xFF, 1);
+        }
+        if (k > 0 && !atEntry) {
+            ExpectWatch("a", frames.front().base + kVelkOffsetA);
+            ExpectWatch("x", frames.front().base + kVelkOffsetX);
+        }
+        ExpectWatch("g", kVelkGlobals);
+        nwb::NrCommonDebugger* target = group_.GetDebugger();
+        std::vector<std::string> rows;
+        ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
+        ASSERT_EQ(rows.size(), frames.size()) << testing::PrintToString(rows);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Frame& fr = frames[frames.size() - 1 - i];
+            const std::string& row = rows[i];
+            EXPECT_EQ(row.rfind((fr.function == 0 ? "main" : "f" + std::to_string(fr.function)) + " ", 0), 0u) << row;
+            const auto position = nwb::ParseCallStackLine(row);
+            ASSERT_TRUE(position) << row;
+            EXPECT_EQ(position->line, fr.line) << row;
+            if (fr.function == 0 || (i + 1 == frames.size() && atEntry)) continue;
+            const int16_t a = Short(fr.base + kVelkOffsetA);
+            EXPECT_EQ(a, VelkCProgram::ArgA(fr.function)) << row;
+            EXPECT_NE(row.find("a = " + std::to_string(a) + " "), std::string::npos) << row;
+        }
+    }
+
+    std::unique_ptr<VelkCProgram> program_;
+};
+
+TEST_P(VelkCDebug, EveryLineByBreakpoints) {
+    const std::vector<int> lines = program_->ExecutedLines();
+    for (int line : lines) MarkLine(line);
+    for (int line : lines) {
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted()) << line;
+        ASSERT_EQ(LineOfPc(), line);
+        ASSERT_NO_FATAL_FAILURE(CheckStop("breakpoint"));
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+TEST_P(VelkCDebug, EveryLineByStepInto) {
+    const std::vector<int> lines = program_->ExecutedLines();
+    ASSERT_NO_FATAL_FAILURE(RunToLine(lines.front()));
+    ASSERT_NO_FATAL_FAILURE(CheckStop("main"));
+    for (size_t i = 1; i < lines.size(); ++i) {
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), lines[i]) << "after line " << lines[i - 1];
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Into"));
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
+    const VelkCProgram& p = *program_;
+    const VelkCLines& m = p.f[0];
+    ASSERT_NO_FATAL_FAILURE(RunToLine(m.open));
+    for (int line : {m.call, m.close}) {
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), line);
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Over"));
+    }
+    group_.Run(nwb::res::ID_DEBUG_RESET);
+    nwb::DebugCommandsTestAccess::DrainStops(group_);
+    ForgetStops();
+    const int depth = GetParam().depth;
+    ASSERT_NO_FATAL_FAILURE(RunToLine(p.f[static_cast<size_t>(depth)].call));
+    ASSERT_NO_FATAL_FAILURE(CheckStop("in the innermost function"));
+    for (int k = depth; k >= 1; --k) {
+        // On the caller's line after the call (its argument's pops run on the way).
+        const int back = p.f[static_cast<size_t>(k - 1)].close;
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OUT), back) << "out of f" << k;
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Out"));
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, VelkCDebug,
+    testing::Values(VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                              "ld\tsph,#0\n\tld\tspl,#70h", 4},
+                    VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
+                              "ld\tspl,#70h", 3}),
+    [](const testing::TestParamInfo<VelkCCase>& info) { return std::string(info.param.family.name); });
+
+}  // namespace
+}  // namespace cmdtest
