@@ -4,7 +4,8 @@
 // Step Out, each watch row (value and address) and each call-stack row (function, line,
 // arguments) is compared with the frame read from the simulator's registers and memory directly.
 // Step Into of each call form (a C function with lines, a helper with inline bytes, an assembly
-// routine, a C function without lines) ends, in a bounded number of rounds.
+// routine, a C function without lines) ends, in a bounded number of rounds. The same checks on the
+// Velk and the VelkPlus with frames in the register file, below.
 #include "c_program_gen.h"
 #include "commands_fixture.h"
 #include "ide/views/call_stack_text.h"
@@ -29,7 +30,34 @@ void PrintTo(const CCase& c, std::ostream* out) { *out << c.chip.family.name << 
 // generated programs takes a few dozen.
 constexpr unsigned long kStepRoundsMax = 2000;
 
-class CDebugOnSimulator : public CommandsTest, public testing::WithParamInterface<CCase> {
+// The step commands of a table, each bounded by the rounds it takes.
+class CStepTest : public CommandsTest {
+protected:
+    // A step command; one that takes more than kStepRoundsMax rounds is stopped as the user would
+    // stop it. Answers the line it ended on.
+    int Step(unsigned command) {
+        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
+        bool watching = true, stopped = false;
+        std::function<void()> watch = [&] {
+            if (!watching) return;
+            if (!stopped && nwb::DebugCommandsTestAccess::StepRounds(group_) - before > kStepRoundsMax) {
+                stopped = true;
+                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+            }
+            dispatcher_.Post(watch);
+        };
+        dispatcher_.Post(watch);
+        group_.Run(command);
+        watching = false;
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        dispatcher_.Pump(0);
+        EXPECT_FALSE(stopped) << "the step did not advance";
+        ForgetStops();
+        return LineOfPc();
+    }
+};
+
+class CDebugOnSimulator : public CStepTest, public testing::WithParamInterface<CCase> {
 protected:
     void SetUp() override {
         const CCase& c = GetParam();
@@ -72,29 +100,6 @@ protected:
         views_.marks[Source()].clear();
         group_.SyncBreakpoints(0);
         ForgetStops();
-    }
-
-    // A step command; one that takes more than kStepRoundsMax rounds is stopped as the user would
-    // stop it. Answers the line it ended on.
-    int Step(unsigned command) {
-        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
-        bool watching = true, stopped = false;
-        std::function<void()> watch = [&] {
-            if (!watching) return;
-            if (!stopped && nwb::DebugCommandsTestAccess::StepRounds(group_) - before > kStepRoundsMax) {
-                stopped = true;
-                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
-            }
-            dispatcher_.Post(watch);
-        };
-        dispatcher_.Post(watch);
-        group_.Run(command);
-        watching = false;
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        dispatcher_.Pump(0);
-        EXPECT_FALSE(stopped) << "the step did not advance";
-        ForgetStops();
-        return LineOfPc();
     }
 
     // ---- the frame as the simulator holds it
@@ -403,16 +408,19 @@ namespace cmdtest {
 namespace {
 
 // Generated C-style programs with frames in the register file (the C compiler's -Ms) on the Velk
-// and the VelkPlus: main calls f1, f1 calls f2 ... f<depth>; fk has a parameter a and a local x.
+// and the VelkPlus: main calls f1, f1 calls f2 ... f<depth>; fk has a parameter a, a local x and
+// a nested block whose x shadows it, with a static t.
 // The frame pointer is working register pair 14-15 of ".worksec"; a frame holds the caller's
 // frame pointer (one register), the return address and the arguments above it, the locals below.
 // Stopped at every line by breakpoints, the watch of a, x and g and every call-stack row are
 // compared with the register file read from the simulator directly.
 struct VelkCLines {
-    int open = 0, x = 0, call = 0, close = 0;
+    int open = 0, x = 0, bx = 0, t = 0, call = 0, close = 0;
+    // The lines in the block, whose x is the block's.
+    bool InBlock(int line) const { return line == bx || line == t || line == call; }
 };
 constexpr uint32_t kVelkWork = 0xC0, kVelkGlobals = 0x20;
-constexpr int kVelkOffsetA = 3, kVelkOffsetX = -2;
+constexpr int kVelkOffsetA = 3, kVelkOffsetX = -2, kVelkOffsetBlockX = -4;
 
 std::string VelkByte(int v) {
     char b[8];
@@ -424,6 +432,7 @@ struct VelkCProgram {
     std::string source, module;
     std::vector<VelkCLines> f;  // f[0] is main (its x and call: the call of f1)
     static int16_t ValueX(int k) { return static_cast<int16_t>(0x0101 * k + 0x1000); }
+    static int16_t ValueBlockX(int k) { return static_cast<int16_t>(0x0101 * k + 0x3000); }
     static int16_t ArgA(int k) { return static_cast<int16_t>(0x0A01 + 0x100 * k); }
 
     explicit VelkCProgram(int depth) {
@@ -445,26 +454,40 @@ struct VelkCProgram {
                       "\n\tpush\tr1\n\tpush\tr0\n\tcall\t_f" + std::to_string(k) + "\n\tpop\tr0\n\tpop\tr0\n";
         };
         f.resize(static_cast<size_t>(depth) + 1);
+        std::string statics;
         for (int k = 1; k <= depth; ++k) {
             VelkCLines& l = f[static_cast<size_t>(k)];
             const std::string name = "f" + std::to_string(k);
             l.open = line("short " + name + "(short a) {");
             l.x = line("    short x = " + std::to_string(ValueX(k)) + ";");
-            l.call = line(k < depth ? "    f" + std::to_string(k + 1) + "(" + std::to_string(ArgA(k + 1)) + ");"
-                                    : std::string("    g = x;"));
+            const int blockOpen = line("    {");
+            l.bx = line("        short x = " + std::to_string(ValueBlockX(k)) + ";");
+            line("        static short t;");
+            l.t = line("        t = x;");
+            l.call = line(k < depth ? "        f" + std::to_string(k + 1) + "(" + std::to_string(ArgA(k + 1)) + ");"
+                                    : std::string("        g = t;"));
+            const int blockClose = line("    }");
             l.close = line("}");
+            const std::string t = "_t_" + std::to_string(k);
             module += "\t.sym\t_" + name + ", _" + name + ", 35, 2, 0\n\t.global\t_" + name + "\n\t.func\t" +
                       std::to_string(l.open) + "\n\t.sym\t_a, " + std::to_string(kVelkOffsetA) +
                       ", 3, 9, 16\n\t.sym\t_x, " + std::to_string(kVelkOffsetX) + ", 3, 1, 16\n_" + name + ":\n";
-            module += "\t.line\t" + std::to_string(l.open) + "\n\tpush\tr15\n\tld\tr15,spl\n\tsub\tspl,#2\n";
+            module += "\t.line\t" + std::to_string(l.open) + "\n\tpush\tr15\n\tld\tr15,spl\n\tsub\tspl,#4\n";
             module += "\t.line\t" + std::to_string(l.x) + "\n";
             store(ValueX(k), kVelkOffsetX);
+            module += "\t.block\t" + std::to_string(blockOpen) + "\n\t.sym\t_x, " + std::to_string(kVelkOffsetBlockX) +
+                      ", 3, 1, 16\n\t.sym\t_t, " + t + ", 3, 3, 16\n";
+            module += "\t.line\t" + std::to_string(l.bx) + "\n";
+            store(ValueBlockX(k), kVelkOffsetBlockX);
+            module += "\t.line\t" + std::to_string(l.t) + "\n\tld\tr0," + VelkByte(kVelkOffsetBlockX) + "(r15)\n\tld\tr1," +
+                      VelkByte(kVelkOffsetBlockX + 1) + "(r15)\n\tld\t" + t + ",r0\n\tld\t" + t + "+1,r1\n";
             module += "\t.line\t" + std::to_string(l.call) + "\n";
             if (k < depth)
                 call(k + 1);
             else
-                module += "\tld\tr0," + VelkByte(kVelkOffsetX) + "(r15)\n\tld\tr1," + VelkByte(kVelkOffsetX + 1) +
-                          "(r15)\n\tld\t_g,r0\n\tld\t_g+1,r1\n";
+                module += "\tld\tr0," + t + "\n\tld\tr1," + t + "+1\n\tld\t_g,r0\n\tld\t_g+1,r1\n";
+            module += "\t.endblock\t" + std::to_string(blockClose) + "\n";
+            statics += "\t.global\t" + t + "\n" + t + ":\t.byte\t0,0\n";
             module += "\t.line\t" + std::to_string(l.close) + "\n\tld\tspl,r15\n\tpop\tr15\n\tret\n\t.endfunc\t" +
                       std::to_string(l.close) + "\n";
         }
@@ -478,14 +501,15 @@ struct VelkCProgram {
         call(1);
         module += "\t.line\t" + std::to_string(m.close) + "\n\tld\tspl,r15\n\tpop\tr15\n\tret\n\t.endfunc\t" +
                   std::to_string(m.close) + "\n";
-        module += "\t.sect\t\"rdata\"\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:\t.byte\t0,0\n";
+        module += "\t.sect\t\"rdata\"\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:\t.byte\t0,0\n" + statics;
     }
     // Every line with code in the order a run meets them.
     std::vector<int> ExecutedLines() const {
         std::vector<int> out{f[0].open, f[0].call};
         const int depth = static_cast<int>(f.size()) - 1;
         for (int k = 1; k <= depth; ++k)
-            for (int l : {f[static_cast<size_t>(k)].open, f[static_cast<size_t>(k)].x, f[static_cast<size_t>(k)].call})
+            for (int l : {f[static_cast<size_t>(k)].open, f[static_cast<size_t>(k)].x, f[static_cast<size_t>(k)].bx,
+                          f[static_cast<size_t>(k)].t, f[static_cast<size_t>(k)].call})
                 out.push_back(l);
         for (int k = depth; k >= 1; --k) out.push_back(f[static_cast<size_t>(k)].close);
         out.push_back(f[0].close);
@@ -503,10 +527,11 @@ struct VelkCCase {
     SimFamily family;
     const char* stack;
     int depth;
+    bool cFirst;  // the C module first in its section
 };
-void PrintTo(const VelkCCase& c, std::ostream* out) { *out << c.family.name; }
+void PrintTo(const VelkCCase& c, std::ostream* out) { *out << c.family.name << (c.cFirst ? " first" : " behind"); }
 
-class VelkCDebug : public CommandsTest, public testing::WithParamInterface<VelkCCase> {
+class VelkCDebug : public CStepTest, public testing::WithParamInterface<VelkCCase> {
 protected:
     void SetUp() override {
         const VelkCCase& c = GetParam();
@@ -519,6 +544,7 @@ protected:
                                       << "\n\tclr\tr14\n\tclr\tr15\n\tcall\t_main\ndone:\tjr\tdone\n"
                                          "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
         std::ofstream(dir_ + "prog.s") << program_->module;
+        std::ofstream(dir_ + "other.s") << "\t.global\t_other\n\t.text\n_other:\n\tnop\n\tnop\n\tret\n";
         char lnk[160];
         std::snprintf(lnk, sizeof lnk,
                       "assign .worksec RFILE\nlocate .worksec %%%X\nassign rdata RFILE\nlocate rdata %%%X\n", kVelkWork,
@@ -527,8 +553,9 @@ protected:
         const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
         ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
         ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
-        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o v.lnk"), 0)
-            << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(qasm + " -o other.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        const std::string inputs = c.cFirst ? "crt.o prog.o other.o v.lnk" : "crt.o other.o prog.o v.lnk";
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << nwbtest::ReadText(dir_ + "tool.log");
         std::string source = Source();
         project_.AddSourceFile(source);
     }
@@ -558,15 +585,6 @@ protected:
         group_.SyncBreakpoints(0);
         ForgetStops();
     }
-    int Step(unsigned command) {
-        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
-        group_.Run(command);
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        ForgetStops();
-        EXPECT_LE(nwb::DebugCommandsTestAccess::StepRounds(group_) - before, kStepRoundsMax);
-        return LineOfPc();
-    }
-
     // Every watch and call-stack row at the stop against the register file.
     void CheckStop(const std::string& how) {
         const VelkCProgram& p = *program_;
@@ -603,8 +621,18 @@ protected:
             fp = Register(fp & 0xFF, 1);
         }
         if (k > 0 && !atEntry) {
+            const VelkCLines& l = p.f[static_cast<size_t>(k)];
             ExpectWatch("a", frames.front().base + kVelkOffsetA);
-            ExpectWatch("x", frames.front().base + kVelkOffsetX);
+            ExpectWatch("x", frames.front().base + (l.InBlock(line) ? kVelkOffsetBlockX : kVelkOffsetX));
+            if (l.InBlock(line)) {
+                char type = 0, cls = 0;
+                int value = 0, section = 0, flags = 0;
+                std::string sectionName;
+                const std::string t = "_t_" + std::to_string(k);
+                ASSERT_TRUE(group_.GetDebugger()->GetSymbolInfo(t.c_str(), &type, &cls, &value, &section, &sectionName,
+                                                                &flags));
+                ExpectWatch("t", static_cast<uint32_t>(value));
+            }
         }
         ExpectWatch("g", kVelkGlobals);
         nwb::NrCommonDebugger* target = group_.GetDebugger();
@@ -677,10 +705,17 @@ TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Chips, VelkCDebug,
     testing::Values(VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
-                              "ld\tsph,#0\n\tld\tspl,#70h", 4},
+                              "ld\tsph,#0\n\tld\tspl,#70h", 4, false},
+                    VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                              "ld\tsph,#0\n\tld\tspl,#70h", 1, true},
                     VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
-                              "ld\tspl,#70h", 3}),
-    [](const testing::TestParamInfo<VelkCCase>& info) { return std::string(info.param.family.name); });
+                              "ld\tspl,#70h", 3, false},
+                    VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
+                              "ld\tspl,#70h", 2, true}),
+    [](const testing::TestParamInfo<VelkCCase>& info) {
+        return std::string(info.param.family.name) + "_Depth" + std::to_string(info.param.depth) +
+               (info.param.cFirst ? "_CFirst" : "_CBehind");
+    });
 
 }  // namespace
 }  // namespace cmdtest
