@@ -22,6 +22,9 @@ constexpr uint32_t kVelkStackPointerRegister = 254;
 // The bank bits of the Velk's register pointer.
 constexpr uint16_t kVelkBankBits = 0x0F;
 constexpr uint32_t kBankSize = 4096;
+// A symbol's own space class (the low bits of its space word), and the Velk's data-memory class.
+constexpr uint16_t kSpaceClassMask = 3;
+constexpr uint16_t kSpaceClassData = 3;
 constexpr std::size_t kOverlayEntryUnits = 3;
 
 // The stack frame of a family's row.
@@ -472,7 +475,11 @@ SymbolLookup NrNorvaneVelkDebugger::FindLocalSymbol(const char* name, int64_t pc
     SymbolLookup r = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
     if (!r.found || (r.symbol.storageClass != coff::kClassArgument && r.symbol.storageClass != coff::kClassAutomatic))
         return r;
-    if (!host_.HasCompilerSwitch("-static") || !host_.HasCompilerSwitch("-Ms")) return r;
+    const bool registerFrames = host_.HasCompilerSwitch("-Ms");
+    // Without -Ms the frames lie in data memory (as the frame walk reads them): a parameter or
+    // local whose records name no space is read there, not in the register file.
+    if (!registerFrames && (r.symbol.spaceWord & kSpaceClassMask) == 0) r.symbol.spaceWord |= kSpaceClassData;
+    if (!host_.HasCompilerSwitch("-static") || !registerFrames) return r;
     // Static frames: the frame lies at a symbol named after the function.
     SymbolLookup fail;
     fail.tags = r.tags;

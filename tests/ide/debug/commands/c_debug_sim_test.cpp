@@ -408,19 +408,23 @@ namespace cmdtest {
 namespace {
 
 // Generated C-style programs with frames in the register file (the C compiler's -Ms) on the Velk
-// and the VelkPlus: main calls f1, f1 calls f2 ... f<depth>; fk has a parameter a, a local x and
+// and the VelkPlus, and with frames in data memory on the Velk: main calls f1, f1 calls f2 ... f<depth>; fk has a parameter a, a local x and
 // a nested block whose x shadows it, with a static t.
 // The frame pointer is working register pair 14-15 of ".worksec"; a frame holds the caller's
-// frame pointer (one register), the return address and the arguments above it, the locals below.
-// Stopped at every line by breakpoints, the watch of a, x and g and every call-stack row are
-// compared with the register file read from the simulator directly.
+// frame pointer (one register with -Ms, else two bytes), the return address and the arguments
+// above it, the locals below. Stopped at every line by breakpoints and steps, the watch of a, x,
+// t and g and every call-stack row are compared with the register file and data memory read from
+// the simulator directly.
 struct VelkCLines {
     int open = 0, x = 0, bx = 0, t = 0, call = 0, close = 0;
     // The lines in the block, whose x is the block's.
     bool InBlock(int line) const { return line == bx || line == t || line == call; }
 };
 constexpr uint32_t kVelkWork = 0xC0, kVelkGlobals = 0x20;
-constexpr int kVelkOffsetA = 3, kVelkOffsetX = -2, kVelkOffsetBlockX = -4;
+constexpr int kVelkOffsetX = -2, kVelkOffsetBlockX = -4;
+// The argument lies above the saved frame pointer (one register with -Ms, else two bytes) and the
+// return address.
+int VelkOffsetA(bool registerFrames) { return registerFrames ? 3 : 4; }
 
 std::string VelkByte(int v) {
     char b[8];
@@ -435,7 +439,7 @@ struct VelkCProgram {
     static int16_t ValueBlockX(int k) { return static_cast<int16_t>(0x0101 * k + 0x3000); }
     static int16_t ArgA(int k) { return static_cast<int16_t>(0x0A01 + 0x100 * k); }
 
-    explicit VelkCProgram(int depth) {
+    VelkCProgram(int depth, bool registerFrames) {
         int lines = 0;
         auto line = [&](const std::string& t) {
             source += t + "\n";
@@ -444,9 +448,36 @@ struct VelkCProgram {
         line("/* prog.c */");
         line("short g;");
         module = "\t.file\t\"prog.c\"\n\t.text\n";
+        // A frame slot's two bytes to or from r0 and r1: in the register file by index, in data
+        // memory through rr12.
+        auto slot = [&](int offset, bool toFrame) {
+            if (registerFrames) {
+                const std::string a = VelkByte(offset) + "(r15)", b = VelkByte(offset + 1) + "(r15)";
+                module += toFrame ? "\tld\t" + a + ",r0\n\tld\t" + b + ",r1\n" : "\tld\tr0," + a + "\n\tld\tr1," + b + "\n";
+                return;
+            }
+            module += "\tld\tr12,r14\n\tld\tr13,r15\n\tadd\tr13,#" + VelkByte(offset) + "\n\tadc\tr12,#" +
+                      VelkByte(offset >> 8) + "\n";
+            module += toFrame ? "\tlde\t@rr12,r0\n\tincw\trr12\n\tlde\t@rr12,r1\n"
+                              : "\tlde\tr0,@rr12\n\tincw\trr12\n\tlde\tr1,@rr12\n";
+        };
         auto store = [&](int v, int offset) {
-            module += "\tld\tr0,#" + VelkByte(v >> 8) + "\n\tld\tr1,#" + VelkByte(v) + "\n\tld\t" +
-                      VelkByte(offset) + "(r15),r0\n\tld\t" + VelkByte(offset + 1) + "(r15),r1\n";
+            module += "\tld\tr0,#" + VelkByte(v >> 8) + "\n\tld\tr1,#" + VelkByte(v) + "\n";
+            slot(offset, true);
+        };
+        // The frame: the caller's frame pointer saved, rr14 at the stack pointer, `locals` bytes.
+        auto prologue = [&](int locals) {
+            if (registerFrames) {
+                module += "\tpush\tr15\n\tld\tr15,spl\n";
+                if (locals) module += "\tsub\tspl,#" + std::to_string(locals) + "\n";
+                return;
+            }
+            module += "\tpush\tr15\n\tpush\tr14\n\tld\tr14,sph\n\tld\tr15,spl\n";
+            if (locals) module += "\tsub\tspl,#" + std::to_string(locals) + "\n\tsbc\tsph,#0\n";
+        };
+        auto epilogue = [&] {
+            module += registerFrames ? "\tld\tspl,r15\n\tpop\tr15\n\tret\n"
+                                     : "\tld\tsph,r14\n\tld\tspl,r15\n\tpop\tr14\n\tpop\tr15\n\tret\n";
         };
         auto call = [&](int k) {
             const int a = ArgA(k);
@@ -470,17 +501,19 @@ struct VelkCProgram {
             l.close = line("}");
             const std::string t = "_t_" + std::to_string(k);
             module += "\t.sym\t_" + name + ", _" + name + ", 35, 2, 0\n\t.global\t_" + name + "\n\t.func\t" +
-                      std::to_string(l.open) + "\n\t.sym\t_a, " + std::to_string(kVelkOffsetA) +
+                      std::to_string(l.open) + "\n\t.sym\t_a, " + std::to_string(VelkOffsetA(registerFrames)) +
                       ", 3, 9, 16\n\t.sym\t_x, " + std::to_string(kVelkOffsetX) + ", 3, 1, 16\n_" + name + ":\n";
-            module += "\t.line\t" + std::to_string(l.open) + "\n\tpush\tr15\n\tld\tr15,spl\n\tsub\tspl,#4\n";
+            module += "\t.line\t" + std::to_string(l.open) + "\n";
+            prologue(4);
             module += "\t.line\t" + std::to_string(l.x) + "\n";
             store(ValueX(k), kVelkOffsetX);
             module += "\t.block\t" + std::to_string(blockOpen) + "\n\t.sym\t_x, " + std::to_string(kVelkOffsetBlockX) +
                       ", 3, 1, 16\n\t.sym\t_t, " + t + ", 3, 3, 16\n";
             module += "\t.line\t" + std::to_string(l.bx) + "\n";
             store(ValueBlockX(k), kVelkOffsetBlockX);
-            module += "\t.line\t" + std::to_string(l.t) + "\n\tld\tr0," + VelkByte(kVelkOffsetBlockX) + "(r15)\n\tld\tr1," +
-                      VelkByte(kVelkOffsetBlockX + 1) + "(r15)\n\tld\t" + t + ",r0\n\tld\t" + t + "+1,r1\n";
+            module += "\t.line\t" + std::to_string(l.t) + "\n";
+            slot(kVelkOffsetBlockX, false);
+            module += "\tld\t" + t + ",r0\n\tld\t" + t + "+1,r1\n";
             module += "\t.line\t" + std::to_string(l.call) + "\n";
             if (k < depth)
                 call(k + 1);
@@ -488,19 +521,22 @@ struct VelkCProgram {
                 module += "\tld\tr0," + t + "\n\tld\tr1," + t + "+1\n\tld\t_g,r0\n\tld\t_g+1,r1\n";
             module += "\t.endblock\t" + std::to_string(blockClose) + "\n";
             statics += "\t.global\t" + t + "\n" + t + ":\t.byte\t0,0\n";
-            module += "\t.line\t" + std::to_string(l.close) + "\n\tld\tspl,r15\n\tpop\tr15\n\tret\n\t.endfunc\t" +
-                      std::to_string(l.close) + "\n";
+            module += "\t.line\t" + std::to_string(l.close) + "\n";
+            epilogue();
+            module += "\t.endfunc\t" + std::to_string(l.close) + "\n";
         }
         VelkCLines& m = f[0];
         m.open = line("int main(void) {");
         m.call = line("    f1(" + std::to_string(ArgA(1)) + ");");
         m.close = line("}");
         module += "\t.sym\t_main, _main, 36, 2, 0\n\t.global\t_main\n\t.func\t" + std::to_string(m.open) +
-                  "\n_main:\n\t.line\t" + std::to_string(m.open) + "\n\tpush\tr15\n\tld\tr15,spl\n";
+                  "\n_main:\n\t.line\t" + std::to_string(m.open) + "\n";
+        prologue(0);
         module += "\t.line\t" + std::to_string(m.call) + "\n";
         call(1);
-        module += "\t.line\t" + std::to_string(m.close) + "\n\tld\tspl,r15\n\tpop\tr15\n\tret\n\t.endfunc\t" +
-                  std::to_string(m.close) + "\n";
+        module += "\t.line\t" + std::to_string(m.close) + "\n";
+        epilogue();
+        module += "\t.endfunc\t" + std::to_string(m.close) + "\n";
         module += "\t.sect\t\"rdata\"\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:\t.byte\t0,0\n" + statics;
     }
     // Every line with code in the order a run meets them.
@@ -527,7 +563,8 @@ struct VelkCCase {
     SimFamily family;
     const char* stack;
     int depth;
-    bool cFirst;  // the C module first in its section
+    bool cFirst;          // the C module first in its section
+    bool registerFrames;  // -Ms: frames in the register file, else in data memory
 };
 void PrintTo(const VelkCCase& c, std::ostream* out) { *out << c.family.name << (c.cFirst ? " first" : " behind"); }
 
@@ -535,9 +572,9 @@ class VelkCDebug : public CStepTest, public testing::WithParamInterface<VelkCCas
 protected:
     void SetUp() override {
         const VelkCCase& c = GetParam();
-        program_ = std::make_unique<VelkCProgram>(c.depth);
+        program_ = std::make_unique<VelkCProgram>(c.depth, c.registerFrames);
         OpenProject(c.family);
-        project_.GetCOptionList()->push_back("-Ms");
+        if (c.registerFrames) project_.GetCOptionList()->push_back("-Ms");
         std::ofstream(dir_ + "prog.c") << program_->source;
         std::ofstream(dir_ + "crt.s") << "\t.global start\n\t.extern _main\n\t.vector reset = start\n\t.text\nstart:\n\tsrp\t#"
                                       << VelkByte(kVelkWork) << "\n\t" << c.stack
@@ -560,20 +597,27 @@ protected:
         project_.AddSourceFile(source);
     }
 
-    uint32_t Register(uint32_t address, int n) {
+    // `n` bytes at `address` of a space, high byte first.
+    uint32_t Read(uint32_t address, int n, int space) {
         uint16_t units[4] = {};
-        EXPECT_TRUE(group_.ReadTargetMemory(units, address, n, code::kReadRegisterFile)) << address;
+        EXPECT_TRUE(group_.ReadTargetMemory(units, address, n, space)) << address;
         uint32_t v = 0;
-        for (int i = 0; i < n; ++i) v = v << 8 | (units[i] & 0xFF);  // high byte first
+        for (int i = 0; i < n; ++i) v = v << 8 | (units[i] & 0xFF);
         return v;
     }
-    int16_t Short(uint32_t address) { return static_cast<int16_t>(Register(address & 0xFF, 2)); }
-    void ExpectWatch(const std::string& name, uint32_t address) {
+    uint32_t Register(uint32_t address, int n) { return Read(address & 0xFF, n, code::kReadRegisterFile); }
+    bool RegisterFrames() const { return GetParam().registerFrames; }
+    // Where the frames lie.
+    uint32_t FrameBytes(uint32_t address, int n) {
+        return RegisterFrames() ? Register(address, n) : Read(address, n, code::kReadData);
+    }
+    void ExpectWatch(const std::string& name, uint32_t address, bool inFrame) {
         SCOPED_TRACE(name);
         const auto v = group_.GetDebugger()->EvaluateExpression(name);
         ASSERT_TRUE(v);
         EXPECT_EQ(v->address, address);
-        EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(Short(address)) + " ");
+        const auto value = static_cast<int16_t>(inFrame ? FrameBytes(address, 2) : Register(address, 2));
+        EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(value) + " ");
     }
     // Runs to `line` by a breakpoint there, then forgets it.
     void RunToLine(int line) {
@@ -600,15 +644,17 @@ protected:
             uint32_t base;
         };
         std::vector<Frame> frames;
+        // With -Ms a frame holds the low byte of the caller's frame pointer, else both bytes.
+        const int saved = RegisterFrames() ? 1 : 2;
         uint32_t fp = Register(kVelkWork + 14, 2), ret = 0;
         if (atEntry) {
-            const uint32_t sp = Register(0xFF, 1);
-            frames.push_back({k, line, sp - 1});
-            ret = Register(sp, 2);
+            const uint32_t sp = RegisterFrames() ? Register(0xFF, 1) : Register(0xFE, 2);
+            frames.push_back({k, line, sp - static_cast<uint32_t>(saved)});
+            ret = FrameBytes(sp, 2);
         } else {
             frames.push_back({k, line, fp});
-            ret = Register((fp & 0xFF) + 1, 2);
-            fp = Register(fp & 0xFF, 1);
+            ret = FrameBytes(fp + static_cast<uint32_t>(saved), 2);
+            fp = FrameBytes(fp, saved);
         }
         for (;;) {
             std::string file;
@@ -617,13 +663,13 @@ protected:
             const int caller = p.FunctionOfLine(at);
             if (caller < 0 || frames.size() > 8) break;
             frames.push_back({caller, at, fp});
-            ret = Register((fp & 0xFF) + 1, 2);
-            fp = Register(fp & 0xFF, 1);
+            ret = FrameBytes(fp + static_cast<uint32_t>(saved), 2);
+            fp = FrameBytes(fp, saved);
         }
         if (k > 0 && !atEntry) {
             const VelkCLines& l = p.f[static_cast<size_t>(k)];
-            ExpectWatch("a", frames.front().base + kVelkOffsetA);
-            ExpectWatch("x", frames.front().base + (l.InBlock(line) ? kVelkOffsetBlockX : kVelkOffsetX));
+            ExpectWatch("a", frames.front().base + VelkOffsetA(RegisterFrames()), true);
+            ExpectWatch("x", frames.front().base + (l.InBlock(line) ? kVelkOffsetBlockX : kVelkOffsetX), true);
             if (l.InBlock(line)) {
                 char type = 0, cls = 0;
                 int value = 0, section = 0, flags = 0;
@@ -631,10 +677,10 @@ protected:
                 const std::string t = "_t_" + std::to_string(k);
                 ASSERT_TRUE(group_.GetDebugger()->GetSymbolInfo(t.c_str(), &type, &cls, &value, &section, &sectionName,
                                                                 &flags));
-                ExpectWatch("t", static_cast<uint32_t>(value));
+                ExpectWatch("t", static_cast<uint32_t>(value), false);
             }
         }
-        ExpectWatch("g", kVelkGlobals);
+        ExpectWatch("g", kVelkGlobals, false);
         nwb::NrCommonDebugger* target = group_.GetDebugger();
         std::vector<std::string> rows;
         ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
@@ -647,7 +693,7 @@ protected:
             ASSERT_TRUE(position) << row;
             EXPECT_EQ(position->line, fr.line) << row;
             if (fr.function == 0 || (i + 1 == frames.size() && atEntry)) continue;
-            const int16_t a = Short(fr.base + kVelkOffsetA);
+            const auto a = static_cast<int16_t>(FrameBytes(fr.base + static_cast<uint32_t>(VelkOffsetA(RegisterFrames())), 2));
             EXPECT_EQ(a, VelkCProgram::ArgA(fr.function)) << row;
             EXPECT_NE(row.find("a = " + std::to_string(a) + " "), std::string::npos) << row;
         }
@@ -705,16 +751,18 @@ TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
 INSTANTIATE_TEST_SUITE_P(
     Chips, VelkCDebug,
     testing::Values(VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
-                              "ld\tsph,#0\n\tld\tspl,#70h", 4, false},
+                              "ld\tsph,#0\n\tld\tspl,#70h", 4, false, true},
                     VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
-                              "ld\tsph,#0\n\tld\tspl,#70h", 1, true},
+                              "ld\tsph,#0\n\tld\tspl,#70h", 1, true, true},
+                    VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                              "ld\tsph,#20h\n\tld\tspl,#0", 3, false, false},
                     VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
-                              "ld\tspl,#70h", 3, false},
+                              "ld\tspl,#70h", 3, false, true},
                     VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
-                              "ld\tspl,#70h", 2, true}),
+                              "ld\tspl,#70h", 2, true, true}),
     [](const testing::TestParamInfo<VelkCCase>& info) {
         return std::string(info.param.family.name) + "_Depth" + std::to_string(info.param.depth) +
-               (info.param.cFirst ? "_CFirst" : "_CBehind");
+               (info.param.cFirst ? "_CFirst" : "_CBehind") + (info.param.registerFrames ? "_Ms" : "_MemoryFrames");
     });
 
 }  // namespace
