@@ -437,12 +437,15 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
         std::set<std::string> switches;
         bool found;
         int32_t value;
+        uint16_t space;  // the space class the watch reads it in: 3 data memory, 0 the register file
     } cases[] = {
-        {"_n", {"-Ms", "-static"}, true, 0x300 + 4},
-        {"_p", {"-Ms", "-static"}, true, 0x320},
-        {"_n", {"-static"}, true, 0x140 + 4},
-        {"_n", {"-Ms"}, true, 0x140 + 4},
-        {"_g", {"-Ms", "-static"}, true, 0x8000},  // a global keeps its address
+        {"_n", {"-Ms", "-static"}, true, 0x300 + 4, 0},
+        {"_p", {"-Ms", "-static"}, true, 0x320, 0},
+        {"_n", {"-static"}, true, 0x140 + 4, 3},  // frames in data memory
+        {"_n", {"-Ms"}, true, 0x140 + 4, 0},
+        {"_n", {}, true, 0x140 + 4, 3},
+        {"_g", {"-Ms", "-static"}, true, 0x8000, 0},  // a global keeps its address
+        {"_g", {}, true, 0x8000, 0},                  // and its space
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.switches.size()));
@@ -450,6 +453,7 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
         const nwb::SymbolLookup r = rig.target->FindLocalSymbol(k.name, 1, 0x140);
         EXPECT_EQ(r.found, k.found);
         EXPECT_EQ(r.symbol.value, k.value);
+        EXPECT_EQ(r.symbol.spaceWord, k.space);
     }
     // The static function has no frame symbol: the lookup fails.
     rig.host.switches = {"-Ms", "-static"};
