@@ -33,6 +33,26 @@ constexpr unsigned long kStepRoundsMax = 2000;
 // The step commands of a table, each bounded by the rounds it takes.
 class CStepTest : public CommandsTest {
 protected:
+    // Stops at each of `lines` (the run's order) by a breakpoint on every one, checking each stop.
+    void EveryLineByBreakpoints(const std::vector<int>& lines, const std::function<void(const std::string&)>& check) {
+        for (int line : lines) MarkLine(line);
+        for (int line : lines) {
+            group_.Run(nwb::res::ID_DEBUG_GO);
+            ASSERT_TRUE(WaitHalted()) << line;
+            ASSERT_EQ(LineOfPc(), line);
+            ASSERT_NO_FATAL_FAILURE(check("breakpoint"));
+        }
+        EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    }
+    // From the first of `lines`, where the target stands, Step Into to each next one.
+    void EveryLineByStepInto(const std::vector<int>& lines, const std::function<void(const std::string&)>& check) {
+        ASSERT_NO_FATAL_FAILURE(check("main"));
+        for (size_t i = 1; i < lines.size(); ++i) {
+            ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), lines[i]) << "after line " << lines[i - 1];
+            ASSERT_NO_FATAL_FAILURE(check("Step Into"));
+        }
+        EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    }
     // A step command; one that takes more than kStepRoundsMax rounds is stopped as the user would
     // stop it. Answers the line it ended on.
     int Step(unsigned command) {
@@ -241,25 +261,12 @@ protected:
 };
 
 TEST_P(CDebugOnSimulator, EveryLineByBreakpoints) {
-    const std::vector<int> lines = program_->ExecutedLines();
-    for (int line : lines) MarkLine(line);
-    for (int line : lines) {
-        group_.Run(nwb::res::ID_DEBUG_GO);
-        ASSERT_TRUE(WaitHalted()) << line;
-        ASSERT_EQ(LineOfPc(), line);
-        ASSERT_NO_FATAL_FAILURE(CheckStop("breakpoint"));
-    }
+    EveryLineByBreakpoints(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
 }
 
 TEST_P(CDebugOnSimulator, EveryLineByStepInto) {
     ASSERT_NO_FATAL_FAILURE(ToMain());
-    const std::vector<int> lines = program_->ExecutedLines();
-    ASSERT_NO_FATAL_FAILURE(CheckStop("main"));
-    for (size_t i = 1; i < lines.size(); ++i) {
-        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), lines[i]) << "after line " << lines[i - 1];
-        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Into"));
-    }
-    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    EveryLineByStepInto(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
 }
 
 TEST_P(CDebugOnSimulator, StepOverWalksMainAndStepOutLeavesEachFrame) {
@@ -703,26 +710,12 @@ protected:
 };
 
 TEST_P(VelkCDebug, EveryLineByBreakpoints) {
-    const std::vector<int> lines = program_->ExecutedLines();
-    for (int line : lines) MarkLine(line);
-    for (int line : lines) {
-        group_.Run(nwb::res::ID_DEBUG_GO);
-        ASSERT_TRUE(WaitHalted()) << line;
-        ASSERT_EQ(LineOfPc(), line);
-        ASSERT_NO_FATAL_FAILURE(CheckStop("breakpoint"));
-    }
-    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    EveryLineByBreakpoints(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
 }
 
 TEST_P(VelkCDebug, EveryLineByStepInto) {
-    const std::vector<int> lines = program_->ExecutedLines();
-    ASSERT_NO_FATAL_FAILURE(RunToLine(lines.front()));
-    ASSERT_NO_FATAL_FAILURE(CheckStop("main"));
-    for (size_t i = 1; i < lines.size(); ++i) {
-        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), lines[i]) << "after line " << lines[i - 1];
-        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Into"));
-    }
-    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    ASSERT_NO_FATAL_FAILURE(RunToLine(program_->ExecutedLines().front()));
+    EveryLineByStepInto(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
 }
 
 TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
