@@ -17,10 +17,14 @@ constexpr int kSpaceCodeMemory = targetconn::code::kReadCode;
 constexpr int kSpaceRegisterFile = targetconn::code::kReadRegisterFile;
 constexpr int kSpaceVelkData = targetconn::code::kReadData;
 constexpr uint32_t kWorkRegisterOffset = 14;
-constexpr uint32_t kVelkReturnRegister = 254;
+// The stack pointer's registers (SPH, SPL).
+constexpr uint32_t kVelkStackPointerRegister = 254;
 // The bank bits of the Velk's register pointer.
 constexpr uint16_t kVelkBankBits = 0x0F;
 constexpr uint32_t kBankSize = 4096;
+// A symbol's own space class (the low bits of its space word), and the Velk's data-memory class.
+constexpr uint16_t kSpaceClassMask = 3;
+constexpr uint16_t kSpaceClassData = 3;
 constexpr std::size_t kOverlayEntryUnits = 3;
 
 // The stack frame of a family's row.
@@ -457,15 +461,25 @@ int64_t NrNorvaneVelkDebugger::GetReturnAddress() {
     return base == -1 ? -1 : GetSavedReturnAddress(base);
 }
 
+// At a function's entry the return address is the one the call pushed at the stack pointer (high
+// byte first): the stack pointer itself leads the call stack nowhere.
 int64_t NrNorvaneVelkDebugger::GetPrologueReturnAddress() {
-    return ReadValue(kVelkReturnRegister, 2, kSpaceRegisterFile, true);
+    const ReturnStack& stack = ReturnsOf(processorCode_);
+    const int64_t sp = ReadValue(kVelkStackPointerRegister, 2, kSpaceRegisterFile, true);
+    if (sp == -1) return -1;
+    const uint32_t at = static_cast<uint32_t>(sp) & stack.pointerMask;
+    return ReadValue(at, 2, at >= stack.registerStackBelow ? stack.memoryReadCode : kSpaceRegisterFile, true);
 }
 
 SymbolLookup NrNorvaneVelkDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {
     SymbolLookup r = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
     if (!r.found || (r.symbol.storageClass != coff::kClassArgument && r.symbol.storageClass != coff::kClassAutomatic))
         return r;
-    if (!host_.HasCompilerSwitch("-static") || !host_.HasCompilerSwitch("-Ms")) return r;
+    const bool registerFrames = host_.HasCompilerSwitch("-Ms");
+    // Without -Ms the frames lie in data memory (as the frame walk reads them): a parameter or
+    // local whose records name no space is read there, not in the register file.
+    if (!registerFrames && (r.symbol.spaceWord & kSpaceClassMask) == 0) r.symbol.spaceWord |= kSpaceClassData;
+    if (!host_.HasCompilerSwitch("-static") || !registerFrames) return r;
     // Static frames: the frame lies at a symbol named after the function.
     SymbolLookup fail;
     fail.tags = r.tags;

@@ -514,6 +514,9 @@ private:
     bool otpRunning_ = false;
     bool rawCommandPane_ = false;
     bool commLog_ = false;
+    // The rounds (an instruction, a run, a call's name looked up) the step commands have sent:
+    // a count a caller can bound a step by, whatever time each round takes. UI thread only.
+    unsigned long stepRounds_ = 0;
     PeripheralTable peripherals_;
     RegisterTable systemRegisters_, portRegisters_, timerRegisters_;
     BreakWait breakWait_ = [](const platform::NamedEvent& inBreak, int timeoutMs) { return inBreak.Wait(timeoutMs); };

@@ -509,6 +509,7 @@ void NrDebugCommands::StepIntoInstruction(const StepScope& scope) {
     session_.StepBegan(false);
     bool entered = false;
     for (;;) {
+        ++stepRounds_;
         const uint32_t p = ReportedPc();
         if (p == kNoPc) break;
         if (scope.Skipped(p)) {
@@ -535,6 +536,7 @@ void NrDebugCommands::StepIntoLine(uint32_t pc, const StepScope& scope) {
 // line when it has line records, else run over to its return, so a round never starts again
 // where the last one did.
 std::optional<uint32_t> NrDebugCommands::StepIntoRound(uint32_t pc, const StepScope& scope) {
+    ++stepRounds_;
     uint16_t units[kCodeUnitsMax];
     ReadCodeAt(pc, units);
     const int n = disassembly_.GetCallLength(units);
@@ -626,6 +628,7 @@ void NrDebugCommands::StepOverLine(uint32_t pc, const StepScope& scope) {
     // An instruction step's stop is reported before the next round reads the code.
     std::optional<unsigned> awaited;
     for (;;) {
+        ++stepRounds_;
         if (awaited) EndWaitOn(session_.PumpUntil([&] { return session_.StopReportCount() != *awaited; }));
         awaited.reset();
         uint16_t units[kCodeUnitsMax];
@@ -694,6 +697,7 @@ void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* 
         // A recursive call can stop at the same return address deeper down: the call is over
         // once the stack is back where it stood at the call.
         for (;;) {
+            ++stepRounds_;
             plant();
             RunAndWaitForStop();
             const uint32_t p = ReadPC();
@@ -803,6 +807,7 @@ bool NrDebugCommands::RunToFunctionEnd(uint32_t endLine, int64_t base0) {
         if (placed) RemoveTargetBreakpoint(endLine);
     });
     for (;;) {
+        ++stepRounds_;
         RunAndWaitForStop();
         if (ReadPC() != endLine) break;
         const int64_t base = FrameBase();
@@ -819,6 +824,7 @@ bool NrDebugCommands::RunToFunctionEnd(uint32_t endLine, int64_t base0) {
 // Steps with 39 until the reported PC has a line (skipping the skipped code); that PC.
 uint32_t NrDebugCommands::StepToLine(const StepScope& scope) {
     for (;;) {
+        ++stepRounds_;
         LetInputIn();
         SendCommand(code::kStepInto, kDefaultTimeoutMs);
         const uint32_t p = ReportedPc();

@@ -420,12 +420,13 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     c.put(80, static_cast<uint32_t>(work + 14), {0x01, 0x40});  // frame pointer 140h
     c.put(84, 0x140, {0x02, 0x00, 0x12, 0x34});
     c.put(80, 0x40, {0x07, 0x12, 0x35});
-    c.put(80, 254, {0x00, 0x05});
+    c.put(80, 254, {0x00, 0x05});  // the stack pointer, the return address the call pushed there
+    c.put(80, 0x05, {0x12, 0x77});
     EXPECT_EQ(rig.target->GetFramePointer(), 0x140);
     EXPECT_EQ(rig.target->GetPrologueFrameBase(), 0x140);
     EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x200);
     EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1234);
-    EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 5);
+    EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 0x1277);
     rig.host.switches = {"-Ms"};  // frames in the register file
     EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x07);
     EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1235);
@@ -436,12 +437,15 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
         std::set<std::string> switches;
         bool found;
         int32_t value;
+        uint16_t space;  // the space class the watch reads it in: 3 data memory, 0 the register file
     } cases[] = {
-        {"_n", {"-Ms", "-static"}, true, 0x300 + 4},
-        {"_p", {"-Ms", "-static"}, true, 0x320},
-        {"_n", {"-static"}, true, 0x140 + 4},
-        {"_n", {"-Ms"}, true, 0x140 + 4},
-        {"_g", {"-Ms", "-static"}, true, 0x8000},  // a global keeps its address
+        {"_n", {"-Ms", "-static"}, true, 0x300 + 4, 0},
+        {"_p", {"-Ms", "-static"}, true, 0x320, 0},
+        {"_n", {"-static"}, true, 0x140 + 4, 3},  // frames in data memory
+        {"_n", {"-Ms"}, true, 0x140 + 4, 0},
+        {"_n", {}, true, 0x140 + 4, 3},
+        {"_g", {"-Ms", "-static"}, true, 0x8000, 0},  // a global keeps its address
+        {"_g", {}, true, 0x8000, 0},                  // and its space
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(std::string(k.name) + " " + std::to_string(k.switches.size()));
@@ -449,6 +453,7 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
         const nwb::SymbolLookup r = rig.target->FindLocalSymbol(k.name, 1, 0x140);
         EXPECT_EQ(r.found, k.found);
         EXPECT_EQ(r.symbol.value, k.value);
+        EXPECT_EQ(r.symbol.spaceWord, k.space);
     }
     // The static function has no frame symbol: the lookup fails.
     rig.host.switches = {"-Ms", "-static"};

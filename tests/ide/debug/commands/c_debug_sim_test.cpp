@@ -4,7 +4,8 @@
 // Step Out, each watch row (value and address) and each call-stack row (function, line,
 // arguments) is compared with the frame read from the simulator's registers and memory directly.
 // Step Into of each call form (a C function with lines, a helper with inline bytes, an assembly
-// routine, a C function without lines) ends, in a bounded number of rounds.
+// routine, a C function without lines) ends, in a bounded number of rounds. The same checks on the
+// Velk and the VelkPlus with frames in the register file, below.
 #include "c_program_gen.h"
 #include "commands_fixture.h"
 #include "ide/views/call_stack_text.h"
@@ -25,11 +26,58 @@ struct CCase {
 };
 void PrintTo(const CCase& c, std::ostream* out) { *out << c.chip.family.name << (c.cFirst ? " first" : " behind"); }
 
-// Pumps of the user's input that see the link's PC stand still before a step counts as one that
-// does not advance.
-constexpr long kStillPumps = 200000;
+// Rounds one step command may take before it counts as one that does not advance: a line of the
+// generated programs takes a few dozen.
+constexpr unsigned long kStepRoundsMax = 2000;
 
-class CDebugOnSimulator : public CommandsTest, public testing::WithParamInterface<CCase> {
+// The step commands of a table, each bounded by the rounds it takes.
+class CStepTest : public CommandsTest {
+protected:
+    // Stops at each of `lines` (the run's order) by a breakpoint on every one, checking each stop.
+    void EveryLineByBreakpoints(const std::vector<int>& lines, const std::function<void(const std::string&)>& check) {
+        for (int line : lines) MarkLine(line);
+        for (int line : lines) {
+            group_.Run(nwb::res::ID_DEBUG_GO);
+            ASSERT_TRUE(WaitHalted()) << line;
+            ASSERT_EQ(LineOfPc(), line);
+            ASSERT_NO_FATAL_FAILURE(check("breakpoint"));
+        }
+        EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    }
+    // From the first of `lines`, where the target stands, Step Into to each next one.
+    void EveryLineByStepInto(const std::vector<int>& lines, const std::function<void(const std::string&)>& check) {
+        ASSERT_NO_FATAL_FAILURE(check("main"));
+        for (size_t i = 1; i < lines.size(); ++i) {
+            ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), lines[i]) << "after line " << lines[i - 1];
+            ASSERT_NO_FATAL_FAILURE(check("Step Into"));
+        }
+        EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    }
+    // A step command; one that takes more than kStepRoundsMax rounds is stopped as the user would
+    // stop it. Answers the line it ended on.
+    int Step(unsigned command) {
+        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
+        bool watching = true, stopped = false;
+        std::function<void()> watch = [&] {
+            if (!watching) return;
+            if (!stopped && nwb::DebugCommandsTestAccess::StepRounds(group_) - before > kStepRoundsMax) {
+                stopped = true;
+                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+            }
+            dispatcher_.Post(watch);
+        };
+        dispatcher_.Post(watch);
+        group_.Run(command);
+        watching = false;
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        dispatcher_.Pump(0);
+        EXPECT_FALSE(stopped) << "the step did not advance";
+        ForgetStops();
+        return LineOfPc();
+    }
+};
+
+class CDebugOnSimulator : public CStepTest, public testing::WithParamInterface<CCase> {
 protected:
     void SetUp() override {
         const CCase& c = GetParam();
@@ -72,32 +120,6 @@ protected:
         views_.marks[Source()].clear();
         group_.SyncBreakpoints(0);
         ForgetStops();
-    }
-
-    // A step command; one that stands still (the link's PC the same, pump after pump, far longer
-    // than any run or wait of a step takes) is stopped as the user would stop it. Answers the
-    // line it ended on.
-    int Step(unsigned command) {
-        long still = 0, longest = 0;
-        uint32_t last = group_.GetComm()->GetPCAddress();
-        bool watching = true;
-        std::function<void()> watch = [&] {
-            if (!watching) return;
-            const uint32_t pc = group_.GetComm()->GetPCAddress();
-            still = pc == last ? still + 1 : 0;
-            last = pc;
-            longest = std::max(longest, still);
-            if (still == kStillPumps) group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
-            dispatcher_.Post(watch);
-        };
-        dispatcher_.Post(watch);
-        group_.Run(command);
-        watching = false;
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        dispatcher_.Pump(0);
-        EXPECT_LT(longest, kStillPumps) << "the step stood still";
-        ForgetStops();
-        return LineOfPc();
     }
 
     // ---- the frame as the simulator holds it
@@ -239,25 +261,12 @@ protected:
 };
 
 TEST_P(CDebugOnSimulator, EveryLineByBreakpoints) {
-    const std::vector<int> lines = program_->ExecutedLines();
-    for (int line : lines) MarkLine(line);
-    for (int line : lines) {
-        group_.Run(nwb::res::ID_DEBUG_GO);
-        ASSERT_TRUE(WaitHalted()) << line;
-        ASSERT_EQ(LineOfPc(), line);
-        ASSERT_NO_FATAL_FAILURE(CheckStop("breakpoint"));
-    }
+    EveryLineByBreakpoints(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
 }
 
 TEST_P(CDebugOnSimulator, EveryLineByStepInto) {
     ASSERT_NO_FATAL_FAILURE(ToMain());
-    const std::vector<int> lines = program_->ExecutedLines();
-    ASSERT_NO_FATAL_FAILURE(CheckStop("main"));
-    for (size_t i = 1; i < lines.size(); ++i) {
-        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), lines[i]) << "after line " << lines[i - 1];
-        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Into"));
-    }
-    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    EveryLineByStepInto(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
 }
 
 TEST_P(CDebugOnSimulator, StepOverWalksMainAndStepOutLeavesEachFrame) {
@@ -346,17 +355,20 @@ TEST_P(VelkStepInto, ACallEndsInTheCalleesFirstLineAndARoutineIsRunOver) {
     std::ofstream(dir_ + "crt.s") << "\t.global start, _routine\n\t.extern _main\n\t.vector reset = start\n\t.text\n"
                                      "start:\n\tsrp\t#10h\n\t"
                                   << c.stack
-                                  << "\n\tcall\t_main\ndone:\tjr\tdone\n_routine:\n\tnop\n\tnop\n\tret\n";
+                                  << "\n\tcall\t_main\ndone:\tjr\tdone\n_routine:\n\tnop\n\tnop\n\tret\n"
+                                     // The working registers, the frame pointer among them.
+                                     "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+    std::ofstream(dir_ + "v.lnk") << "assign .worksec RFILE\n";
     std::ofstream(dir_ + "prog.s") << "\t.file\t\"prog.c\"\n\t.global _f, _main\n\t.extern _routine\n\t.text\n"
                                       "\t.sym\t_f, _f, 32, 2, 0\n\t.func\t2\n_f:\n\t.line\t2\n\tnop\n\t.line\t3\n\tnop\n\tnop\n"
                                       "\t.line\t4\n\tret\n\t.endfunc\t4\n"
                                       "\t.sym\t_main, _main, 36, 2, 0\n\t.func\t5\n_main:\n\t.line\t5\n\tnop\n"
-                                      "\t.line\t6\n\tcall\t_f\n\t.line\t7\n\tcall\t_routine\n\t.line\t8\n\tnop\n"
+                                      "\t.line\t6\n\tcall\t_f\n\tnop\n\t.line\t7\n\tcall\t_routine\n\t.line\t8\n\tnop\n"
                                       "\t.line\t9\n\tret\n\t.endfunc\t9\n";
     const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
     ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
     ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
-    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+    ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o v.lnk"), 0) << nwbtest::ReadText(dir_ + "tool.log");
     std::string source = Source();
     project_.AddSourceFile(source);
     MarkLine(6);
@@ -371,6 +383,19 @@ TEST_P(VelkStepInto, ACallEndsInTheCalleesFirstLineAndARoutineIsRunOver) {
         nwb::DebugCommandsTestAccess::DrainStops(group_);
         ForgetStops();
         ASSERT_EQ(LineOfPc(), line);
+        if (line == 2) {
+            // At f's entry the call stack names its caller at the call's line: the return
+            // address the call pushed, not the stack pointer, leads there.
+            nwb::NrCommonDebugger* target = group_.GetDebugger();
+            std::vector<std::string> rows;
+            ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
+            ASSERT_EQ(rows.size(), 2u) << testing::PrintToString(rows);
+            EXPECT_EQ(rows[0].rfind("main ", 0), 0u) << rows[0];
+            const auto caller = nwb::ParseCallStackLine(rows[0]);
+            ASSERT_TRUE(caller) << rows[0];
+            EXPECT_EQ(caller->line, 6);
+            EXPECT_EQ(rows[1].rfind("f ", 0), 0u) << rows[1];
+        }
     }
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
@@ -382,6 +407,356 @@ INSTANTIATE_TEST_SUITE_P(
                     VelkChip{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
                              "ld\tspl,#70h"}),
     [](const testing::TestParamInfo<VelkChip>& info) { return std::string(info.param.family.name); });
+
+}  // namespace
+}  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+// Generated C-style programs with frames in the register file (the C compiler's -Ms) on the Velk
+// and the VelkPlus, and with frames in data memory on the Velk: main calls f1, f1 calls f2 ... f<depth>; fk has a parameter a, a local x and
+// a nested block whose x shadows it, with a static t.
+// The frame pointer is working register pair 14-15 of ".worksec"; a frame holds the caller's
+// frame pointer (one register with -Ms, else two bytes), the return address and the arguments
+// above it, the locals below. Stopped at every line by breakpoints and steps, the watch of a, x,
+// t and g and every call-stack row are compared with the register file and data memory read from
+// the simulator directly.
+struct VelkCLines {
+    int open = 0, x = 0, bx = 0, t = 0, call = 0, close = 0;
+    // The lines in the block, whose x is the block's.
+    bool InBlock(int line) const { return line == bx || line == t || line == call; }
+};
+constexpr uint32_t kVelkWork = 0xC0, kVelkGlobals = 0x20;
+constexpr int kVelkOffsetX = -2, kVelkOffsetBlockX = -4;
+// The argument lies above the saved frame pointer (one register with -Ms, else two bytes) and the
+// return address.
+int VelkOffsetA(bool registerFrames) { return registerFrames ? 3 : 4; }
+
+std::string VelkByte(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "0%02Xh", v & 0xFF);
+    return b;
+}
+
+struct VelkCProgram {
+    std::string source, module;
+    std::vector<VelkCLines> f;  // f[0] is main (its x and call: the call of f1)
+    static int16_t ValueX(int k) { return static_cast<int16_t>(0x0101 * k + 0x1000); }
+    static int16_t ValueBlockX(int k) { return static_cast<int16_t>(0x0101 * k + 0x3000); }
+    static int16_t ArgA(int k) { return static_cast<int16_t>(0x0A01 + 0x100 * k); }
+
+    VelkCProgram(int depth, bool registerFrames) {
+        int lines = 0;
+        auto line = [&](const std::string& t) {
+            source += t + "\n";
+            return ++lines;
+        };
+        line("/* prog.c */");
+        line("short g;");
+        module = "\t.file\t\"prog.c\"\n\t.text\n";
+        // A frame slot's two bytes to or from r0 and r1: in the register file by index, in data
+        // memory through rr12.
+        auto slot = [&](int offset, bool toFrame) {
+            if (registerFrames) {
+                const std::string a = VelkByte(offset) + "(r15)", b = VelkByte(offset + 1) + "(r15)";
+                module += toFrame ? "\tld\t" + a + ",r0\n\tld\t" + b + ",r1\n" : "\tld\tr0," + a + "\n\tld\tr1," + b + "\n";
+                return;
+            }
+            module += "\tld\tr12,r14\n\tld\tr13,r15\n\tadd\tr13,#" + VelkByte(offset) + "\n\tadc\tr12,#" +
+                      VelkByte(offset >> 8) + "\n";
+            module += toFrame ? "\tlde\t@rr12,r0\n\tincw\trr12\n\tlde\t@rr12,r1\n"
+                              : "\tlde\tr0,@rr12\n\tincw\trr12\n\tlde\tr1,@rr12\n";
+        };
+        auto store = [&](int v, int offset) {
+            module += "\tld\tr0,#" + VelkByte(v >> 8) + "\n\tld\tr1,#" + VelkByte(v) + "\n";
+            slot(offset, true);
+        };
+        // The frame: the caller's frame pointer saved, rr14 at the stack pointer, `locals` bytes.
+        auto prologue = [&](int locals) {
+            if (registerFrames) {
+                module += "\tpush\tr15\n\tld\tr15,spl\n";
+                if (locals) module += "\tsub\tspl,#" + std::to_string(locals) + "\n";
+                return;
+            }
+            module += "\tpush\tr15\n\tpush\tr14\n\tld\tr14,sph\n\tld\tr15,spl\n";
+            if (locals) module += "\tsub\tspl,#" + std::to_string(locals) + "\n\tsbc\tsph,#0\n";
+        };
+        auto epilogue = [&] {
+            module += registerFrames ? "\tld\tspl,r15\n\tpop\tr15\n\tret\n"
+                                     : "\tld\tsph,r14\n\tld\tspl,r15\n\tpop\tr14\n\tpop\tr15\n\tret\n";
+        };
+        auto call = [&](int k) {
+            const int a = ArgA(k);
+            module += "\tld\tr0,#" + VelkByte(a >> 8) + "\n\tld\tr1,#" + VelkByte(a) +
+                      "\n\tpush\tr1\n\tpush\tr0\n\tcall\t_f" + std::to_string(k) + "\n\tpop\tr0\n\tpop\tr0\n";
+        };
+        f.resize(static_cast<size_t>(depth) + 1);
+        std::string statics;
+        for (int k = 1; k <= depth; ++k) {
+            VelkCLines& l = f[static_cast<size_t>(k)];
+            const std::string name = "f" + std::to_string(k);
+            l.open = line("short " + name + "(short a) {");
+            l.x = line("    short x = " + std::to_string(ValueX(k)) + ";");
+            const int blockOpen = line("    {");
+            l.bx = line("        short x = " + std::to_string(ValueBlockX(k)) + ";");
+            line("        static short t;");
+            l.t = line("        t = x;");
+            l.call = line(k < depth ? "        f" + std::to_string(k + 1) + "(" + std::to_string(ArgA(k + 1)) + ");"
+                                    : std::string("        g = t;"));
+            const int blockClose = line("    }");
+            l.close = line("}");
+            const std::string t = "_t_" + std::to_string(k);
+            module += "\t.sym\t_" + name + ", _" + name + ", 35, 2, 0\n\t.global\t_" + name + "\n\t.func\t" +
+                      std::to_string(l.open) + "\n\t.sym\t_a, " + std::to_string(VelkOffsetA(registerFrames)) +
+                      ", 3, 9, 16\n\t.sym\t_x, " + std::to_string(kVelkOffsetX) + ", 3, 1, 16\n_" + name + ":\n";
+            module += "\t.line\t" + std::to_string(l.open) + "\n";
+            prologue(4);
+            module += "\t.line\t" + std::to_string(l.x) + "\n";
+            store(ValueX(k), kVelkOffsetX);
+            module += "\t.block\t" + std::to_string(blockOpen) + "\n\t.sym\t_x, " + std::to_string(kVelkOffsetBlockX) +
+                      ", 3, 1, 16\n\t.sym\t_t, " + t + ", 3, 3, 16\n";
+            module += "\t.line\t" + std::to_string(l.bx) + "\n";
+            store(ValueBlockX(k), kVelkOffsetBlockX);
+            module += "\t.line\t" + std::to_string(l.t) + "\n";
+            slot(kVelkOffsetBlockX, false);
+            module += "\tld\t" + t + ",r0\n\tld\t" + t + "+1,r1\n";
+            module += "\t.line\t" + std::to_string(l.call) + "\n";
+            if (k < depth)
+                call(k + 1);
+            else
+                module += "\tld\tr0," + t + "\n\tld\tr1," + t + "+1\n\tld\t_g,r0\n\tld\t_g+1,r1\n";
+            module += "\t.endblock\t" + std::to_string(blockClose) + "\n";
+            statics += "\t.global\t" + t + "\n" + t + ":\t.byte\t0,0\n";
+            module += "\t.line\t" + std::to_string(l.close) + "\n";
+            epilogue();
+            module += "\t.endfunc\t" + std::to_string(l.close) + "\n";
+        }
+        VelkCLines& m = f[0];
+        m.open = line("int main(void) {");
+        m.call = line("    f1(" + std::to_string(ArgA(1)) + ");");
+        m.close = line("}");
+        module += "\t.sym\t_main, _main, 36, 2, 0\n\t.global\t_main\n\t.func\t" + std::to_string(m.open) +
+                  "\n_main:\n\t.line\t" + std::to_string(m.open) + "\n";
+        prologue(0);
+        module += "\t.line\t" + std::to_string(m.call) + "\n";
+        call(1);
+        module += "\t.line\t" + std::to_string(m.close) + "\n";
+        epilogue();
+        module += "\t.endfunc\t" + std::to_string(m.close) + "\n";
+        module += "\t.sect\t\"rdata\"\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:\t.byte\t0,0\n" + statics;
+    }
+    // Every line with code in the order a run meets them.
+    std::vector<int> ExecutedLines() const {
+        std::vector<int> out{f[0].open, f[0].call};
+        const int depth = static_cast<int>(f.size()) - 1;
+        for (int k = 1; k <= depth; ++k)
+            for (int l : {f[static_cast<size_t>(k)].open, f[static_cast<size_t>(k)].x, f[static_cast<size_t>(k)].bx,
+                          f[static_cast<size_t>(k)].t, f[static_cast<size_t>(k)].call})
+                out.push_back(l);
+        for (int k = depth; k >= 1; --k) out.push_back(f[static_cast<size_t>(k)].close);
+        out.push_back(f[0].close);
+        return out;
+    }
+    // The function (0 main) whose lines hold `line`.
+    int FunctionOfLine(int line) const {
+        for (size_t k = 0; k < f.size(); ++k)
+            if (line >= f[k].open && line <= f[k].close) return static_cast<int>(k);
+        return -1;
+    }
+};
+
+struct VelkCCase {
+    SimFamily family;
+    const char* stack;
+    int depth;
+    bool cFirst;          // the C module first in its section
+    bool registerFrames;  // -Ms: frames in the register file, else in data memory
+};
+void PrintTo(const VelkCCase& c, std::ostream* out) { *out << c.family.name << (c.cFirst ? " first" : " behind"); }
+
+class VelkCDebug : public CStepTest, public testing::WithParamInterface<VelkCCase> {
+protected:
+    void SetUp() override {
+        const VelkCCase& c = GetParam();
+        program_ = std::make_unique<VelkCProgram>(c.depth, c.registerFrames);
+        OpenProject(c.family);
+        if (c.registerFrames) project_.GetCOptionList()->push_back("-Ms");
+        std::ofstream(dir_ + "prog.c") << program_->source;
+        std::ofstream(dir_ + "crt.s") << "\t.global start\n\t.extern _main\n\t.vector reset = start\n\t.text\nstart:\n\tsrp\t#"
+                                      << VelkByte(kVelkWork) << "\n\t" << c.stack
+                                      << "\n\tclr\tr14\n\tclr\tr15\n\tcall\t_main\ndone:\tjr\tdone\n"
+                                         "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+        std::ofstream(dir_ + "prog.s") << program_->module;
+        std::ofstream(dir_ + "other.s") << "\t.global\t_other\n\t.text\n_other:\n\tnop\n\tnop\n\tret\n";
+        char lnk[160];
+        std::snprintf(lnk, sizeof lnk,
+                      "assign .worksec RFILE\nlocate .worksec %%%X\nassign rdata RFILE\nlocate rdata %%%X\n", kVelkWork,
+                      kVelkGlobals);
+        std::ofstream(dir_ + "v.lnk") << lnk;
+        const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
+        ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(qasm + " -o other.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        const std::string inputs = c.cFirst ? "crt.o prog.o other.o v.lnk" : "crt.o other.o prog.o v.lnk";
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        std::string source = Source();
+        project_.AddSourceFile(source);
+    }
+
+    // `n` bytes at `address` of a space, high byte first.
+    uint32_t Read(uint32_t address, int n, int space) {
+        uint16_t units[4] = {};
+        EXPECT_TRUE(group_.ReadTargetMemory(units, address, n, space)) << address;
+        uint32_t v = 0;
+        for (int i = 0; i < n; ++i) v = v << 8 | (units[i] & 0xFF);
+        return v;
+    }
+    uint32_t Register(uint32_t address, int n) { return Read(address & 0xFF, n, code::kReadRegisterFile); }
+    bool RegisterFrames() const { return GetParam().registerFrames; }
+    // Where the frames lie.
+    uint32_t FrameBytes(uint32_t address, int n) {
+        return RegisterFrames() ? Register(address, n) : Read(address, n, code::kReadData);
+    }
+    void ExpectWatch(const std::string& name, uint32_t address, bool inFrame) {
+        SCOPED_TRACE(name);
+        const auto v = group_.GetDebugger()->EvaluateExpression(name);
+        ASSERT_TRUE(v);
+        EXPECT_EQ(v->address, address);
+        const auto value = static_cast<int16_t>(inFrame ? FrameBytes(address, 2) : Register(address, 2));
+        EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(value) + " ");
+    }
+    // Runs to `line` by a breakpoint there, then forgets it.
+    void RunToLine(int line) {
+        MarkLine(line);
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), line);
+        views_.marks[Source()].clear();
+        group_.SyncBreakpoints(0);
+        ForgetStops();
+    }
+    // Every watch and call-stack row at the stop against the register file.
+    void CheckStop(const std::string& how) {
+        const VelkCProgram& p = *program_;
+        const int line = LineOfPc();
+        SCOPED_TRACE(how + ", line " + std::to_string(line));
+        const int k = p.FunctionOfLine(line);
+        ASSERT_GE(k, 0);
+        const uint32_t pc = group_.ReadPC();
+        const bool atEntry = pc == LineAddress(p.f[static_cast<size_t>(k)].open);
+        // The frames from the simulator: the innermost's frame pointer, then each saved one.
+        struct Frame {
+            int function, line;
+            uint32_t base;
+        };
+        std::vector<Frame> frames;
+        // With -Ms a frame holds the low byte of the caller's frame pointer, else both bytes.
+        const int saved = RegisterFrames() ? 1 : 2;
+        uint32_t fp = Register(kVelkWork + 14, 2), ret = 0;
+        if (atEntry) {
+            const uint32_t sp = RegisterFrames() ? Register(0xFF, 1) : Register(0xFE, 2);
+            frames.push_back({k, line, sp - static_cast<uint32_t>(saved)});
+            ret = FrameBytes(sp, 2);
+        } else {
+            frames.push_back({k, line, fp});
+            ret = FrameBytes(fp + static_cast<uint32_t>(saved), 2);
+            fp = FrameBytes(fp, saved);
+        }
+        for (;;) {
+            std::string file;
+            int at = 0;
+            if (!group_.GetDebugger()->FindSourceLine(ret, file, at) || file != Source()) break;
+            const int caller = p.FunctionOfLine(at);
+            if (caller < 0 || frames.size() > 8) break;
+            frames.push_back({caller, at, fp});
+            ret = FrameBytes(fp + static_cast<uint32_t>(saved), 2);
+            fp = FrameBytes(fp, saved);
+        }
+        if (k > 0 && !atEntry) {
+            const VelkCLines& l = p.f[static_cast<size_t>(k)];
+            ExpectWatch("a", frames.front().base + VelkOffsetA(RegisterFrames()), true);
+            ExpectWatch("x", frames.front().base + (l.InBlock(line) ? kVelkOffsetBlockX : kVelkOffsetX), true);
+            if (l.InBlock(line)) {
+                char type = 0, cls = 0;
+                int value = 0, section = 0, flags = 0;
+                std::string sectionName;
+                const std::string t = "_t_" + std::to_string(k);
+                ASSERT_TRUE(group_.GetDebugger()->GetSymbolInfo(t.c_str(), &type, &cls, &value, &section, &sectionName,
+                                                                &flags));
+                ExpectWatch("t", static_cast<uint32_t>(value), false);
+            }
+        }
+        ExpectWatch("g", kVelkGlobals, false);
+        nwb::NrCommonDebugger* target = group_.GetDebugger();
+        std::vector<std::string> rows;
+        ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
+        ASSERT_EQ(rows.size(), frames.size()) << testing::PrintToString(rows);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            const Frame& fr = frames[frames.size() - 1 - i];
+            const std::string& row = rows[i];
+            EXPECT_EQ(row.rfind((fr.function == 0 ? "main" : "f" + std::to_string(fr.function)) + " ", 0), 0u) << row;
+            const auto position = nwb::ParseCallStackLine(row);
+            ASSERT_TRUE(position) << row;
+            EXPECT_EQ(position->line, fr.line) << row;
+            if (fr.function == 0 || (i + 1 == frames.size() && atEntry)) continue;
+            const auto a = static_cast<int16_t>(FrameBytes(fr.base + static_cast<uint32_t>(VelkOffsetA(RegisterFrames())), 2));
+            EXPECT_EQ(a, VelkCProgram::ArgA(fr.function)) << row;
+            EXPECT_NE(row.find("a = " + std::to_string(a) + " "), std::string::npos) << row;
+        }
+    }
+
+    std::unique_ptr<VelkCProgram> program_;
+};
+
+TEST_P(VelkCDebug, EveryLineByBreakpoints) {
+    EveryLineByBreakpoints(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
+}
+
+TEST_P(VelkCDebug, EveryLineByStepInto) {
+    ASSERT_NO_FATAL_FAILURE(RunToLine(program_->ExecutedLines().front()));
+    EveryLineByStepInto(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
+}
+
+TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
+    const VelkCProgram& p = *program_;
+    const VelkCLines& m = p.f[0];
+    ASSERT_NO_FATAL_FAILURE(RunToLine(m.open));
+    for (int line : {m.call, m.close}) {
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), line);
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Over"));
+    }
+    group_.Run(nwb::res::ID_DEBUG_RESET);
+    nwb::DebugCommandsTestAccess::DrainStops(group_);
+    ForgetStops();
+    const int depth = GetParam().depth;
+    ASSERT_NO_FATAL_FAILURE(RunToLine(p.f[static_cast<size_t>(depth)].call));
+    ASSERT_NO_FATAL_FAILURE(CheckStop("in the innermost function"));
+    for (int k = depth; k >= 1; --k) {
+        // On the caller's line after the call (its argument's pops run on the way).
+        const int back = p.f[static_cast<size_t>(k - 1)].close;
+        ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OUT), back) << "out of f" << k;
+        ASSERT_NO_FATAL_FAILURE(CheckStop("Step Out"));
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chips, VelkCDebug,
+    testing::Values(VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                              "ld\tsph,#0\n\tld\tspl,#70h", 4, false, true},
+                    VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                              "ld\tsph,#0\n\tld\tspl,#70h", 1, true, true},
+                    VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                              "ld\tsph,#20h\n\tld\tspl,#0", 3, false, false},
+                    VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
+                              "ld\tspl,#70h", 3, false, true},
+                    VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
+                              "ld\tspl,#70h", 2, true, true}),
+    [](const testing::TestParamInfo<VelkCCase>& info) {
+        return std::string(info.param.family.name) + "_Depth" + std::to_string(info.param.depth) +
+               (info.param.cFirst ? "_CFirst" : "_CBehind") + (info.param.registerFrames ? "_Ms" : "_MemoryFrames");
+    });
 
 }  // namespace
 }  // namespace cmdtest

@@ -72,6 +72,8 @@ public:
     static void Clear(NrDebugCommands& g) { Set(g, {}); }
     // Waits until the watch thread has reported every stop raised so far.
     static void DrainStops(NrDebugCommands& g) { g.session_.DrainStops(); }
+    // The step rounds the run control has begun so far.
+    static unsigned long StepRounds(const NrDebugCommands& g) { return g.stepRounds_; }
 };
 }  // namespace nwb
 
