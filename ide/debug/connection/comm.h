@@ -279,7 +279,7 @@ public:
     virtual void StopComm() = 0;
     // What the target program started by the last StartComm said at its start beyond a plain
     // start (a plug-in it could not load), taken once; "" when nothing.
-    virtual std::string TakeStartWords() { return {}; }
+    virtual std::string TakeStartWords() = 0;
     // A command with a data block (100, 101, 114), waiting up to the time-out (the downloads start
     // and return).
     virtual int SendCommand(int code, void* data, int size, int timeoutMs) = 0;
@@ -333,7 +333,7 @@ public:
     virtual int TakeRefusal() = 0;
     // Why the last started download or fill was refused, in a sentence; empty when it was not,
     // or when this connection cannot tell.
-    virtual std::string TaskRefusal() const { return {}; }
+    virtual std::string TaskRefusal() const = 0;
     // The program memory the last whole program download wrote, its padding left out: runs in
     // ascending order, adjacent ones joined. Empty before any and while one is under way.
     virtual std::vector<LoadedRun> LoadedProgram() const = 0;

@@ -45,6 +45,8 @@ public:
     RegisterGroupLink* RegisterGroups() override { return this; }
 
     int StartComm() override;
+    // The outside debugger starts no program of ours whose words could be taken.
+    std::string TakeStartWords() override { return {}; }
     void StopComm() override;
     int SendCommand(int code, void* data, int size, int timeoutMs) override;
     int SendCommand(int code, int timeoutMs) override;
@@ -91,6 +93,8 @@ public:
     // The bridge gives no error code for an instruction: a command it fails answers false and is
     // said through that command's own result.
     int TakeRefusal() override { return 0; }
+    // The bridge's downloads and fills answer only success or failure: no reason to hand on.
+    std::string TaskRefusal() const override { return {}; }
     // The outside debugger loads the program itself: what it wrote is not known here.
     std::vector<LoadedRun> LoadedProgram() const override { return {}; }
 

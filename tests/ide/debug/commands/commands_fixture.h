@@ -261,6 +261,7 @@ public:
 class ScriptedComm : public targetconn::NrCommonComm {
 public:
     int StartComm() override { return startResult; }
+    std::string TakeStartWords() override { return {}; }
     void StopComm() override { ++stops; }
     int SendCommand(int code, void* data, int, int timeoutMs) override {
         sent.push_back({code, timeoutMs});
@@ -326,6 +327,7 @@ public:
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
     int TakeRefusal() override { return std::exchange(refusal, 0); }
+    std::string TaskRefusal() const override { return {}; }
     // The fake keeps no record of what a download wrote.
     std::vector<targetconn::LoadedRun> LoadedProgram() const override { return {}; }
     // The scripted emulator keeps no register records and reads no register groups.

@@ -149,6 +149,7 @@ public:
 
     // ---- NrCommonComm ----
     int StartComm() override { return 1; }
+    std::string TakeStartWords() override { return {}; }
     void StopComm() override {}
     int SendCommand(int code, void* data, int size, int timeoutMs) override {
         std::lock_guard lock(mutex_);
@@ -235,6 +236,7 @@ public:
     void ClearStopFlags() override {}
     targetconn::StopFlags TakeStopFlags() override { return {}; }
     int TakeRefusal() override { return 0; }
+    std::string TaskRefusal() const override { return {}; }
     // The fake keeps no record of what a download wrote.
     std::vector<targetconn::LoadedRun> LoadedProgram() const override { return {}; }
     // The scripted emulator keeps no register records and reads no register groups.
