@@ -155,11 +155,13 @@ TEST(VelkBatch, EveryHexFileInAnyCaseIsRunAndCounted) {
             const Results* r = nullptr;
             for (const Results& e : c.results)
                 if (std::string(e.at) == at) r = &e;
+            bool made = true;
             for (const char* name : {"passed.txt", "failed.txt", "checksum.txt"}) {
                 const fs::path file = fs::current_path() / at / name;
-                ASSERT_EQ(fs::exists(file), r != nullptr) << file;
+                EXPECT_EQ(fs::exists(file), r != nullptr) << file;
+                made = made && fs::exists(file);
             }
-            if (!r) continue;
+            if (!r || !made) continue;
             const std::string passed = ReadFile((fs::current_path() / at / "passed.txt").string());
             const std::string failed = ReadFile((fs::current_path() / at / "failed.txt").string());
             const std::string checksum = ReadFile((fs::current_path() / at / "checksum.txt").string());
