@@ -2,13 +2,12 @@
 // result files in each test folder's parent, appended when shared.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <vector>
 
 #include "common/scratch_folder.h"
+#include "common/sim_runner.h"
 #include "sim/velk/program/sim_fixture.h"
 
 namespace velk::test {
@@ -77,24 +76,6 @@ TEST(VelkBatch, FolderTree) {
     EXPECT_NE(ReadFile((root / "a" / "passed.txt").string()).find("passed is : 0\n"), std::string::npos);
 }
 
-struct ProgramRun {
-    int status;
-    std::string out;
-};
-
-// "VelkSim -AUTO suite" in the current folder, as a script would start it.
-ProgramRun RunAuto() {
-    // A hanging program is killed after two minutes (status 124 or 137 then fails the case).
-    FILE* p = popen("timeout -k 5 120 '" VELKSIM_PATH "' -AUTO suite </dev/null 2>&1", "r");
-    ProgramRun run{-1, ""};
-    if (!p) return run;
-    char buf[4096];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) run.out.append(buf, n);
-    const int st = pclose(p);
-    run.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return run;
-}
-
 TEST(VelkBatch, EveryHexFileInAnyCaseIsRunAndCounted) {
     constexpr int kHalt = -1, kUnloadable = -2;
     struct Test {
@@ -140,8 +121,9 @@ TEST(VelkBatch, EveryHexFileInAnyCaseIsRunAndCounted) {
         }
         for (const char* other : c.others) WriteFile((suite / other).string(), JumpTo(2));
 
-        const ProgramRun run = RunAuto();
-        EXPECT_EQ(run.status, c.status) << run.out;
+        // As a script would start it.
+        const simtest::SimRun run = simtest::RunProgram(VELKSIM_PATH, {"-AUTO", "suite"});
+        EXPECT_EQ(run.exitCode, c.status) << run.out;
         EXPECT_EQ(Count(run.out, " -- FAILED"), c.failedLines) << run.out;
         for (const Test& t : c.tests) {
             const std::string path = (suite / t.path).string();
