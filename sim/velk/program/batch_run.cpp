@@ -1,10 +1,12 @@
 // Unattended runs of every ".hex" test below a folder. A test reports its
 // verdict by the address it jumps to: 0 passed, 2 failed, 4 checksum failed.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 
 #include "sim/velk/program/velk_simulator.h"
@@ -24,7 +26,17 @@ constexpr const char* kHexList = "hexfile.txt";
 constexpr const char* kDirList = "dirpath.txt";
 constexpr const char* kFileList = "filelist.txt";
 
-bool IsHex(const fs::path& p) { return p.extension() == ".hex"; }
+// A folder search for "*.hex" matches names without regard to case: T1.HEX
+// and t2.Hex are tests as much as t3.hex.
+bool IsHex(const fs::path& p) {
+    const std::string name = p.filename().string();
+    constexpr std::string_view kExtension = ".hex";
+    if (name.size() < kExtension.size()) return false;
+    for (size_t i = 0; i < kExtension.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(name[name.size() - kExtension.size() + i])) != kExtension[i])
+            return false;
+    return true;
+}
 
 // Absolute paths of the ".hex" files of a folder in name order, then those
 // of its subfolders, folder by folder in name order. False when the folder
@@ -109,6 +121,7 @@ int VelkSimulator::RunBatch(const std::string& directory) {
         io_.Print("\nFile dirpath.txt opening error");
         return -1;
     }
+    bool allPassed = true;  // every test of every folder ran and passed
     io_.Print("\n\n\t\tWait! Simulating the files....");
     io_.Print("\nFailed Testcases are : \n");
     for (const std::string& folder : folders) {
@@ -135,6 +148,7 @@ int VelkSimulator::RunBatch(const std::string& directory) {
         }
         if (!opened) {
             io_.Print("\ncould not open passed and failed files");
+            allPassed = allPassed && tests.empty();
             for (ResultFile& r : results)
                 if (r.file) std::fclose(r.file);
             continue;
@@ -148,6 +162,7 @@ int VelkSimulator::RunBatch(const std::string& directory) {
         for (const std::string& test : tests) {
             if (LoadHexFile(test) != 0) {
                 io_.Print("\nCould not open the hex file :%s", test.c_str());
+                allPassed = false;
                 continue;
             }
             std::fill(core_.RegisterFile(), core_.RegisterFile() + kRegisterFileBytes, 0);
@@ -182,6 +197,7 @@ int VelkSimulator::RunBatch(const std::string& directory) {
                 io_.Print("\nFile: %s -- FAILED", test.c_str());
             }
             ++target->count;
+            allPassed = allPassed && target == &results[0];
         }
         for (ResultFile& r : results) {
             std::fprintf(r.file, r.total, r.count);
@@ -189,7 +205,7 @@ int VelkSimulator::RunBatch(const std::string& directory) {
         }
     }
     io_.Print("\n\n\t Simulation is complete. Check the passed.txt, failed.txt files\n\n");
-    return 0;
+    return allPassed ? 0 : kBatchTestsFailed;
 }
 
 }  // namespace velk

@@ -1,5 +1,7 @@
 #include "sim/velk/program/console_io.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -37,26 +39,53 @@ void ConsoleIo::WaitKey() {
     if (terminal_) Line();
 }
 
-bool ScanHex(const std::string& text, unsigned& value) {
-    return std::sscanf(text.c_str(), "%X", &value) == 1;
+namespace {
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return 99;
 }
+
+bool ScanNumber(const std::string& text, int base, int64_t& value) {
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    bool any = false;
+    if (base == 16 && i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        any = true;  // "0x" alone reads as 0, as the C conversion has it
+        i += 2;
+    }
+    int64_t magnitude = 0;
+    for (; i < text.size() && DigitValue(text[i]) < base; ++i) {
+        any = true;
+        magnitude = std::min(magnitude * base + DigitValue(text[i]), kTypedNumberCap);
+    }
+    if (!any) return false;
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
+}  // namespace
+
+bool ScanHex(const std::string& text, int64_t& value) { return ScanNumber(text, 16, value); }
+
+bool ScanInt(const std::string& text, int64_t& value) { return ScanNumber(text, 10, value); }
 
 bool AskHex(ConsoleIo& io, const char* prompt, unsigned limit, const char* badRead, const char* tooBig,
             unsigned& value) {
     io.Print("%s", prompt);
-    if (!ScanHex(io.Line(), value)) {
+    int64_t typed = 0;
+    if (!ScanHex(io.Line(), typed)) {
         io.Print("%s", badRead);
         return false;
     }
-    if (value > limit) {
+    if (typed < 0 || typed > limit) {
         io.Print("%s", tooBig);
         return false;
     }
+    value = static_cast<unsigned>(typed);
     return true;
-}
-
-bool ScanInt(const std::string& text, int& value) {
-    return std::sscanf(text.c_str(), "%d", &value) == 1;
 }
 
 }  // namespace velk

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -35,14 +36,18 @@ private:
 };
 
 // Prints the prompt and reads a hexadecimal number from the next line: false,
-// after printing `badRead` or `tooBig`, when nothing converts or the value
-// exceeds `limit`.
+// after printing `badRead` or `tooBig`, when nothing converts or the number
+// typed lies outside 0..`limit`.
 bool AskHex(ConsoleIo& io, const char* prompt, unsigned limit, const char* badRead, const char* tooBig,
             unsigned& value);
 
-// Reads one number with a C conversion ("%X", "%x", "%d") from the text;
-// false when nothing converts.
-bool ScanHex(const std::string& text, unsigned& value);
-bool ScanInt(const std::string& text, int& value);
+// Reads one number from the text as the C conversions "%X" ("%x") and "%d"
+// read it: blanks first, a sign, for hexadecimal an optional "0x", then
+// digits up to the first other character; false when nothing converts. The
+// number is the one typed, never wrapped to 32 bits: a magnitude beyond
+// kTypedNumberCap reads as the cap, which every range check refuses.
+constexpr int64_t kTypedNumberCap = int64_t{1} << 40;
+bool ScanHex(const std::string& text, int64_t& value);
+bool ScanInt(const std::string& text, int64_t& value);
 
 }  // namespace velk

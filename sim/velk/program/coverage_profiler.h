@@ -59,6 +59,7 @@ public:
     int ClearDumpPoints();
     bool OpenDvFile(const std::string& name, ConsoleIo& io);
 
+    const std::vector<DumpPoint>& DumpPoints() const { return points_; }
     bool Enabled() const { return counters_.enabled != 0; }
     uint8_t Mode() const { return counters_.mode; }
     void SetMode(uint8_t mode) { counters_.mode = mode; }

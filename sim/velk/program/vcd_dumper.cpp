@@ -82,6 +82,20 @@ void VcdDumper::AddStopTime(uint32_t t) {
     windows_.push_back(w);
 }
 
+std::vector<uint32_t> VcdDumper::PendingStarts() const {
+    std::vector<uint32_t> out;
+    for (size_t i = first_; i < windows_.size(); ++i)
+        if (windows_[i].startPending) out.push_back(windows_[i].start);
+    return out;
+}
+
+std::vector<uint32_t> VcdDumper::PendingStops() const {
+    std::vector<uint32_t> out;
+    for (size_t i = first_; i < windows_.size(); ++i)
+        if (windows_[i].stopPending) out.push_back(windows_[i].length);
+    return out;
+}
+
 void VcdDumper::ValueLine(int sig, uint16_t value) {
     const VcdSignal& s = kVcdSignals[sig];
     if (s.width == 1) {
@@ -203,6 +217,15 @@ void VcdDumper::ShowStatus(ConsoleIo& io) const {
     io.Print("\n\tDump File Limit was %ld \n\n", static_cast<long>(limit_));
 }
 
+namespace {
+// A decimal number that the field holds as typed: times and the period are
+// unsigned, the size limit signed; anything else would be stored as another
+// value than the one typed.
+bool ScanCount(const std::string& text, int64_t low, int64_t high, int64_t& value) {
+    return ScanInt(text, value) && value >= low && value <= high;
+}
+}  // namespace
+
 void VcdDumper::Menu(ConsoleIo& io) {
     for (;;) {
         io.Print("\n\t The Following are the VCD Commands \n");
@@ -216,11 +239,11 @@ void VcdDumper::Menu(ConsoleIo& io) {
         io.Print("\t Q Go Back to Instrumentation\n");
         io.Print("\n\t\t Enter VCD Command : ");
         const char key = static_cast<char>(std::toupper(static_cast<unsigned char>(io.Letter())));
-        int n = 0;
+        int64_t n = 0;
         switch (key) {
         case 'A':
             io.Print("\n\tEnter number of instructions  after which DumpAll should take place : ");
-            if (!ScanInt(io.Line(), n)) {
+            if (!ScanCount(io.Line(), 0, UINT32_MAX, n)) {
                 io.Print("\nInvalid Value");
                 break;
             }
@@ -229,7 +252,7 @@ void VcdDumper::Menu(ConsoleIo& io) {
             break;
         case 'D':
             io.Print("\n\tEnter number of instructions  after which to stop dumping : ");
-            if (!ScanInt(io.Line(), n)) {
+            if (!ScanCount(io.Line(), 0, UINT32_MAX, n)) {
                 io.Print("\nInvalid Value");
                 break;
             }
@@ -237,7 +260,7 @@ void VcdDumper::Menu(ConsoleIo& io) {
             break;
         case 'E':
             io.Print("\n\tEnter number of instructions  after which Dumping will start : ");
-            if (!ScanInt(io.Line(), n)) {
+            if (!ScanCount(io.Line(), 0, UINT32_MAX, n)) {
                 io.Print("\nInvalid Value");
             } else {
                 AddStartTime(static_cast<uint32_t>(n));
@@ -261,8 +284,8 @@ void VcdDumper::Menu(ConsoleIo& io) {
         case 'L': FlushFile(); break;
         case 'R':
             io.Print("\n Specified VCD File size (BYTEs) : ");
-            if (!ScanInt(io.Line(), n)) io.Print("\nInvalid Value");
-            else limit_ = n;
+            if (!ScanCount(io.Line(), INT32_MIN, INT32_MAX, n)) io.Print("\nInvalid Value");
+            else limit_ = static_cast<int32_t>(n);
             break;
         case 'V': SelectAllSignals(); break;
         case 'Q': return;

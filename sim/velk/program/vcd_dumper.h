@@ -46,6 +46,11 @@ public:
     void Close();
 
     bool Started() const { return started_; }
+    uint32_t DumpAllPeriod() const { return period_; }
+    int32_t Limit() const { return limit_; }
+    // The start times (lengths) entered and not yet reached, window by window.
+    std::vector<uint32_t> PendingStarts() const;
+    std::vector<uint32_t> PendingStops() const;
     const std::string& FileName() const { return fileName_; }
 
 private:

@@ -136,12 +136,13 @@ void VelkSimulator::Command(char key) {
 
 void VelkSimulator::AlterRegister() {
     io_.Print("\n\n\tAlter Register Contents\n");
-    unsigned address = 0, value = 0;
+    unsigned address = 0;
+    int64_t value = 0;
     if (!AskHex(io_, "\n\tLogical Register Address ( in hex 0x00 - 0xff ) : ", 0xFF, "\nERROR : Invalid Address ",
                 "\nERROR : Invalid register address", address))
         return;
     io_.Print("\n\tValue to be stored ( in hex ( 0x00 - 0xff )\t) :");
-    if (!ScanHex(io_.Line(), value) || value > 0xFF) {
+    if (!ScanHex(io_.Line(), value) || value < 0 || value > 0xFF) {
         io_.Print("\nERROR : Invalid Data");
         return;
     }
@@ -173,12 +174,13 @@ void VelkSimulator::ClearBreakpointCommand() {
 }
 
 void VelkSimulator::DisplayMemory() {
-    unsigned address = 0, count = 0;
+    unsigned address = 0;
+    int64_t count = 0;
     if (!AskHex(io_, "\n\n\tStarting Memory Address ( in hex 0x0000 - 0xFFFF) : ", 0xFFFF, "\nERROR : Invalid Address ",
                 "\nERROR : Invalid Address. Address is out of range", address))
         return;
     io_.Print("\n\n\tNumber of Bytes (in hex 0x0000 - 0xFFFF)\t:");
-    if (!ScanHex(io_.Line(), count) || count > 0xFFFF) {
+    if (!ScanHex(io_.Line(), count) || count < 0 || count > 0xFFFF) {
         io_.Print("\nERROR : Invalid Data");
         return;
     }
@@ -187,7 +189,7 @@ void VelkSimulator::DisplayMemory() {
         return;
     }
     const uint8_t* mem = core_.ProgramMemory();
-    for (unsigned offset = 0; offset < count; offset += 4) {
+    for (unsigned offset = 0; offset < static_cast<unsigned>(count); offset += 4) {
         // The last line wraps past FFFFh to 0000h.
         const unsigned a = address + offset;
         io_.Print("\n\t%04X : ", a & 0xFFFF);
@@ -202,7 +204,8 @@ void VelkSimulator::DisplayMemory() {
 
 void VelkSimulator::FillMemory() {
     io_.Print("\n\t\tFill Memory\n");
-    unsigned address = 0, count = 0, value = 0;
+    unsigned address = 0, value = 0;
+    int64_t count = 0;
     if (!AskHex(io_, "\n\tMemory Address ( in hex 0x0000 - 0xffff)\t: ", 0xFFFF, "\nERROR : Invalid Address ",
                 "\nERROR : Invalid Address. Address is out of range.", address))
         return;
@@ -211,14 +214,14 @@ void VelkSimulator::FillMemory() {
         io_.Print("\nERROR : Invalid data");
         return;
     }
-    if (address + count > 0xFFFF) {
+    if (count < 0 || address + count > 0xFFFF) {
         io_.Print("\nERROR : Invalid Address. Address is out of range.");
         return;
     }
     if (!AskHex(io_, "\n\n\tValue to Fill (in hex 0x00 - 0xff )\t: ", 0xFF, "\nERROR : Invalid Data",
                 "\nERROR : Value is out of range", value))
         return;
-    for (unsigned i = 0; i < count; ++i) {
+    for (unsigned i = 0; i < static_cast<unsigned>(count); ++i) {
         core_.SetErrorCode(0);
         core_.WriteProgramByte(static_cast<uint16_t>(address + i), static_cast<uint8_t>(value));
         if (core_.ErrorCode() != 0) {
@@ -308,16 +311,10 @@ void VelkSimulator::AlterMemory() {
 }
 
 void VelkSimulator::NewPc() {
-    io_.Print("\n\t\tNew PC ( in hex 0x0000 - 0xffff ) : ");
     unsigned address = 0;
-    if (std::sscanf(io_.Line().c_str(), "%x", &address) != 1) {
-        io_.Print("\nERROR : Invalid Address ");
+    if (!AskHex(io_, "\n\t\tNew PC ( in hex 0x0000 - 0xffff ) : ", 0xFFFF, "\nERROR : Invalid Address ",
+                "\nERROR : Address is out of range", address))
         return;
-    }
-    if (address > 0xFFFF) {
-        io_.Print("\nERROR : Address is out of range");
-        return;
-    }
     core_.SetPc(static_cast<uint16_t>(address));
 }
 
@@ -353,9 +350,9 @@ void VelkSimulator::SingleStep() {
 void VelkSimulator::DisassembleCommand() {
     io_.Print("\n\n\t\t Disassembly");
     io_.Print("\n\nDisassembly start Address ( in hex ) : ");
-    unsigned address = 0;
-    int count = 0;
-    if (!ScanHex(io_.Line(), address)) {
+    int64_t address = 0, count = 0;
+    // The address is taken modulo 10000h, but only a number of 32 bits is an address.
+    if (!ScanHex(io_.Line(), address) || address < 0 || address > UINT32_MAX) {
         io_.Print("\nERROR : Invalid Address ");
         return;
     }
@@ -368,7 +365,7 @@ void VelkSimulator::DisassembleCommand() {
         io_.Print("\nERROR : value is out of range");
         return;
     }
-    ListDisassembly(address % 0x10000, static_cast<unsigned>(count));
+    ListDisassembly(static_cast<unsigned>(address % 0x10000), static_cast<unsigned>(count));
 }
 
 void VelkSimulator::ShowChipSettings() {

@@ -21,6 +21,10 @@ constexpr const char* kConsoleVersion = "Velk/VelkPlus Simulator 1.5Ad";
 
 enum CliMode { kModeBatch = 1, kModeConsole = 2 };
 
+// The batch's result when a test failed, failed its checksum or was not run:
+// a script running the suite sees the failure in the exit status.
+constexpr int kBatchTestsFailed = 2;
+
 class VelkSimulator : public CoreHost {
 public:
     explicit VelkSimulator(ConsoleIo& io);
@@ -45,7 +49,8 @@ public:
     void ListDisassembly(unsigned start, unsigned count);
     // Batch runs: the folders holding ".hex" files below the start folder
     // into "dirpath.txt" (1 when the start folder cannot be listed), then
-    // every test of every folder.
+    // every test of every folder: 0 when all passed, kBatchTestsFailed when
+    // one did not.
     int CollectTestDirectories(const std::string& directory);
     int RunBatch(const std::string& directory);
     uint32_t MeasureInstructions(uint16_t target, uint32_t& count, uint16_t& start);
