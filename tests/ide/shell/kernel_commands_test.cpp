@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 
+#include "common/recording_combo.h"
 #include "ide/res/commands.h"
 #include "ide/shell/kernel_commands.h"
 #include "ide/shell/project_commands.h"
@@ -191,28 +192,16 @@ TEST_F(KernelCommands, EveryChipWithAndWithoutTheMarkOpensTheWizardOrSaysWhy) {
     struct Chip {
         std::string name, family, emulator;
     };
-    struct Combo : nwb::ComboBox {
-        void ResetContent() override { items.clear(); }
-        int AddString(const std::string& text) override {
-            items.push_back(text);
-            return static_cast<int>(items.size()) - 1;
-        }
-        int GetCount() const override { return static_cast<int>(items.size()); }
-        std::string GetText(int index) const override { return items.at(static_cast<size_t>(index)); }
-        void SetCurSel(int) override {}
-        int GetCurSel() const override { return kNone; }
-        std::vector<std::string> items;
-    };
     std::vector<Chip> chips;
     nwb::NrMcuDatabase& db = frame->GetMcuDatabase();
     std::string column;
-    Combo all;
+    nwbtest::RecordingCombo all;
     ASSERT_TRUE(db.OpenAllChips(column));
     ASSERT_TRUE(db.FillComboFromRecordset(all, column, false));
     for (const std::string& name : all.items) {
         Chip c{name, "", ""};
         ASSERT_TRUE(db.GetFamilyOfTarget(name, c.family));
-        Combo emulators;
+        nwbtest::RecordingCombo emulators;
         db.FillPandexCombo(emulators, name);
         if (!emulators.items.empty()) c.emulator = emulators.items.front();
         chips.push_back(c);
