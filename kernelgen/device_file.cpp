@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "kernelgen/header_file.h"
 #include "kernelgen/text_lines.h"
 
 namespace kernelgen {
@@ -16,7 +17,7 @@ constexpr const char* kTableStart = "pDCB[";
 constexpr const char* kTableEnd = "};";
 constexpr const char* kNoTable = "KIVO_DCB_t *pDCB = NULL;";
 
-constexpr std::array<const char*, 18> kBanner{"/****************************************************************",
+constexpr std::array<const char*, 14> kBanner{"/****************************************************************",
                                               "*\tKIVO\tRTOS - SYSGEN UTILITY GENERATED FILE\t",
                                               "*",
                                               "*\t ****** DO NOT EDIT WITHIN THE DELIMITERS *******",
@@ -29,11 +30,14 @@ constexpr std::array<const char*, 18> kBanner{"/********************************
                                               "*                    NrDevice.h",
                                               "******************************************************************/",
                                               "",
-                                              "",
-                                              "#include\t\"NrSysgen.h\"\t",
-                                              "#include\t\"NrTypes.h\"\t",
-                                              "#include\t\"NrDevice.h\"\t",
                                               ""};
+constexpr std::array<const char*, 3> kKernelIncludes{"#include\t\"NrTypes.h\"\t", "#include\t\"NrDevice.h\"\t", ""};
+
+// The header is included by the name it is written under: a file system that
+// tells case apart finds it only so. Earlier files spelt it with a small g;
+// a rewrite mends that line where the generator put it, above the sections.
+std::string HeaderInclude() { return std::string("#include\t\"") + kHeaderName + "\"\t"; }
+constexpr const char* kMisspeltHeaderInclude = "#include\t\"NrSysgen.h\"\t";
 
 void Put(std::string& out, std::string_view line) {
     out += line;
@@ -124,6 +128,8 @@ void NumberHandlers(const std::vector<std::string>& handlers, std::vector<unsign
 std::string DeviceText(const DriverList& d) {
     std::string out;
     for (const char* line : kBanner) Put(out, line);
+    Put(out, HeaderInclude());
+    for (const char* line : kKernelIncludes) Put(out, line);
     Put(out, kHandlersOpen);
     PutHandlers(out, d);
     Put(out, kHandlersClose);
@@ -158,9 +164,9 @@ bool RewriteDeviceText(std::string_view text, const DriverList& d, std::string& 
     const std::vector<std::string> lines = SplitLines(text);
     size_t at = 0;
     // Copies up to and including `mark`; false when the text ends first.
-    auto copyThrough = [&](const char* mark) {
+    auto copyThrough = [&](const char* mark, bool mendInclude) {
         for (; at < lines.size(); ++at) {
-            Put(out, lines[at]);
+            Put(out, mendInclude && lines[at] == kMisspeltHeaderInclude ? HeaderInclude() : lines[at]);
             if (lines[at] == mark) {
                 ++at;
                 return true;
@@ -177,10 +183,10 @@ bool RewriteDeviceText(std::string_view text, const DriverList& d, std::string& 
         }
         return false;
     };
-    if (!copyThrough(kHandlersOpen)) return false;
+    if (!copyThrough(kHandlersOpen, true)) return false;
     PutHandlers(out, d);
     if (!dropThrough(kHandlersClose)) return false;
-    if (!copyThrough(kDriversOpen)) return false;
+    if (!copyThrough(kDriversOpen, false)) return false;
     PutTable(out, d);
     if (!dropThrough(kDriversClose)) return false;
     // Everything after the table is the user's and stays as it is.

@@ -4,7 +4,9 @@
 #include <cctype>
 #include <filesystem>
 
+#include "ide/project/error.h"
 #include "ide/project/records.h"
+#include "ide/project/sqlite_store.h"
 #include "ide/res/commands.h"
 #include "ide/shell/project_commands.h"
 #include "platform/dynlib.h"
@@ -74,6 +76,17 @@ std::optional<std::string> FindByFileName(const std::vector<std::string>& paths,
     return std::nullopt;
 }
 
+KernelFile FindKernelFile(const std::vector<std::string>& listed, const std::string& folder, const std::string& name) {
+    if (auto found = FindByFileName(listed, name)) return {*found, true, true};
+    // The project's lists may not know a file the wizard wrote: the header is
+    // a dependency only once a scan finds a source that includes it, and that
+    // scan runs when the project opens, before the first run wrote it.
+    KernelFile file{(std::filesystem::path(folder) / name).string(), false, false};
+    std::error_code ec;
+    file.exists = std::filesystem::is_regular_file(file.path, ec);
+    return file;
+}
+
 bool NrKernelCommands::Query(unsigned id, CommandState& state) {
     if (id != res::ID_VIEW_KIVOOSGEN) return false;
     state = CommandState{frame_.IsProjectOpen() && frame_.GetProject().UsesKivo() != 0, false};
@@ -101,20 +114,14 @@ int NrKernelCommands::ConfigureKernel(int mode) {
 
     toolhost::KivoOSGenArgs args;
     args.mode = mode;
-    if (auto found = FindByFileName(sources, kDeviceFileName)) {
-        args.devicePath = *found;
-        frame_.MakeAbsolutePath(args.devicePath);
-        args.deviceExists = 1;
-    } else {
-        args.devicePath = (std::filesystem::path(folder) / kDeviceFileName).string();
-    }
-    if (auto found = FindByFileName(project.GetDependencies(), kKernelHeaderName)) {
-        args.headerPath = *found;
-        frame_.MakeAbsolutePath(args.headerPath);
-        args.headerExists = 1;
-    } else {
-        args.headerPath = (std::filesystem::path(folder) / kKernelHeaderName).string();
-    }
+    KernelFile device = FindKernelFile(sources, folder, kDeviceFileName);
+    KernelFile header = FindKernelFile(project.GetDependencies(), folder, kKernelHeaderName);
+    for (KernelFile* file : {&device, &header})
+        if (file->listed) frame_.MakeAbsolutePath(file->path);
+    args.devicePath = device.path;
+    args.deviceExists = device.exists;
+    args.headerPath = header.path;
+    args.headerExists = header.exists;
 
     UiServices& ui = frame_.GetUi();
     platform::LibraryHandle library = platform::libraryOpen(frame_.GetProgramFolder() + toolhost::kKivoLibrary);
@@ -131,13 +138,27 @@ int NrKernelCommands::ConfigureKernel(int mode) {
         platform::libraryClose(library);
         return toolhost::kKivoCancel;
     }
+    // A kernel application may sit on a chip without kernel data (Project >
+    // Target... keeps the mark): that is said, and the command ends.
     KivoGenData data;
-    frame_.GetMcuDatabase().GetKivoGenData(data, project.GetTarget().chipId);
+    std::string noData;
+    try {
+        frame_.GetMcuDatabase().GetKivoGenData(data, project.GetTarget().chipId);
+    } catch (const DbError& e) {
+        noData = kKernelNoTargetData + project.GetTarget().chipId + ".\n" + e.what();
+    } catch (const NrErrorHandling& e) {
+        noData = kKernelNoTargetData + project.GetTarget().chipId + ".\n" + e.GetErrorText();
+    }
+    if (!noData.empty()) {
+        ui.MessageBox(noData, MsgIcon::Warning, MsgButtons::Ok);
+        platform::libraryClose(library);
+        return toolhost::kKivoCancel;
+    }
     toolhost::KivoGenData target{data.DefaultTick, data.RegistryPath};
     args.driverLibraries = &drivers;
     args.kernelLibraries = &kernel;
     args.genData = &target;
-    const bool deviceInProject = args.deviceExists != 0;
+    const bool deviceInProject = device.listed;
     const std::string devicePath = args.devicePath;
     const int answer = entry(std::move(args));
 

@@ -18,6 +18,9 @@ class NrProjectCommands;
 
 inline constexpr const char* kKernelLoadError = "Error loading KivoOSGen.so.";
 inline constexpr const char* kKernelEntryError = "Error in invoking function call.";
+// The chip's name and the database's own text follow.
+inline constexpr const char* kKernelNoTargetData =
+    "The kernel cannot be configured for this project: the device database holds no kernel data for the chip ";
 inline constexpr const char* kDeviceFileName = "NrDevice.c";
 inline constexpr const char* kKernelHeaderName = "NrSysGen.h";
 
@@ -33,6 +36,16 @@ void MergeKernelLibraries(std::string& text, std::vector<std::string>& oldList,
 // The first of `paths` whose file-name part is `name` (compared without
 // case), as it is stored.
 std::optional<std::string> FindByFileName(const std::vector<std::string>& paths, const std::string& name);
+
+// Where the wizard's file `name` is: the first of the project's `listed`
+// paths with that name, or else the one it writes in the project folder,
+// which counts as existing when it is on disk.
+struct KernelFile {
+    std::string path;
+    bool listed = false;
+    bool exists = false;
+};
+KernelFile FindKernelFile(const std::vector<std::string>& listed, const std::string& folder, const std::string& name);
 
 class NrKernelCommands final : public CommandGroup {
 public:

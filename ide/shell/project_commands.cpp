@@ -778,7 +778,12 @@ bool NrProjectCommands::Run(unsigned id) {
 
 bool NrProjectCommands::IsKivoInstalled() {
     KivoGenData data;
-    if (!frame_.GetMcuDatabase().GetKivoGenData(data, frame_.GetProject().GetTarget().chipId)) return false;
+    // A chip without kernel data has no kernel installed for it.
+    try {
+        if (!frame_.GetMcuDatabase().GetKivoGenData(data, frame_.GetProject().GetTarget().chipId)) return false;
+    } catch (const DbError&) {
+        return false;
+    }
     return machine_ && machine_->HasKey(data.RegistryPath + kKernelLibsKey);
 }
 

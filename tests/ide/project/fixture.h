@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/recording_combo.h"
 #include "common/scratch_folder.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/ui_services.h"
@@ -29,25 +30,6 @@ public:
         return nwb::MsgAnswer::Ok;
     }
     std::vector<ShownBox> boxes;
-};
-
-class RecordingCombo : public nwb::ComboBox {
-public:
-    void ResetContent() override {
-        items.clear();
-        selected = kNone;
-    }
-    int AddString(const std::string& text) override {
-        items.push_back(text);
-        return static_cast<int>(items.size()) - 1;
-    }
-    int GetCount() const override { return static_cast<int>(items.size()); }
-    std::string GetText(int index) const override { return items.at(static_cast<size_t>(index)); }
-    void SetCurSel(int index) override { selected = index; }
-    int GetCurSel() const override { return selected; }
-
-    std::vector<std::string> items;
-    int selected = kNone;
 };
 
 inline std::string ReadText(const std::string& path) {

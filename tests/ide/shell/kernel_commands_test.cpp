@@ -1,13 +1,16 @@
 // View > KivoOsGen and the kernel wizard's call through stand-in libraries:
 // the library or its entry missing, OK (the device file joins the project,
 // the lists are merged into the linker's text, the document check is
-// posted), Cancel, and New Project's kernel loop through the frame's hook.
+// posted), Cancel, New Project's kernel loop through the frame's hook, and
+// every chip a project can be given, with the kernel mark on and off.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
+#include "common/recording_combo.h"
 #include "ide/res/commands.h"
 #include "ide/shell/kernel_commands.h"
 #include "ide/shell/project_commands.h"
@@ -175,6 +178,108 @@ TEST_F(KernelCommands, NewProjectRunsTheWizardThroughTheHook) {
     EXPECT_EQ(project().UsesKivo(), 1);
     EXPECT_EQ(project().GetKivoLibraries(), std::vector<std::string>{"rtos2.lib"});
     EXPECT_NE(tools->linker->GetOptionText().find("rtos2.lib"), std::string::npos) << tools->linker->GetOptionText();
+}
+
+// Every chip of the database, a project made for it or an OrvoNB project
+// moved to it by Project > Target... (saved and opened again), with the
+// kernel mark on and off: View > KivoOsGen is offered with the mark, opens
+// the wizard where the chip has kernel data and says why not elsewhere; the
+// frame keeps the project and an edited document, and a refusal changes
+// nothing.
+TEST_F(KernelCommands, EveryChipWithAndWithoutTheMarkOpensTheWizardOrSaysWhy) {
+    UseLibrary(NV_KIVO_STANDIN);
+    Start();
+    struct Chip {
+        std::string name, family, emulator;
+    };
+    std::vector<Chip> chips;
+    nwb::NrMcuDatabase& db = frame->GetMcuDatabase();
+    std::string column;
+    nwbtest::RecordingCombo all;
+    ASSERT_TRUE(db.OpenAllChips(column));
+    ASSERT_TRUE(db.FillComboFromRecordset(all, column, false));
+    for (const std::string& name : all.items) {
+        Chip c{name, "", ""};
+        ASSERT_TRUE(db.GetFamilyOfTarget(name, c.family));
+        nwbtest::RecordingCombo emulators;
+        db.FillPandexCombo(emulators, name);
+        if (!emulators.items.empty()) c.emulator = emulators.items.front();
+        chips.push_back(c);
+    }
+    const std::set<std::string> withKernelData{"OrvoNB", "OrvoNA"};
+    ASSERT_GT(chips.size(), withKernelData.size());
+    int n = 0;
+    for (const Chip& chip : chips) {
+        for (const bool mark : {false, true}) {
+            for (const bool moved : {false, true}) {
+                SCOPED_TRACE(chip.name + (mark ? ", kernel mark" : ", no mark") + (moved ? ", moved" : ", made"));
+                const std::string name = "c" + std::to_string(n++);
+                auto setMark = [mark](nwb::NrProject& p) { p.SetUsesKivo(mark); };
+                const std::string path =
+                    moved ? shelltest::WriteTestWorkspace(ui, program, projects, name, {"main.s"}, nwb::kProjectApp,
+                                                          kChip, kSimulator, setMark)
+                          : shelltest::WriteTestWorkspace(ui, program, projects, name, {"main.s"}, nwb::kProjectApp,
+                                                          chip.name, chip.emulator, setMark);
+                ASSERT_TRUE(frame->OpenProject(path));
+                if (moved) {
+                    nwb::NewProjectState s;
+                    s.chipName = chip.name;
+                    s.familyName = chip.family;
+                    s.emulatorName = chip.emulator;
+                    s.usesKernel = mark;
+                    Answer(nwb::DialogResult::Ok, s);
+                    EXPECT_TRUE(frame->OnCommand(nwb::res::ID_PROJECT_TARGET));
+                    ASSERT_EQ(project().GetTarget().chipId, chip.name);
+                    ASSERT_TRUE(project().WriteWorkspace());
+                    project().SetModified(0);
+                    ASSERT_TRUE(frame->OpenProject(path));
+                }
+                ASSERT_EQ(project().UsesKivo() != 0, mark);
+                docs.docs = {{projects + "main.s", true}};
+                tools->linker->SetOptionText("a.lib");
+                fs::remove(log);
+                ui.boxes.clear();
+
+                EXPECT_EQ(frame->QueryCommand(nwb::res::ID_VIEW_KIVOOSGEN).enabled, mark);
+                EXPECT_TRUE(frame->OnCommand(nwb::res::ID_VIEW_KIVOOSGEN));
+                const bool opened = fs::exists(log);
+                EXPECT_EQ(opened, mark && withKernelData.count(chip.name) > 0);
+                if (mark && !opened) {
+                    ASSERT_EQ(ui.boxes.size(), 1u);
+                    EXPECT_EQ(ui.boxes[0].text.rfind(nwb::kKernelNoTargetData + chip.name + ".\n", 0), 0u)
+                        << ui.boxes[0].text;
+                    EXPECT_EQ(ui.boxes[0].icon, nwb::MsgIcon::Warning);
+                } else {
+                    EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+                }
+                if (!opened) {
+                    EXPECT_EQ(tools->linker->GetOptionText(), "a.lib");
+                    EXPECT_FALSE(ProjectHas("NrDevice.c"));
+                }
+                EXPECT_TRUE(frame->IsProjectOpen());
+                ASSERT_EQ(docs.docs.size(), 1u);
+                EXPECT_TRUE(docs.docs[0].modified);
+                docs.docs.clear();
+                while (dispatcher.Pump(0)) {
+                }
+                project().SetModified(0);
+            }
+        }
+    }
+}
+
+// A header and device file that a run left in the project folder are the
+// ones the next run reads, though the project does not list them yet.
+TEST_F(KernelCommands, FilesOfAnEarlierRunInTheFolderAreFoundOnDisk) {
+    UseLibrary(NV_KIVO_STANDIN);
+    OpenKernelProject();
+    std::ofstream(projects + "NrSysGen.h") << "/* header */\n";
+    std::ofstream(projects + "NrDevice.c") << "/* device */\n";
+    frame->OnCommand(nwb::res::ID_VIEW_KIVOOSGEN);
+    EXPECT_NE(Log().find("device 1 " + projects + "NrDevice.c\n"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("header 1 " + projects + "NrSysGen.h\n"), std::string::npos) << Log();
+    // Not in the project before, the device file joins it on OK.
+    EXPECT_TRUE(ProjectHas("NrDevice.c"));
 }
 
 }  // namespace

@@ -334,6 +334,30 @@ TEST_F(NewProject, InstalledKernelRunsItsWizard) {
     EXPECT_EQ(tools->linker->GetOptionText(), "kivoos.lib");
 }
 
+// An emulator that offers the kernel for a chip without kernel data: the
+// kernel counts as not installed for it, so the dialog comes again and the
+// wizard never runs.
+TEST_F(NewProject, KernelOfferedForAChipWithoutKernelDataShowsTheDialogAgain) {
+    shelltest::ExecSql(program + "norvanemcu.nvd",
+                       "UPDATE Pandex SET RTOSSupport = 1 WHERE PandexName = 'OrvoB Simulator';");
+    Start();
+    nwb::MachineProfile machine;
+    machine.Parse("[Software\\Norvane\\KivoOSLibs]\nVersion = 1.0\n");
+    commands().SetMachineProfile(&machine);
+    int wizardRuns = 0;
+    commands().SetKernelConfigurator([&](int) {
+        ++wizardRuns;
+        return nwb::kWizardFinish;
+    });
+    auto s = Choice("bt", nwb::kProjectApp, "OrvoBTL", "OrvoB Simulator");
+    s.usesKernel = true;
+    Answer(DialogResult::Ok, s);
+    commands().OnNewProject();  // the dialog shown again is cancelled
+    EXPECT_EQ(projectDialogs.seen.size(), 2u);
+    EXPECT_EQ(wizardRuns, 0);
+    EXPECT_FALSE(commands().IsKivoInstalled());
+}
+
 // The compiler side of a new project: the debug defaults become the
 // project's switches, the wizard's include box adds the install folder's
 // "include", a finished kernel wizard applies the presets, and the project

@@ -12,7 +12,7 @@
 ******************************************************************/
 
 
-#include	"NrSysgen.h"	
+#include	"NrSysGen.h"	
 #include	"NrTypes.h"	
 #include	"NrDevice.h"	
 

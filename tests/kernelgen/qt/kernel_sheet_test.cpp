@@ -27,6 +27,7 @@
 #include "common/mnemonics.h"
 #include "ide/res/commands.h"
 #include "ide/shell/kernel_commands.h"
+#include "kernel_frame_fixture.h"
 #include "kernelgen/device_file.h"
 #include "kernelgen/header_file.h"
 #include "kernelgen/page_rules.h"
@@ -37,62 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kWaitMs = 30000;
-
-// The waits of the running test: one still waiting at its end failed it.
-QObject* g_waits = nullptr;
-
-// Acts on the next modal window that `match` accepts, once it is shown.
-void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer(g_waits);
-    timer->setInterval(20);
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        const bool found = w && w->isVisible() && match(w);
-        if (!found && clock->elapsed() < kWaitMs) return;
-        timer->stop();
-        timer->deleteLater();
-        if (found) {
-            act(w);
-            return;
-        }
-        ADD_FAILURE() << "the awaited window was not shown; active: "
-                      << (w ? w->objectName().toStdString() + " " + w->metaObject()->className() : "none");
-        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-    });
-    timer->start();
-}
-
-bool IsSheet(QWidget* w) { return w->objectName() == "KivoOSGen"; }
-bool IsDriverDialog(QWidget* w) { return w->objectName() == "5103"; }
-bool IsBox(QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; }
-
-// Answers the next message box, keeping its text.
-void AnswerBox(std::vector<std::string>& texts, QMessageBox::StandardButton button) {
-    WhenModal(IsBox, [&texts, button](QWidget* w) {
-        auto* box = static_cast<QMessageBox*>(w);
-        texts.push_back(box->text().toStdString());
-        // Every box of the wizard carries the program's one caption.
-        EXPECT_EQ(box->windowTitle(), "nwb") << texts.back();
-        QAbstractButton* b = box->button(button);
-        if (!b) b = box->buttons().front();
-        b->click();
-    });
-}
-
-template <class T>
-T* Child(QWidget* root, int id) {
-    T* c = root->findChild<T*>(QString::number(id));
-    EXPECT_NE(c, nullptr) << "no control " << id;
-    return c;
-}
-
-void Click(QWidget* root, int id) {
-    if (auto* b = Child<QAbstractButton>(root, id)) b->click();
-}
+using namespace kgqt;
 
 void Shot(QWidget* w, const std::string& name) {
     fs::create_directories(NV_SCREENSHOT_DIR);
@@ -100,42 +46,14 @@ void Shot(QWidget* w, const std::string& name) {
     EXPECT_TRUE(w->grab().save(QString::fromStdString(std::string(NV_SCREENSHOT_DIR) + "/kivoosgen_" + name + ".png")));
 }
 
-constexpr const char* kMachineProfile =
-    "[Software\\Norvane\\KivoOSLibs]\nLib Path = /opt/kivo\nThreads = th.a, thpi.a, thd.a, thdpi.a\n"
-    "Semaphores = se.a, sepi.a, sed.a, sedpi.a\nRegions = re.a, repi.a, red.a, redpi.a\n"
-    "[Software\\Norvane\\KivoOSLibs\\Common]\nDefaultNDNPI = c.a\nDefaultNDPI = cpi.a\nDefaultDNPI = cd.a\n"
-    "DefaultDPI = cdpi.a\n";
-
-class KernelSheet : public shelltest::ProjectFrameTest {
+class KernelSheet : public kgqt::KernelFrameTest {
 protected:
-    KernelSheet() {
-        fs::create_symlink(NV_KIVOOSGEN, program + "KivoOSGen.so");
-        std::ofstream(program + "machine.profile") << kMachineProfile;
-    }
     void SetUp() override {
-        g_waits = new QObject;
-        Start();
+        KernelFrameTest::SetUp();
         ASSERT_TRUE(frame->OpenProject(MakeWorkspace("k", {"main.s"})));
         project().SetUsesKivo(1);
         project().SetDeviceDriverLibraries({"keep.lib"});
         tools->linker->SetOptionText("a.lib");
-    }
-    void TearDown() override {
-        for (QTimer* t : g_waits->findChildren<QTimer*>())
-            EXPECT_FALSE(t->isActive()) << "a window the test waited for was never shown";
-        delete g_waits;
-        g_waits = nullptr;
-    }
-    // Runs the wizard (mode 1) or the sheet (mode 0) while `act` drives it.
-    int Run(int mode, std::function<void(QWidget*)> act) {
-        WhenModal(IsSheet, std::move(act));
-        return frame->KernelCommands().ConfigureKernel(mode);
-    }
-    std::string HeaderPath() { return projects + "NrSysGen.h"; }
-    std::string DevicePath() { return projects + "NrDevice.c"; }
-    std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     }
     // Files as a finished run leaves them (Mailboxes 17, ticks 3, 4, 5), so that the sheet mode finds them.
     void WriteFiles(const kernelgen::DriverList& drivers) {
@@ -148,7 +66,6 @@ protected:
         std::string path = DevicePath();
         frame->ProjectCommands().AddFileToProject(path, false);
     }
-    std::vector<std::string> boxes;
 };
 
 TEST_F(KernelSheet, WizardPagesButtonsScreenshotsAndNames) {
@@ -320,15 +237,6 @@ TEST_F(KernelSheet, KernelObjectRules) {
     EXPECT_NE(Read(HeaderPath()).find("#define\tMAX_REGIONS_TABH\t33\r\n"), std::string::npos);
     EXPECT_EQ(project().GetKivoLibraries(), (std::vector<std::string>{"/opt/kivo/thdpi.a", "/opt/kivo/sedpi.a",
                                                                       "/opt/kivo/redpi.a", "/opt/kivo/cdpi.a"}));
-}
-
-// Fills the driver dialog and presses OK.
-void EnterDriver(const char* name, const char* handler) {
-    WhenModal(IsDriverDialog, [=](QWidget* d) {
-        Child<QLineEdit>(d, 5011)->setText(name);
-        Child<QLineEdit>(d, 5001)->setText(handler);
-        Click(d, 1);
-    });
 }
 
 TEST_F(KernelSheet, DriverDialogAndTheListsRules) {
