@@ -105,15 +105,28 @@ protected:
         int line = 0;
         return Group().LineFromAddress(Group().ReadPC(), file, &line) ? line : 0;
     }
-    // The main window shown with the C program's project open (the start-up module, the C
-    // module with `moreData` after it, the C source), the first watch tab's expressions given,
-    // assembled and linked with debug information.
-    void OpenCProgram(const std::string& moreData, const std::vector<std::string>& watch) {
+    void ShowWindow() {
         ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
         window->resize(1200, 800);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // Build, Connect, and the C source open in an editor: its view.
+    void BuildConnectAndOpenSource(nwb::qt::CNrREditView*& view) {
+        ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
+        ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
+        ASSERT_TRUE(Trigger(res::ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
+        ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
+        ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
+        view = window->Documents().ActiveView();
+    }
+    // The main window shown with the C program's project open (the start-up module, the C
+    // module with `moreData` after it, the C source), the first watch tab's expressions given,
+    // assembled and linked with debug information.
+    void OpenCProgram(const std::string& moreData, const std::vector<std::string>& watch) {
+        ASSERT_NO_FATAL_FAILURE(ShowWindow());
         std::ofstream(folder + "prog.c") << cmdtest::kCSource;
         std::ofstream(folder + "crt.s") << cmdtest::kStartup;
         std::ofstream(folder + "prog.s") << cmdtest::kCModule << moreData;
@@ -291,13 +304,8 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
     ASSERT_NO_FATAL_FAILURE(OpenCProgram(kTypedVariables, {"dv", "*ps", "ev", "sv"}));
     auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
     ASSERT_NE(cwatch, nullptr);
-    ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
-    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
-    ASSERT_TRUE(Trigger(res::ID_CONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
-    ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
-    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
-    nwb::qt::CNrREditView* view = window->Documents().ActiveView();
+    nwb::qt::CNrREditView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildConnectAndOpenSource(view));
     view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(cmdtest::kWorkLoopLine - 1)));
     view->setFocus();
     Key(view, Qt::Key_F9);
@@ -401,11 +409,7 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
 // at the first stop and kept open lists every frame after each later Step Into and Go to a
 // breakpoint.
 TEST_F(DebuggerWindowsTest, AVelkProgramsCallStackKeptOpenFollowsEveryStop) {
-    ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
-    window->resize(1200, 800);
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
     const int depth = 2;
     const cmdtest::VelkCProgram velk(depth, cmdtest::VelkFrameKind::Register);
     std::ofstream(folder + "prog.c") << velk.source;
@@ -433,13 +437,8 @@ TEST_F(DebuggerWindowsTest, AVelkProgramsCallStackKeptOpenFollowsEveryStop) {
         std::snprintf(at->section, 65, "%s", section);
         std::snprintf(at->address, 257, "%Xh", address);
     }
-    ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
-    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
-    ASSERT_TRUE(Trigger(res::ID_CONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
-    ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
-    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
-    nwb::qt::CNrREditView* view = window->Documents().ActiveView();
+    nwb::qt::CNrREditView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildConnectAndOpenSource(view));
     auto toggleAt = [&](int line) {
         view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(line - 1)));
         view->setFocus();
