@@ -7,6 +7,7 @@
 
 #include "ide/build/build_paths.h"
 #include "ide/res/strings.h"
+#include "ide/settings/velk_memory_models.h"
 #include "platform/regular_file.h"
 
 namespace nwb {
@@ -103,7 +104,7 @@ std::string DeviceIniName(const TARGETINFO& target, const std::optional<std::str
     const std::size_t dot = file.rfind('.');
     const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
     const std::string extension = dot == std::string::npos ? "" : file.substr(dot);
-    const bool large = memoryModel && strcasecmp(memoryModel->c_str(), "-ML") == 0;
+    const bool large = memoryModel && VelkModelOf(*memoryModel) == VelkModel::Large;
     return stem + (large ? "l" : "s") + extension;
 }
 

@@ -445,41 +445,80 @@ int64_t NrNorvaneVelkDebugger::GetFramePointer() {
     return int64_t{answer.data[0]} * 256 + answer.data[1];
 }
 
+VelkFrames NrNorvaneVelkDebugger::Frames() {
+    return VelkFramesOf([this](const std::string& s) { return host_.HasCompilerSwitch(s); });
+}
+
+int64_t NrNorvaneVelkDebugger::StackPointer() {
+    const int64_t sp = ReadValue(kVelkStackPointerRegister, 2, kSpaceRegisterFile, true);
+    return sp == -1 ? -1 : (sp & ReturnsOf(processorCode_).pointerMask);
+}
+
+// A frame in the register file holds the low byte of the caller's frame pointer, one in data
+// memory both; the return address lies above it, high byte first.
 int64_t NrNorvaneVelkDebugger::GetSavedReturnAddress(int64_t frame) {
-    if (host_.HasCompilerSwitch("-Ms"))
+    if (Frames().registerFile)
         return ReadValue(static_cast<uint32_t>((frame & 0xFF) + 1), 2, kSpaceRegisterFile, true);
     return ReadValue(static_cast<uint32_t>(frame + 2), 2, kSpaceVelkData, true);
 }
 
 int64_t NrNorvaneVelkDebugger::GetPreviousFrame(int64_t frame) {
-    if (host_.HasCompilerSwitch("-Ms")) return ReadValue(static_cast<uint32_t>(frame & 0xFF), 1, kSpaceRegisterFile, true);
+    if (Frames().registerFile) return ReadValue(static_cast<uint32_t>(frame & 0xFF), 1, kSpaceRegisterFile, true);
     return ReadValue(static_cast<uint32_t>(frame), 2, kSpaceVelkData, true);
 }
 
+// Before the prologue has run the frame pointer is still the caller's: the function's frame will
+// lie where its prologue saves that pointer, right below the return address the call pushed.
+int64_t NrNorvaneVelkDebugger::GetPrologueFrameBase() {
+    const int64_t sp = StackPointer();
+    if (sp == -1) return -1;
+    return Frames().registerFile ? ((sp - 1) & 0xFF) : sp - 2;
+}
+
 int64_t NrNorvaneVelkDebugger::GetReturnAddress() {
-    const int64_t base = GetPrologueFrameBase();
-    return base == -1 ? -1 : GetSavedReturnAddress(base);
+    const int64_t fp = GetFramePointer();
+    return fp == -1 ? -1 : GetSavedReturnAddress(fp);
 }
 
 // At a function's entry the return address is the one the call pushed at the stack pointer (high
 // byte first): the stack pointer itself leads the call stack nowhere.
 int64_t NrNorvaneVelkDebugger::GetPrologueReturnAddress() {
     const ReturnStack& stack = ReturnsOf(processorCode_);
-    const int64_t sp = ReadValue(kVelkStackPointerRegister, 2, kSpaceRegisterFile, true);
+    const int64_t sp = StackPointer();
     if (sp == -1) return -1;
-    const uint32_t at = static_cast<uint32_t>(sp) & stack.pointerMask;
+    const uint32_t at = static_cast<uint32_t>(sp);
     return ReadValue(at, 2, at >= stack.registerStackBelow ? stack.memoryReadCode : kSpaceRegisterFile, true);
+}
+
+// Static frames keep no frame pointer: a function's parameters and locals lie at its own symbols
+// and, at its lines, nothing but the return addresses lies on the stack, one above the other: the
+// callers are the returns from the stack pointer up.
+StackFrames NrNorvaneVelkDebugger::BuildStackFrames() {
+    if (!Frames().staticFrames) return NrNorvaneDebugger::BuildStackFrames();
+    StackFrames frames;
+    const uint32_t first = ReadPC();
+    std::vector<uint32_t> returns;  // a value at every byte offset from the stack pointer up
+    if (first == kNoPc || !ReturnCandidates(returns)) return frames;
+    const auto returnBytes = static_cast<std::size_t>(ReturnsOf(processorCode_).returnBytes);
+    uint32_t pc = first;
+    for (std::size_t at = 0; frames.size() < kMaxFrames && Model().InCodeRange(pc) && IsCSourceFile(GetSourceFile(pc));
+         at += returnBytes) {
+        frames.push_back(StackFrameNode{0, pc});
+        if (at >= returns.size()) break;
+        pc = returns[at];
+    }
+    return frames;
 }
 
 SymbolLookup NrNorvaneVelkDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {
     SymbolLookup r = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
     if (!r.found || (r.symbol.storageClass != coff::kClassArgument && r.symbol.storageClass != coff::kClassAutomatic))
         return r;
-    const bool registerFrames = host_.HasCompilerSwitch("-Ms");
-    // Without -Ms the frames lie in data memory (as the frame walk reads them): a parameter or
-    // local whose records name no space is read there, not in the register file.
-    if (!registerFrames && (r.symbol.spaceWord & kSpaceClassMask) == 0) r.symbol.spaceWord |= kSpaceClassData;
-    if (!host_.HasCompilerSwitch("-static") || !registerFrames) return r;
+    const VelkFrames frames = Frames();
+    // Without a small model the frames lie in data memory (as the frame walk reads them): a
+    // parameter or local whose records name no space is read there, not in the register file.
+    if (!frames.registerFile && (r.symbol.spaceWord & kSpaceClassMask) == 0) r.symbol.spaceWord |= kSpaceClassData;
+    if (!frames.staticFrames) return r;
     // Static frames: the frame lies at a symbol named after the function.
     SymbolLookup fail;
     fail.tags = r.tags;

@@ -6,6 +6,7 @@
 
 #include "ide/debug/family_rows.h"
 #include "ide/debug/norvane_debugger.h"
+#include "ide/settings/velk_memory_models.h"
 
 namespace nwb {
 
@@ -110,18 +111,22 @@ class NrNorvaneVelkDebugger : public NrNorvaneDebugger {
 public:
     // The Velk and the VelkPlus differ in their stack (the processor code's row).
     NrNorvaneVelkDebugger(DebugHost& host, std::unique_ptr<NrPandexComm> comm, int processorCode = kProcessorVelk);
-    int64_t GetPrologueFrameBase() override { return GetFramePointer(); }
+    int64_t GetPrologueFrameBase() override;
     int64_t GetFramePointer() override;
     int64_t GetSavedReturnAddress(int64_t frame) override;
     int64_t GetPreviousFrame(int64_t frame) override;
     int64_t GetReturnAddress() override;
     int64_t GetPrologueReturnAddress() override;
+    StackFrames BuildStackFrames() override;
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
     bool ReturnCandidates(std::vector<uint32_t>& out) override;
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
 
 private:
+    VelkFrames Frames();
+    int64_t StackPointer();
+
     int processorCode_;
 };
 

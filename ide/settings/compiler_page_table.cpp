@@ -4,6 +4,8 @@
 #include <tuple>
 #include <utility>
 
+#include "ide/settings/velk_memory_models.h"
+
 namespace nwb {
 
 const WarningRow kWarningRows[kWarningChecks] = {
@@ -329,7 +331,7 @@ CompilerFamilyTable<VelkCompilerOptions> makeVelk() {
         r.item = model;
         r.text = &R::memoryModel;
         r.textValue = model;
-        if (model[2] == 'l' || model[2] == 'L') r.need = Requirement::NoStaticFrame;
+        if (VelkModelOf(model) == VelkModel::Large) r.need = Requirement::NoStaticFrame;
         // A model the member does not name shows as the small one, which the member then takes.
         if (std::string(model) == "-Ms") r.fallback = Fallback::OutOfRange;
         c.push_back(r);

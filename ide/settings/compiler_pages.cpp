@@ -1,12 +1,12 @@
 #include "ide/settings/compiler_pages.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "ide/project/workspace_format.h"
 #include "ide/settings/compiler_switches.h"
 #include "ide/settings/compiler_text.h"
 #include "ide/settings/stored_text.h"
+#include "ide/settings/velk_memory_models.h"
 
 namespace nwb {
 
@@ -29,12 +29,6 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 
 bool holds(const OptionList* list, const std::string& item) {
     return list && std::find(list->begin(), list->end(), item) != list->end();
-}
-
-bool equalNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
 }
 
 // What an edit's member takes from its text.
@@ -158,7 +152,7 @@ bool CompilerPageState<Record>::NeedMet(const Control& c) const {
     case Requirement::None: return true;
     case Requirement::DebugInfo: return IsSupported("-g") && record_.debugInfo;
     case Requirement::SmallModel:
-        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return equalNoCase(record_.memoryModel, "-MS");
+        if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return VelkModelOf(record_.memoryModel) == VelkModel::Small;
         return true;
     case Requirement::NoStaticFrame:
         if constexpr (std::is_same_v<Record, VelkCompilerOptions>) return LargeModelsEnabled() && !record_.staticFrame;

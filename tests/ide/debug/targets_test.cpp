@@ -423,13 +423,29 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     c.put(80, 254, {0x00, 0x05});  // the stack pointer, the return address the call pushed there
     c.put(80, 0x05, {0x12, 0x77});
     EXPECT_EQ(rig.target->GetFramePointer(), 0x140);
-    EXPECT_EQ(rig.target->GetPrologueFrameBase(), 0x140);
+    // At a function's entry its frame is not made yet: it will lie below the return address, where
+    // the prologue saves the caller's frame pointer (both bytes in data memory).
+    EXPECT_EQ(rig.target->GetPrologueFrameBase(), 0x05 - 2);
     EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x200);
     EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1234);
+    EXPECT_EQ(rig.target->GetReturnAddress(), 0x1234);
     EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 0x1277);
-    rig.host.switches = {"-Ms"};  // frames in the register file
-    EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x07);
-    EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1235);
+    // Both small models of the settings page keep the frames in the register file, whichever
+    // case the model's letter has; the large ones in data memory.
+    for (const char* model : {"-Ms", "-MS"}) {
+        SCOPED_TRACE(model);
+        rig.host.switches = {model};
+        EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x07);
+        EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1235);
+        EXPECT_EQ(rig.target->GetReturnAddress(), 0x1235);
+        EXPECT_EQ(rig.target->GetPrologueFrameBase(), 0x05 - 1);  // one byte of the caller's pointer
+    }
+    for (const char* model : {"-Ml", "-ML"}) {
+        SCOPED_TRACE(model);
+        rig.host.switches = {model};
+        EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x200);
+        EXPECT_EQ(rig.target->GetPrologueFrameBase(), 0x05 - 2);
+    }
 
     // Static frames: locals and parameters at the function's frame symbols.
     const struct {
@@ -441,8 +457,12 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     } cases[] = {
         {"_n", {"-Ms", "-static"}, true, 0x300 + 4, 0},
         {"_p", {"-Ms", "-static"}, true, 0x320, 0},
+        {"_n", {"-MS", "-static"}, true, 0x300 + 4, 0},
+        {"_p", {"-MS", "-static"}, true, 0x320, 0},
         {"_n", {"-static"}, true, 0x140 + 4, 3},  // frames in data memory
+        {"_n", {"-ML", "-static"}, true, 0x140 + 4, 3},
         {"_n", {"-Ms"}, true, 0x140 + 4, 0},
+        {"_n", {"-MS"}, true, 0x140 + 4, 0},
         {"_n", {}, true, 0x140 + 4, 3},
         {"_g", {"-Ms", "-static"}, true, 0x8000, 0},  // a global keeps its address
         {"_g", {}, true, 0x8000, 0},                  // and its space

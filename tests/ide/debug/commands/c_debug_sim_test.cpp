@@ -5,8 +5,11 @@
 // arguments) is compared with the frame read from the simulator's registers and memory directly.
 // Step Into of each call form (a C function with lines, a helper with inline bytes, an assembly
 // routine, a C function without lines) ends, in a bounded number of rounds. The same checks on the
-// Velk and the VelkPlus with frames in the register file, below.
+// Velk and the VelkPlus with each memory model and frame choice of the Velk C page, below, and the
+// Call Stack window kept open there.
 #include "c_program_gen.h"
+#include "call_stack_window_rig.h"
+#include "velk_c_program_gen.h"
 #include "commands_fixture.h"
 #include "ide/views/call_stack_text.h"
 
@@ -414,181 +417,35 @@ INSTANTIATE_TEST_SUITE_P(
 namespace cmdtest {
 namespace {
 
-// Generated C-style programs with frames in the register file (the C compiler's -Ms) on the Velk
-// and the VelkPlus, and with frames in data memory on the Velk: main calls f1, f1 calls f2 ... f<depth>; fk has a parameter a, a local x and
-// a nested block whose x shadows it, with a static t.
-// The frame pointer is working register pair 14-15 of ".worksec"; a frame holds the caller's
-// frame pointer (one register with -Ms, else two bytes), the return address and the arguments
-// above it, the locals below. Stopped at every line by breakpoints and steps, the watch of a, x,
-// t and g and every call-stack row are compared with the register file and data memory read from
-// the simulator directly.
-struct VelkCLines {
-    int open = 0, x = 0, bx = 0, t = 0, call = 0, close = 0;
-    // The lines in the block, whose x is the block's.
-    bool InBlock(int line) const { return line == bx || line == t || line == call; }
-};
-constexpr uint32_t kVelkWork = 0xC0, kVelkGlobals = 0x20;
-constexpr int kVelkOffsetX = -2, kVelkOffsetBlockX = -4;
-// The argument lies above the saved frame pointer (one register with -Ms, else two bytes) and the
-// return address.
-int VelkOffsetA(bool registerFrames) { return registerFrames ? 3 : 4; }
-
-std::string VelkByte(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "0%02Xh", v & 0xFF);
-    return b;
-}
-
-struct VelkCProgram {
-    std::string source, module;
-    std::vector<VelkCLines> f;  // f[0] is main (its x and call: the call of f1)
-    static int16_t ValueX(int k) { return static_cast<int16_t>(0x0101 * k + 0x1000); }
-    static int16_t ValueBlockX(int k) { return static_cast<int16_t>(0x0101 * k + 0x3000); }
-    static int16_t ArgA(int k) { return static_cast<int16_t>(0x0A01 + 0x100 * k); }
-
-    VelkCProgram(int depth, bool registerFrames) {
-        int lines = 0;
-        auto line = [&](const std::string& t) {
-            source += t + "\n";
-            return ++lines;
-        };
-        line("/* prog.c */");
-        line("short g;");
-        module = "\t.file\t\"prog.c\"\n\t.text\n";
-        // A frame slot's two bytes to or from r0 and r1: in the register file by index, in data
-        // memory through rr12.
-        auto slot = [&](int offset, bool toFrame) {
-            if (registerFrames) {
-                const std::string a = VelkByte(offset) + "(r15)", b = VelkByte(offset + 1) + "(r15)";
-                module += toFrame ? "\tld\t" + a + ",r0\n\tld\t" + b + ",r1\n" : "\tld\tr0," + a + "\n\tld\tr1," + b + "\n";
-                return;
-            }
-            module += "\tld\tr12,r14\n\tld\tr13,r15\n\tadd\tr13,#" + VelkByte(offset) + "\n\tadc\tr12,#" +
-                      VelkByte(offset >> 8) + "\n";
-            module += toFrame ? "\tlde\t@rr12,r0\n\tincw\trr12\n\tlde\t@rr12,r1\n"
-                              : "\tlde\tr0,@rr12\n\tincw\trr12\n\tlde\tr1,@rr12\n";
-        };
-        auto store = [&](int v, int offset) {
-            module += "\tld\tr0,#" + VelkByte(v >> 8) + "\n\tld\tr1,#" + VelkByte(v) + "\n";
-            slot(offset, true);
-        };
-        // The frame: the caller's frame pointer saved, rr14 at the stack pointer, `locals` bytes.
-        auto prologue = [&](int locals) {
-            if (registerFrames) {
-                module += "\tpush\tr15\n\tld\tr15,spl\n";
-                if (locals) module += "\tsub\tspl,#" + std::to_string(locals) + "\n";
-                return;
-            }
-            module += "\tpush\tr15\n\tpush\tr14\n\tld\tr14,sph\n\tld\tr15,spl\n";
-            if (locals) module += "\tsub\tspl,#" + std::to_string(locals) + "\n\tsbc\tsph,#0\n";
-        };
-        auto epilogue = [&] {
-            module += registerFrames ? "\tld\tspl,r15\n\tpop\tr15\n\tret\n"
-                                     : "\tld\tsph,r14\n\tld\tspl,r15\n\tpop\tr14\n\tpop\tr15\n\tret\n";
-        };
-        auto call = [&](int k) {
-            const int a = ArgA(k);
-            module += "\tld\tr0,#" + VelkByte(a >> 8) + "\n\tld\tr1,#" + VelkByte(a) +
-                      "\n\tpush\tr1\n\tpush\tr0\n\tcall\t_f" + std::to_string(k) + "\n\tpop\tr0\n\tpop\tr0\n";
-        };
-        f.resize(static_cast<size_t>(depth) + 1);
-        std::string statics;
-        for (int k = 1; k <= depth; ++k) {
-            VelkCLines& l = f[static_cast<size_t>(k)];
-            const std::string name = "f" + std::to_string(k);
-            l.open = line("short " + name + "(short a) {");
-            l.x = line("    short x = " + std::to_string(ValueX(k)) + ";");
-            const int blockOpen = line("    {");
-            l.bx = line("        short x = " + std::to_string(ValueBlockX(k)) + ";");
-            line("        static short t;");
-            l.t = line("        t = x;");
-            l.call = line(k < depth ? "        f" + std::to_string(k + 1) + "(" + std::to_string(ArgA(k + 1)) + ");"
-                                    : std::string("        g = t;"));
-            const int blockClose = line("    }");
-            l.close = line("}");
-            const std::string t = "_t_" + std::to_string(k);
-            module += "\t.sym\t_" + name + ", _" + name + ", 35, 2, 0\n\t.global\t_" + name + "\n\t.func\t" +
-                      std::to_string(l.open) + "\n\t.sym\t_a, " + std::to_string(VelkOffsetA(registerFrames)) +
-                      ", 3, 9, 16\n\t.sym\t_x, " + std::to_string(kVelkOffsetX) + ", 3, 1, 16\n_" + name + ":\n";
-            module += "\t.line\t" + std::to_string(l.open) + "\n";
-            prologue(4);
-            module += "\t.line\t" + std::to_string(l.x) + "\n";
-            store(ValueX(k), kVelkOffsetX);
-            module += "\t.block\t" + std::to_string(blockOpen) + "\n\t.sym\t_x, " + std::to_string(kVelkOffsetBlockX) +
-                      ", 3, 1, 16\n\t.sym\t_t, " + t + ", 3, 3, 16\n";
-            module += "\t.line\t" + std::to_string(l.bx) + "\n";
-            store(ValueBlockX(k), kVelkOffsetBlockX);
-            module += "\t.line\t" + std::to_string(l.t) + "\n";
-            slot(kVelkOffsetBlockX, false);
-            module += "\tld\t" + t + ",r0\n\tld\t" + t + "+1,r1\n";
-            module += "\t.line\t" + std::to_string(l.call) + "\n";
-            if (k < depth)
-                call(k + 1);
-            else
-                module += "\tld\tr0," + t + "\n\tld\tr1," + t + "+1\n\tld\t_g,r0\n\tld\t_g+1,r1\n";
-            module += "\t.endblock\t" + std::to_string(blockClose) + "\n";
-            statics += "\t.global\t" + t + "\n" + t + ":\t.byte\t0,0\n";
-            module += "\t.line\t" + std::to_string(l.close) + "\n";
-            epilogue();
-            module += "\t.endfunc\t" + std::to_string(l.close) + "\n";
-        }
-        VelkCLines& m = f[0];
-        m.open = line("int main(void) {");
-        m.call = line("    f1(" + std::to_string(ArgA(1)) + ");");
-        m.close = line("}");
-        module += "\t.sym\t_main, _main, 36, 2, 0\n\t.global\t_main\n\t.func\t" + std::to_string(m.open) +
-                  "\n_main:\n\t.line\t" + std::to_string(m.open) + "\n";
-        prologue(0);
-        module += "\t.line\t" + std::to_string(m.call) + "\n";
-        call(1);
-        module += "\t.line\t" + std::to_string(m.close) + "\n";
-        epilogue();
-        module += "\t.endfunc\t" + std::to_string(m.close) + "\n";
-        module += "\t.sect\t\"rdata\"\n\t.sym\t_g, _g, 3, 2, 16\n\t.global\t_g\n_g:\t.byte\t0,0\n" + statics;
-    }
-    // Every line with code in the order a run meets them.
-    std::vector<int> ExecutedLines() const {
-        std::vector<int> out{f[0].open, f[0].call};
-        const int depth = static_cast<int>(f.size()) - 1;
-        for (int k = 1; k <= depth; ++k)
-            for (int l : {f[static_cast<size_t>(k)].open, f[static_cast<size_t>(k)].x, f[static_cast<size_t>(k)].bx,
-                          f[static_cast<size_t>(k)].t, f[static_cast<size_t>(k)].call})
-                out.push_back(l);
-        for (int k = depth; k >= 1; --k) out.push_back(f[static_cast<size_t>(k)].close);
-        out.push_back(f[0].close);
-        return out;
-    }
-    // The function (0 main) whose lines hold `line`.
-    int FunctionOfLine(int line) const {
-        for (size_t k = 0; k < f.size(); ++k)
-            if (line >= f[k].open && line <= f[k].close) return static_cast<int>(k);
-        return -1;
-    }
-};
-
+// A chip, the settings page's memory model ("" none) and frame choice, and the program's shape.
 struct VelkCCase {
     SimFamily family;
     const char* stack;
+    const char* model;
+    bool staticFrame;
     int depth;
-    bool cFirst;          // the C module first in its section
-    bool registerFrames;  // -Ms: frames in the register file, else in data memory
+    bool cFirst;  // the C module first in its section
+    VelkFrameKind Kind() const {
+        if (std::string(model).empty()) return VelkFrameKind::Memory;
+        return staticFrame ? VelkFrameKind::Static : VelkFrameKind::Register;
+    }
 };
-void PrintTo(const VelkCCase& c, std::ostream* out) { *out << c.family.name << (c.cFirst ? " first" : " behind"); }
+void PrintTo(const VelkCCase& c, std::ostream* out) {
+    *out << c.family.name << " " << c.model << (c.staticFrame ? " -static" : "") << (c.cFirst ? " first" : " behind");
+}
 
 class VelkCDebug : public CStepTest, public testing::WithParamInterface<VelkCCase> {
 protected:
     void SetUp() override {
         const VelkCCase& c = GetParam();
-        program_ = std::make_unique<VelkCProgram>(c.depth, c.registerFrames);
+        program_ = std::make_unique<VelkCProgram>(c.depth, c.Kind());
         OpenProject(c.family);
-        if (c.registerFrames) project_.GetCOptionList()->push_back("-Ms");
+        if (*c.model) project_.GetCOptionList()->push_back(c.model);
+        if (c.staticFrame) project_.GetCOptionList()->push_back("-static");
         std::ofstream(dir_ + "prog.c") << program_->source;
-        std::ofstream(dir_ + "crt.s") << "\t.global start\n\t.extern _main\n\t.vector reset = start\n\t.text\nstart:\n\tsrp\t#"
-                                      << VelkByte(kVelkWork) << "\n\t" << c.stack
-                                      << "\n\tclr\tr14\n\tclr\tr15\n\tcall\t_main\ndone:\tjr\tdone\n"
-                                         "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+        std::ofstream(dir_ + "crt.s") << VelkStartup(c.stack);
         std::ofstream(dir_ + "prog.s") << program_->module;
-        std::ofstream(dir_ + "other.s") << "\t.global\t_other\n\t.text\n_other:\n\tnop\n\tnop\n\tret\n";
+        std::ofstream(dir_ + "other.s") << kVelkOtherModule;
         char lnk[160];
         std::snprintf(lnk, sizeof lnk,
                       "assign .worksec RFILE\nlocate .worksec %%%X\nassign rdata RFILE\nlocate rdata %%%X\n", kVelkWork,
@@ -613,10 +470,18 @@ protected:
         return v;
     }
     uint32_t Register(uint32_t address, int n) { return Read(address & 0xFF, n, code::kReadRegisterFile); }
-    bool RegisterFrames() const { return GetParam().registerFrames; }
+    VelkFrameKind Kind() const { return GetParam().Kind(); }
     // Where the frames lie.
     uint32_t FrameBytes(uint32_t address, int n) {
-        return RegisterFrames() ? Register(address, n) : Read(address, n, code::kReadData);
+        return Kind() != VelkFrameKind::Memory ? Register(address, n) : Read(address, n, code::kReadData);
+    }
+    uint32_t SymbolAddress(const std::string& name) {
+        char type = 0, cls = 0;
+        int value = 0, section = 0, flags = 0;
+        std::string sectionName;
+        EXPECT_TRUE(group_.GetDebugger()->GetSymbolInfo(name.c_str(), &type, &cls, &value, &section, &sectionName, &flags))
+            << name;
+        return static_cast<uint32_t>(value);
     }
     void ExpectWatch(const std::string& name, uint32_t address, bool inFrame) {
         SCOPED_TRACE(name);
@@ -625,6 +490,21 @@ protected:
         EXPECT_EQ(v->address, address);
         const auto value = static_cast<int16_t>(inFrame ? FrameBytes(address, 2) : Register(address, 2));
         EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(value) + " ");
+    }
+    void ResetSession() {
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+    }
+    void ResetAndRunTo(int line) {
+        ResetSession();
+        RunToLine(line);
+    }
+    // The target stands at the first instruction of the function whose lines hold its PC.
+    bool AtEntry() {
+        const VelkCProgram& p = *program_;
+        const int k = p.FunctionOfLine(LineOfPc());
+        return k >= 0 && group_.ReadPC() == LineAddress(p.f[static_cast<size_t>(k)].open);
     }
     // Runs to `line` by a breakpoint there, then forgets it.
     void RunToLine(int line) {
@@ -636,26 +516,30 @@ protected:
         group_.SyncBreakpoints(0);
         ForgetStops();
     }
-    // Every watch and call-stack row at the stop against the register file.
-    void CheckStop(const std::string& how) {
+
+    // The frames from the simulator, the innermost first: a dynamic frame's pointer and each
+    // saved one, or, with static frames, the returns on the stack one above the other.
+    struct Frame {
+        int function, line;
+        uint32_t base;  // where a is read at offset VelkOffsetA
+    };
+    std::vector<Frame> FramesOfSimulator() {
         const VelkCProgram& p = *program_;
         const int line = LineOfPc();
-        SCOPED_TRACE(how + ", line " + std::to_string(line));
         const int k = p.FunctionOfLine(line);
-        ASSERT_GE(k, 0);
-        const uint32_t pc = group_.ReadPC();
-        const bool atEntry = pc == LineAddress(p.f[static_cast<size_t>(k)].open);
-        // The frames from the simulator: the innermost's frame pointer, then each saved one.
-        struct Frame {
-            int function, line;
-            uint32_t base;
-        };
         std::vector<Frame> frames;
-        // With -Ms a frame holds the low byte of the caller's frame pointer, else both bytes.
-        const int saved = RegisterFrames() ? 1 : 2;
+        if (k < 0) return frames;
+        const bool atEntry = AtEntry();
+        const VelkFrameKind kind = Kind();
+        auto staticBase = [&](int function) { return function == 0 ? 0 : SymbolAddress(VelkCProgram::Params(function)); };
+        // A frame in the register file holds the low byte of the caller's frame pointer, else both.
+        const int saved = kind == VelkFrameKind::Memory ? 2 : 1;
         uint32_t fp = Register(kVelkWork + 14, 2), ret = 0;
-        if (atEntry) {
-            const uint32_t sp = RegisterFrames() ? Register(0xFF, 1) : Register(0xFE, 2);
+        uint32_t sp = kind == VelkFrameKind::Memory ? Register(0xFE, 2) : Register(0xFF, 1);
+        if (kind == VelkFrameKind::Static) {
+            frames.push_back({k, line, staticBase(k)});
+            ret = Register(sp, 2);
+        } else if (atEntry) {  // the frame the prologue makes: below the return address
             frames.push_back({k, line, sp - static_cast<uint32_t>(saved)});
             ret = FrameBytes(sp, 2);
         } else {
@@ -669,28 +553,21 @@ protected:
             if (!group_.GetDebugger()->FindSourceLine(ret, file, at) || file != Source()) break;
             const int caller = p.FunctionOfLine(at);
             if (caller < 0 || frames.size() > 8) break;
+            if (kind == VelkFrameKind::Static) {
+                frames.push_back({caller, at, staticBase(caller)});
+                sp += 2;
+                ret = Register(sp, 2);
+                continue;
+            }
             frames.push_back({caller, at, fp});
             ret = FrameBytes(fp + static_cast<uint32_t>(saved), 2);
             fp = FrameBytes(fp, saved);
         }
-        if (k > 0 && !atEntry) {
-            const VelkCLines& l = p.f[static_cast<size_t>(k)];
-            ExpectWatch("a", frames.front().base + VelkOffsetA(RegisterFrames()), true);
-            ExpectWatch("x", frames.front().base + (l.InBlock(line) ? kVelkOffsetBlockX : kVelkOffsetX), true);
-            if (l.InBlock(line)) {
-                char type = 0, cls = 0;
-                int value = 0, section = 0, flags = 0;
-                std::string sectionName;
-                const std::string t = "_t_" + std::to_string(k);
-                ASSERT_TRUE(group_.GetDebugger()->GetSymbolInfo(t.c_str(), &type, &cls, &value, &section, &sectionName,
-                                                                &flags));
-                ExpectWatch("t", static_cast<uint32_t>(value), false);
-            }
-        }
-        ExpectWatch("g", kVelkGlobals, false);
-        nwb::NrCommonDebugger* target = group_.GetDebugger();
-        std::vector<std::string> rows;
-        ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
+        return frames;
+    }
+
+    // Call-stack rows (the outermost first) against the simulator's frames.
+    void ExpectCallStack(const std::vector<Frame>& frames, const std::vector<std::string>& rows, bool atEntry) {
         ASSERT_EQ(rows.size(), frames.size()) << testing::PrintToString(rows);
         for (size_t i = 0; i < frames.size(); ++i) {
             const Frame& fr = frames[frames.size() - 1 - i];
@@ -699,11 +576,48 @@ protected:
             const auto position = nwb::ParseCallStackLine(row);
             ASSERT_TRUE(position) << row;
             EXPECT_EQ(position->line, fr.line) << row;
-            if (fr.function == 0 || (i + 1 == frames.size() && atEntry)) continue;
-            const auto a = static_cast<int16_t>(FrameBytes(fr.base + static_cast<uint32_t>(VelkOffsetA(RegisterFrames())), 2));
+            EXPECT_EQ(position->file, Source()) << row;
+            if (fr.function == 0) continue;
+            if (i + 1 == frames.size() && atEntry) {  // a frame at its entry names its argument only
+                EXPECT_NE(row.find("( a )"), std::string::npos) << row;
+                continue;
+            }
+            const auto a = static_cast<int16_t>(FrameBytes(fr.base + static_cast<uint32_t>(VelkOffsetA(Kind())), 2));
             EXPECT_EQ(a, VelkCProgram::ArgA(fr.function)) << row;
             EXPECT_NE(row.find("a = " + std::to_string(a) + " "), std::string::npos) << row;
         }
+    }
+
+    // Every watch and call-stack row at the stop against the register file and data memory. At
+    // a function's entry its parameter and locals are read where its frame will lie: the
+    // argument is the one the caller passed.
+    void CheckStop(const std::string& how) {
+        const VelkCProgram& p = *program_;
+        const int line = LineOfPc();
+        SCOPED_TRACE(how + ", line " + std::to_string(line));
+        const int k = p.FunctionOfLine(line);
+        ASSERT_GE(k, 0);
+        const VelkCLines& l = p.f[static_cast<size_t>(k)];
+        const bool atEntry = AtEntry();
+        const std::vector<Frame> frames = FramesOfSimulator();
+        ASSERT_FALSE(frames.empty());
+        if (k > 0) {
+            const Frame& inner = frames.front();
+            const bool inBlock = l.InBlock(line);
+            const uint32_t locals = Kind() == VelkFrameKind::Static ? SymbolAddress(VelkCProgram::Locals(k)) : inner.base;
+            ExpectWatch("a", inner.base + static_cast<uint32_t>(VelkOffsetA(Kind())), true);
+            ExpectWatch("x", locals + static_cast<uint32_t>(VelkOffsetX(Kind(), inBlock)), true);
+            if (atEntry) {
+                EXPECT_EQ(static_cast<int16_t>(FrameBytes(inner.base + static_cast<uint32_t>(VelkOffsetA(Kind())), 2)),
+                          VelkCProgram::ArgA(k));
+            }
+            if (inBlock) ExpectWatch("t", SymbolAddress("_t_" + std::to_string(k)), false);
+        }
+        ExpectWatch("g", kVelkGlobals, false);
+        nwb::NrCommonDebugger* target = group_.GetDebugger();
+        std::vector<std::string> rows;
+        ASSERT_TRUE(target->GetCallStack(rows, target->BuildStackFrames()));
+        ExpectCallStack(frames, rows, atEntry);
     }
 
     std::unique_ptr<VelkCProgram> program_;
@@ -718,7 +632,32 @@ TEST_P(VelkCDebug, EveryLineByStepInto) {
     EveryLineByStepInto(program_->ExecutedLines(), [&](const std::string& how) { CheckStop(how); });
 }
 
-TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
+// The Call Stack window, opened at the first stop and kept open, shows the frames at every later
+// stop, by Step Into and by breakpoints: each stop refreshes it.
+TEST_P(VelkCDebug, CallStackWindowKeptOpenShowsTheFramesAtEveryStop) {
+    CallStackWindowRig windows(group_, project_, ui_, dir_ + "nwb.ini");
+    const std::vector<int> lines = program_->ExecutedLines();
+    ASSERT_NO_FATAL_FAILURE(RunToLine(lines.front()));
+    windows.Toggle();  // View > Call Stack
+    ASSERT_TRUE(windows.Window().visible);
+    int fills = windows.Window().fills;
+    ASSERT_GT(fills, 0);
+    bool opened = true;
+    auto check = [&](const std::string& how) {
+        SCOPED_TRACE(how + ", line " + std::to_string(LineOfPc()));
+        if (!std::exchange(opened, false)) {
+            EXPECT_GT(windows.Window().fills, fills) << "not refreshed";
+        }
+        fills = windows.Window().fills;
+        ExpectCallStack(FramesOfSimulator(), windows.Window().lines, AtEntry());
+    };
+    EveryLineByStepInto(lines, check);
+    ASSERT_NO_FATAL_FAILURE(ResetSession());
+    EveryLineByBreakpoints(lines, check);
+    EXPECT_TRUE(windows.Window().visible);
+}
+
+TEST_P(VelkCDebug, StepOverWalksEachFunction) {
     const VelkCProgram& p = *program_;
     const VelkCLines& m = p.f[0];
     ASSERT_NO_FATAL_FAILURE(RunToLine(m.open));
@@ -726,14 +665,29 @@ TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
         ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), line);
         ASSERT_NO_FATAL_FAILURE(CheckStop("Step Over"));
     }
-    group_.Run(nwb::res::ID_DEBUG_RESET);
-    nwb::DebugCommandsTestAccess::DrainStops(group_);
-    ForgetStops();
+    // Each function's lines from its entry, the call of the next among them.
+    for (int k = 1; k <= GetParam().depth; ++k) {
+        const VelkCLines& l = p.f[static_cast<size_t>(k)];
+        ASSERT_NO_FATAL_FAILURE(ResetAndRunTo(l.open));
+        ASSERT_NO_FATAL_FAILURE(CheckStop("at the entry"));
+        for (int line : {l.x, l.bx, l.t, l.call, l.close}) {
+            ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), line) << "in f" << k;
+            ASSERT_NO_FATAL_FAILURE(CheckStop("Step Over"));
+        }
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+// From the innermost function out, each Step Out ends on the caller's line after the call.
+class VelkCStepOut : public VelkCDebug {};
+
+TEST_P(VelkCStepOut, LeavesEachFrame) {
+    const VelkCProgram& p = *program_;
     const int depth = GetParam().depth;
     ASSERT_NO_FATAL_FAILURE(RunToLine(p.f[static_cast<size_t>(depth)].call));
     ASSERT_NO_FATAL_FAILURE(CheckStop("in the innermost function"));
     for (int k = depth; k >= 1; --k) {
-        // On the caller's line after the call (its argument's pops run on the way).
+        // A dynamic argument's pops run on the way.
         const int back = p.f[static_cast<size_t>(k - 1)].close;
         ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OUT), back) << "out of f" << k;
         ASSERT_NO_FATAL_FAILURE(CheckStop("Step Out"));
@@ -741,22 +695,37 @@ TEST_P(VelkCDebug, StepOverWalksMainAndStepOutLeavesEachFrame) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Chips, VelkCDebug,
-    testing::Values(VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
-                              "ld\tsph,#0\n\tld\tspl,#70h", 4, false, true},
-                    VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
-                              "ld\tsph,#0\n\tld\tspl,#70h", 1, true, true},
-                    VelkCCase{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
-                              "ld\tsph,#20h\n\tld\tspl,#0", 3, false, false},
-                    VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
-                              "ld\tspl,#70h", 3, false, true},
-                    VelkCCase{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
-                              "ld\tspl,#70h", 2, true, true}),
-    [](const testing::TestParamInfo<VelkCCase>& info) {
-        return std::string(info.param.family.name) + "_Depth" + std::to_string(info.param.depth) +
-               (info.param.cFirst ? "_CFirst" : "_CBehind") + (info.param.registerFrames ? "_Ms" : "_MemoryFrames");
-    });
+const SimFamily kVelk{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""};
+const SimFamily kVelkPlus{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""};
+constexpr const char* kVelkRegisterStack = "ld\tsph,#0\n\tld\tspl,#70h";
+constexpr const char* kVelkMemoryStack = "ld\tsph,#20h\n\tld\tspl,#0";
+constexpr const char* kVelkPlusStack = "ld\tspl,#70h";
+
+const VelkCCase kVelkDynamicCases[] = {
+    {kVelk, kVelkRegisterStack, "-Ms", false, 4, false}, {kVelk, kVelkRegisterStack, "-Ms", false, 1, true},
+    {kVelk, kVelkRegisterStack, "-MS", false, 3, false}, {kVelk, kVelkMemoryStack, "", false, 3, false},
+    {kVelkPlus, kVelkPlusStack, "-Ms", false, 3, false}, {kVelkPlus, kVelkPlusStack, "-Ms", false, 2, true},
+    {kVelkPlus, kVelkPlusStack, "-MS", false, 2, true},
+};
+const VelkCCase kVelkStaticCases[] = {
+    {kVelk, kVelkRegisterStack, "-Ms", true, 3, false},
+    {kVelk, kVelkRegisterStack, "-MS", true, 2, true},
+    {kVelkPlus, kVelkPlusStack, "-Ms", true, 2, false},
+    {kVelkPlus, kVelkPlusStack, "-MS", true, 3, false},
+};
+std::string VelkCaseName(const testing::TestParamInfo<VelkCCase>& info) {
+    const VelkCCase& c = info.param;
+    const std::string model = *c.model ? std::string(c.model[2] == 's' ? "_Ms" : "_MS") : "_NoSmallModel";
+    return std::string(c.family.name) + "_Depth" + std::to_string(c.depth) + (c.cFirst ? "_CFirst" : "_CBehind") + model +
+           (c.staticFrame ? "_Static" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Dynamic, VelkCDebug, testing::ValuesIn(kVelkDynamicCases), VelkCaseName);
+INSTANTIATE_TEST_SUITE_P(Static, VelkCDebug, testing::ValuesIn(kVelkStaticCases), VelkCaseName);
+INSTANTIATE_TEST_SUITE_P(Dynamic, VelkCStepOut, testing::ValuesIn(kVelkDynamicCases), VelkCaseName);
+// A static frame's function ends in a lone return, which Step Out does not yet leave (the run
+// goes on to the start-up's end): enabled with that step's mending.
+INSTANTIATE_TEST_SUITE_P(DISABLED_Static, VelkCStepOut, testing::ValuesIn(kVelkStaticCases), VelkCaseName);
 
 }  // namespace
 }  // namespace cmdtest

@@ -1,9 +1,10 @@
 // The debugging windows in the real main window, offscreen: the C-style program of the debug
 // command tests built by the window's Build, Connect, F9 on a line of the C source, Go to the
 // marker, the call stack's first line green, Step Over to the next line, the function view
-// opening a source, Stop Debugging and Disconnect with no child left. A program folder links the
-// built programs and a database copy whose OrvoN simulator listens on a free port. Screenshots of
-// each step under build/<config>/screenshots.
+// opening a source, Stop Debugging and Disconnect with no child left. A Velk C program's Call Stack
+// window kept open through Step Into and Go. A program folder links the built programs and a
+// database copy whose simulators listen on a free port. Screenshots of each step under
+// build/<config>/screenshots.
 #include <algorithm>
 #include <dirent.h>
 #include <gtest/gtest.h>
@@ -29,12 +30,14 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "../../debug/commands/programs.h"
+#include "../../debug/commands/velk_c_program_gen.h"
 #include "common/free_port.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
+#include "ide/build/linker_driver.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/frame_debug_side.h"
 #include "ide/shell/qt/edit_view.h"
@@ -74,7 +77,7 @@ protected:
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open((program + "norvanemcu.nvd").c_str(), &db), SQLITE_OK);
         const std::string sql =
-            "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) + " WHERE FamilyName = 'OrvoN';";
+            "UPDATE Families SET SimulatorPort = " + std::to_string(simtest::FreePort()) + " WHERE FamilyName IN ('OrvoN', 'Velk', 'VelkPlus');";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
         profile = std::make_unique<platform::ProfileStore>((scratch.path() / "nwb.ini").string());
@@ -102,15 +105,28 @@ protected:
         int line = 0;
         return Group().LineFromAddress(Group().ReadPC(), file, &line) ? line : 0;
     }
-    // The main window shown with the C program's project open (the start-up module, the C
-    // module with `moreData` after it, the C source), the first watch tab's expressions given,
-    // assembled and linked with debug information.
-    void OpenCProgram(const std::string& moreData, const std::vector<std::string>& watch) {
+    void ShowWindow() {
         ASSERT_EQ(window->Create(), nwb::CMainFrame::kCreateOk);
         window->resize(1200, 800);
         window->show();
         window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+    // Build, Connect, and the C source open in an editor: its view.
+    void BuildConnectAndOpenSource(nwb::qt::CNrREditView*& view) {
+        ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
+        ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
+        ASSERT_TRUE(Trigger(res::ID_CONNECT));
+        ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
+        ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
+        ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
+        view = window->Documents().ActiveView();
+    }
+    // The main window shown with the C program's project open (the start-up module, the C
+    // module with `moreData` after it, the C source), the first watch tab's expressions given,
+    // assembled and linked with debug information.
+    void OpenCProgram(const std::string& moreData, const std::vector<std::string>& watch) {
+        ASSERT_NO_FATAL_FAILURE(ShowWindow());
         std::ofstream(folder + "prog.c") << cmdtest::kCSource;
         std::ofstream(folder + "crt.s") << cmdtest::kStartup;
         std::ofstream(folder + "prog.s") << cmdtest::kCModule << moreData;
@@ -288,13 +304,8 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
     ASSERT_NO_FATAL_FAILURE(OpenCProgram(kTypedVariables, {"dv", "*ps", "ev", "sv"}));
     auto* cwatch = Dock<nwb::qt::CSymbolWatchDock>("25");
     ASSERT_NE(cwatch, nullptr);
-    ASSERT_TRUE(Trigger(res::ID_BUILD_BUILD));
-    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsBuildRunning() && fs::exists(folder + "demo.ld"); }));
-    ASSERT_TRUE(Trigger(res::ID_CONNECT));
-    ASSERT_TRUE(PumpUntil([&] { return window->Frame().IsConnected(); }));
-    ASSERT_TRUE(window->Documents().Open(folder + "prog.c"));
-    ASSERT_TRUE(PumpUntil([&] { return window->Documents().ActiveView() != nullptr; }));
-    nwb::qt::CNrREditView* view = window->Documents().ActiveView();
+    nwb::qt::CNrREditView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildConnectAndOpenSource(view));
     view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(cmdtest::kWorkLoopLine - 1)));
     view->setFocus();
     Key(view, Qt::Key_F9);
@@ -386,6 +397,91 @@ TEST_F(DebuggerWindowsTest, CSymbolWatchTakesTypedValues) {
     EXPECT_NE(pane.find("Value \"10000\" not written to sv: Value out of range for the type"), std::string::npos) << pane;
     SaveScreenshot(window.get(), "c_watch_2_after_edits");
 
+    ASSERT_TRUE(Trigger(res::ID_DEBUG_STOP_DEBUGGING));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsDebugSession(); }));
+    ASSERT_TRUE(Trigger(res::ID_DISCONNECT));
+    ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsConnected(); }));
+    EXPECT_TRUE(ui.boxes.empty()) << (ui.boxes.empty() ? "" : ui.boxes.front().text);
+}
+
+// A Velk C program whose frames the frame pointer chains, built with the C page's second small model
+// ("-MS"), in the real main window with every window of the chip open: the Call Stack window opened
+// at the first stop and kept open lists every frame after each later Step Into and Go to a
+// breakpoint.
+TEST_F(DebuggerWindowsTest, AVelkProgramsCallStackKeptOpenFollowsEveryStop) {
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
+    const int depth = 2;
+    const cmdtest::VelkCProgram velk(depth, cmdtest::VelkFrameKind::Register);
+    std::ofstream(folder + "prog.c") << velk.source;
+    std::ofstream(folder + "crt.s") << cmdtest::VelkStartup("ld\tsph,#0\n\tld\tspl,#70h");
+    std::ofstream(folder + "prog.s") << velk.module;
+    const std::string path = shelltest::WriteTestWorkspace(
+        ui, program, folder, "demo", {}, nwb::kProjectApp, "Velk", "Velk Simulator", [&](nwb::NrProject& p) {
+            for (const char* file : {"crt.s", "prog.s"}) {
+                std::string source = folder + file;
+                p.AddFile(source);
+            }
+        });
+    ASSERT_TRUE(window->Frame().OpenProject(path));
+    window->Frame().GetProject().GetCOptionList()->push_back("-MS");
+    nwb::NrBuildTools& tools = window->Frame().Build().Tools();
+    tools.GetAssembler()->SetDebugDefaults();
+    tools.GetLinker()->SetDebugDefaults();
+    nwb::LinkerSettings& s = tools.Linker()->Settings();
+    const std::pair<const char*, uint32_t> places[] = {{".worksec", cmdtest::kVelkWork}, {"rdata", cmdtest::kVelkGlobals}};
+    for (const auto& [section, address] : places) {
+        nwb::LnkAssignNode* a = s.assignments.Append();
+        std::snprintf(a->section, 65, "%s", section);
+        std::snprintf(a->space, 65, "%s", "RFILE");
+        nwb::LnkLocateNode* at = s.locates.Append();
+        std::snprintf(at->section, 65, "%s", section);
+        std::snprintf(at->address, 257, "%Xh", address);
+    }
+    nwb::qt::CNrREditView* view = nullptr;
+    ASSERT_NO_FATAL_FAILURE(BuildConnectAndOpenSource(view));
+    auto toggleAt = [&](int line) {
+        view->setTextCursor(QTextCursor(view->document()->findBlockByNumber(line - 1)));
+        view->setFocus();
+        Key(view, Qt::Key_F9);
+    };
+    const int first = velk.f[0].call;
+    toggleAt(first);
+    Key(view, Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && Group().Session().IsHalted() && PcLine() == first; }));
+    toggleAt(first);
+    ASSERT_TRUE(Trigger(res::ID_VIEW_CALL_STACK));
+    auto* stack = Dock<nwb::qt::CallStackDock>("26");
+    ASSERT_TRUE(stack);
+    ASSERT_TRUE(PumpUntil([&] { return stack->isVisible(); }));
+    EXPECT_TRUE(stack->Pane().toPlainText().startsWith("main")) << stack->Pane().toPlainText().toStdString();
+    // Every other window of the chip open too: each stop refreshes them all.
+    QMenu* debugWindows = window->Commands().Menu(res::kDebugWindowsMenuPath);
+    window->Commands().UpdateAll();
+    for (QAction* a : debugWindows->actions())
+        if (!a->isChecked()) a->trigger();
+    // Every line from f1's entry into the innermost block, each stop listing main and the callers.
+    const std::vector<int> lines = velk.ExecutedLines();
+    for (size_t n = 2; n < lines.size() && lines[n - 1] != velk.f[depth].bx; ++n) {
+        const int at = lines[n];
+        ASSERT_TRUE(Trigger(res::ID_DEBUG_STEP_INTO));
+        ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && PcLine() == at; })) << PcLine();
+        ASSERT_TRUE(PumpUntil([&] { return stack->Pane().toPlainText().contains(QString("line no = %1").arg(at)); }, 5))
+            << at << ": " << stack->Pane().toPlainText().toStdString();
+        const QStringList rows = stack->Pane().toPlainText().split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(rows.size(), velk.FunctionOfLine(at) + 1) << stack->Pane().toPlainText().toStdString();
+        // f1's argument, read where its frame lies, once its prologue has run.
+        if (at != velk.f[1].open) {
+            EXPECT_TRUE(rows[1].contains(QString("a = %1 ").arg(cmdtest::VelkCProgram::ArgA(1)))) << rows[1].toStdString();
+        }
+    }
+    // Go to a breakpoint in the innermost function.
+    const int last = velk.f[depth].call;
+    toggleAt(last);
+    ASSERT_TRUE(Trigger(res::ID_DEBUG_GO));
+    ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsHalted() && PcLine() == last; })) << PcLine();
+    ASSERT_TRUE(PumpUntil([&] { return stack->Pane().toPlainText().contains(QString("line no = %1").arg(last)); }, 5))
+        << stack->Pane().toPlainText().toStdString();
+    SaveScreenshot(window.get(), "debug_velk_call_stack");
     ASSERT_TRUE(Trigger(res::ID_DEBUG_STOP_DEBUGGING));
     ASSERT_TRUE(PumpUntil([&] { return !window->Frame().IsDebugSession(); }));
     ASSERT_TRUE(Trigger(res::ID_DISCONNECT));
