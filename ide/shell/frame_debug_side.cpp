@@ -146,6 +146,7 @@ void FrameDebugSide::DeleteBreakpointFiles() { group_->Breakpoints().DeleteBreak
 void FrameDebugSide::Disconnect() { group_->OnDisconnect(); }
 void FrameDebugSide::ResetOtpState() { group_->ResetOtpState(); }
 bool FrameDebugSide::HasDebugTarget() const { return group_->GetDebugger() != nullptr; }
+void FrameDebugSide::TargetChanged() { group_->OnProjectOpened(); }
 bool FrameDebugSide::IsWaitingOnTarget() const { return group_->Session().IsLinkWaiting(); }
 bool FrameDebugSide::IsInTargetWait() const {
     return group_->Session().IsLinkWaiting() || group_->Session().IsCommandUnderWay();

@@ -87,6 +87,7 @@ public:
     void Disconnect() override;
     void ResetOtpState() override;
     bool HasDebugTarget() const override;
+    void TargetChanged() override;
     bool IsWaitingOnTarget() const override;
     // A command waits for the target: a step's run or a link exchange pumping the window.
     bool IsInTargetWait() const;

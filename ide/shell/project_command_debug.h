@@ -32,6 +32,9 @@ public:
     virtual void Disconnect() = 0;
     virtual void ResetOtpState() = 0;
     virtual bool HasDebugTarget() const = 0;
+    // The open project's chip or emulator changed (Project > Target...): what the debug commands
+    // know of the project's target is read again, as at its opening.
+    virtual void TargetChanged() = 0;
     // A command waits for the target and this runs from inside that wait (its window pumped):
     // the debug target that command uses must not be replaced meanwhile.
     virtual bool IsWaitingOnTarget() const = 0;
@@ -52,6 +55,7 @@ public:
     void Disconnect() override {}
     void ResetOtpState() override {}
     bool HasDebugTarget() const override { return false; }
+    void TargetChanged() override {}
     bool IsWaitingOnTarget() const override { return false; }
 };
 

@@ -177,6 +177,17 @@ void NrProjectCommands::SetSerialSettings() {
     }
 }
 
+// The family's address mode and, where the project has a debug target, how it is reached (a
+// simulator, or a serial port and rate).
+void NrProjectCommands::TakeTargetConnection() {
+    CHIPINFO& chip = frame_.GetChipInfo();
+    chip.AddressMode = frame_.GetMcuDatabase().GetAddressMode(frame_.GetProject().GetFamilyName());
+    if (debug_->HasDebugTarget()) {
+        SetSerialSettings();
+        connection_.addressMode = chip.AddressMode;
+    }
+}
+
 void NrProjectCommands::ReadEmulatorValues(const std::string& emulator) {
     NrMcuDatabase& db = frame_.GetMcuDatabase();
     frame_.GetChipInfo().EmulatorName = emulator;
@@ -263,13 +274,9 @@ bool NrProjectCommands::OpenProject(const std::string& given) {
             onChipDebug_ = db.HasVexiSupport(emulator);
             maxBreakpoints_ = db.GetMaxBreakpoints(emulator);
             otp_ = project.GetOtpSettings();
-            chip.AddressMode = db.GetAddressMode(family);
             project.FreeApplications();
             db.GetApplications(chip.AppsTable, &project.Applications());
-            if (debug_->HasDebugTarget()) {
-                SetSerialSettings();
-                connection_.addressMode = chip.AddressMode;
-            }
+            TakeTargetConnection();
             project.GetDebugSettings(pad_.value, pad_.mode);
             const std::string folder = WithoutTrailingSlash(project.GetProjectFolder());
             if (!folder.empty() && ::chdir(folder.c_str()) != 0) {
@@ -1078,13 +1085,13 @@ void NrProjectCommands::OnProjectTarget() {
         project.SetModified(1);
         project.FreeApplications();
         db.GetApplications(chip.AppsTable, &project.Applications());
-        if (debug_->HasDebugTarget()) {
-            simulator_ = false;
-            connection_.port = project.GetComPort();
-            connection_.baudRate = static_cast<uint32_t>(std::strtoul(project.GetBaudRate().c_str(), nullptr, 10));
-        }
+        // The new chip's debug target was made with its drivers: reached as a reopened project's.
+        TakeTargetConnection();
     }
     ApplyTargetDialog(state, true);
+    // The debug commands follow the new chip or emulator (its debugger, a simulator or not), or
+    // Connect and Start Debug would keep the old target's state until the project is reopened.
+    debug_->TargetChanged();
     if (state.projectType != project.GetProjectType()) {
         project.SetProjectType(state.projectType);
         project.SetModified(1);

@@ -196,6 +196,7 @@ private:
     void ResetProjectState();
     void WriteProject(bool askWatchWindows);
     void SetSerialSettings();
+    void TakeTargetConnection();
     void ReadEmulatorValues(const std::string& emulator);
     void CreateDrivers(bool linkerBeforeAssembler);
     void LoadCompilerRecord(NrCommonCompiler& compiler);

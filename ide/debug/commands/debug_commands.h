@@ -331,6 +331,7 @@ private:
     // The session's and run control's inner steps.
     int CheckLinkStatus();
     bool OpenTargetConnection();
+    void SaySimulatorStartWords();
     // The register names of the Xtensa groups from the chip's peripherals.
     std::vector<std::vector<std::string>> XtensaGroups() const;
     // `swallowResetReport`: Go's first-stop rule for the session's own reset.

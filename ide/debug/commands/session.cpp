@@ -305,9 +305,7 @@ bool NrDebugCommands::OpenTargetConnection() {
     WaitCursor busy(ui_);
     if (GetComm()->StartComm()) {
         session_.LinkOpened();
-        // A plug-in the simulator could not load is said here, or the session would look whole.
-        if (const std::string said = GetComm()->TakeStartWords(); !said.empty())
-            OutputDebug(res::LoadString(res::IDS_SIMULATOR_START_WORDS) + said);
+        SaySimulatorStartWords();
         return true;
     }
     if (GetComm()->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
@@ -316,6 +314,13 @@ bool NrDebugCommands::OpenTargetConnection() {
         throw NrErrorHandling(Format("Unable to open %s. %s may be in use!!!", port, port));
     }
     throw NrErrorHandling(res::IDS_ERR_OPEN_SERIAL_PORT);
+}
+
+// A plug-in the simulator could not load is said at Connect and at every session start on that
+// link, or the session would look whole.
+void NrDebugCommands::SaySimulatorStartWords() {
+    if (const std::string said = GetComm()->SaidAtStart(); !said.empty())
+        OutputDebug(res::LoadString(res::IDS_SIMULATOR_START_WORDS) + said);
 }
 
 void NrDebugCommands::OnDisconnect() {
@@ -416,7 +421,12 @@ bool NrDebugCommands::StartDebugSession(bool swallowResetReport) {
         OutputDebug(res::LoadString(res::IDS_NOTHING_TO_LINK));
         return false;
     }
-    if (!session_.IsConnected() && !OnConnect()) return false;
+    // The start emptied the pane: what the simulator said at its start stands again before the
+    // session's first stop (an unconnected start says it at its own connect).
+    if (session_.IsConnected())
+        SaySimulatorStartWords();
+    else if (!OnConnect())
+        return false;
     try {
         ClearTargetBreakpoints();
         if (projectState_.vexi) PrepareVexiTarget();

@@ -278,8 +278,9 @@ public:
     virtual int StartComm() = 0;
     virtual void StopComm() = 0;
     // What the target program started by the last StartComm said at its start beyond a plain
-    // start (a plug-in it could not load), taken once; "" when nothing.
-    virtual std::string TakeStartWords() = 0;
+    // start (a plug-in it could not load), kept while that link stays open: every session on the
+    // link says it again; "" when nothing.
+    virtual std::string SaidAtStart() const = 0;
     // A command with a data block (100, 101, 114), waiting up to the time-out (the downloads start
     // and return).
     virtual int SendCommand(int code, void* data, int size, int timeoutMs) = 0;

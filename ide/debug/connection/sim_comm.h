@@ -98,7 +98,7 @@ public:
     void ClearStopFlags() override;
     StopFlags TakeStopFlags() override;
     int TakeRefusal() override { return refusal_.exchange(0); }
-    std::string TakeStartWords() override { return std::exchange(startWords_, {}); }
+    std::string SaidAtStart() const override { return startWords_; }
     std::vector<LoadedRun> LoadedProgram() const override;
     // Read once the task is done: the worker writes it before it says so.
     std::string TaskRefusal() const override { return taskRefusal_; }
@@ -234,7 +234,7 @@ private:
     simlink::Client client_;
     platform::ChildProcess child_;
     // The simulator's standard output and error, drained for its life; what its start said
-    // beyond a plain start, until taken.
+    // beyond a plain start, until the link closes.
     platform::PipeDrain output_;
     std::string startWords_;
     std::atomic<int> simulatorCpu_{-1};

@@ -45,8 +45,8 @@ public:
     RegisterGroupLink* RegisterGroups() override { return this; }
 
     int StartComm() override;
-    // The outside debugger starts no program of ours whose words could be taken.
-    std::string TakeStartWords() override { return {}; }
+    // The outside debugger starts no program of ours whose words could be kept.
+    std::string SaidAtStart() const override { return {}; }
     void StopComm() override;
     int SendCommand(int code, void* data, int size, int timeoutMs) override;
     int SendCommand(int code, int timeoutMs) override;

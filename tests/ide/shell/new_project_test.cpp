@@ -193,7 +193,8 @@ TEST_F(ProjectTarget, OnlyTheEmulatorOrTheWholeTarget) {
         {"same chip, simulator to probe", "OrvoN Simulator", "orvonb", "Probe A", false, false, 16, true},
         {"same chip, same emulator", "Probe A", "OrvoNB", "probe a", false, false, 16, false},
         {"same chip, probe to probe", "Probe A", "OrvoNB", "Probe B", true, false, 8, true},
-        {"another chip", "OrvoN Simulator", "OrvoNA", "OrvoN Simulator", true, false, 64, true},
+        // The new chip's simulator is reached as a reopened project's.
+        {"another chip", "OrvoN Simulator", "OrvoNA", "OrvoN Simulator", true, true, 64, true},
     };
     Start();
     debug.target = true;
@@ -222,12 +223,13 @@ TEST_F(ProjectTarget, OnlyTheEmulatorOrTheWholeTarget) {
             EXPECT_NE(std::find(log.begin(), log.end(), "debug: destroy windows"), log.end());
             EXPECT_TRUE(project().IsModified());
             EXPECT_EQ(project().GetTarget().chipId, c.toChip);
-            EXPECT_FALSE(commands().IsSimulator());
         } else {
             EXPECT_TRUE(tools->made.empty());
-            EXPECT_TRUE(log.empty()) << log.front();
-            EXPECT_EQ(commands().IsSimulator(), c.simulator);
+            EXPECT_EQ(log, std::vector<std::string>{"debug: target changed"});
         }
+        EXPECT_EQ(commands().IsSimulator(), c.simulator);
+        // Whatever changed, the debug commands read the project's target again.
+        EXPECT_TRUE(!log.empty() && log.back() == "debug: target changed") << testing::PrintToString(log);
     }
 }
 

@@ -102,6 +102,7 @@ public:
     void Disconnect() override { log_.push_back("debug: disconnect"); }
     void ResetOtpState() override { log_.push_back("debug: otp reset"); }
     bool HasDebugTarget() const override { return target; }
+    void TargetChanged() override { log_.push_back("debug: target changed"); }
     bool IsWaitingOnTarget() const override { return false; }
 
     std::optional<std::vector<std::string>> watchDialog;

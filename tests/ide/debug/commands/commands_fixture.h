@@ -261,7 +261,7 @@ public:
 class ScriptedComm : public targetconn::NrCommonComm {
 public:
     int StartComm() override { return startResult; }
-    std::string TakeStartWords() override { return {}; }
+    std::string SaidAtStart() const override { return {}; }
     void StopComm() override { ++stops; }
     int SendCommand(int code, void* data, int, int timeoutMs) override {
         sent.push_back({code, timeoutMs});

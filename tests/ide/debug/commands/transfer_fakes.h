@@ -149,7 +149,7 @@ public:
 
     // ---- NrCommonComm ----
     int StartComm() override { return 1; }
-    std::string TakeStartWords() override { return {}; }
+    std::string SaidAtStart() const override { return {}; }
     void StopComm() override {}
     int SendCommand(int code, void* data, int size, int timeoutMs) override {
         std::lock_guard lock(mutex_);

@@ -79,14 +79,14 @@ TEST(StartComm, APlainStartSaysNothing) {
     NrPandexComm comm;
     Configure(comm, sim, FreePort());
     ASSERT_EQ(comm.StartComm(), 1) << sim.name;
-    EXPECT_EQ(comm.TakeStartWords(), "") << sim.name;
+    EXPECT_EQ(comm.SaidAtStart(), "") << sim.name;
     comm.StopComm();
   }
   EXPECT_TRUE(NoChildLeft());
 }
 
 // OrvoBSim from a folder of its own, its timer plug-in missing there or not a library: the
-// simulator serves the link, and its words on the plug-in are handed on, once.
+// simulator serves the link, and its words on the plug-in are kept while the link stays open.
 TEST(StartComm, AMissingTimerPlugInIsHandedOn) {
   namespace fs = std::filesystem;
   ScratchFolder scratch("nv-startwords-");
@@ -103,14 +103,15 @@ TEST(StartComm, AMissingTimerPlugInIsHandedOn) {
     comm.SetProgramFolder(folder.string());
     Configure(comm, Sims()[1], FreePort());
     ASSERT_EQ(comm.StartComm(), 1);
-    const std::string said = comm.TakeStartWords();
+    const std::string said = comm.SaidAtStart();
     EXPECT_NE(said.find("Component does not exist."), std::string::npos) << said;
     EXPECT_NE(said.find("OrvoBTTimers.so"), std::string::npos) << said;
     // Its name line is not news.
     EXPECT_EQ(said.find("Simulator"), std::string::npos) << said;
-    EXPECT_EQ(comm.TakeStartWords(), "");
     EXPECT_EQ(comm.SendCommand(code::kHello, kWait), 1);
+    EXPECT_EQ(comm.SaidAtStart(), said);
     comm.StopComm();
+    EXPECT_EQ(comm.SaidAtStart(), "");
   }
   EXPECT_TRUE(NoChildLeft());
 }

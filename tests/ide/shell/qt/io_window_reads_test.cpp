@@ -7,13 +7,15 @@
 // reach: on OrvoN the internal registers of OUT0 and IN0 (not the I/O space of OUT (C) and
 // IN (C)), on OrvoB every register of the timer plug-in; each row is what the program reads at the
 // stop, and a value typed into a row is what the program reads next.
-// OrvoBSim started under the window with its timer plug-in missing says so in the Debug pane.
+// OrvoBSim started under the window with its timer plug-in missing says so in the Debug pane, at
+// Connect and again at the first stop of every session on that link.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDockWidget>
 #include <QTest>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +29,7 @@
 #include "debug_window_fixture.h"
 #include "ide/debug/commands/register_sets.h"
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/sim_comm.h"
 #include "ide/res/commands.h"
 #include "ide/views/qt/register_dock.h"
 #include "ide/views/register_access.h"
@@ -335,26 +338,38 @@ TEST_P(TimersPageTest, EveryRowIsWhatTheProgramReadsAndAnEditReachesIt) {
 INSTANTIATE_TEST_SUITE_P(Chips, TimersPageTest, ::testing::ValuesIn(kTimersChips),
                          [](const testing::TestParamInfo<TimersChip>& info) { return std::string(info.param.chip); });
 
+constexpr const char* kStartWordsHead = "The simulator said at its start:\n";
+
 class MissingPlugInTest : public windowtest::DebugWindowTest {
 protected:
     MissingPlugInTest() : DebugWindowTest("nwb-missingplugin-") {}
+
+    // OrvoBSim in the program folder with no timer plug-in beside it, or with a file of its name
+    // holding `plugIn` (not a library); then the timer program built as an OrvoBTL project.
+    void WithoutPlugIn(const char* plugIn) {
+        namespace fs = std::filesystem;
+        const fs::path program(rig.program);
+        fs::remove(program / "OrvoBTTimers.so");
+        if (plugIn != nullptr) std::ofstream(program / "OrvoBTTimers.so") << plugIn;
+        // A copy: the simulator looks for its plug-in beside its own file, not beside a link to it.
+        const fs::path simulator = fs::read_symlink(program / "OrvoBSim");
+        fs::remove(program / "OrvoBSim");
+        fs::copy_file(simulator, program / "OrvoBSim");
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuildProgram(rig.folder, "timer.s", kProgram, "OrvoBTL", "OrvoB Simulator"));
+    }
+    void Connect() {
+        rig.Trigger(id::ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    }
 };
 
 // OrvoBSim in the program folder without its timer plug-in: Build > Connect says what the
 // simulator said of it in the Debug pane, and so does a session Step Into starts unconnected.
 TEST_F(MissingPlugInTest, ConnectSaysItInTheDebugPane) {
-    namespace fs = std::filesystem;
-    const fs::path program(rig.program);
-    fs::remove(program / "OrvoBTTimers.so");
-    // A copy: the simulator looks for its plug-in beside its own file, not beside a link to it.
-    const fs::path simulator = fs::read_symlink(program / "OrvoBSim");
-    fs::remove(program / "OrvoBSim");
-    fs::copy_file(simulator, program / "OrvoBSim");
-    ASSERT_NO_FATAL_FAILURE(OpenAndBuildProgram(rig.folder, "timer.s", kProgram, "OrvoBTL", "OrvoB Simulator"));
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(windowtest::PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(WithoutPlugIn(nullptr));
+    ASSERT_NO_FATAL_FAILURE(Connect());
     const std::string pane = DebugPane();
-    const size_t said = pane.find("The simulator said at its start:\n");
+    const size_t said = pane.find(kStartWordsHead);
     ASSERT_NE(said, std::string::npos) << pane;
     EXPECT_NE(pane.find("Check whether the file OrvoBTTimers.so exists", said), std::string::npos) << pane;
     rig.Trigger(id::ID_TOGGLE_CONNECTION);
@@ -366,6 +381,100 @@ TEST_F(MissingPlugInTest, ConnectSaysItInTheDebugPane) {
     EXPECT_NE(DebugPane().find("Check whether the file OrvoBTTimers.so exists"), std::string::npos) << DebugPane();
     EndSession();
 }
+
+// How the session of a row starts: the command alone (it connects), after Build > Connect, after
+// an earlier session's link was closed by Disconnect and opened again by Connect, or after the
+// earlier session's simulator ended under it (the command starts a new one).
+enum class Before { Nothing, Connect, DisconnectAndConnect, LostLink };
+
+struct PlugInStart {
+    const char* name;
+    unsigned command;
+    Before before;
+    const char* plugIn;  // the plug-in file's text; null: no file
+};
+
+constexpr const char* kNotALibrary = "not a library\n";
+
+const PlugInStart kPlugInStarts[] = {
+    {"Go", id::ID_DEBUG_GO_F5, Before::Nothing, nullptr},
+    {"GoAfterConnect", id::ID_DEBUG_GO_F5, Before::Connect, kNotALibrary},
+    {"StepInto", id::ID_DEBUG_STEP_INTO, Before::Nothing, kNotALibrary},
+    {"StepIntoAfterConnect", id::ID_DEBUG_STEP_INTO, Before::Connect, nullptr},
+    {"StepOver", id::ID_DEBUG_STEP_OVER, Before::Nothing, nullptr},
+    {"StepOverAfterConnect", id::ID_DEBUG_STEP_OVER, Before::Connect, kNotALibrary},
+    {"RunToCursor", id::ID_DEBUG_RUN_TO_CURSOR, Before::Nothing, kNotALibrary},
+    {"RunToCursorAfterConnect", id::ID_DEBUG_RUN_TO_CURSOR, Before::Connect, nullptr},
+    {"Reset", id::ID_DEBUG_RESET, Before::Nothing, nullptr},
+    {"ResetAfterConnect", id::ID_DEBUG_RESET, Before::Connect, kNotALibrary},
+    {"Download", id::ID_DEBUG_DOWNLOAD, Before::Nothing, kNotALibrary},
+    {"DownloadAfterConnect", id::ID_DEBUG_DOWNLOAD, Before::Connect, nullptr},
+    {"GoAfterDisconnectAndConnect", id::ID_DEBUG_GO_F5, Before::DisconnectAndConnect, nullptr},
+    {"StepIntoAfterTheLinkWasLost", id::ID_DEBUG_STEP_INTO, Before::LostLink, kNotALibrary},
+};
+
+void PrintTo(const PlugInStart& s, std::ostream* out) { *out << s.name; }
+
+class PlugInWordsAtFirstStopTest : public MissingPlugInTest, public ::testing::WithParamInterface<PlugInStart> {};
+
+// Whichever command starts the session and however its link came to be, what the simulator said
+// of its plug-in stands in the Debug pane at the session's first stop, once.
+TEST_P(PlugInWordsAtFirstStopTest, TheSimulatorsWordsStandAtTheFirstStop) {
+    const PlugInStart& row = GetParam();
+    ASSERT_NO_FATAL_FAILURE(WithoutPlugIn(row.plugIn));
+    const auto earlierSession = [&] {
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        rig.Trigger(id::ID_DEBUG_STEP_INTO);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return Halted(); })) << DebugPane();
+    };
+    switch (row.before) {
+    case Before::Nothing: break;
+    case Before::Connect: ASSERT_NO_FATAL_FAILURE(Connect()); break;
+    case Before::DisconnectAndConnect:
+        ASSERT_NO_FATAL_FAILURE(earlierSession());
+        ASSERT_NO_FATAL_FAILURE(EndSession());
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        break;
+    case Before::LostLink: {
+        // Found while the program runs (it ends in a loop): the link's watch sees the end.
+        ASSERT_NO_FATAL_FAILURE(Connect());
+        rig.Trigger(id::ID_DEBUG_GO_F5);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return Window().Frame().IsDebugSession() && !Group().Session().IsHalted(); }))
+            << DebugPane();
+        auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+        ASSERT_NE(sim, nullptr);
+        ASSERT_EQ(kill(sim->SimulatorPid(), SIGKILL), 0);
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return !Window().Frame().IsConnected() && !rig.ui.boxes.empty(); }))
+            << DebugPane();
+        // The lost link's own box, said and answered.
+        rig.ui.boxes.clear();
+        break;
+    }
+    }
+    // Go stops on a breakpoint there, Run to Cursor at the caret; the rest at the start.
+    const int ended = LineOf("; ended");
+    CaretTo(ended);
+    if (row.command == id::ID_DEBUG_GO_F5) rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
+    rig.Trigger(row.command);
+    if (row.command == id::ID_DEBUG_GO_F5 || row.command == id::ID_DEBUG_RUN_TO_CURSOR) {
+        ASSERT_TRUE(StoppedAt(ended)) << DebugPane();
+    } else {
+        ASSERT_TRUE(windowtest::PumpUntil([&] { return Halted() && Window().Frame().IsDebugSession(); }))
+            << DebugPane();
+    }
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const std::string pane = DebugPane();
+    const size_t said = pane.find(kStartWordsHead);
+    ASSERT_NE(said, std::string::npos) << pane;
+    EXPECT_EQ(Count(kStartWordsHead), 1) << pane;
+    EXPECT_NE(pane.find("Component does not exist.", said), std::string::npos) << pane;
+    EXPECT_NE(pane.find("OrvoBTTimers.so", said), std::string::npos) << pane;
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EndSession();
+}
+
+INSTANTIATE_TEST_SUITE_P(Starts, PlugInWordsAtFirstStopTest, ::testing::ValuesIn(kPlugInStarts),
+                         [](const testing::TestParamInfo<PlugInStart>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace iowindow
