@@ -11,6 +11,8 @@
 #include <set>
 
 #include "build_rig.h"
+#include "coff/coff.h"
+#include "ide/build/linker_driver.h"
 #include "child_processes.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
@@ -652,3 +654,174 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FamilyRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace loadtable {
+
+// What a session loads, on every chip New Project offers a simulator for, in every output form
+// of Linker > Output: a program with code and initialised data in each space its chip has
+// memory in (the Orvo chips' I/O spaces hold none), built by F7 in a project of the chip's
+// device row; after Download every label's bytes, read back from the simulator over the link,
+// are the program's and the `.ld`'s. A form whose load file cannot hold the program as built
+// is said at the link instead (QLINK-W0015).
+enum class Output { Both, Coff, Hex };
+
+struct Label {
+    const char* name;
+    int readCode;
+    std::vector<uint8_t> bytes;
+};
+
+const char* const kVelkProgram =
+    "        .vector reset = start\n        .global start\n        .global ctab\n        .global dtab\n"
+    "        .global rtab\n        .text\nstart:  ld r0,#15h\nloop:   jr loop\nctab:   .byte 0C1h,0C2h,0C3h\n"
+    "        .data\ndtab:   .byte 0A1h,0A2h,0A3h,0A4h\n        .sect \"data\"\n"
+    "rpad:   .byte 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\nrtab:   .byte 0B1h,0B2h\n";
+const char* const kOrvoProgram =
+    "        .global start\n        .global ctab\n        .global dtab\n        .text\nstart:  ld a,15h\n"
+    "        jr start\nctab:   .byte 0C1h,0C2h,0C3h\n        .data\ndtab:   .byte 0A1h,0A2h,0A3h,0A4h\n";
+
+const std::vector<Label> kVelkLabels = {{"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
+                                        {"dtab", targetconn::code::kReadData, {0xA1, 0xA2, 0xA3, 0xA4}},
+                                        {"rtab", targetconn::code::kReadRegisterFile, {0xB1, 0xB2}}};
+const std::vector<Label> kOrvoLabels = {{"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
+                                        {"dtab", targetconn::code::kReadCode, {0xA1, 0xA2, 0xA3, 0xA4}}};
+
+struct Row {
+    const char* chip;
+    const char* emulator;
+    const char* program;
+    const std::vector<Label>* labels;
+    // The VelkPlus's one .hex holds its register-file data on its code's addresses.
+    bool hexSharesAddresses;
+};
+
+const Row kRows[] = {
+    {"Velk", "Velk Simulator", kVelkProgram, &kVelkLabels, false},
+    {"VelkPlus", "VelkPlus Simulator", kVelkProgram, &kVelkLabels, true},
+    {"OrvoBTL", "OrvoB Simulator", kOrvoProgram, &kOrvoLabels, false},
+    {"OrvoNB", "OrvoN Simulator", kOrvoProgram, &kOrvoLabels, false},
+    {"OrvoNA", "OrvoN Simulator", kOrvoProgram, &kOrvoLabels, false},
+};
+
+struct Case {
+    Row row;
+    Output output;
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const Row& row : kRows)
+        for (Output o : {Output::Both, Output::Coff, Output::Hex}) cases.push_back({row, o});
+    return cases;
+}
+
+// The linker's symbol file: "name X 0000ADDR" lines.
+std::map<std::string, uint32_t> SymbolFile(const std::string& text) {
+    std::map<std::string, uint32_t> out;
+    std::istringstream in(text);
+    for (std::string name, x, value; in >> name >> x >> value;) out[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    return out;
+}
+
+// The bytes the absolute file loads at an address of a space class (byte-unit spaces).
+std::vector<uint8_t> AbsoluteBytes(const std::string& file, uint8_t spaceClass, uint32_t address, size_t count) {
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
+    const coff::ByteSpan all(bytes);
+    coff::CoffFileHeader h;
+    if (!coff::decode(all, h)) return {};
+    const size_t first = coff::CoffFileHeader::kSize + h.optionalHeaderSize;
+    for (size_t i = 0; i < h.sectionCount; ++i) {
+        coff::CoffSectionHeader s;
+        if (!coff::decode(all.subspan(first + i * coff::CoffSectionHeader::kSize), s)) return {};
+        if (((s.flags >> 8) & 0xFF) != spaceClass || (s.flags & 0x12) || address < s.virtualAddress ||
+            address + count > s.virtualAddress + s.size || s.dataOffset + s.size > bytes.size())
+            continue;
+        const size_t at = s.dataOffset + (address - s.virtualAddress);
+        return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count)};
+    }
+    return {};
+}
+
+uint8_t ClassOfReadCode(int code) {
+    if (code == targetconn::code::kReadData) return 16;
+    if (code == targetconn::code::kReadRegisterFile) return 32;
+    return 8;
+}
+
+class SessionLoadTable : public FrameSampleTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(SessionLoadTable, EveryLabelHoldsWhatTheLinkPutThere) {
+    const Case& c = GetParam();
+    const std::string source = rig.projectFolder + "prog.s";
+    std::ofstream(source) << c.row.program;
+    const std::string ws = shelltest::WriteTestWorkspace(rig.ui, rig.programFolder, rig.projectFolder, "demo", {},
+                                                         nwb::kProjectApp, c.row.chip, c.row.emulator,
+                                                         [&](nwb::NrProject& p) {
+                                                             std::string path = source;
+                                                             p.AddFile(path);
+                                                         });
+    ASSERT_TRUE(rig.frame->OpenProject(ws));
+    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+    ASSERT_NE(tools.GetAssembler(), nullptr);
+    tools.GetAssembler()->SetDebugDefaults();
+    auto* linker = dynamic_cast<nwb::NrLinker*>(tools.GetLinker());
+    ASSERT_NE(linker, nullptr);
+    linker->SetDebugDefaults();
+    linker->Settings().both = c.output == Output::Both ? 1 : 0;
+    linker->Settings().hex = c.output == Output::Coff ? 0 : 1;
+    rig.Command(nwb::res::ID_BUILD_REBUILD_ALL);
+    rig.Pump();
+    const std::string build = rig.BuildPane();
+    ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << build;
+    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << build;
+    const bool shared = c.row.hexSharesAddresses && c.output != Output::Coff;
+    EXPECT_EQ(build.find("QLINK-W0015") != std::string::npos, shared) << build;
+
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DEBUG_DOWNLOAD_CODE,
+                         [&] { return DebugPane().find("Application downloaded.") != std::string::npos; }))
+        << DebugPane();
+    // The hex program file told at the link that it holds two spaces on one address: what was
+    // downloaded is that file, not the program.
+    if (!(shared && c.output == Output::Hex)) {
+        nwb::NrCommonDebugger* target = Group().GetDebugger();
+        ASSERT_NE(target, nullptr);
+        const std::string ld = c.output == Output::Hex ? std::string() : buildtest::ReadFile(rig.projectFolder + "demo.ld");
+        const std::map<std::string, uint32_t> symbols =
+            c.output == Output::Coff ? std::map<std::string, uint32_t>()
+                                     : SymbolFile(buildtest::ReadFile(rig.projectFolder + "demo.sym"));
+        for (const Label& label : *c.row.labels) {
+            uint32_t address = 0;
+            if (c.output == Output::Coff) {
+                int value = 0;
+                ASSERT_TRUE(target->GetSymbolInfo(label.name, nullptr, nullptr, &value, nullptr, nullptr, nullptr))
+                    << label.name;
+                address = static_cast<uint32_t>(value);
+            } else {
+                ASSERT_TRUE(symbols.count(label.name)) << label.name;
+                address = symbols.at(label.name);
+            }
+            if (!ld.empty()) {
+                EXPECT_EQ(AbsoluteBytes(ld, ClassOfReadCode(label.readCode), address, label.bytes.size()), label.bytes)
+                    << label.name << " in the .ld";
+            }
+            std::vector<uint8_t> read;
+            for (size_t i = 0; i < label.bytes.size(); ++i) {
+                uint16_t unit = 0;
+                ASSERT_TRUE(target->ReadMemory(&unit, address + static_cast<uint32_t>(i), 1, label.readCode)) << label.name;
+                read.push_back(static_cast<uint8_t>(unit));
+            }
+            EXPECT_EQ(read, label.bytes) << label.name << " at " << std::hex << address << "\n" << DebugPane();
+        }
+    }
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const kForms[] = {"Both", "Coff", "Hex"};
+    return std::string(info.param.row.chip) + "_" + kForms[static_cast<int>(info.param.output)];
+}
+
+INSTANTIATE_TEST_SUITE_P(NewProjectChips, SessionLoadTable, ::testing::ValuesIn(Cases()), CaseName);
+
+}  // namespace loadtable
