@@ -66,12 +66,14 @@ void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs) {
     if (g_lnk->flags & kFlagHex) {
         const coff::HexLoadFiles& row = coff::hexLoadFilesOf(id);
         const std::vector<std::string> names = coff::hexLoadFileNames(id, g_lnk->outputBase);
-        for (std::size_t file = 0; file < names.size(); ++file) {
+        // The row's first and second file; the names leave out a first file the row has none of.
+        for (int file = 0; file < 2; ++file) {
+            if (!(file == 0 ? row.primary : row.secondary)) continue;
+            const std::size_t named = file == 1 && row.primary ? 1 : 0;
             std::vector<std::size_t> inFile;
             for (std::size_t i = 0; i < runs.size(); ++i)
-                if (runs[i].units && static_cast<std::size_t>(coff::hexLoadFileOfClass(row, runs[i].spaceClass)) == file)
-                    inFile.push_back(i);
-            sweep(runs, inFile, "load file '" + names[file] + "'", pairIndex, found);
+                if (runs[i].units && coff::hexLoadFileOfClass(row, runs[i].spaceClass) == file) inFile.push_back(i);
+            if (named < names.size()) sweep(runs, inFile, "load file '" + names[named] + "'", pairIndex, found);
         }
     }
     for (const auto& [pair, f] : found) {

@@ -1,6 +1,6 @@
 // Two spaces' bytes on the same addresses of one memory of the chip (the Velk
 // cores' program memory is also their external data memory: ROM and XDATA)
-// or of one load file (every space of a chip with one `.hex`, Velk's `.dat`)
+// or of one load file (every space of a chip with one `.hex` or `.ihx`, Velk's `.dat`)
 // are said by warning 15, naming both sections, the addresses and where they
 // meet; apart, or in files of their own, they are not.
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ const char* const kVelkNoRegisterData =
     "\t.text\nstart:\tld r0,#15h\n\tld r1,#2Ah\nloop:\tjr loop\n\t.data\ndtab:\t.byte 0A1h,0A2h,0A3h,0A4h\n";
 const char* const kOrvoProgram =
     "\t.text\nstart:\tld a,15h\n\tjr start\n\t.define io, space=extio\n\t.sect io\nport:\t.byte 7\n";
+const char* const kDalenAProgram = "\t.sect code\nstart:\tNOP\n\t.sect bank0_data\nbtab:\t.word 0B1B2h\n";
 
 struct Case {
     const char* name;
@@ -57,6 +58,10 @@ const Case kCases[] = {
     {"OrvoIoInTheHex", "-pOrvoB", kOrvoProgram, "", true,
      "'io' in 'EXTIO' and '.text' in 'ROM' put bytes on the same addresses 00000000 of load file 'p.hex'"},
     {"OrvoIoApart", "-pOrvoB", kOrvoProgram, "locate io 100h\n", true, ""},
+    // DalenA's one .ihx (its only file) holds its data banks on its code's addresses.
+    {"DalenABankInTheIhx", "-pDalenA", kDalenAProgram, "", true,
+     "'code' in 'ROM' and 'bank0_data' in 'RAM0' put bytes on the same addresses 00000000 of load file 'p.ihx'"},
+    {"DalenABankWithoutTheIhx", "-pDalenA", kDalenAProgram, "", false, ""},
     // A copy is loaded where it is copied to.
     {"VelkCopyOverCode", "-pVelk", kVelkProgram, "Range XDATA %0,%10000\ncopy data XDATA at 2\nlocate .data 8000h\n",
      false,

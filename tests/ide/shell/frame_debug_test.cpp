@@ -680,10 +680,12 @@ const char* const kOrvoProgram =
     "        .global start\n        .global ctab\n        .global dtab\n        .text\nstart:  ld a,15h\n"
     "        jr start\nctab:   .byte 0C1h,0C2h,0C3h\n        .data\ndtab:   .byte 0A1h,0A2h,0A3h,0A4h\n";
 
-const std::vector<Label> kVelkLabels = {{"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
+const std::vector<Label> kVelkLabels = {{"start", targetconn::code::kReadCode, {0x0C, 0x15, 0x8B, 0xFE}},
+                                        {"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
                                         {"dtab", targetconn::code::kReadData, {0xA1, 0xA2, 0xA3, 0xA4}},
                                         {"rtab", targetconn::code::kReadRegisterFile, {0xB1, 0xB2}}};
-const std::vector<Label> kOrvoLabels = {{"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
+const std::vector<Label> kOrvoLabels = {{"start", targetconn::code::kReadCode, {0x3E, 0x15, 0x18, 0xFC}},
+                                        {"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
                                         {"dtab", targetconn::code::kReadCode, {0xA1, 0xA2, 0xA3, 0xA4}}};
 
 struct Row {
@@ -746,6 +748,11 @@ uint8_t ClassOfReadCode(int code) {
     if (code == targetconn::code::kReadData) return 16;
     if (code == targetconn::code::kReadRegisterFile) return 32;
     return 8;
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+    static const char* const kForms[] = {"Both", "COFF", "Intel Hex"};
+    *out << c.row.chip << ", " << kForms[static_cast<int>(c.output)];
 }
 
 class SessionLoadTable : public FrameSampleTest, public ::testing::WithParamInterface<Case> {};
@@ -823,5 +830,118 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewProjectChips, SessionLoadTable, ::testing::ValuesIn(Cases()), CaseName);
+
+// The chips New Project offers without a simulator: the hex load files hold at every label what
+// the program and the `.ld` hold there, in the space's units (DalenA's words most significant
+// byte first in the file), or the link says the one file cannot (DalenA's register banks share
+// the `.ihx` with its code from 0).
+struct UnitLabel {
+    const char* name;
+    uint8_t spaceClass;
+    unsigned unit;
+    std::vector<uint32_t> values;
+};
+
+struct PlainRow {
+    const char* chip;
+    const char* program;
+    std::vector<UnitLabel> labels;
+    const char* loadFile;
+    bool hexSharesAddresses;
+};
+
+const PlainRow kPlainRows[] = {
+    {"DalenA",
+     "        .global start\n        .global ctab\n        .global btab\n        .sect   code\nstart:  NOP\n"
+     "        JP      start\nctab:   .word 0C1C2h,0C3C4h\n        .sect   bank0_data\nbtab:   .word 0B1B2h\n",
+     {{"ctab", 1, 2, {0xC1C2, 0xC3C4}}, {"btab", 2, 2, {0xB1B2}}},
+     "demo.ihx",
+     true},
+    {"OrvoD", kOrvoProgram, {{"ctab", 8, 1, {0xC1, 0xC2, 0xC3}}, {"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}}, "demo.hex",
+     false},
+};
+
+struct PlainCase {
+    PlainRow row;
+    Output output;
+};
+
+void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.row.chip << (c.output == Output::Both ? ", Both" : ", Intel Hex"); }
+
+std::vector<PlainCase> PlainCases() {
+    std::vector<PlainCase> cases;
+    for (const PlainRow& row : kPlainRows)
+        for (Output o : {Output::Both, Output::Hex}) cases.push_back({row, o});
+    return cases;
+}
+
+// The units of an Intel hex text by address (a unit's bytes most significant first).
+std::map<uint32_t, uint32_t> HexUnits(const std::string& text, unsigned unit) {
+    std::map<uint32_t, uint32_t> units;
+    uint32_t upper = 0;
+    for (size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
+        auto byteAt = [&](size_t i) { return static_cast<uint32_t>(std::stoul(text.substr(at + 1 + 2 * i, 2), nullptr, 16)); };
+        const uint32_t count = byteAt(0), address = byteAt(1) << 8 | byteAt(2), type = byteAt(3);
+        if (type == 4) upper = byteAt(4) << 8 | byteAt(5);
+        if (type != 0) continue;
+        for (uint32_t i = 0; i < count / unit; ++i) {
+            uint32_t value = 0;
+            for (unsigned b = 0; b < unit; ++b) value = value << 8 | byteAt(4 + i * unit + b);
+            units[(upper << 16) + address + i] = value;
+        }
+    }
+    return units;
+}
+
+class PlainLoadTable : public FrameSampleTest, public ::testing::WithParamInterface<PlainCase> {};
+
+TEST_P(PlainLoadTable, TheLoadFilesHoldWhatTheLinkPutAtEveryLabel) {
+    const PlainCase& c = GetParam();
+    const std::string source = rig.projectFolder + "prog.s";
+    std::ofstream(source) << c.row.program;
+    const std::string ws = shelltest::WriteTestWorkspace(rig.ui, rig.programFolder, rig.projectFolder, "demo", {},
+                                                         nwb::kProjectApp, c.row.chip, "", [&](nwb::NrProject& p) {
+                                                             std::string path = source;
+                                                             p.AddFile(path);
+                                                         });
+    ASSERT_TRUE(rig.frame->OpenProject(ws));
+    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+    ASSERT_NE(tools.GetAssembler(), nullptr);
+    tools.GetAssembler()->SetDebugDefaults();
+    auto* linker = dynamic_cast<nwb::NrLinker*>(tools.GetLinker());
+    ASSERT_NE(linker, nullptr);
+    linker->SetDebugDefaults();
+    linker->Settings().both = c.output == Output::Both ? 1 : 0;
+    linker->Settings().hex = 1;
+    rig.Command(nwb::res::ID_BUILD_REBUILD_ALL);
+    rig.Pump();
+    const std::string build = rig.BuildPane();
+    ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << build;
+    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << build;
+    EXPECT_EQ(build.find("QLINK-W0015") != std::string::npos, c.row.hexSharesAddresses) << build;
+    if (c.row.hexSharesAddresses) return;
+    const std::map<std::string, uint32_t> symbols = SymbolFile(buildtest::ReadFile(rig.projectFolder + "demo.sym"));
+    const std::string ld = c.output == Output::Both ? buildtest::ReadFile(rig.projectFolder + "demo.ld") : std::string();
+    for (const UnitLabel& label : c.row.labels) {
+        ASSERT_TRUE(symbols.count(label.name)) << label.name;
+        const uint32_t address = symbols.at(label.name);
+        const std::map<uint32_t, uint32_t> units = HexUnits(buildtest::ReadFile(rig.projectFolder + c.row.loadFile), label.unit);
+        for (size_t i = 0; i < label.values.size(); ++i) {
+            const auto at = units.find(address + static_cast<uint32_t>(i));
+            ASSERT_NE(at, units.end()) << label.name << " + " << i;
+            EXPECT_EQ(at->second, label.values[i]) << label.name << " + " << i;
+        }
+        if (!ld.empty() && label.unit == 1) {
+            const std::vector<uint8_t> held = AbsoluteBytes(ld, label.spaceClass, address, label.values.size());
+            EXPECT_EQ(std::vector<uint32_t>(held.begin(), held.end()), label.values) << label.name << " in the .ld";
+        }
+    }
+}
+
+std::string PlainCaseName(const ::testing::TestParamInfo<PlainCase>& info) {
+    return std::string(info.param.row.chip) + (info.param.output == Output::Both ? "_Both" : "_Hex");
+}
+
+INSTANTIATE_TEST_SUITE_P(NewProjectChips, PlainLoadTable, ::testing::ValuesIn(PlainCases()), PlainCaseName);
 
 }  // namespace loadtable
