@@ -755,32 +755,41 @@ void PrintTo(const Case& c, std::ostream* out) {
     *out << c.row.chip << ", " << kForms[static_cast<int>(c.output)];
 }
 
-class SessionLoadTable : public FrameSampleTest, public ::testing::WithParamInterface<Case> {};
+// A project of the chip's device row holding `program`, built anew with the output form; the
+// Build pane's text.
+class LoadTableTest : public FrameSampleTest {
+protected:
+    void BuildProgram(const char* chip, const char* emulator, const char* program, Output output, std::string& build) {
+        const std::string source = rig.projectFolder + "prog.s";
+        std::ofstream(source) << program;
+        const std::string ws = shelltest::WriteTestWorkspace(rig.ui, rig.programFolder, rig.projectFolder, "demo", {},
+                                                             nwb::kProjectApp, chip, emulator, [&](nwb::NrProject& p) {
+                                                                 std::string path = source;
+                                                                 p.AddFile(path);
+                                                             });
+        ASSERT_TRUE(rig.frame->OpenProject(ws));
+        nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        auto* linker = dynamic_cast<nwb::NrLinker*>(tools.GetLinker());
+        ASSERT_NE(linker, nullptr);
+        linker->SetDebugDefaults();
+        linker->Settings().both = output == Output::Both ? 1 : 0;
+        linker->Settings().hex = output == Output::Coff ? 0 : 1;
+        rig.Command(nwb::res::ID_BUILD_REBUILD_ALL);
+        rig.Pump();
+        build = rig.BuildPane();
+        ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << build;
+        ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << build;
+    }
+};
+
+class SessionLoadTable : public LoadTableTest, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(SessionLoadTable, EveryLabelHoldsWhatTheLinkPutThere) {
     const Case& c = GetParam();
-    const std::string source = rig.projectFolder + "prog.s";
-    std::ofstream(source) << c.row.program;
-    const std::string ws = shelltest::WriteTestWorkspace(rig.ui, rig.programFolder, rig.projectFolder, "demo", {},
-                                                         nwb::kProjectApp, c.row.chip, c.row.emulator,
-                                                         [&](nwb::NrProject& p) {
-                                                             std::string path = source;
-                                                             p.AddFile(path);
-                                                         });
-    ASSERT_TRUE(rig.frame->OpenProject(ws));
-    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
-    ASSERT_NE(tools.GetAssembler(), nullptr);
-    tools.GetAssembler()->SetDebugDefaults();
-    auto* linker = dynamic_cast<nwb::NrLinker*>(tools.GetLinker());
-    ASSERT_NE(linker, nullptr);
-    linker->SetDebugDefaults();
-    linker->Settings().both = c.output == Output::Both ? 1 : 0;
-    linker->Settings().hex = c.output == Output::Coff ? 0 : 1;
-    rig.Command(nwb::res::ID_BUILD_REBUILD_ALL);
-    rig.Pump();
-    const std::string build = rig.BuildPane();
-    ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << build;
-    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << build;
+    std::string build;
+    ASSERT_NO_FATAL_FAILURE(BuildProgram(c.row.chip, c.row.emulator, c.row.program, c.output, build));
     const bool shared = c.row.hexSharesAddresses && c.output != Output::Coff;
     EXPECT_EQ(build.find("QLINK-W0015") != std::string::npos, shared) << build;
 
@@ -893,31 +902,12 @@ std::map<uint32_t, uint32_t> HexUnits(const std::string& text, unsigned unit) {
     return units;
 }
 
-class PlainLoadTable : public FrameSampleTest, public ::testing::WithParamInterface<PlainCase> {};
+class PlainLoadTable : public LoadTableTest, public ::testing::WithParamInterface<PlainCase> {};
 
 TEST_P(PlainLoadTable, TheLoadFilesHoldWhatTheLinkPutAtEveryLabel) {
     const PlainCase& c = GetParam();
-    const std::string source = rig.projectFolder + "prog.s";
-    std::ofstream(source) << c.row.program;
-    const std::string ws = shelltest::WriteTestWorkspace(rig.ui, rig.programFolder, rig.projectFolder, "demo", {},
-                                                         nwb::kProjectApp, c.row.chip, "", [&](nwb::NrProject& p) {
-                                                             std::string path = source;
-                                                             p.AddFile(path);
-                                                         });
-    ASSERT_TRUE(rig.frame->OpenProject(ws));
-    nwb::NrBuildTools& tools = rig.frame->Build().Tools();
-    ASSERT_NE(tools.GetAssembler(), nullptr);
-    tools.GetAssembler()->SetDebugDefaults();
-    auto* linker = dynamic_cast<nwb::NrLinker*>(tools.GetLinker());
-    ASSERT_NE(linker, nullptr);
-    linker->SetDebugDefaults();
-    linker->Settings().both = c.output == Output::Both ? 1 : 0;
-    linker->Settings().hex = 1;
-    rig.Command(nwb::res::ID_BUILD_REBUILD_ALL);
-    rig.Pump();
-    const std::string build = rig.BuildPane();
-    ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << build;
-    ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << build;
+    std::string build;
+    ASSERT_NO_FATAL_FAILURE(BuildProgram(c.row.chip, "", c.row.program, c.output, build));
     EXPECT_EQ(build.find("QLINK-W0015") != std::string::npos, c.row.hexSharesAddresses) << build;
     if (c.row.hexSharesAddresses) return;
     const std::map<std::string, uint32_t> symbols = SymbolFile(buildtest::ReadFile(rig.projectFolder + "demo.sym"));
