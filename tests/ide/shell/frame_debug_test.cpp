@@ -12,6 +12,7 @@
 
 #include "build_rig.h"
 #include "coff/coff.h"
+#include "coff/load_files.h"
 #include "ide/build/linker_driver.h"
 #include "child_processes.h"
 #include "ide/debug/commands/debug_commands.h"
@@ -933,5 +934,88 @@ std::string PlainCaseName(const ::testing::TestParamInfo<PlainCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NewProjectChips, PlainLoadTable, ::testing::ValuesIn(PlainCases()), PlainCaseName);
+
+// In the console: every `-p` name of each chip's processor, the program assembled by `qasm` with
+// it and linked by `qlink` with the command file the IDE wrote for the chip (Both): the link says
+// a shared address as the IDE's did, else every label's units in its space's load file are the
+// program's and the `.ld`'s.
+struct ConsoleRow {
+    const char* chip;
+    const char* emulator;
+    const char* program;
+    std::vector<UnitLabel> labels;
+    bool hexSharesAddresses;
+    std::vector<const char*> names;  // the -p names
+};
+
+const ConsoleRow kConsoleRows[] = {
+    {"Velk", "Velk Simulator", kVelkProgram,
+     {{"start", 8, 1, {0x0C, 0x15, 0x8B, 0xFE}}, {"dtab", 16, 1, {0xA1, 0xA2, 0xA3, 0xA4}}, {"rtab", 32, 1, {0xB1, 0xB2}}},
+     false, {"Velk", "VelkRa"}},
+    {"VelkPlus", "VelkPlus Simulator", kVelkProgram, {}, true, {"Velk+", "VelkMini"}},
+    {"OrvoBTL", "OrvoB Simulator", kOrvoProgram, {{"start", 8, 1, {0x3E, 0x15, 0x18, 0xFC}}, {"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}},
+     false, {"OrvoB", "OrvoBL"}},
+    {"OrvoNB", "OrvoN Simulator", kOrvoProgram, {{"start", 8, 1, {0x3E, 0x15, 0x18, 0xFC}}, {"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}},
+     false, {"OrvoN", "OrvoI"}},
+    {"OrvoD", "", kOrvoProgram, {{"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}}, false, {"OrvoD", "OrvoDL"}},
+    {"DalenA", "", kPlainRows[0].program, {}, true, {"DalenA", "Mirrix"}},
+};
+
+void PrintTo(const ConsoleRow& r, std::ostream* out) { *out << r.chip; }
+
+class ConsoleLoadTable : public LoadTableTest, public ::testing::WithParamInterface<ConsoleRow> {};
+
+TEST_P(ConsoleLoadTable, EveryProcessorNameLinksWithTheChipsCommandFile) {
+    const ConsoleRow& row = GetParam();
+    std::string build;
+    ASSERT_NO_FATAL_FAILURE(BuildProgram(row.chip, row.emulator, row.program, Output::Both, build));
+    const std::string commands = buildtest::ReadFile(rig.projectFolder + "demo.cmd");
+    ASSERT_FALSE(commands.empty());
+    for (const char* name : row.names) {
+        SCOPED_TRACE(name);
+        const std::string console = rig.projectFolder + "console_" + std::string(name) + "/";
+        fs::create_directories(console);
+        std::ofstream(console + "prog.s") << row.program;
+        std::string cmd = commands;
+        for (size_t at = cmd.find(rig.projectFolder); at != std::string::npos; at = cmd.find(rig.projectFolder, at + console.size()))
+            cmd.replace(at, rig.projectFolder.size(), console);
+        std::ofstream(console + "demo.cmd") << cmd;
+        const std::string quiet = " > \"" + console + "out.txt\" 2>&1";
+        ASSERT_EQ(std::system(("cd \"" + console + "\" && \"" + std::string(NV_BIN_DIR) + "/qasm\" -p" + name +
+                               " -g -o prog.s" + quiet).c_str()),
+                  0)
+            << buildtest::ReadFile(console + "out.txt");
+        ASSERT_EQ(std::system(("\"" + std::string(NV_BIN_DIR) + "/qlink\" \"" + console + "demo.cmd\"" + quiet).c_str()), 0)
+            << buildtest::ReadFile(console + "out.txt");
+        const std::string said = buildtest::ReadFile(console + "out.txt");
+        EXPECT_EQ(said.find("QLINK-W0015") != std::string::npos, row.hexSharesAddresses) << said;
+        const std::string ld = buildtest::ReadFile(console + "demo.ld");
+        const std::map<std::string, uint32_t> symbols = SymbolFile(buildtest::ReadFile(console + "demo.sym"));
+        coff::CoffFileHeader h;
+        const std::vector<uint8_t> head(ld.begin(), ld.end());
+        ASSERT_TRUE(coff::decode(coff::ByteSpan(head), h));
+        const std::vector<std::string> files = coff::hexLoadFileNames(h.magic, console + "demo");
+        for (const UnitLabel& label : row.labels) {
+            ASSERT_TRUE(symbols.count(label.name)) << label.name;
+            const uint32_t address = symbols.at(label.name);
+            const coff::HexLoadFiles& fileRow = coff::hexLoadFilesOf(h.magic);
+            const size_t file = static_cast<size_t>(coff::hexLoadFileOfClass(fileRow, label.spaceClass)) -
+                                (fileRow.primary ? 0 : 1);
+            ASSERT_LT(file, files.size());
+            const std::map<uint32_t, uint32_t> units = HexUnits(buildtest::ReadFile(files[file]), label.unit);
+            std::vector<uint32_t> loaded;
+            for (size_t i = 0; i < label.values.size(); ++i) {
+                const auto at = units.find(address + static_cast<uint32_t>(i));
+                loaded.push_back(at == units.end() ? 0xEEEE : at->second);
+            }
+            EXPECT_EQ(loaded, label.values) << label.name << " in " << files[file];
+            const std::vector<uint8_t> held = AbsoluteBytes(ld, label.spaceClass, address, label.values.size());
+            EXPECT_EQ(std::vector<uint32_t>(held.begin(), held.end()), label.values) << label.name << " in the .ld";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewProjectChips, ConsoleLoadTable, ::testing::ValuesIn(kConsoleRows),
+                         [](const ::testing::TestParamInfo<ConsoleRow>& info) { return std::string(info.param.chip); });
 
 }  // namespace loadtable
