@@ -30,7 +30,8 @@ void addFragment(std::vector<LoadRun>& runs, const LinkSection* sec, const Addre
     std::size_t at = 0;
     for (const PadEntry& p : f->pads) {
         const std::uint32_t address = f->absolute() ? p.start : f->address + p.start;
-        const std::size_t n = std::min<std::size_t>(p.length, f->data.size() / f->unit - std::min(at, f->data.size() / f->unit));
+        const std::size_t n =
+            std::min<std::size_t>(p.length, f->data.size() / f->unit - std::min(at, f->data.size() / f->unit));
         runs.push_back({sec, space, cls, w.at(address), data + at * f->unit, n * w.scale, w.unit, split});
         at += p.length;
     }
@@ -53,7 +54,8 @@ std::vector<LoadRun> lnkLoadRuns() {
                 continue;
             }
             if (sec->flags & (kSectHasCopies | kSectNoLoad)) continue;
-            for (const SectionFragment* f : sec->fragments) addFragment(runs, sec, space, f->spaceClass, f, {0, 0, 1, f->unit});
+            for (const SectionFragment* f : sec->fragments)
+                addFragment(runs, sec, space, f->spaceClass, f, {0, 0, 1, f->unit});
         }
     }
     return runs;

@@ -19,7 +19,7 @@ struct LoadRun {
     std::uint32_t address = 0;             // in the space's units
     const std::uint8_t* data = nullptr;
     std::size_t units = 0;
-    unsigned unit = 1;  // bytes per unit, least significant first
+    unsigned unit = 1;                                       // bytes per unit, least significant first
     std::shared_ptr<const std::vector<std::uint8_t>> owned;  // a copy's split bytes
 };
 

@@ -27,12 +27,14 @@ void sweep(const std::vector<LoadRun>& runs, const std::vector<std::size_t>& ins
            std::map<std::pair<const LinkSection*, const LinkSection*>, std::size_t>& pairIndex,
            std::vector<std::pair<Pair, Found>>& found) {
     std::vector<std::size_t> order = inside;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return runs[a].address < runs[b].address; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return runs[a].address < runs[b].address; });
     std::vector<std::size_t> open;
     auto end = [&](std::size_t i) { return static_cast<std::uint64_t>(runs[i].address) + runs[i].units; };
     for (std::size_t i : order) {
         const LoadRun& r = runs[i];
-        open.erase(std::remove_if(open.begin(), open.end(), [&](std::size_t o) { return end(o) <= r.address; }), open.end());
+        open.erase(std::remove_if(open.begin(), open.end(), [&](std::size_t o) { return end(o) <= r.address; }),
+                   open.end());
         for (std::size_t o : open) {
             if (runs[o].space == r.space) continue;
             const std::size_t first = std::min(o, i), second = std::max(o, i);

@@ -12,8 +12,9 @@ struct FamilyObjects {
     std::uint16_t processorId;
 };
 constexpr FamilyObjects kFamilyObjects[] = {
-    {kProcessorVelk, coff::kProcVelk},   {kProcessorVelkPlus, coff::kProcVelkPlus}, {kProcessorDalenA, coff::kProcDalenA},
-    {kProcessorOrvoB, coff::kProcOrvoB}, {kProcessorOrvoD, coff::kProcOrvoD},       {kProcessorOrvoN, coff::kProcOrvoB},
+    {kProcessorVelk, coff::kProcVelk},     {kProcessorVelkPlus, coff::kProcVelkPlus},
+    {kProcessorDalenA, coff::kProcDalenA}, {kProcessorOrvoB, coff::kProcOrvoB},
+    {kProcessorOrvoD, coff::kProcOrvoD},   {kProcessorOrvoN, coff::kProcOrvoB},
 };
 
 }  // namespace

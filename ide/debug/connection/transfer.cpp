@@ -224,10 +224,13 @@ bool NrPandexComm::DownloadHexWithDataFiles(Image program) {
         // file's addresses lie below its size, the data memory's (from 8000h) above it; the
         // linker says a link that puts both on the same addresses.
         for (const Segment& s : Normalize(image)) {
-            const size_t inFile = s.address >= registerFile ? 0 : std::min<size_t>(s.bytes.size(), registerFile - s.address);
-            if (inFile > 0) registers.push_back({s.address, std::vector<uint8_t>(s.bytes.begin(), s.bytes.begin() + inFile)});
+            const size_t inFile =
+                s.address >= registerFile ? 0 : std::min<size_t>(s.bytes.size(), registerFile - s.address);
+            if (inFile > 0)
+                registers.push_back({s.address, std::vector<uint8_t>(s.bytes.begin(), s.bytes.begin() + inFile)});
             if (inFile < s.bytes.size())
-                programToo.push_back({s.address + static_cast<uint32_t>(inFile), std::vector<uint8_t>(s.bytes.begin() + inFile, s.bytes.end())});
+                programToo.push_back({s.address + static_cast<uint32_t>(inFile),
+                                      std::vector<uint8_t>(s.bytes.begin() + inFile, s.bytes.end())});
         }
     }
     return WriteProgramParts(Normalize(program), std::move(programToo), std::move(registers));
