@@ -86,6 +86,16 @@ constexpr std::span<const PredefinedSpace> predefinedSpaces(std::uint16_t proces
     return processorSpaces(processorId).spaces;
 }
 
+// The space classes whose addresses are one memory of the chip, as a mask;
+// 0 where every space is a memory of its own. The Velk cores' program memory
+// is also their external data memory: ROM and XDATA (on DalenD its Velk
+// side's VelkROM and XDATA) are one memory, so a download of both must not
+// put their bytes on the same addresses.
+constexpr unsigned sharedMemoryClasses(std::uint16_t id) {
+    if (id == kProcVelk || id == kProcVelkRe || id == kProcVelkPlus || id == kProcDalenD) return 8 | 16;
+    return 0;
+}
+
 // The stretch of a class's space a link fills when no command names one, by
 // the processor: the linker's default ranges, and where `qasm -a` starts
 // placing a class's sections, so that both routes load a program alike.

@@ -149,7 +149,9 @@ int lnkLink(int argc, char** argv) {
     lnkAllocate();
     lnkRelocateSections();
     lnkPollCancel();
-    if (g_lnk->errors == 0) lnkWriteOutputs();
+    const std::vector<LoadRun> runs = lnkLoadRuns();
+    lnkCheckSharedAddresses(runs);
+    if (g_lnk->errors == 0) lnkWriteOutputs(runs);
     if (g_lnk->flags & kFlagMap) mapWrite();
     // The outputs (none after errors) and the map go in place together.
     lnkCommitOutputs();

@@ -81,6 +81,7 @@ const char* const kWarnings[] = {
     "Call in '%s' at %08lX into banked section '%s' cannot go through the bank vector: it stays a plain call",
     "Copy of '%s' spans '%s' at %s: copying it to where it runs writes over that section",
     "Option -v ignored: %s has no bank calls",
+    "'%s' in '%s' and '%s' in '%s' put bytes on the same addresses %s of %s",
 };
 constexpr int kWarningCount = sizeof(kWarnings) / sizeof(kWarnings[0]);
 

@@ -24,6 +24,7 @@ enum WarningNo {
     kWarnExtra = 1, kWarnEntryIgnored = 2, kWarnAbsOverlap = 3, kWarnAbsOutside = 4, kWarnAllocOutside = 5,
     kWarnRangeOverridesOrder = 6, kWarnOrderOverridesRange = 7, kWarnDuplicateEntry = 8, kWarnUnreferencedFrame = 9,
     kWarnByteRange = 11, kWarnBankCall = 12, kWarnCopyOverSection = 13, kWarnNoBankCalls = 14,
+    kWarnSharedAddresses = 15,
 };
 enum FatalNo {
     kFatalUnexpected = 0, kFatalCancelled = 1, kFatalText = 2, kFatalInternal = 3, kFatalMemory = 4, kFatalIncompatible = 6,

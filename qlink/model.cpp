@@ -30,6 +30,16 @@ std::uint32_t lnkCopyScale(const LinkSection* copy, const SectionFragment* f) {
     return into && f->unit > into ? f->unit / into : 1;
 }
 
+std::vector<std::uint8_t> lnkCopyData(const SectionFragment* f, std::uint32_t scale) {
+    if (scale <= 1 || f->unit % scale) return f->data;
+    const std::size_t unit = f->unit, part = unit / scale;
+    std::vector<std::uint8_t> out(f->data.size());
+    for (std::size_t e = 0; e + unit <= f->data.size(); e += unit)
+        for (std::size_t k = 0; k < scale; ++k)
+            for (std::size_t j = 0; j < part; ++j) out[e + k * part + j] = f->data[e + (scale - 1 - k) * part + j];
+    return out;
+}
+
 void lnkBankDefaults(std::uint16_t processor) {
     if (processor == kProcOrvoB) {
         g_lnk->bankVector = 56;

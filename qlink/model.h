@@ -2,6 +2,7 @@
 // addressing units, and the lookups that commands and expressions use.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "coff/spaces.h"
 #include "qlink/link.h"
@@ -21,6 +22,11 @@ std::uint8_t lnkAddressingUnit(std::uint8_t spaceClass, std::uint16_t processor)
 // Addresses of a copy for one of the copied fragment's: a copy in a space of
 // narrower units holds each of its units in several.
 std::uint32_t lnkCopyScale(const LinkSection* copy, const SectionFragment* f);
+// A fragment's bytes as a copy `scale` times narrower holds them: each unit
+// split into the copy's units most significant first, the order the load
+// files write a unit's bytes in, each copy unit's own bytes held as a unit's
+// are (least significant first).
+std::vector<std::uint8_t> lnkCopyData(const SectionFragment* f, std::uint32_t scale);
 
 // The bank vector and bank size a processor starts with (OrvoB, OrvoBS and
 // DalenA have banks).

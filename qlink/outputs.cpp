@@ -131,31 +131,6 @@ HexSet hexSet() {
     return s;
 }
 
-// Where a fragment's data is written: at its own addresses, or for a copy at
-// the copy's base + (its address - the section's base), in the copy's units
-// (`scale` of them to one of the section's).
-struct Where {
-    std::uint32_t from = 0, to = 0, scale = 1;
-    unsigned unit = 1;
-    std::uint32_t at(std::uint32_t address) const { return to + (address - from) * scale; }
-};
-
-void writeFragmentData(HexFile& h, const SectionFragment* f, const Where& w) {
-    if (f->data.empty()) return;
-    const std::size_t units = std::min<std::size_t>(f->size, f->data.size() / f->unit);
-    if (f->pads.empty() || !f->modulePads) {
-        run(h, w.at(f->address), f->data.data(), units * w.scale, w.unit);
-        return;
-    }
-    std::size_t at = 0;
-    for (const PadEntry& p : f->pads) {
-        const std::uint32_t address = f->absolute() ? p.start : f->address + p.start;
-        const std::size_t n = std::min<std::size_t>(p.length, f->data.size() / f->unit - std::min(at, f->data.size() / f->unit));
-        run(h, w.at(address), f->data.data() + at * f->unit, n * w.scale, w.unit);
-        at += p.length;
-    }
-}
-
 }  // namespace
 
 std::FILE* lnkOpenOutputFile(const std::string& name) { return openWork(name, "wb"); }
@@ -212,26 +187,11 @@ std::string lnkOwnName(const std::string& base, const char* defaultExtension) {
 
 std::string lnkFixedName(const std::string& base, const char* extension) { return coff::fixedOutputName(base, extension); }
 
-void lnkWriteHex() {
+void lnkWriteHex(const std::vector<LoadRun>& runs) {
     HexSet set = hexSet();
     if (set.hasPrimary) set.primary.f = openWork(set.primary.name, "wb");
     if (set.hasSecondary) set.secondary.f = openWork(set.secondary.name, "wb");
-    for (const AddressSpace* space : g_lnk->spaces) {
-        if (space->group || space->spaceClass == kClassSpecial) continue;
-        for (const LinkSection* sec : space->order) {
-            if (sec->flags & kSectIsCopy) {
-                // The copied section as it runs, at the copy's address.
-                for (const SectionFragment* f : sec->firstCopy->fragments) {
-                    const std::uint32_t scale = lnkCopyScale(sec, f);
-                    const Where w{sec->firstCopy->base, sec->base, scale, f->unit / scale};
-                    writeFragmentData(fileFor(set, space->spaceClass), f, w);
-                }
-                continue;
-            }
-            if (sec->flags & (kSectHasCopies | kSectNoLoad)) continue;
-            for (const SectionFragment* f : sec->fragments) writeFragmentData(fileFor(set, f->spaceClass), f, {0, 0, 1, f->unit});
-        }
-    }
+    for (const LoadRun& r : runs) run(fileFor(set, r.spaceClass), r.address, r.data, r.units, r.unit);
     const std::uint32_t entry = g_lnk->entryPoint & 0xFFFF;
     const unsigned sum = 3 + (entry >> 8) + (entry & 0xFF);
     for (HexFile* h : {&set.primary, &set.secondary}) {
@@ -258,9 +218,9 @@ void lnkWriteSym(const std::string& name) {
     closeWork(f);
 }
 
-void lnkWriteOutputs() {
+void lnkWriteOutputs(const std::vector<LoadRun>& runs) {
     if (g_lnk->flags & kFlagHex) {
-        lnkWriteHex();
+        lnkWriteHex(runs);
         if (g_lnk->flags & kFlagSym) lnkWriteSym(lnkFixedName(g_lnk->outputBase, ".sym"));
     }
     if (g_lnk->flags & kFlagLd) lnkWriteLd(lnkOwnName(g_lnk->outputBase, ".ld"));

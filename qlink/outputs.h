@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "qlink/load_runs.h"
+
 namespace qlink {
 
-void lnkWriteOutputs();
-void lnkWriteHex();
+void lnkWriteOutputs(const std::vector<LoadRun>& runs);
+void lnkWriteHex(const std::vector<LoadRun>& runs);
 void lnkWriteSym(const std::string& name);
 void lnkWriteLd(const std::string& name);
 // Opens an output under its work name (fatal 14 when it cannot be created).

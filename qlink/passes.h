@@ -1,5 +1,8 @@
 // The assign pre-pass, the second command pass and the allocation phase.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "qlink/link.h"
 
 namespace qlink {
@@ -25,5 +28,8 @@ void lnkPlaceSpace(AddressSpace* space);
 // its own pieces, a section the commands put there is said.
 void lnkCheckCopyHoles();
 void lnkFinishSymbols();
+// "00000002-00000003, 00000008": stretches of units in address order, touching
+// ones joined; past a few, how many more there are.
+std::string lnkStretchText(std::vector<RangeEntry> spans);
 
 }  // namespace qlink

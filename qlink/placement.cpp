@@ -128,9 +128,9 @@ void absoluteConflict(AddressSpace* space, SectionFragment* f, const RangeEntry&
     space->conflicts.insert(at, f);
 }
 
-// "00000002-00000003, 00000008": the stretches in address order, touching
-// ones joined; past a few, how many more there are.
-std::string stretchText(std::vector<RangeEntry> spans) {
+}  // namespace
+
+std::string lnkStretchText(std::vector<RangeEntry> spans) {
     std::sort(spans.begin(), spans.end(), [](const RangeEntry& a, const RangeEntry& b) { return a.start < b.start; });
     std::vector<std::pair<std::uint64_t, std::uint64_t>> joined;  // first and last unit
     for (const RangeEntry& r : spans) {
@@ -149,9 +149,11 @@ std::string stretchText(std::vector<RangeEntry> spans) {
     return text;
 }
 
+namespace {
+
 void reportConflicts(const AddressSpace* space, const LinkSection* sec, const Conflicts& found) {
-    if (!found.overlap.empty()) lnkWarning(kWarnAbsOverlap, sec->name, space->name, stretchText(found.overlap).c_str());
-    if (!found.outside.empty()) lnkWarning(kWarnAbsOutside, sec->name, space->name, stretchText(found.outside).c_str());
+    if (!found.overlap.empty()) lnkWarning(kWarnAbsOverlap, sec->name, space->name, lnkStretchText(found.overlap).c_str());
+    if (!found.outside.empty()) lnkWarning(kWarnAbsOutside, sec->name, space->name, lnkStretchText(found.outside).c_str());
 }
 
 // Widens [lo, hi) to an absolute fragment's stretches (to its address when
@@ -648,7 +650,7 @@ void lnkCheckCopyHoles() {
                         if (from < to) over.push_back({static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from)});
                     }
                 }
-                if (!over.empty()) lnkWarning(kWarnCopyOverSection, sec->name, other->name, stretchText(over).c_str());
+                if (!over.empty()) lnkWarning(kWarnCopyOverSection, sec->name, other->name, lnkStretchText(over).c_str());
             }
         }
     }

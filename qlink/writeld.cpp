@@ -7,6 +7,7 @@
 #include "qlink/link.h"
 #include "qlink/loader.h"
 #include "qlink/messages.h"
+#include "qlink/model.h"
 #include "qlink/outputs.h"
 
 namespace qlink {
@@ -220,6 +221,13 @@ void emitModule(LdWriter& w, LinkInput* in) {
     for (const auto& [index, name] : in->includeFiles) emitFile(w, name);
 }
 
+// Whether a copy holds a unit of its section in several of its own.
+bool splitCopy(const LinkSection* copy) {
+    for (const SectionFragment* f : copy->firstCopy->fragments)
+        if (lnkCopyScale(copy, f) > 1) return true;
+    return false;
+}
+
 }  // namespace
 
 void lnkWriteLd(const std::string& name) {
@@ -245,10 +253,15 @@ void lnkWriteLd(const std::string& name) {
         s->outDataOffset = s->outDataSize ? at : 0;
         at += s->outDataSize;
     }
+    // A copy shares its section's data, unless its units are narrower: then
+    // it holds the section's units split into its own, data of its own.
     for (LinkSection* s : w.sections) {
         if (!(s->flags & kSectIsCopy)) continue;
         s->outDataSize = s->firstCopy->outDataSize;
         s->outDataOffset = s->firstCopy->outDataOffset;
+        if (!splitCopy(s) || !s->outDataSize) continue;
+        s->outDataOffset = at;
+        at += s->outDataSize;
     }
     for (LinkSection* s : w.sections) {
         std::uint32_t bytes = 0;
@@ -336,6 +349,13 @@ void lnkWriteLd(const std::string& name) {
     for (LinkSection* s : w.sections) {
         if (s->flags & kSectIsCopy) continue;
         for (const SectionFragment* fragment : s->fragments) lnkWriteOutput(f, fragment->data.data(), fragment->data.size());
+    }
+    for (LinkSection* s : w.sections) {
+        if (!(s->flags & kSectIsCopy) || !splitCopy(s)) continue;
+        for (const SectionFragment* fragment : s->firstCopy->fragments) {
+            const std::vector<std::uint8_t> split = lnkCopyData(fragment, lnkCopyScale(s, fragment));
+            lnkWriteOutput(f, split.data(), split.size());
+        }
     }
     writeAll(f, lineBytes);
     w.writing = true;

@@ -10,20 +10,11 @@
 
 #include "coff/coff.h"
 #include "coff/spaces.h"
+#include "ide/debug/load_file_names.h"
 #include "ide/project/families.h"
 
 namespace nwb {
 namespace {
-
-// The processor id of the objects the assembler writes for a family.
-struct FamilyObjects {
-    int processorCode;
-    std::uint16_t processorId;
-};
-constexpr FamilyObjects kFamilyObjects[] = {
-    {kProcessorVelk, coff::kProcVelk},   {kProcessorVelkPlus, coff::kProcVelkPlus}, {kProcessorDalenA, coff::kProcDalenA},
-    {kProcessorOrvoB, coff::kProcOrvoB}, {kProcessorOrvoD, coff::kProcOrvoD},       {kProcessorOrvoN, coff::kProcOrvoB},
-};
 
 // The option items that name a space where the linker takes only its own: the target's
 // spaces, an assignment's space, an overlay area's space.
@@ -58,12 +49,6 @@ std::string namesText(std::span<const coff::PredefinedSpace> spaces) {
 }
 
 }  // namespace
-
-std::optional<std::uint16_t> ObjectProcessorId(int processorCode) {
-    for (const FamilyObjects& row : kFamilyObjects)
-        if (row.processorCode == processorCode) return row.processorId;
-    return std::nullopt;
-}
 
 std::string LinkerSpaceName(int processorCode, const std::string& name) {
     for (const FormerSpace& row : kFormerSpaces)

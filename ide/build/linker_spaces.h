@@ -7,13 +7,10 @@
 #include <string>
 
 #include "ide/build/linker_driver.h"
+#include "ide/debug/load_file_names.h"
 #include "ide/project/records.h"
 
 namespace nwb {
-
-// The processor id of the objects the assembler writes for a family's
-// processor code; none for a family qlink does not link.
-std::optional<std::uint16_t> ObjectProcessorId(int processorCode);
 
 // The name the linker has for a space a workspace names: the space's own
 // name, or the linker's for a name the family's former layout gave it

@@ -41,6 +41,10 @@ INSERT INTO "Velk family" ("Chip ID", Description, Application, "Reset Address",
    2, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 4096, 0);
 
+-- The VelkPlus program memory is also its external data memory: a new project's XDATA (where
+-- `.data` goes) is its upper half, 8000h-FFFFh, as the Velk's XDATA starts at 8000h, so that a
+-- program's data never loads over its code at 0; the code may use the whole memory, and code
+-- that grows into the data is said by the linker.
 INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
     "Initial Setting", "RFILE Length", "Register Mask", "Expanded Bank Mask", "System Register Table",
     "Ports Register Mask", "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless,
@@ -49,7 +53,7 @@ INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Addre
   ('VelkPlus', 'VelkPlus, 64 KB ROM, 4 KB register file', 1, 32, 127, 0,
    4096, 2097151, 15, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
    3, 0, 0, 0, 0, 0, 0, 0, 0,
-   0, 65536, 0, 0, 65536);
+   0, 65536, 0, 32768, 32768);
 
 INSERT INTO "DalenA family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
     "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,

@@ -397,10 +397,12 @@ void checkLink(Folder& f, const Chip& c, const RunSpace& s, const Placement& pl)
     EXPECT_FALSE(twice(copied, copyBase, copyLength)) << "a unit of the copy written twice";
     for (const Piece& p : kPieces)
         for (unsigned i = 0; i < p.units; ++i) {
-            // A unit's bytes are held least significant first.
+            // A unit split into the copy's narrower units holds them most
+            // significant first, as the load files write every unit's bytes
+            // (and as the chips with such copies keep a word).
             std::uint32_t value = 0;
             const std::uint32_t where = copyBase + (at.at(label(p, i)) - base) * scale;
-            for (unsigned k = scale; k-- > 0;) {
+            for (unsigned k = 0; k < scale; ++k) {
                 const auto u = copied.units.find(where + k);
                 value = value << (8 * copyUnit) | (u == copied.units.end() ? 0xEE : u->second);
             }

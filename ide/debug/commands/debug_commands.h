@@ -301,6 +301,7 @@ private:
     NrProject* Project() override { return projectState_.projectOpen ? project_ : nullptr; }
     bool IsProjectOpen() override { return Project() != nullptr; }
     std::string ProjectLoadFile() override;
+    std::vector<std::string> ProjectDataFiles(const std::string& loadFile) override;
     std::string TargetChip() override;
     std::string FamilyName() override;
     int ProjectType() override;

@@ -122,6 +122,9 @@ TransferEnd ProgramDownload::SendFile(const std::string& path, int kind) {
     if (comm == nullptr || target == nullptr) return TransferEnd::kFailed;
     // A hex file goes by the connection's application name: name the file asked for.
     if (kind == kDownloadKindHex) comm->SetApplicationName(path);
+    // The project's hex program comes with the rest of what its link wrote (Velk's data file).
+    comm->SetDataFileNames(kind == kDownloadKindHex && path == LoadFilePath() ? host_.ProjectDataFiles(path)
+                                                                               : std::vector<std::string>());
     refusal_.clear();
     // A transfer that did not start leaves nothing to follow; a link found lost already refuses it.
     if (!target->Load(path)) {

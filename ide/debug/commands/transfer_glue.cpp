@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ide/debug/commands/debug_commands.h"
+#include "ide/debug/load_file_names.h"
 #include "ide/project/project.h"
 
 namespace nwb {
@@ -25,6 +26,12 @@ std::string NrDebugCommands::ProjectLoadFile() {
     NrProject* project = Project();
     if (project == nullptr) return {};
     return project->GetProjectFolder() + project->GetProjectName() + project->GetLoadFileExtension();
+}
+
+std::vector<std::string> NrDebugCommands::ProjectDataFiles(const std::string& loadFile) {
+    NrProject* project = Project();
+    if (project == nullptr) return {};
+    return DataFilesBeside(project->GetTarget().familyId, loadFile);
 }
 
 std::string NrDebugCommands::TargetChip() {

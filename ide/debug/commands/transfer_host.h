@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ide/debug/commands/emulator_link.h"
 #include "ide/debug/commands/register_sets.h"
@@ -61,6 +62,9 @@ public:
     virtual bool IsProjectOpen() = 0;
     // Folder + name + the project's load-file extension; "" without a project.
     virtual std::string ProjectLoadFile() = 0;
+    // The load files the project's hex link wrote beside `loadFile`, its program file (the
+    // chip's data file where its link writes code and data apart); none without a project.
+    virtual std::vector<std::string> ProjectDataFiles(const std::string& loadFile) = 0;
     virtual std::string TargetChip() = 0;
     virtual std::string FamilyName() = 0;
     virtual int ProjectType() = 0;

@@ -316,6 +316,10 @@ public:
     virtual void StopLog() = 0;
     virtual std::string GetFirmwareVersion() const = 0;
     virtual void SetApplicationName(const std::string& path) = 0;
+    // The load files a hex program download loads after the application, each into its memory
+    // (the data file of a chip whose link writes its code and its data apart); one the target
+    // has no memory for refuses the download, naming it.
+    virtual void SetDataFileNames(std::vector<std::string> paths) = 0;
     virtual void ProcessMsgWhileWaiting() = 0;
     virtual void Set32BitPCAddrSupport(int on) = 0;
 

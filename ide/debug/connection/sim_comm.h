@@ -85,6 +85,7 @@ public:
     // The simulators carry no firmware.
     std::string GetFirmwareVersion() const override { return {}; }
     void SetApplicationName(const std::string& path) override { applicationName_ = path; }
+    void SetDataFileNames(std::vector<std::string> paths) override { dataFileNames_ = std::move(paths); }
     // The wait hook of the thread that set it (SetWaitHook): while an exchange of that thread
     // waits for the target, between the slices of the wait.
     void ProcessMsgWhileWaiting() override { PumpWhileWaiting(); }
@@ -208,6 +209,13 @@ private:
     // Keeps why the task was refused; false.
     bool Refuse(std::string why);
     bool DownloadChain();
+    // A hex program followed by its data files (SetDataFileNames), each part into its memory.
+    bool DownloadHexWithDataFiles(Image program);
+    // The parts of a program into their memories: the program memory, on Velk the external data
+    // memory and the register file (refused when its data lies outside the register file).
+    bool WriteProgramParts(const Image& program, Image programToo, Image registers);
+    // The register file as Connect gave it (VelkPlus: its banks), one bank when none was given.
+    uint32_t RegisterFileSize() const;
     std::optional<MemoryRoute> ProgramRoute() const;
     // Notes the program image a download is writing (before its padding), which LoadedProgram
     // answers once the download is whole.
@@ -268,6 +276,7 @@ private:
     REGIOORVOB mmu_;
     const NrCoffDownloadStructure* chain_ = nullptr;
     std::string applicationName_;
+    std::vector<std::string> dataFileNames_;
     std::vector<uint8_t> rawAnswer_;
 
     // Runs.

@@ -28,6 +28,7 @@ constexpr const char* kNotIntelHex = "The file %s is not an Intel HEX file.";
 constexpr const char* kOutsideWindow = "The file's data at %Xh-%Xh lies outside the window's range %Xh-%Xh.";
 constexpr const char* kOutsideRegisterFile =
     "The program's register-file data at %Xh-%Xh lies outside the register file of %u bytes (0h-%Xh).";
+constexpr const char* kNoMemoryForFile = "The load file %s was not loaded: this target has no memory for its data.";
 constexpr const char* kUnknownSpace = "The program holds data for a memory this target does not have (space class %u).";
 constexpr const char* kNoProgramData = "The program's data could not be read.";
 constexpr const char* kFillBackwards = "The fill's end %Xh lies below its start %Xh.";
@@ -119,6 +120,7 @@ bool NrPandexComm::RunTask(int code, const DownloadRequest& request) {
             route = ProgramRoute();
             NoteProgram(image);
             if (padMode_ != 0) image = Pad(image, programLength_, static_cast<uint8_t>(padValue_));
+            if (!dataFileNames_.empty()) return DownloadHexWithDataFiles(std::move(image));
             break;
         }
         case code::kDownloadHexToMemory:
@@ -205,12 +207,46 @@ bool NrPandexComm::DownloadChain() {
     }
     NoteProgram(program);
     program = padMode_ != 0 ? Pad(program, programLength_, static_cast<uint8_t>(padValue_)) : Normalize(program);
-    programToo = Normalize(programToo);
-    registers = Normalize(registers);
+    return WriteProgramParts(program, std::move(programToo), std::move(registers));
+}
+
+bool NrPandexComm::DownloadHexWithDataFiles(Image program) {
+    Image programToo, registers;
+    const uint32_t registerFile = RegisterFileSize();
+    for (const std::string& name : dataFileNames_) {
+        std::string text;
+        Image image;
+        if (!ReadWholeFile(name, text)) return Refuse(Said(kUnreadableFile, name.c_str()));
+        if (!ParseIntelHex(text, image)) return Refuse(Said(kNotIntelHex, name.c_str()));
+        if (ByteCount(image) == 0) continue;
+        if (family_ != Family::Velk) return Refuse(Said(kNoMemoryForFile, name.c_str()));
+        // Velk's data file holds its register-file and its external-data spaces: the register
+        // file's addresses lie below its size, the data memory's (from 8000h) above it; the
+        // linker says a link that puts both on the same addresses.
+        for (const Segment& s : Normalize(image)) {
+            const size_t inFile =
+                s.address >= registerFile ? 0 : std::min<size_t>(s.bytes.size(), registerFile - s.address);
+            if (inFile > 0)
+                registers.push_back({s.address, std::vector<uint8_t>(s.bytes.begin(), s.bytes.begin() + inFile)});
+            if (inFile < s.bytes.size())
+                programToo.push_back({s.address + static_cast<uint32_t>(inFile),
+                                      std::vector<uint8_t>(s.bytes.begin() + inFile, s.bytes.end())});
+        }
+    }
+    return WriteProgramParts(Normalize(program), std::move(programToo), std::move(registers));
+}
+
+uint32_t NrPandexComm::RegisterFileSize() const {
     // The chip's register file as Connect gave it (VelkPlus: its banks, reached through RP), one
     // bank when none was given; never more than the link can name.
     const uint32_t given = config_.GetRamSize();
-    const uint32_t registerFile = given == 0 ? kVelkBankSize : std::min(given, kVelkRegisterSpace);
+    return given == 0 ? kVelkBankSize : std::min(given, kVelkRegisterSpace);
+}
+
+bool NrPandexComm::WriteProgramParts(const Image& program, Image programToo, Image registers) {
+    programToo = Normalize(programToo);
+    registers = Normalize(registers);
+    const uint32_t registerFile = RegisterFileSize();
     if (!Within(registers, 0, registerFile)) {
         const auto [first, last] = Extent(registers);
         return Refuse(Said(kOutsideRegisterFile, first, last, registerFile, registerFile - 1));

@@ -79,6 +79,8 @@ public:
     void StopLog() override {}
     std::string GetFirmwareVersion() const override { return {}; }
     void SetApplicationName(const std::string& path) override { applicationName_ = path; }
+    // An Xtensa program is one file: no link names data files for it.
+    void SetDataFileNames(std::vector<std::string>) override {}
     void ProcessMsgWhileWaiting() override {}
     void Set32BitPCAddrSupport(int) override {}
 

@@ -11,6 +11,9 @@
 #include <set>
 
 #include "build_rig.h"
+#include "coff/coff.h"
+#include "coff/load_files.h"
+#include "ide/build/linker_driver.h"
 #include "child_processes.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
@@ -652,3 +655,367 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<FamilyRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace loadtable {
+
+// What a session loads, on every chip New Project offers a simulator for, in every output form
+// of Linker > Output: a program with code and initialised data in each space its chip has
+// memory in (the Orvo chips' I/O spaces hold none), built by F7 in a project of the chip's
+// device row; after Download every label's bytes, read back from the simulator over the link,
+// are the program's and the `.ld`'s. A form whose load file cannot hold the program as built
+// is said at the link instead (QLINK-W0015).
+enum class Output { Both, Coff, Hex };
+
+struct Label {
+    const char* name;
+    int readCode;
+    std::vector<uint8_t> bytes;
+};
+
+const char* const kVelkProgram =
+    "        .vector reset = start\n        .global start\n        .global ctab\n        .global dtab\n"
+    "        .global rtab\n        .text\nstart:  ld r0,#15h\nloop:   jr loop\nctab:   .byte 0C1h,0C2h,0C3h\n"
+    "        .data\ndtab:   .byte 0A1h,0A2h,0A3h,0A4h\n        .sect \"data\"\n"
+    "rpad:   .byte 0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\nrtab:   .byte 0B1h,0B2h\n";
+const char* const kOrvoProgram =
+    "        .global start\n        .global ctab\n        .global dtab\n        .text\nstart:  ld a,15h\n"
+    "        jr start\nctab:   .byte 0C1h,0C2h,0C3h\n        .data\ndtab:   .byte 0A1h,0A2h,0A3h,0A4h\n";
+
+const std::vector<Label> kVelkLabels = {{"start", targetconn::code::kReadCode, {0x0C, 0x15, 0x8B, 0xFE}},
+                                        {"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
+                                        {"dtab", targetconn::code::kReadData, {0xA1, 0xA2, 0xA3, 0xA4}},
+                                        {"rtab", targetconn::code::kReadRegisterFile, {0xB1, 0xB2}}};
+const std::vector<Label> kOrvoLabels = {{"start", targetconn::code::kReadCode, {0x3E, 0x15, 0x18, 0xFC}},
+                                        {"ctab", targetconn::code::kReadCode, {0xC1, 0xC2, 0xC3}},
+                                        {"dtab", targetconn::code::kReadCode, {0xA1, 0xA2, 0xA3, 0xA4}}};
+
+struct Row {
+    const char* chip;
+    const char* emulator;
+    const char* program;
+    const std::vector<Label>* labels;
+    // The VelkPlus's one .hex holds its register-file data on its code's addresses.
+    bool hexSharesAddresses;
+};
+
+const Row kRows[] = {
+    {"Velk", "Velk Simulator", kVelkProgram, &kVelkLabels, false},
+    {"VelkPlus", "VelkPlus Simulator", kVelkProgram, &kVelkLabels, true},
+    {"OrvoBTL", "OrvoB Simulator", kOrvoProgram, &kOrvoLabels, false},
+    {"OrvoNB", "OrvoN Simulator", kOrvoProgram, &kOrvoLabels, false},
+    {"OrvoNA", "OrvoN Simulator", kOrvoProgram, &kOrvoLabels, false},
+};
+
+struct Case {
+    Row row;
+    Output output;
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    for (const Row& row : kRows)
+        for (Output o : {Output::Both, Output::Coff, Output::Hex}) cases.push_back({row, o});
+    return cases;
+}
+
+// The linker's symbol file: "name X 0000ADDR" lines.
+std::map<std::string, uint32_t> SymbolFile(const std::string& text) {
+    std::map<std::string, uint32_t> out;
+    std::istringstream in(text);
+    for (std::string name, x, value; in >> name >> x >> value;) out[name] = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    return out;
+}
+
+// The bytes the absolute file loads at an address of a space class (byte-unit spaces).
+std::vector<uint8_t> AbsoluteBytes(const std::string& file, uint8_t spaceClass, uint32_t address, size_t count) {
+    const std::vector<uint8_t> bytes(file.begin(), file.end());
+    const coff::ByteSpan all(bytes);
+    coff::CoffFileHeader h;
+    if (!coff::decode(all, h)) return {};
+    const size_t first = coff::CoffFileHeader::kSize + h.optionalHeaderSize;
+    for (size_t i = 0; i < h.sectionCount; ++i) {
+        coff::CoffSectionHeader s;
+        if (!coff::decode(all.subspan(first + i * coff::CoffSectionHeader::kSize), s)) return {};
+        if (((s.flags >> 8) & 0xFF) != spaceClass || (s.flags & 0x12) || address < s.virtualAddress ||
+            address + count > s.virtualAddress + s.size || s.dataOffset + s.size > bytes.size())
+            continue;
+        const size_t at = s.dataOffset + (address - s.virtualAddress);
+        return {bytes.begin() + static_cast<std::ptrdiff_t>(at), bytes.begin() + static_cast<std::ptrdiff_t>(at + count)};
+    }
+    return {};
+}
+
+uint8_t ClassOfReadCode(int code) {
+    if (code == targetconn::code::kReadData) return 16;
+    if (code == targetconn::code::kReadRegisterFile) return 32;
+    return 8;
+}
+
+void PrintTo(const Case& c, std::ostream* out) {
+    static const char* const kForms[] = {"Both", "COFF", "Intel Hex"};
+    *out << c.row.chip << ", " << kForms[static_cast<int>(c.output)];
+}
+
+// A project of the chip's device row holding `program`, built anew with the output form; the
+// Build pane's text.
+class LoadTableTest : public FrameSampleTest {
+protected:
+    void BuildProgram(const char* chip, const char* emulator, const char* program, Output output, std::string& build) {
+        const std::string source = rig.projectFolder + "prog.s";
+        std::ofstream(source) << program;
+        const std::string ws = shelltest::WriteTestWorkspace(rig.ui, rig.programFolder, rig.projectFolder, "demo", {},
+                                                             nwb::kProjectApp, chip, emulator, [&](nwb::NrProject& p) {
+                                                                 std::string path = source;
+                                                                 p.AddFile(path);
+                                                             });
+        ASSERT_TRUE(rig.frame->OpenProject(ws));
+        nwb::NrBuildTools& tools = rig.frame->Build().Tools();
+        ASSERT_NE(tools.GetAssembler(), nullptr);
+        tools.GetAssembler()->SetDebugDefaults();
+        auto* linker = dynamic_cast<nwb::NrLinker*>(tools.GetLinker());
+        ASSERT_NE(linker, nullptr);
+        linker->SetDebugDefaults();
+        linker->Settings().both = output == Output::Both ? 1 : 0;
+        linker->Settings().hex = output == Output::Coff ? 0 : 1;
+        rig.Command(nwb::res::ID_BUILD_REBUILD_ALL);
+        rig.Pump();
+        build = rig.BuildPane();
+        ASSERT_EQ(rig.frame->Build().GetAssemblerErrorCount(), 0) << build;
+        ASSERT_EQ(rig.frame->Build().GetLinkerErrorCount(), 0) << build;
+    }
+};
+
+class SessionLoadTable : public LoadTableTest, public ::testing::WithParamInterface<Case> {};
+
+TEST_P(SessionLoadTable, EveryLabelHoldsWhatTheLinkPutThere) {
+    const Case& c = GetParam();
+    std::string build;
+    ASSERT_NO_FATAL_FAILURE(BuildProgram(c.row.chip, c.row.emulator, c.row.program, c.output, build));
+    const bool shared = c.row.hexSharesAddresses && c.output != Output::Coff;
+    EXPECT_EQ(build.find("QLINK-W0015") != std::string::npos, shared) << build;
+
+    ASSERT_TRUE(RunUntil(nwb::res::ID_CONNECT, [&] { return rig.frame->IsConnected(); })) << DebugPane();
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DEBUG_DOWNLOAD_CODE,
+                         [&] { return DebugPane().find("Application downloaded.") != std::string::npos; }))
+        << DebugPane();
+    // The hex program file told at the link that it holds two spaces on one address: what was
+    // downloaded is that file, not the program.
+    if (!(shared && c.output == Output::Hex)) {
+        nwb::NrCommonDebugger* target = Group().GetDebugger();
+        ASSERT_NE(target, nullptr);
+        const std::string ld = c.output == Output::Hex ? std::string() : buildtest::ReadFile(rig.projectFolder + "demo.ld");
+        const std::map<std::string, uint32_t> symbols =
+            c.output == Output::Coff ? std::map<std::string, uint32_t>()
+                                     : SymbolFile(buildtest::ReadFile(rig.projectFolder + "demo.sym"));
+        for (const Label& label : *c.row.labels) {
+            uint32_t address = 0;
+            if (c.output == Output::Coff) {
+                int value = 0;
+                ASSERT_TRUE(target->GetSymbolInfo(label.name, nullptr, nullptr, &value, nullptr, nullptr, nullptr))
+                    << label.name;
+                address = static_cast<uint32_t>(value);
+            } else {
+                ASSERT_TRUE(symbols.count(label.name)) << label.name;
+                address = symbols.at(label.name);
+            }
+            if (!ld.empty()) {
+                EXPECT_EQ(AbsoluteBytes(ld, ClassOfReadCode(label.readCode), address, label.bytes.size()), label.bytes)
+                    << label.name << " in the .ld";
+            }
+            std::vector<uint8_t> read;
+            for (size_t i = 0; i < label.bytes.size(); ++i) {
+                uint16_t unit = 0;
+                ASSERT_TRUE(target->ReadMemory(&unit, address + static_cast<uint32_t>(i), 1, label.readCode)) << label.name;
+                read.push_back(static_cast<uint8_t>(unit));
+            }
+            EXPECT_EQ(read, label.bytes) << label.name << " at " << std::hex << address << "\n" << DebugPane();
+        }
+    }
+    ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    static const char* const kForms[] = {"Both", "Coff", "Hex"};
+    return std::string(info.param.row.chip) + "_" + kForms[static_cast<int>(info.param.output)];
+}
+
+INSTANTIATE_TEST_SUITE_P(NewProjectChips, SessionLoadTable, ::testing::ValuesIn(Cases()), CaseName);
+
+// The chips New Project offers without a simulator: the hex load files hold at every label what
+// the program and the `.ld` hold there, in the space's units (DalenA's words most significant
+// byte first in the file), or the link says the one file cannot (DalenA's register banks share
+// the `.ihx` with its code from 0).
+struct UnitLabel {
+    const char* name;
+    uint8_t spaceClass;
+    unsigned unit;
+    std::vector<uint32_t> values;
+};
+
+struct PlainRow {
+    const char* chip;
+    const char* program;
+    std::vector<UnitLabel> labels;
+    const char* loadFile;
+    bool hexSharesAddresses;
+};
+
+const PlainRow kPlainRows[] = {
+    {"DalenA",
+     "        .global start\n        .global ctab\n        .global btab\n        .sect   code\nstart:  NOP\n"
+     "        JP      start\nctab:   .word 0C1C2h,0C3C4h\n        .sect   bank0_data\nbtab:   .word 0B1B2h\n",
+     {{"ctab", 1, 2, {0xC1C2, 0xC3C4}}, {"btab", 2, 2, {0xB1B2}}},
+     "demo.ihx",
+     true},
+    {"OrvoD", kOrvoProgram, {{"ctab", 8, 1, {0xC1, 0xC2, 0xC3}}, {"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}}, "demo.hex",
+     false},
+};
+
+struct PlainCase {
+    PlainRow row;
+    Output output;
+};
+
+void PrintTo(const PlainCase& c, std::ostream* out) { *out << c.row.chip << (c.output == Output::Both ? ", Both" : ", Intel Hex"); }
+
+std::vector<PlainCase> PlainCases() {
+    std::vector<PlainCase> cases;
+    for (const PlainRow& row : kPlainRows)
+        for (Output o : {Output::Both, Output::Hex}) cases.push_back({row, o});
+    return cases;
+}
+
+// The units of an Intel hex text by address (a unit's bytes most significant first).
+std::map<uint32_t, uint32_t> HexUnits(const std::string& text, unsigned unit) {
+    std::map<uint32_t, uint32_t> units;
+    uint32_t upper = 0;
+    for (size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
+        auto byteAt = [&](size_t i) { return static_cast<uint32_t>(std::stoul(text.substr(at + 1 + 2 * i, 2), nullptr, 16)); };
+        const uint32_t count = byteAt(0), address = byteAt(1) << 8 | byteAt(2), type = byteAt(3);
+        if (type == 4) upper = byteAt(4) << 8 | byteAt(5);
+        if (type != 0) continue;
+        for (uint32_t i = 0; i < count / unit; ++i) {
+            uint32_t value = 0;
+            for (unsigned b = 0; b < unit; ++b) value = value << 8 | byteAt(4 + i * unit + b);
+            units[(upper << 16) + address + i] = value;
+        }
+    }
+    return units;
+}
+
+class PlainLoadTable : public LoadTableTest, public ::testing::WithParamInterface<PlainCase> {};
+
+TEST_P(PlainLoadTable, TheLoadFilesHoldWhatTheLinkPutAtEveryLabel) {
+    const PlainCase& c = GetParam();
+    std::string build;
+    ASSERT_NO_FATAL_FAILURE(BuildProgram(c.row.chip, "", c.row.program, c.output, build));
+    EXPECT_EQ(build.find("QLINK-W0015") != std::string::npos, c.row.hexSharesAddresses) << build;
+    if (c.row.hexSharesAddresses) return;
+    const std::map<std::string, uint32_t> symbols = SymbolFile(buildtest::ReadFile(rig.projectFolder + "demo.sym"));
+    const std::string ld = c.output == Output::Both ? buildtest::ReadFile(rig.projectFolder + "demo.ld") : std::string();
+    for (const UnitLabel& label : c.row.labels) {
+        ASSERT_TRUE(symbols.count(label.name)) << label.name;
+        const uint32_t address = symbols.at(label.name);
+        const std::map<uint32_t, uint32_t> units = HexUnits(buildtest::ReadFile(rig.projectFolder + c.row.loadFile), label.unit);
+        for (size_t i = 0; i < label.values.size(); ++i) {
+            const auto at = units.find(address + static_cast<uint32_t>(i));
+            ASSERT_NE(at, units.end()) << label.name << " + " << i;
+            EXPECT_EQ(at->second, label.values[i]) << label.name << " + " << i;
+        }
+        if (!ld.empty() && label.unit == 1) {
+            const std::vector<uint8_t> held = AbsoluteBytes(ld, label.spaceClass, address, label.values.size());
+            EXPECT_EQ(std::vector<uint32_t>(held.begin(), held.end()), label.values) << label.name << " in the .ld";
+        }
+    }
+}
+
+std::string PlainCaseName(const ::testing::TestParamInfo<PlainCase>& info) {
+    return std::string(info.param.row.chip) + (info.param.output == Output::Both ? "_Both" : "_Hex");
+}
+
+INSTANTIATE_TEST_SUITE_P(NewProjectChips, PlainLoadTable, ::testing::ValuesIn(PlainCases()), PlainCaseName);
+
+// In the console: every `-p` name of each chip's processor, the program assembled by `qasm` with
+// it and linked by `qlink` with the command file the IDE wrote for the chip (Both): the link says
+// a shared address as the IDE's did, else every label's units in its space's load file are the
+// program's and the `.ld`'s.
+struct ConsoleRow {
+    const char* chip;
+    const char* emulator;
+    const char* program;
+    std::vector<UnitLabel> labels;
+    bool hexSharesAddresses;
+    std::vector<const char*> names;  // the -p names
+};
+
+const ConsoleRow kConsoleRows[] = {
+    {"Velk", "Velk Simulator", kVelkProgram,
+     {{"start", 8, 1, {0x0C, 0x15, 0x8B, 0xFE}}, {"dtab", 16, 1, {0xA1, 0xA2, 0xA3, 0xA4}}, {"rtab", 32, 1, {0xB1, 0xB2}}},
+     false, {"Velk", "VelkRa"}},
+    {"VelkPlus", "VelkPlus Simulator", kVelkProgram, {}, true, {"Velk+", "VelkMini"}},
+    {"OrvoBTL", "OrvoB Simulator", kOrvoProgram, {{"start", 8, 1, {0x3E, 0x15, 0x18, 0xFC}}, {"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}},
+     false, {"OrvoB", "OrvoBL"}},
+    {"OrvoNB", "OrvoN Simulator", kOrvoProgram, {{"start", 8, 1, {0x3E, 0x15, 0x18, 0xFC}}, {"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}},
+     false, {"OrvoN", "OrvoI"}},
+    {"OrvoD", "", kOrvoProgram, {{"dtab", 8, 1, {0xA1, 0xA2, 0xA3, 0xA4}}}, false, {"OrvoD", "OrvoDL"}},
+    {"DalenA", "", kPlainRows[0].program, {}, true, {"DalenA", "Mirrix"}},
+};
+
+void PrintTo(const ConsoleRow& r, std::ostream* out) { *out << r.chip; }
+
+class ConsoleLoadTable : public LoadTableTest, public ::testing::WithParamInterface<ConsoleRow> {};
+
+TEST_P(ConsoleLoadTable, EveryProcessorNameLinksWithTheChipsCommandFile) {
+    const ConsoleRow& row = GetParam();
+    std::string build;
+    ASSERT_NO_FATAL_FAILURE(BuildProgram(row.chip, row.emulator, row.program, Output::Both, build));
+    const std::string commands = buildtest::ReadFile(rig.projectFolder + "demo.cmd");
+    ASSERT_FALSE(commands.empty());
+    for (const char* name : row.names) {
+        SCOPED_TRACE(name);
+        const std::string console = rig.projectFolder + "console_" + std::string(name) + "/";
+        fs::create_directories(console);
+        std::ofstream(console + "prog.s") << row.program;
+        std::string cmd = commands;
+        for (size_t at = cmd.find(rig.projectFolder); at != std::string::npos; at = cmd.find(rig.projectFolder, at + console.size()))
+            cmd.replace(at, rig.projectFolder.size(), console);
+        std::ofstream(console + "demo.cmd") << cmd;
+        const std::string quiet = " > \"" + console + "out.txt\" 2>&1";
+        ASSERT_EQ(std::system(("cd \"" + console + "\" && \"" + std::string(NV_BIN_DIR) + "/qasm\" -p" + name +
+                               " -g -o prog.s" + quiet).c_str()),
+                  0)
+            << buildtest::ReadFile(console + "out.txt");
+        ASSERT_EQ(std::system(("\"" + std::string(NV_BIN_DIR) + "/qlink\" \"" + console + "demo.cmd\"" + quiet).c_str()), 0)
+            << buildtest::ReadFile(console + "out.txt");
+        const std::string said = buildtest::ReadFile(console + "out.txt");
+        EXPECT_EQ(said.find("QLINK-W0015") != std::string::npos, row.hexSharesAddresses) << said;
+        const std::string ld = buildtest::ReadFile(console + "demo.ld");
+        const std::map<std::string, uint32_t> symbols = SymbolFile(buildtest::ReadFile(console + "demo.sym"));
+        coff::CoffFileHeader h;
+        const std::vector<uint8_t> head(ld.begin(), ld.end());
+        ASSERT_TRUE(coff::decode(coff::ByteSpan(head), h));
+        const std::vector<std::string> files = coff::hexLoadFileNames(h.magic, console + "demo");
+        for (const UnitLabel& label : row.labels) {
+            ASSERT_TRUE(symbols.count(label.name)) << label.name;
+            const uint32_t address = symbols.at(label.name);
+            const coff::HexLoadFiles& fileRow = coff::hexLoadFilesOf(h.magic);
+            const size_t file = static_cast<size_t>(coff::hexLoadFileOfClass(fileRow, label.spaceClass)) -
+                                (fileRow.primary ? 0 : 1);
+            ASSERT_LT(file, files.size());
+            const std::map<uint32_t, uint32_t> units = HexUnits(buildtest::ReadFile(files[file]), label.unit);
+            std::vector<uint32_t> loaded;
+            for (size_t i = 0; i < label.values.size(); ++i) {
+                const auto at = units.find(address + static_cast<uint32_t>(i));
+                loaded.push_back(at == units.end() ? 0xEEEE : at->second);
+            }
+            EXPECT_EQ(loaded, label.values) << label.name << " in " << files[file];
+            const std::vector<uint8_t> held = AbsoluteBytes(ld, label.spaceClass, address, label.values.size());
+            EXPECT_EQ(std::vector<uint32_t>(held.begin(), held.end()), label.values) << label.name << " in the .ld";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NewProjectChips, ConsoleLoadTable, ::testing::ValuesIn(kConsoleRows),
+                         [](const ::testing::TestParamInfo<ConsoleRow>& info) { return std::string(info.param.chip); });
+
+}  // namespace loadtable

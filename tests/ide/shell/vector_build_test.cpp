@@ -2,7 +2,8 @@
 // the VelkPlus chip, with the address spaces and ranges its chip gives it, builds a program whose
 // vector table is made by the VECTOR directive, for every vector name, with a label and with a
 // number, without a warning; the load file holds each entry at its vector's address. The bundled
-// Velk sample, an absolute section past the start of the chip's memory, builds the same way.
+// Velk sample, an absolute section past the start of the chip's memory, builds the same way, and
+// the VelkPlus sample keeps its data apart from its code.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -143,6 +144,22 @@ TEST_F(VectorBuild, TheVelkSampleBuildsAtItsOriginWithoutAWarning) {
     ASSERT_FALSE(shipped.empty());
     EXPECT_EQ(shipped.begin()->first, 0x20u);
     EXPECT_EQ(bytes, shipped);
+}
+
+// The bundled VelkPlus sample in a new VelkPlus project: its table (`.data`, XDATA) loads at
+// 8000h, the project's data half of the one memory, apart from its code at 0, and the link says
+// nothing; each in the one load file as the sample's source has it.
+TEST_F(VectorBuild, TheVelkPlusSampleKeepsItsTableApartFromItsCode) {
+    ASSERT_NO_FATAL_FAILURE(rig.NewProject("VelkPlus"));
+    rig.AddSample("velkplus.s");
+    const std::map<uint32_t, uint8_t> bytes = RebuildAll();
+    EXPECT_EQ(Find(bytes, {0x31, 0x10, 0x2C, 0x04}), 0u);
+    EXPECT_EQ(Find(bytes, {0x03, 0x05, 0x08, 0xFF}), 0x8000u);
+    // Nothing of the table anywhere else: not over the code.
+    std::vector<uint32_t> table;
+    for (const auto& [address, value] : bytes)
+        if (address >= 0x8000) table.push_back(address);
+    EXPECT_EQ(table, (std::vector<uint32_t>{0x8000, 0x8001, 0x8002, 0x8003}));
 }
 
 }  // namespace

@@ -317,6 +317,7 @@ public:
     void StopLog() override { logs.push_back("stop"); }
     std::string GetFirmwareVersion() const override { return firmware; }
     void SetApplicationName(const std::string& path) override { application = path; }
+    void SetDataFileNames(std::vector<std::string> paths) override { dataFiles = std::move(paths); }
     void ProcessMsgWhileWaiting() override {}
     void Set32BitPCAddrSupport(int) override {}
     bool IsBusy() const override { return busy; }
@@ -371,6 +372,7 @@ public:
     std::vector<std::string> logs;
     std::string firmware;
     std::string application;
+    std::vector<std::string> dataFiles;
     std::vector<uint8_t> rawRequest, rawAnswer;
 };
 

@@ -210,6 +210,7 @@ public:
     void StopLog() override {}
     std::string GetFirmwareVersion() const override { return {}; }
     void SetApplicationName(const std::string& path) override { applicationName = path; }
+    void SetDataFileNames(std::vector<std::string> paths) override { dataFileNames = std::move(paths); }
     void ProcessMsgWhileWaiting() override {}
     void Set32BitPCAddrSupport(int) override {}
     bool IsBusy() const override {
@@ -281,6 +282,7 @@ public:
     uint16_t checksum = 0;
     uint32_t byteCount = 0;
     std::string applicationName;
+    std::vector<std::string> dataFileNames;
     int events = 0;
 
 private:
@@ -312,6 +314,7 @@ public:
     std::string otpText;
     bool projectOpen = true;
     std::string loadFile;
+    std::vector<std::string> dataFiles;
     std::string targetChip = "chip";
     std::string family = "family";
     int projectType = 0;
@@ -380,6 +383,7 @@ public:
     nwb::NrProject* Project() override { return nullptr; }
     bool IsProjectOpen() override { return projectOpen; }
     std::string ProjectLoadFile() override { return loadFile; }
+    std::vector<std::string> ProjectDataFiles(const std::string&) override { return dataFiles; }
     std::string TargetChip() override { return targetChip; }
     std::string FamilyName() override { return family; }
     int ProjectType() override { return projectType; }

@@ -71,6 +71,39 @@ TEST_P(DownloadTest, HexProgramIsWrittenWithChecksumAndCount) {
   EXPECT_EQ(Read(comm_, code::kReadCode, high, 300), second);
 }
 
+// A hex program with the data file its link wrote beside it (Velk's .dat: its register-file and
+// external-data spaces): on Velk each part into its memory, counted with the program; a family
+// without those memories refuses the download naming the file, and writes nothing. A data file
+// that cannot be read is named as well.
+TEST_P(DownloadTest, TheDataFileBesideAHexProgramGoesToItsMemoriesOrIsNamed) {
+  const Bytes code = {0x11, 0x22, 0x33}, registers = {0xB1, 0xB2}, data = {0xA1, 0xA2, 0xA3, 0xA4};
+  const uint32_t high = High();
+  const std::string program = TempFile(Name("split.hex"), HexRecord(0x0300, code) + kEndRecord);
+  const std::string dataFile =
+      TempFile(Name("split.dat"), HexRecord(0x0010, registers) +
+                                      HexRecord(0, {static_cast<uint8_t>(high >> 12), static_cast<uint8_t>(high >> 4)}, 0x02) +
+                                      HexRecord(0x0000, data) + kEndRecord);
+  comm_.SetApplicationName(program);
+  comm_.SetDataFileNames({dataFile});
+  const Bytes before = Read(comm_, code::kReadCode, 0x300, 3);
+  if (S().velk) {
+    ASSERT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 1) << comm_.TaskRefusal();
+    EXPECT_EQ(comm_.GetByteCount(), code.size() + registers.size() + data.size());
+    EXPECT_EQ(Read(comm_, code::kReadCode, 0x300, 3), code);
+    EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0x10, 2), registers);
+    EXPECT_EQ(Read(comm_, code::kReadData, high, 4), data);
+  } else {
+    EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 0);
+    EXPECT_EQ(comm_.TaskRefusal(), "The load file " + dataFile + " was not loaded: this target has no memory for its data.");
+    EXPECT_EQ(comm_.GetByteCount(), 0u);
+    EXPECT_EQ(Read(comm_, code::kReadCode, 0x300, 3), before);
+  }
+  comm_.SetDataFileNames({ProgramTempDir() + "no_such_file.dat"});
+  EXPECT_EQ(Finish(comm_.SendCommand(code::kDownloadHex)), 0);
+  EXPECT_EQ(comm_.TaskRefusal(), "The file " + ProgramTempDir() + "no_such_file.dat cannot be read.");
+  comm_.SetDataFileNames({});
+}
+
 TEST_P(DownloadTest, ABadHexFileWritesNothing) {
   const Bytes before = Read(comm_, code::kReadCode, 0x40, 4);
   std::string bad = HexRecord(0x0040, {1, 2, 3, 4}) + ":01005000ZZ00\n" + kEndRecord;
