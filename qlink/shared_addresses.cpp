@@ -27,8 +27,11 @@ void sweep(const std::vector<LoadRun>& runs, const std::vector<std::size_t>& ins
            std::map<std::pair<const LinkSection*, const LinkSection*>, std::size_t>& pairIndex,
            std::vector<std::pair<Pair, Found>>& found) {
     std::vector<std::size_t> order = inside;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return runs[a].address < runs[b].address; });
+    // Ties keep the runs' own order; a plain sort with the index as the second key asks no
+    // temporary buffer of the allocator.
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return runs[a].address != runs[b].address ? runs[a].address < runs[b].address : a < b;
+    });
     std::vector<std::size_t> open;
     auto end = [&](std::size_t i) { return static_cast<std::uint64_t>(runs[i].address) + runs[i].units; };
     for (std::size_t i : order) {
