@@ -56,23 +56,7 @@ protected:
     // A step command; one that takes more than kStepRoundsMax rounds is stopped as the user would
     // stop it. Answers the line it ended on.
     int Step(unsigned command) {
-        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
-        bool watching = true, stopped = false;
-        std::function<void()> watch = [&] {
-            if (!watching) return;
-            if (!stopped && nwb::DebugCommandsTestAccess::StepRounds(group_) - before > kStepRoundsMax) {
-                stopped = true;
-                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
-            }
-            dispatcher_.Post(watch);
-        };
-        dispatcher_.Post(watch);
-        group_.Run(command);
-        watching = false;
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        dispatcher_.Pump(0);
-        EXPECT_FALSE(stopped) << "the step did not advance";
-        ForgetStops();
+        RunStepBounded(command, kStepRoundsMax);
         return LineOfPc();
     }
 };
