@@ -11,7 +11,6 @@ namespace stepoutprog {
 
 // prog.c's lines, the same C source on every family.
 enum Line : int {
-    kFramedOpen = 3,
     kFramedBody = 4,
     kBareBody = 7,
     kIsrBody = 10,

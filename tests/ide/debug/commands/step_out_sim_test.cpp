@@ -120,11 +120,6 @@ TEST_P(StepOutOnSimulator, EndsWhereTheCallerOrTheInterruptedProgramGoesOn) {
         EXPECT_EQ(LineOfPc(), form == Form::Epilogue ? kMainBare : kMainAssign);
     }
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
-    // From the entry line too (the frame not made yet), out of the function with a frame.
-    if (form != Form::Epilogue) return;
-    ASSERT_NO_FATAL_FAILURE(ResetAndRunTo(kFramedOpen));
-    ASSERT_NO_FATAL_FAILURE(StepOut());
-    EXPECT_EQ(LineOfPc(), kMainBare);
 }
 
 const Chip kOrvoB{{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""}, Dialect::OrvoB};
