@@ -58,6 +58,45 @@ constexpr RefusalReason kVelkRefusals[] = {
     {0, nullptr},
 };
 
+// The return instructions. The byte families' forms: ret C9h; reti EDh 4Dh and retn EDh 45h end
+// an interrupt routine. The OrvoN may put an address-mode suffix (40h, 49h, 52h, 5Bh) before
+// each. The Velk's ret AFh and iret BFh; the DalenA's ret word 0065h.
+constexpr uint16_t kRet = 0xC9, kEd = 0xED, kReti = 0x4D, kRetn = 0x45;
+constexpr ReturnForm kOrvoReturns[] = {
+    {1, {kRet}},
+    {2, {kEd, kReti}, true},
+    {2, {kEd, kRetn}, true},
+    {0},
+};
+constexpr uint16_t kOrvoNSuffixes[] = {0x40, 0x49, 0x52, 0x5B};
+constexpr ReturnForm kOrvoNReturns[] = {
+    {1, {kRet}},
+    {2, {kEd, kReti}, true},
+    {2, {kEd, kRetn}, true},
+    {2, {kOrvoNSuffixes[0], kRet}},
+    {2, {kOrvoNSuffixes[1], kRet}},
+    {2, {kOrvoNSuffixes[2], kRet}},
+    {2, {kOrvoNSuffixes[3], kRet}},
+    {3, {kOrvoNSuffixes[0], kEd, kReti}, true},
+    {3, {kOrvoNSuffixes[1], kEd, kReti}, true},
+    {3, {kOrvoNSuffixes[2], kEd, kReti}, true},
+    {3, {kOrvoNSuffixes[3], kEd, kReti}, true},
+    {3, {kOrvoNSuffixes[0], kEd, kRetn}, true},
+    {3, {kOrvoNSuffixes[1], kEd, kRetn}, true},
+    {3, {kOrvoNSuffixes[2], kEd, kRetn}, true},
+    {3, {kOrvoNSuffixes[3], kEd, kRetn}, true},
+    {0},
+};
+constexpr ReturnForm kVelkReturns[] = {
+    {1, {0xAF}},
+    {1, {0xBF}, true},
+    {0},
+};
+constexpr ReturnForm kDalenAReturns[] = {
+    {1, {0x0065}},
+    {0},
+};
+
 // A column a row leaves out keeps the field's own value: the family has no such behaviour.
 const FamilyRow kRows[] = {
     {.emulatorType = emu::kVelk,
@@ -74,7 +113,8 @@ const FamilyRow kRows[] = {
      .charGenerator = true,
      .serialNumberInBytes = true,
      .startsAtResetAddress = true,
-     .refusals = kVelkRefusals},
+     .refusals = kVelkRefusals,
+     .returns = kVelkReturns},
     {.emulatorType = emu::kDalenA,
      .watch = kDalenAWatch,
      .externalBank = ExternalBank::DspBank,
@@ -82,7 +122,8 @@ const FamilyRow kRows[] = {
      .vectorBelowRomEnd = true,
      .codeMemoryClass = CodeMemoryClass::ByProgramLength,
      .wideOtpCodes = true,
-     .startAddressAtVector = true},
+     .startAddressAtVector = true,
+     .returns = kDalenAReturns},
     // No debug rules of its own: only its code memory is classed as DalenA's.
     {.emulatorType = emu::kDalenAKin,
      .watch = kBigEndianWatch,
@@ -100,7 +141,8 @@ const FamilyRow kRows[] = {
      .expression = kVelkExpressions,
      .firmwareVersionFloor = true,
      .startsAtResetAddress = true,
-     .refusals = kVelkRefusals},
+     .refusals = kVelkRefusals,
+     .returns = kVelkReturns},
     {.emulatorType = emu::kOrvoB,
      .externalBank = ExternalBank::ExpandedRange,
      .stack = {2, 2, 2, 0xFFFFFFFF},
@@ -108,7 +150,8 @@ const FamilyRow kRows[] = {
      .skippedSection = ".ovlhf",
      .expression = kOrvoBExpressions,
      .codeMemoryClass = CodeMemoryClass::Long,
-     .startupWriter = StartupWriter::OrvoB},
+     .startupWriter = StartupWriter::OrvoB,
+     .returns = kOrvoReturns},
     // The code views show one more digit than the program memory's size needs.
     {.emulatorType = emu::kXtensa,
      .watch = kBigEndianWatch,
@@ -120,7 +163,8 @@ const FamilyRow kRows[] = {
      .stack = {4, 4, 4, 0xFFFFFFFF},
      .expression = kPeripheralExpressions,
      .codeMemoryClass = CodeMemoryClass::Long,
-     .startupWriter = StartupWriter::OrvoD},
+     .startupWriter = StartupWriter::OrvoD,
+     .returns = kOrvoReturns},
     // A frame's saved frame pointer and return address are as wide as the mode's addresses: two
     // bytes with ADL mode off, three in ADL mode.
     {.emulatorType = emu::kOrvoN,
@@ -131,7 +175,8 @@ const FamilyRow kRows[] = {
      .addressModeBeforeRun = true,
      .vectorFromStartupPc = true,
      .codeMemoryClass = CodeMemoryClass::Long,
-     .startupWriter = StartupWriter::OrvoN},
+     .startupWriter = StartupWriter::OrvoN,
+     .returns = kOrvoNReturns},
 };
 // A type without a row of its own: no rules at all.
 const FamilyRow kNoRules{.watch = kBigEndianWatch};
@@ -144,6 +189,15 @@ const RefusalReason* RefusalReasonOf(const FamilyRow& row, int code) {
     for (const RefusalReason* r = row.refusals; r && r->code != 0; ++r)
         if (r->code == code) return r;
     return nullptr;
+}
+
+const ReturnForm* ReturnFormEnding(const FamilyRow& row, const uint16_t* code, int count) {
+    const ReturnForm* found = nullptr;
+    for (const ReturnForm* f = row.returns; f && f->length != 0; ++f) {
+        if (f->length > count || (found && found->length >= f->length)) continue;
+        if (std::equal(f->units.begin(), f->units.begin() + f->length, code + (count - f->length))) found = f;
+    }
+    return found;
 }
 
 const FamilyRow& FamilyRowOf(int emulatorType) {

@@ -112,6 +112,15 @@ struct RefusalReason {
     bool interrupt = false;  // the stop is an interrupt not taken, not an instruction refused
 };
 
+// A return instruction of a family: its code units, and whether it ends an interrupt routine (it
+// goes back to an interrupted program, not to a caller). A list ends with a form of length 0.
+inline constexpr int kReturnUnitsMax = 3;
+struct ReturnForm {
+    int length = 0;
+    std::array<uint16_t, kReturnUnitsMax> units{};
+    bool interrupt = false;
+};
+
 struct FamilyRow {
     int emulatorType = 0;
     WatchBytes watch{};
@@ -170,10 +179,17 @@ struct FamilyRow {
     // The target's reasons for an instruction it refuses, by its error code; null when it gives
     // none.
     const RefusalReason* refusals = nullptr;
+    // The instructions a function returns by; null when the family's return is one unit that
+    // returns to a caller.
+    const ReturnForm* returns = nullptr;
 };
 
 // The reason of a refusal's code in the row's list; null when the list lacks it.
 const RefusalReason* RefusalReasonOf(const FamilyRow& row, int code);
+
+// The return that ends a function whose code ends with the `count` units at `code` (the last one
+// last): the longest of the row's forms that matches there; null when none does.
+const ReturnForm* ReturnFormEnding(const FamilyRow& row, const uint16_t* code, int count);
 
 // The row of an emulator type; a row without rules for a type that has none.
 const FamilyRow& FamilyRowOf(int emulatorType);

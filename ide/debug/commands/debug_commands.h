@@ -395,6 +395,14 @@ private:
     void StepOutOfAssembly(uint32_t pc);
     void StepOutOfFunction(uint32_t pc, const StepScope& scope);
     bool RunToFunctionEnd(uint32_t endLine, int64_t base0);
+    // The return instruction that ends a function: where it starts and whether it ends an
+    // interrupt routine.
+    struct FunctionReturn {
+        uint32_t at = 0;
+        bool interrupt = false;
+    };
+    FunctionReturn ReturnOfFunction(uint32_t start, uint32_t end);
+    bool LeaveByReturn(uint32_t pc, const FunctionReturn& back);
     uint32_t StepToLine(const StepScope& scope);
     void EndStepOutQuietly();
     // Run control's shared pieces.
@@ -451,6 +459,8 @@ private:
     SessionTransfers& Transfers();
     // Sends 55 and pumps, the user's input taken, until the watch thread has reported the stop.
     void RunAndWaitForStop();
+    // Sends 140 (a run out of the routine the target stands in) and waits as RunAndWaitForStop.
+    void RunOutAndWait();
     // After a wait of a command under way: throws when the session is gone or the user broke
     // the command off (Stop Running), so that the command ends there.
     void EndWaitOn(TargetSession::Wait wait);

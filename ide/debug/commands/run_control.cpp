@@ -197,6 +197,11 @@ void NrDebugCommands::RunAndWaitForStop() {
     EndWaitOn(session_.RunAndWaitForStop([this] { SendCommand(code::kGo, kDefaultTimeoutMs); }));
 }
 
+// The target runs until a return takes its stack above where it stands (or anything else stops it).
+void NrDebugCommands::RunOutAndWait() {
+    EndWaitOn(session_.RunAndWaitForStop([this] { SendCommand(code::kGoOut, kDefaultTimeoutMs); }));
+}
+
 void NrDebugCommands::EndWaitOn(TargetSession::Wait wait) {
     if (wait == TargetSession::Wait::kGone) throw StepAbandoned{};
     if (wait == TargetSession::Wait::kBroken || session_.IsCommandBroken()) throw StepBrokenOff{};
@@ -766,7 +771,7 @@ void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
     });
     if (stackKnown) {
         session_.StepBegan(true);
-        EndWaitOn(session_.RunAndWaitForStop([this] { SendCommand(code::kGoOut, kDefaultTimeoutMs); }));
+        RunOutAndWait();
         EndStepOutQuietly();
     } else {
         SendCommand(code::kStep, kDefaultTimeoutMs);
@@ -776,9 +781,10 @@ void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
     if (removed) SetTargetBreakpoint(pc);
 }
 
-// A C function: a run to its last line (in the frame the step began in), then to its last
-// instruction and on to the caller's line. Its stop is shown once, where the step ended: the
-// watch thread's reports of the runs and steps before it are taken in quietly.
+// A C function: a run to its last line (in the frame the step began in), then out through its
+// return, whatever that instruction is, and on to the caller's next line; out of an interrupt
+// routine the step ends where the interrupted program goes on. Its stop is shown once, where the
+// step ended: the watch thread's reports of the runs and steps before it are taken in quietly.
 void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
     session_.StepBegan(true);
     if (debugger_->IsInPrologue(pc)) pc = StepToLine(scope);
@@ -791,11 +797,52 @@ void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
     faces_.menus->UpdateDebugToolbars();
     EnterDebugMode();
     if (pc != endLine && RunToFunctionEnd(endLine, base0)) return;
-    const uint32_t last = end - 1;
-    RunTo(last);
-    uint32_t now = ReadPC();
-    if (now == last && scope.hasLines) now = StepToLine(scope);
+    const FunctionReturn back = ReturnOfFunction(start, end);
+    if (LeaveByReturn(ReadPC(), back) && !back.interrupt && scope.hasLines && !HasLineAt(ReadPC())) StepToLine(scope);
     EndStepOutQuietly();
+}
+
+// The family's return form that ends the function's code; without one, its last unit.
+NrDebugCommands::FunctionReturn NrDebugCommands::ReturnOfFunction(uint32_t start, uint32_t end) {
+    FunctionReturn back{end - 1, false};
+    uint16_t units[kCodeUnitsMax] = {};
+    const uint32_t count = std::min<uint32_t>(end - start, kReturnUnitsMax);
+    if (count == 0 || !ReadTargetMemory(units, end - count, count, code::kReadCode)) return back;
+    if (const ReturnForm* form = ReturnFormEnding(FamilyRowOf(GetEmulatorType()), units, static_cast<int>(count)))
+        back = {end - static_cast<uint32_t>(form->length), form->interrupt};
+    return back;
+}
+
+// From `pc` on the function's last line, out through its return `back`: where the target runs out
+// of a routine by itself (its stack is read), until a return takes the stack above where it
+// stands, interrupts served on the way; otherwise to the return instruction and one instruction
+// on. False when the run stopped elsewhere first (a breakpoint), which is then where the step ends.
+bool NrDebugCommands::LeaveByReturn(uint32_t pc, const FunctionReturn& back) {
+    std::vector<uint32_t> stack;
+    const bool runsOut = debugger_->ReturnCandidates(stack);
+    if (!runsOut && pc != back.at) {
+        RunTo(back.at);
+        pc = ReadPC();
+        if (pc != back.at) return false;
+    }
+    // A breakpoint where the target stands would stop it there at once.
+    const bool removed = breakpoints_.HasBreakpointAt(pc);
+    if (removed) RemoveTargetBreakpoint(pc);
+    PutBack putBack(session_, [&] {
+        if (removed) SetTargetBreakpoint(pc);
+    });
+    if (runsOut) {
+        RunOutAndWait();
+    } else {
+        ++stepRounds_;
+        LetInputIn();
+        SendCommand(code::kStepInto, kDefaultTimeoutMs);
+    }
+    putBack.Dismiss();
+    if (removed) SetTargetBreakpoint(pc);
+    const uint32_t now = ReadPC();
+    if (now == kNoPc) throw StepEnded{};
+    return !runsOut || !breakpoints_.HasBreakpointAt(now);
 }
 
 // Runs until the function's last line is reached in the frame `base0` (or anywhere else); true

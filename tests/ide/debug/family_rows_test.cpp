@@ -289,3 +289,50 @@ TEST(FamilyRows, StartAddressAtVectorPerType) {
 }
 
 }  // namespace
+
+// The return that ends a function's code, by the family's forms: its length (the units before the
+// end where it starts) and whether it leaves an interrupt routine; 0 where no form ends the code.
+// A two-byte return is found at its first byte, not taken for a one-byte one ending there; a byte
+// that only ends a return (4Dh alone) is none.
+TEST(FamilyRows, ReturnThatEndsAFunction) {
+    struct Case {
+        const char* name;
+        int type;
+        std::vector<uint16_t> code;  // the function's last units
+        int length;
+        bool interrupt;
+    };
+    const Case cases[] = {
+        {"OrvoB ret after an epilogue", nwb::emu::kOrvoB, {0xF9, 0xDD, 0xE1, 0xC9}, 1, false},
+        {"OrvoB lone ret", nwb::emu::kOrvoB, {0xC9}, 1, false},
+        {"OrvoB ei, reti", nwb::emu::kOrvoB, {0xE1, 0xFB, 0xED, 0x4D}, 2, true},
+        {"OrvoB retn", nwb::emu::kOrvoB, {0x00, 0xED, 0x45}, 2, true},
+        {"OrvoB ld c,l is no return", nwb::emu::kOrvoB, {0x00, 0x4D}, 0, false},
+        {"OrvoB a suffix is not its own", nwb::emu::kOrvoB, {0x5B, 0xED, 0x4D}, 2, true},
+        {"peripheral reti", nwb::emu::kPeripheral, {0xED, 0x4D}, 2, true},
+        {"OrvoN ret", nwb::emu::kOrvoN, {0xE1, 0xC9}, 1, false},
+        {"OrvoN reti", nwb::emu::kOrvoN, {0xFB, 0xED, 0x4D}, 2, true},
+        {"OrvoN ret.l", nwb::emu::kOrvoN, {0x00, 0x49, 0xC9}, 2, false},
+        {"OrvoN reti.l", nwb::emu::kOrvoN, {0xFB, 0x5B, 0xED, 0x4D}, 3, true},
+        {"OrvoN retn.s", nwb::emu::kOrvoN, {0x40, 0xED, 0x45}, 3, true},
+        {"OrvoN reti at the function's start", nwb::emu::kOrvoN, {0xED, 0x4D}, 2, true},
+        {"Velk ret", nwb::emu::kVelk, {0x50, 0xFF, 0xAF}, 1, false},
+        {"Velk iret", nwb::emu::kVelk, {0x50, 0xFF, 0xBF}, 1, true},
+        {"Velk no return", nwb::emu::kVelk, {0xAF, 0xFF}, 0, false},
+        {"VelkPlus iret", nwb::emu::kVelkPlus, {0xBF}, 1, true},
+        {"DalenA ret", nwb::emu::kDalenA, {0x1234, 0x0065}, 1, false},
+        {"Xtensa has no forms", nwb::emu::kXtensa, {0xC9}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const nwb::ReturnForm* form =
+            nwb::ReturnFormEnding(nwb::FamilyRowOf(c.type), c.code.data(), static_cast<int>(c.code.size()));
+        if (c.length == 0) {
+            EXPECT_EQ(form, nullptr);
+            continue;
+        }
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->length, c.length);
+        EXPECT_EQ(form->interrupt, c.interrupt);
+    }
+}

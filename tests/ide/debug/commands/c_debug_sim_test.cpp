@@ -59,23 +59,7 @@ protected:
     // A step command; one that takes more than kStepRoundsMax rounds is stopped as the user would
     // stop it. Answers the line it ended on.
     int Step(unsigned command) {
-        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
-        bool watching = true, stopped = false;
-        std::function<void()> watch = [&] {
-            if (!watching) return;
-            if (!stopped && nwb::DebugCommandsTestAccess::StepRounds(group_) - before > kStepRoundsMax) {
-                stopped = true;
-                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
-            }
-            dispatcher_.Post(watch);
-        };
-        dispatcher_.Post(watch);
-        group_.Run(command);
-        watching = false;
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        dispatcher_.Pump(0);
-        EXPECT_FALSE(stopped) << "the step did not advance";
-        ForgetStops();
+        RunStepBounded(command, kStepRoundsMax);
         return LineOfPc();
     }
 };
@@ -723,9 +707,8 @@ std::string VelkCaseName(const testing::TestParamInfo<VelkCCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Dynamic, VelkCDebug, testing::ValuesIn(kVelkDynamicCases), VelkCaseName);
 INSTANTIATE_TEST_SUITE_P(Static, VelkCDebug, testing::ValuesIn(kVelkStaticCases), VelkCaseName);
 INSTANTIATE_TEST_SUITE_P(Dynamic, VelkCStepOut, testing::ValuesIn(kVelkDynamicCases), VelkCaseName);
-// A static frame's function ends in a lone return, which Step Out does not yet leave (the run
-// goes on to the start-up's end): enabled with that step's mending.
-INSTANTIATE_TEST_SUITE_P(DISABLED_Static, VelkCStepOut, testing::ValuesIn(kVelkStaticCases), VelkCaseName);
+// A static frame's function ends in a lone return: Step Out leaves it as it leaves an epilogue.
+INSTANTIATE_TEST_SUITE_P(Static, VelkCStepOut, testing::ValuesIn(kVelkStaticCases), VelkCaseName);
 
 }  // namespace
 }  // namespace cmdtest

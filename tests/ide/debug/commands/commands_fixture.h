@@ -587,6 +587,27 @@ protected:
         reportsSeen_ = group_.Session().StopReportCount();
     }
     unsigned reportsSeen_ = 0;
+    // Runs a step command; one that takes more than `roundsMax` of the run control's step rounds
+    // (not time) is stopped as the user would stop it, and fails the test.
+    void RunStepBounded(unsigned command, unsigned long roundsMax) {
+        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
+        bool watching = true, stopped = false;
+        std::function<void()> watch = [&] {
+            if (!watching) return;
+            if (!stopped && nwb::DebugCommandsTestAccess::StepRounds(group_) - before > roundsMax) {
+                stopped = true;
+                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+            }
+            dispatcher_.Post(watch);
+        };
+        dispatcher_.Post(watch);
+        group_.Run(command);
+        watching = false;
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        dispatcher_.Pump(0);
+        EXPECT_FALSE(stopped) << "the step did not advance";
+        ForgetStops();
+    }
     // Sets breakpoint marks as the editor would, then synchronises.
     void MarkLine(int line) { views_.marks[Source()].insert(line); }
     // The caret of the active editor on a line of prog.c.

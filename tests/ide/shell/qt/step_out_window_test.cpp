@@ -5,6 +5,9 @@
 // made by push and jump, through a pointer, through RST) and with the stack at the top of memory;
 // where no routine is current (the program's top, an empty stack, after Reset) it stays and says so
 // at once.
+// Out of C functions (line records of prog.c): by F12, out of an interrupt routine the OrvoB's timer
+// enters, ending in ei and reti, where the interrupted program goes on; out of one ending in a lone
+// ret, on its caller's next line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "debug_window_fixture.h"
+#include "ide/debug/commands/step_out_programs.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/views/register_access.h"
@@ -476,6 +480,60 @@ TEST_F(StepOutWindowTest, AStartUpTemplateProjectStepsOutOfARoutineAndOfMain) {
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
         ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
     }
+}
+
+// A C interrupt routine as a user debugs it: the OrvoB's timer plug-in enters it again and again,
+// and its last line ends in ei and the two-byte reti. Run to Cursor into it, then Step Out by its
+// key (F12): the step ends where the interrupted program goes on (behind main's HALT), shown on
+// that line of prog.c, not at the routine's next entry; then out of the function whose last line is
+// a lone ret, onto its caller's next line.
+TEST_F(StepOutWindowTest, F12OutOfACInterruptRoutineAndOfALoneRet) {
+    namespace prog = stepoutprog;
+    const std::string folder = rig.folder + "cisr/";
+    fs::create_directories(folder);
+    std::ofstream(folder + "crt.s") << prog::OrvoStartup(false);
+    std::ofstream(folder + "vec.s") << prog::kOrvoBVectors;
+    std::ofstream(folder + "prog.s") << prog::OrvoModule("3", prog::kOrvoBStart, "\thalt\n", "");
+    source = folder + "prog.c";
+    sourceText = prog::kSource;
+    std::ofstream(source) << sourceText;
+    ASSERT_NO_FATAL_FAILURE(
+        OpenAndBuildFiles(folder, {folder + "crt.s", folder + "vec.s", folder + "prog.s"}, "OrvoBTL", "OrvoB Simulator"));
+    ASSERT_TRUE(Docs().Open(source));
+    ASSERT_NE(View(), nullptr);
+    // A step that misses its stop ends at main's line after the wait.
+    CaretTo(prog::kMainAfter);
+    rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
+    ASSERT_TRUE(LineState(prog::kMainAfter) & nwb::kLineBreakpoint);
+    auto stepOutByKey = [&] {
+        Window().activateWindow();
+        View()->setFocus();
+        Window().Commands().UpdateAll();
+        QTest::keyClick(View(), Qt::Key_F12);
+    };
+
+    CaretTo(prog::kBareBody);
+    rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
+    ASSERT_TRUE(StoppedAt(prog::kBareBody)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    stepOutByKey();
+    ASSERT_TRUE(StoppedAt(prog::kMainAssign)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+
+    CaretTo(prog::kIsrBody);
+    rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
+    ASSERT_TRUE(StoppedAt(prog::kIsrBody)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+    const size_t before = DebugPane().size();
+    stepOutByKey();
+    char type = 0, cls = 0;
+    int resume = 0, section = 0, flags = 0;
+    std::string sectionName;
+    ASSERT_TRUE(Group().GetDebugger()->GetSymbolInfo("_resume", &type, &cls, &resume, &section, &sectionName, &flags));
+    ASSERT_TRUE(PumpUntil([&] {
+        return Halted() && Group().ReadPC() == static_cast<uint32_t>(resume) &&
+               (LineState(prog::kMainWait) & nwb::kLineCurrentStatement);
+    })) << DebugPane().substr(before) << " PC " << std::hex << Group().ReadPC();
+    EXPECT_NE(DebugPane().find("Step.", before), std::string::npos) << DebugPane().substr(before);
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    ASSERT_NO_FATAL_FAILURE(EndSession(AfterSession::CloseProject));
 }
 
 }  // namespace

@@ -1,0 +1,160 @@
+// Step Out of a C function on the simulators, whatever instruction ends it: a frame's epilogue and
+// its ret, a lone ret (a function without a frame), and an interrupt routine whose last line ends
+// in reti (two bytes, after ei) on the OrvoB and the OrvoN, in iret alone on the Velk and the
+// VelkPlus, entered once and again and again. Out of a call the step ends on the caller's next
+// line; out of an interrupt routine exactly where the interrupted program goes on. The OrvoB's
+// interrupts come from its timer plug-in, the Velk's from a request the program raises; the OrvoN
+// simulator takes none, so its program enters the routine as an interrupt does (its return address
+// pushed, a jump). A breakpoint on a later line of main ends a step that missed its stop there.
+#include "commands_fixture.h"
+#include "step_out_programs.h"
+
+namespace cmdtest {
+namespace {
+
+using namespace stepoutprog;
+
+enum class Dialect { OrvoB, OrvoN, Velk };
+
+constexpr unsigned long kStepRoundsMax = 2000;
+
+struct Chip {
+    SimFamily family;
+    Dialect dialect;
+    bool adl = false;
+    const char* stack = "";  // the Velk start-up's stack set-up
+};
+
+// Where a Step Out starts and where it must end.
+enum class Form { Epilogue, LoneRet, InterruptOnce, InterruptRepeated };
+struct Case {
+    Chip chip;
+    Form form;
+};
+const char* FormName(Form f);
+void PrintTo(const Case& c, std::ostream* out) { *out << c.chip.family.name << " " << FormName(c.form); }
+
+class StepOutOnSimulator : public CommandsTest, public testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override {
+        const Chip& c = GetParam().chip;
+        const bool once = GetParam().form == Form::InterruptOnce;
+        const std::string n = once ? "1" : "3";
+        OpenProject(c.family);
+        std::ofstream(dir_ + "prog.c") << kSource;
+        const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
+        std::string inputs = "crt.o prog.o";
+        if (c.dialect == Dialect::Velk) {
+            std::ofstream(dir_ + "crt.s") << "\t.global start\n\t.extern _main\n\t.vector reset = start\n\t.text\nstart:\n"
+                                             "\tsrp\t#0C0h\n\t"
+                                          << c.stack
+                                          << "\n\tclr\tr14\n\tclr\tr15\n\tcall\t_main\ndone:\tjr\tdone\n"
+                                             "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
+            std::ofstream(dir_ + "prog.s") << VelkModule(n);
+            std::ofstream(dir_ + "v.lnk") << "assign .worksec RFILE\nlocate .worksec %C0\nassign rdata RFILE\nlocate rdata %20\n";
+            inputs += " v.lnk";
+        } else {
+            const std::string assume = c.adl ? "\t.assume\tADL=1\n" : "";
+            std::ofstream(dir_ + "crt.s") << OrvoStartup(c.adl);
+            const bool orvoB = c.dialect == Dialect::OrvoB;
+            std::ofstream(dir_ + "prog.s") << assume
+                                           << OrvoModule(n, orvoB ? kOrvoBStart : "\tnop\n",
+                                                         orvoB ? "\thalt\n" : kOrvoNEntry,
+                                                         orvoB && once ? kOrvoBTimerOff : "");
+            if (orvoB) {
+                std::ofstream(dir_ + "vec.s") << kOrvoBVectors;
+                ASSERT_EQ(Run(qasm + " -o vec.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+                inputs += " vec.o";
+            }
+        }
+        ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        std::string source = Source();
+        project_.AddSourceFile(source);
+        frame_.SetOrvoNMemorySettings(0, 0, c.adl ? 1 : 0);
+    }
+
+    uint32_t CodeAddress(const char* name) {
+        char type = 0, cls = 0;
+        int value = 0, section = 0, flags = 0;
+        std::string sectionName;
+        EXPECT_TRUE(group_.GetDebugger()->GetSymbolInfo(name, &type, &cls, &value, &section, &sectionName, &flags))
+            << name;
+        return static_cast<uint32_t>(value);
+    }
+
+    // A session from the reset, run to `line` by a breakpoint there, which stays when `keep`; the
+    // breakpoint after main's wait stays, so that a step that misses its stop ends there.
+    void ResetAndRunTo(int line, bool keep = false) {
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+        views_.marks[Source()] = {line, kMainAfter};
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(LineOfPc(), line);
+        if (!keep) views_.marks[Source()].erase(line);
+        group_.SyncBreakpoints(0);
+        ForgetStops();
+    }
+
+    // Step Out by the command; these programs' steps take a few dozen rounds.
+    void StepOut() { RunStepBounded(nwb::res::ID_DEBUG_STEP_OUT, kStepRoundsMax); }
+};
+
+TEST_P(StepOutOnSimulator, EndsWhereTheCallerOrTheInterruptedProgramGoesOn) {
+    const Form form = GetParam().form;
+    const bool interrupt = form == Form::InterruptOnce || form == Form::InterruptRepeated;
+    const int from = form == Form::Epilogue ? kFramedBody : form == Form::LoneRet ? kBareBody : kIsrBody;
+    // Interrupted again and again, the routine keeps its breakpoint: the step still ends before
+    // the next interrupt, not at that breakpoint.
+    ASSERT_NO_FATAL_FAILURE(ResetAndRunTo(from, form == Form::InterruptRepeated));
+    ASSERT_NO_FATAL_FAILURE(StepOut());
+    if (interrupt) {
+        EXPECT_EQ(group_.ReadPC(), CodeAddress("_resume")) << "line " << LineOfPc();
+        // Shown on the line it lies in.
+        EXPECT_EQ(build_.CurrentLine(), kMainWait);
+    } else {
+        EXPECT_EQ(LineOfPc(), form == Form::Epilogue ? kMainBare : kMainAssign);
+    }
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+const Chip kOrvoB{{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""}, Dialect::OrvoB};
+const Chip kOrvoNAdl{{"OrvoN_Adl", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
+                     Dialect::OrvoN,
+                     true};
+const Chip kOrvoNAdlOff{{"OrvoN_AdlOff", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
+                        Dialect::OrvoN};
+const Chip kVelk{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
+                 Dialect::Velk,
+                 false,
+                 "ld\tsph,#0\n\tld\tspl,#70h"};
+const Chip kVelkPlus{{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulator", nwb::kProcessorVelkPlus, "Velk+", ""},
+                     Dialect::Velk,
+                     false,
+                     "ld\tspl,#70h"};
+
+std::vector<Case> AllCases() {
+    std::vector<Case> cases;
+    for (const Chip& chip : {kOrvoB, kOrvoNAdl, kOrvoNAdlOff, kVelk, kVelkPlus})
+        for (Form form : {Form::Epilogue, Form::LoneRet, Form::InterruptOnce, Form::InterruptRepeated})
+            cases.push_back({chip, form});
+    return cases;
+}
+
+const char* FormName(Form f) {
+    static const char* const kNames[] = {"Epilogue", "LoneRet", "InterruptOnce", "InterruptRepeated"};
+    return kNames[static_cast<int>(f)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Chips, StepOutOnSimulator, testing::ValuesIn(AllCases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.chip.family.name) + "_" +
+                                    FormName(info.param.form);
+                         });
+
+}  // namespace
+}  // namespace cmdtest
