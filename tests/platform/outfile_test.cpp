@@ -1268,6 +1268,34 @@ TEST_F(OutputFileTest, AKeptCopyWhoseFileStandsIsTakenByNoOtherFileOfTheSameText
     }
 }
 
+// The folder of the file a kept copy was made for renamed, and the file rewritten in place since
+// with text edited (no longer the write's): it keeps its device and number, so it still holds
+// the write, and another file of its name below the renamed folder, holding the very text the
+// write left, is not tied to the copy, alone or beside it.
+TEST_F(OutputFileTest, AKeptCopyWhoseFileMovedAndWasEditedIsTakenByNoOtherFileOfTheSameText) {
+    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
+    const std::string kOld = std::string(3000, 'o') + "\n";
+    const std::string kNew = std::string(6000, 'n') + "\n";
+    std::filesystem::create_directories("mv/fw/src");
+    std::filesystem::create_directories("mv/fw/lib");
+    touch("mv/fw/src/a.asm", kOld);
+    touch("mv/fw/src/kept.nvold", kOld);
+    ASSERT_FALSE(platform::writeKeptCopyRecord("mv/fw/src/kept.nvold", "mv/fw/src/a.asm", kNew).empty());
+    // Made while the record's file holds its number, so that it cannot take that number.
+    touch("mv/fw/lib/a.asm", kNew);
+    ASSERT_EQ(::rename("mv/fw", "mv/fv"), 0);
+    const std::string own = "mv/fv/src/a.asm", copy = "mv/fv/src/kept.nvold", other = "mv/fv/lib/a.asm";
+    std::ofstream(own, std::ios::binary | std::ios::trunc) << "EDITED\n";
+    const std::vector<platform::KeptCopyRecord> records = platform::readKeptCopyRecords();
+    const platform::KeptCopyRecord* r = platform::recordOfCopy(records, copy);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(platform::keptCopyTie(*r, own, copy), platform::KeptCopyTie::Identity);
+    EXPECT_EQ(platform::keptCopyTie(*r, other, copy), platform::KeptCopyTie::None);
+    EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other}, copy), std::nullopt);
+    EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other, own}, copy), std::optional<std::size_t>(1));
+    ::unlink(r->record.c_str());
+}
+
 // A project's open over two files of a kept copy's name: the copy's own file
 // in its folder renamed (its device and number the record's), listed after a
 // copy of it made once the save was killed (holding the same cut text). The

@@ -279,6 +279,9 @@ void linkAndCheck(const Chip& chip, const Program& p, const Apart& apart = {}, b
             if (!at[i].present || !at[j].present || a.space != b.space || !at[i].size || !at[j].size) continue;
             const std::string names = sectionName(chip, a) + " and " + sectionName(chip, b);
             const bool share = at[i].first <= at[j].last && at[j].first <= at[i].last;
+            // A frame the commands placed has left its group: no other frame lies on its units.
+            if (share && (static_cast<int>(i) == apart.function || static_cast<int>(j) == apart.function))
+                ADD_FAILURE() << names << " share the units the commands gave one of them\n" << map;
             // Units are shared only by frames of one depth, never on one call path.
             if (share) {
                 EXPECT_TRUE(depth[i] && depth[i] == depth[j]) << names << " share units\n" << map;

@@ -374,15 +374,10 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
     connected.insert(connected.begin() + 3, id::ID_DEBUG_GO);
     EXPECT_EQ(EnabledDebugCommands(), connected) << "connected";
 
-    // A breakpoint far enough into the program that it runs a while first.
+    // Each state is read where nothing but the user's next command can end it: stopped at a
+    // breakpoint, then running in the start-up's end loop, which only Stop Running leaves.
     editor.marks[Source()].insert(cmdtest::kAfterAssignLine);
-    EXPECT_TRUE(rig.frame->OnCommand(id::ID_DEBUG_GO_F5));
-    const V running = {id::ID_DISCONNECT, id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING,
-                       id::ID_EDIT_BREAKPOINTS, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
-    if (!Group().Session().IsHalted()) {
-        EXPECT_EQ(EnabledDebugCommands(), running) << "running";
-    }
-    ASSERT_TRUE(RunUntil(0, [&] { return Group().Session().IsHalted() && editor.CurrentLine() == cmdtest::kAfterAssignLine; }));
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO_F5, [&] { return Group().Session().IsHalted() && editor.CurrentLine() == cmdtest::kAfterAssignLine; }));
     const V stopped = {id::ID_DISCONNECT,    id::ID_TOGGLE_CONNECTION,     id::ID_DEBUG_GO_F5,          id::ID_DEBUG_GO,
                        id::ID_DEBUG_STEP_INTO,      id::ID_DEBUG_STEP_OVER,             id::ID_DEBUG_STEP_OUT,       id::ID_DEBUG_RUN_TO_CURSOR,
                        id::ID_DEBUG_STOP_DEBUGGING, id::ID_DEBUG_RESET,                id::ID_DEBUG_JUMP_TO_CURSOR,  id::ID_DEBUG_UPDATE_VALUES,
@@ -390,6 +385,13 @@ TEST_F(FrameDebugTest, DebugCommandsFollowTheSessionState) {
                        id::ID_DEBUG_DOWNLOAD,      id::ID_DEBUG_RESET_GO,              id::ID_DEBUG_SHOW_NEXT_STATEMENT, id::ID_VIEW_WATCH,
                        id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
     EXPECT_EQ(EnabledDebugCommands(), stopped) << "stopped";
+
+    // On past the breakpoint's line, which the program does not pass again.
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_GO, [&] { return !Group().Session().IsHalted(); }));
+    const V running = {id::ID_DISCONNECT, id::ID_TOGGLE_CONNECTION, id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING,
+                       id::ID_EDIT_BREAKPOINTS, id::ID_VIEW_WATCH, id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_REGISTERS};
+    EXPECT_EQ(EnabledDebugCommands(), running) << "running";
+    ASSERT_TRUE(RunUntil(id::ID_DEBUG_STOP_RUNNING, [&] { return Group().Session().IsHalted(); }));
     ASSERT_TRUE(RunUntil(nwb::res::ID_DISCONNECT, [&] { return !rig.frame->IsConnected(); }));
 }
 

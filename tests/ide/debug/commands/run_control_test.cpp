@@ -103,6 +103,38 @@ TEST_F(RunControl, StepIntoLeavesMainThroughCodeWithoutLines) {
     EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), kAfterFirstLine);
 }
 
+// A target that takes Step Into at a C call and leaves the PC on the call: the step ends there,
+// says why, and sends the target nothing more.
+TEST_F(RunControl, StepIntoACallTheTargetDoesNotRunEndsAndSaysWhy) {
+    // A session on the simulator reads the program's lines; the step then goes to a scripted
+    // target standing on the call.
+    StopInMain();
+    const uint32_t call = LineAddress(kCallWorkLine);
+    const uint32_t work = LineAddress(kWorkFirstLine);
+    targetconn::NrCommonComm* simulator = group_.GetComm();
+    // The line begins with the call; its bytes as the target holds them.
+    ScriptedComm still;
+    still.pc = call;
+    still.memory.address = call;
+    const uint16_t callBytes[] = {0xCD, static_cast<uint16_t>(work & 0xFF), static_cast<uint16_t>((work >> 8) & 0xFF)};
+    std::copy(std::begin(callBytes), std::end(callBytes), still.memory.data);
+    still.memory.count = 3;
+    group_.SetConnection(&still);
+    nwb::DebugCommandsTestAccess::State halted;
+    halted.connected = halted.session = halted.debugMode = halted.halted = true;
+    nwb::DebugCommandsTestAccess::Set(group_, halted);
+    views_.log.clear();
+    group_.Run(nwb::res::ID_DEBUG_STEP_INTO);
+    dispatcher_.Pump(0);
+    EXPECT_EQ(still.pc, call);
+    EXPECT_NE(views_.log.find(nwb::res::LoadString(nwb::res::IDS_STEP_INTO_CALL_NOT_RUN)), std::string::npos) << views_.log;
+    EXPECT_FALSE(group_.Session().IsStepInProgress());
+    EXPECT_TRUE(group_.Session().IsHalted());
+    EXPECT_LE(still.Count(targetconn::code::kStepInto), 2);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+    group_.SetConnection(simulator);
+}
+
 TEST_F(RunControl, JumpToCursorMovesThePcWithoutRunning) {
     StopInMain();
     ASSERT_EQ(Step(nwb::res::ID_DEBUG_STEP_OVER), kCallWorkLine);
