@@ -4,14 +4,19 @@
 # memory, instrumented globals, the leak scan at exit).
 #
 #   nv_discover_test_suites(<target> [TEST_PREFIX p] [DISCOVERY_TIMEOUT s]
-#                           [WORKING_DIRECTORY dir] [PROPERTIES k v ...])
+#                           [WORKING_DIRECTORY dir] [SPLIT_SUITES suite ...]
+#                           [PROPERTIES k v ...])
+#
+# A suite named in SPLIT_SUITES (a long generated table, one case a row) gets a
+# test per case instead, so that its rows spread over the parallel jobs and no
+# one test holds the run to the end or past the time-out.
 #
 # After each link the program lists its tests and the list of suites becomes
 # the folder's test file, so a test added to a suite needs no reconfigure.
 set(NV_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/NvTestSuitesAdd.cmake)
 
 function(nv_discover_test_suites target)
-  cmake_parse_arguments(arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT;WORKING_DIRECTORY" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(arg "" "TEST_PREFIX;DISCOVERY_TIMEOUT;WORKING_DIRECTORY" "PROPERTIES;SPLIT_SUITES" ${ARGN})
   if(NOT arg_DISCOVERY_TIMEOUT)
     set(arg_DISCOVERY_TIMEOUT 60)
   endif()
@@ -29,6 +34,7 @@ function(nv_discover_test_suites target)
     "set(NV_PREFIX [==[${arg_TEST_PREFIX}]==])\n"
     "set(NV_WORKDIR [==[${arg_WORKING_DIRECTORY}]==])\n"
     "set(NV_TIMEOUT ${arg_DISCOVERY_TIMEOUT})\n"
+    "set(NV_SPLIT [==[${arg_SPLIT_SUITES}]==])\n"
     "set(NV_PROPS [===[${props}]===])\n")
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake)
   add_custom_command(TARGET ${target} POST_BUILD

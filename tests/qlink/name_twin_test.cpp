@@ -410,30 +410,39 @@ std::set<std::string> runRow(const Chip& m, Role role, int mode, Route route) {
 // the role, so that each case meets every role on some chips and every chip
 // in some roles (a run of every case on every row is four times as long and
 // finds nothing the turn does not).
-TEST(NameTwins, EveryKindOfNameInEveryRoleBuildsAsItsTwinOrIsRefusedAtItsLine) {
-    int p = 0;
-    for (const chipnames::Processor& proc : chipnames::kProcessors) {
-        Chip m = chip(proc.like);
-        m.processor = proc.name;
-        if (proc.code) m.code = proc.code;
-        int r = 0;
-        for (Role role : kRoles) {
-            const int mode = (p + r++) % chipnames::kCases;
-            std::set<std::string> first;
-            bool firstRoute = true;
-            for (Route route : {Route::Link, Route::AbsoluteAssembly}) {
-                if (route == Route::AbsoluteAssembly && (role == Role::PublicAndExternal || !m.absoluteOutput)) continue;
-                const std::set<std::string> refused = runRow(m, role, mode, route);
-                if (!firstRoute) {
-                    EXPECT_EQ(refused, first) << proc.name << ", " << nameOf(role) << ": the routes refuse other names";
-                }
-                first = refused;
-                firstRoute = false;
+class NameTwinsOfName : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(NameTwinsOfName, EveryKindOfNameInEveryRoleBuildsAsItsTwinOrIsRefusedAtItsLine) {
+    const std::size_t p = GetParam();
+    const chipnames::Processor& proc = chipnames::kProcessors[p];
+    Chip m = chip(proc.like);
+    m.processor = proc.name;
+    if (proc.code) m.code = proc.code;
+    std::size_t r = 0;
+    for (Role role : kRoles) {
+        const int mode = static_cast<int>((p + r++) % chipnames::kCases);
+        std::set<std::string> first;
+        bool firstRoute = true;
+        for (Route route : {Route::Link, Route::AbsoluteAssembly}) {
+            if (route == Route::AbsoluteAssembly && (role == Role::PublicAndExternal || !m.absoluteOutput)) continue;
+            const std::set<std::string> refused = runRow(m, role, mode, route);
+            if (!firstRoute) {
+                EXPECT_EQ(refused, first) << proc.name << ", " << nameOf(role) << ": the routes refuse other names";
             }
+            first = refused;
+            firstRoute = false;
         }
-        ++p;
     }
 }
+
+// One case a -p name, named by it ("Velk+" as "VelkPlus"), so that the names spread over the
+// parallel jobs.
+INSTANTIATE_TEST_SUITE_P(EveryProcessor, NameTwinsOfName, ::testing::Range<std::size_t>(0, std::size(chipnames::kProcessors)),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                             std::string name = chipnames::kProcessors[info.param].name;
+                             if (const std::size_t plus = name.find('+'); plus != std::string::npos) name.replace(plus, 1, "Plus");
+                             return name;
+                         });
 
 // The header of a macro named like a directive the scanners act on, in its
 // letter cases, is the one line said (with the definition's body captured
