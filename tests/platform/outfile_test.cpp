@@ -1217,9 +1217,11 @@ TEST_F(OutputFileTest, AKeptCopyIsTiedToNoFileButItsOwn) {
 
 // The file a kept copy was made for still stands at its path, rewritten in
 // place since on its own device (holding the write's new text, or text edited
-// since), or replaced there by another file: the copy is that file's, and
-// another file of its name elsewhere holding the very text the write left is
-// not tied to it, alone or beside it.
+// since), or replaced there by another file, or stands in its folder renamed,
+// rewritten in place with text edited since (its device and number still the
+// record's): the copy is that file's, and another file of its name elsewhere
+// below the same folder, holding the very text the write left, is not tied to
+// it, alone or beside it.
 TEST_F(OutputFileTest, AKeptCopyWhoseFileStandsIsTakenByNoOtherFileOfTheSameText) {
     const ScopedTempFolder temp(folder_.path().string() + "/tmp");
     const std::string kOld = std::string(3000, 'o') + "\n";
@@ -1229,18 +1231,20 @@ TEST_F(OutputFileTest, AKeptCopyWhoseFileStandsIsTakenByNoOtherFileOfTheSameText
         const char* dir;
         std::string now;  // what the record's file holds now
         bool sameNumber;  // rewritten in place: the file keeps its device and number
+        bool renamed = false;  // its folder renamed first
     };
     const Case cases[] = {
         {"rewritten in place with the new text", "w1", kNew, true},
         {"rewritten in place with text edited since", "w2", "EDITED\n", true},
         {"replaced at its path", "w3", kNew, false},
+        {"its folder renamed, rewritten in place with text edited since", "w4", "EDITED\n", true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string root = std::string(c.dir) + "/";
-        const std::string own = root + "fw/src/a.asm", copy = root + "fw/src/kept.nvold", other = root + "b/a.asm";
+        std::string own = root + "fw/src/a.asm", copy = root + "fw/src/kept.nvold", other = root + "fw/lib/a.asm";
         std::filesystem::create_directories(root + "fw/src");
-        std::filesystem::create_directories(root + "b");
+        std::filesystem::create_directories(root + "fw/lib");
         touch(own, kOld);
         touch(copy, kOld);
         struct stat before, after;
@@ -1248,6 +1252,10 @@ TEST_F(OutputFileTest, AKeptCopyWhoseFileStandsIsTakenByNoOtherFileOfTheSameText
         ASSERT_FALSE(platform::writeKeptCopyRecord(copy, own, kNew).empty());
         // Made while the record's file holds its number, so that it cannot take that number.
         touch(other, kNew);
+        if (c.renamed) {
+            ASSERT_EQ(::rename((root + "fw").c_str(), (root + "fv").c_str()), 0);
+            own = root + "fv/src/a.asm", copy = root + "fv/src/kept.nvold", other = root + "fv/lib/a.asm";
+        }
         if (c.sameNumber) {
             std::ofstream(own, std::ios::binary | std::ios::trunc) << c.now;
         } else {
@@ -1261,39 +1269,11 @@ TEST_F(OutputFileTest, AKeptCopyWhoseFileStandsIsTakenByNoOtherFileOfTheSameText
         const platform::KeptCopyRecord* r = platform::recordOfCopy(records, copy);
         ASSERT_NE(r, nullptr);
         EXPECT_EQ(platform::keptCopyTie(*r, other, copy), platform::KeptCopyTie::None);
-        EXPECT_EQ(platform::keptCopyTie(*r, own, copy), platform::KeptCopyTie::Path);
+        EXPECT_EQ(platform::keptCopyTie(*r, own, copy), c.renamed ? platform::KeptCopyTie::Identity : platform::KeptCopyTie::Path);
         EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other}, copy), std::nullopt);
         EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other, own}, copy), std::optional<std::size_t>(1));
         ::unlink(r->record.c_str());
     }
-}
-
-// The folder of the file a kept copy was made for renamed, and the file rewritten in place since
-// with text edited (no longer the write's): it keeps its device and number, so it still holds
-// the write, and another file of its name below the renamed folder, holding the very text the
-// write left, is not tied to the copy, alone or beside it.
-TEST_F(OutputFileTest, AKeptCopyWhoseFileMovedAndWasEditedIsTakenByNoOtherFileOfTheSameText) {
-    const ScopedTempFolder temp(folder_.path().string() + "/tmp");
-    const std::string kOld = std::string(3000, 'o') + "\n";
-    const std::string kNew = std::string(6000, 'n') + "\n";
-    std::filesystem::create_directories("mv/fw/src");
-    std::filesystem::create_directories("mv/fw/lib");
-    touch("mv/fw/src/a.asm", kOld);
-    touch("mv/fw/src/kept.nvold", kOld);
-    ASSERT_FALSE(platform::writeKeptCopyRecord("mv/fw/src/kept.nvold", "mv/fw/src/a.asm", kNew).empty());
-    // Made while the record's file holds its number, so that it cannot take that number.
-    touch("mv/fw/lib/a.asm", kNew);
-    ASSERT_EQ(::rename("mv/fw", "mv/fv"), 0);
-    const std::string own = "mv/fv/src/a.asm", copy = "mv/fv/src/kept.nvold", other = "mv/fv/lib/a.asm";
-    std::ofstream(own, std::ios::binary | std::ios::trunc) << "EDITED\n";
-    const std::vector<platform::KeptCopyRecord> records = platform::readKeptCopyRecords();
-    const platform::KeptCopyRecord* r = platform::recordOfCopy(records, copy);
-    ASSERT_NE(r, nullptr);
-    EXPECT_EQ(platform::keptCopyTie(*r, own, copy), platform::KeptCopyTie::Identity);
-    EXPECT_EQ(platform::keptCopyTie(*r, other, copy), platform::KeptCopyTie::None);
-    EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other}, copy), std::nullopt);
-    EXPECT_EQ(platform::keptCopyOwnerAmong(*r, {other, own}, copy), std::optional<std::size_t>(1));
-    ::unlink(r->record.c_str());
 }
 
 // A project's open over two files of a kept copy's name: the copy's own file
