@@ -365,6 +365,7 @@ void TargetSession::WatchTarget() {
         if (watchStop_) return;
         targetconn::NrCommonComm* comm = comm_;
         if (!comm || !StopPending()) continue;
+        // Marked before the stop is taken: ReportUnderWay relies on it.
         reporting_ = true;
         // The flags are taken, not read and cleared later: a stop raised while this one is
         // reported stays for the next round.
@@ -419,6 +420,14 @@ bool TargetSession::StopPending() const {
     return resetMoved_ || (comm && (comm->HasPcChanged() || comm->HasStoppedInBreakPoint()));
 }
 
+bool TargetSession::ReportUnderWay() const {
+    // The stop first, the report second: the watch thread marks its report before it takes the
+    // stop, so a stop taken between the two looks is seen as the report. Looked at the other way
+    // round, it was seen as neither, and a run's wait took that report for its own stop.
+    if (StopPending()) return true;
+    return reporting_;
+}
+
 // ---- the UI thread's waits ----
 
 void TargetSession::PumpWhileLinkWaits() {
@@ -447,7 +456,7 @@ void TargetSession::DrainStops() {
     // Ends when the watch thread has nothing left to report (or is gone), not after a time: a
     // report still under way would otherwise be taken for the next command's stop.
     NudgeWatch();
-    while (HasWatchThread() && (reporting_ || StopPending())) dispatcher_.Pump(kPumpSliceMs);
+    while (HasWatchThread() && ReportUnderWay()) dispatcher_.Pump(kPumpSliceMs);
 }
 
 TargetSession::Wait TargetSession::PumpUntil(const std::function<bool()>& done) {
@@ -460,7 +469,7 @@ TargetSession::Wait TargetSession::PumpUntil(const std::function<bool()>& done) 
         if (done()) return Wait::kDone;
         // A break while the target runs ends with the stop's report (above); between a step's
         // runs no report comes.
-        if (commandBroken_ && State() != TargetState::kRunning && !reporting_ && !StopPending()) return Wait::kBroken;
+        if (commandBroken_ && State() != TargetState::kRunning && !ReportUnderWay()) return Wait::kBroken;
         dispatcher_.PumpTakingInput(kPumpSliceMs);
     }
 }

@@ -224,6 +224,8 @@ private:
     void WatchTarget();
     // A stop the watch thread has still to take: the reset's PC change or a connection flag.
     bool StopPending() const;
+    // A stop still to be taken, or one being reported (UI thread).
+    bool ReportUnderWay() const;
     // Applies `next` of the current state (nullopt: refused, counted).
     bool Transition(const std::function<std::optional<TargetState>(TargetState)>& next);
     bool QuietReports() const;

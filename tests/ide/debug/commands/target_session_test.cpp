@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -41,16 +43,31 @@ public:
         for (; !answered() && rounds < 1000; ++rounds) PumpWhileWaiting();
         return rounds;
     }
+    // The next look at the PC-change flag from `thread` runs `look` before it reads the flag; each
+    // take of the flags runs `took` once they are taken. Both set before the watch thread starts.
+    void OnNextLookFrom(std::thread::id thread, std::function<void()> look) {
+        lookThread_ = thread;
+        look_ = std::move(look);
+        lookArmed_ = true;
+    }
+    void OnTake(std::function<void()> took) { took_ = std::move(took); }
     bool HasStoppedInBreakPoint() const override { return breakpoint_; }
-    bool HasPcChanged() const override { return pcChanged_; }
+    bool HasPcChanged() const override {
+        if (lookArmed_ && std::this_thread::get_id() == lookThread_ && lookArmed_.exchange(false)) look_();
+        return pcChanged_;
+    }
     void ClearStopFlags() override { breakpoint_ = pcChanged_ = stagedBreakpoint_ = stagedPcChanged_ = false; }
     targetconn::StopFlags TakeStopFlags() override {
         const bool atBreakpoint = breakpoint_.exchange(false) | stagedBreakpoint_.exchange(false);
         const bool pcChanged = pcChanged_.exchange(false) | stagedPcChanged_.exchange(false);
+        if (took_) took_();
         return {atBreakpoint, pcChanged};
     }
 
 private:
+    mutable std::atomic<bool> lookArmed_{false};
+    std::thread::id lookThread_;
+    std::function<void()> look_, took_;
     std::atomic<bool> breakpoint_{false}, pcChanged_{false};
     std::atomic<bool> stagedBreakpoint_{false}, stagedPcChanged_{false};
 };
@@ -215,6 +232,37 @@ TEST_F(TargetSessionTest, ARunWaitsForItsOwnStop) {
     EXPECT_EQ(listener_.heard[0].pc, 0x10u);
     EXPECT_EQ(listener_.heard[1].pc, 0x300u);
     EXPECT_EQ(session_.StopReportCount(), 2u);
+    EXPECT_TRUE(session_.IsHalted());
+}
+
+// A stop raised while the UI thread looks whether any is left to report, and taken by the watch
+// thread before that look reads the flags: the look finds no stop left, yet its report has begun.
+// A run's wait lets that report finish before the run is sent; taken for the run's own stop, it
+// ended the wait with the target still running, and the command's next read was refused.
+TEST_F(TargetSessionTest, AStopTakenWhileTheWaitLooksIsReportedBeforeTheRun) {
+    std::mutex m;
+    std::condition_variable takenCv;
+    bool taken = false;
+    comm_.OnTake([&] {
+        const std::lock_guard lock(m);
+        taken = true;
+        takenCv.notify_all();
+    });
+    comm_.OnNextLookFrom(std::this_thread::get_id(), [&] {
+        comm_.Raise(false, 0x200);
+        std::unique_lock lock(m);
+        takenCv.wait(lock, [&] { return taken; });
+    });
+    session_.StartWatch();
+    size_t heardWhenRunSent = 0;
+    session_.RunAndWaitForStop([&] {
+        heardWhenRunSent = listener_.heard.size();
+        comm_.Raise(true, 0x300);
+    });
+    EXPECT_EQ(heardWhenRunSent, 1u) << "the stop taken during the look was reported before the run";
+    ASSERT_EQ(listener_.heard.size(), 2u);
+    EXPECT_EQ(listener_.heard[0].pc, 0x200u);
+    EXPECT_EQ(listener_.heard[1].pc, 0x300u) << "the wait ended on the run's own stop";
     EXPECT_TRUE(session_.IsHalted());
 }
 
