@@ -404,6 +404,7 @@ private:
     FunctionReturn ReturnOfFunction(uint32_t start, uint32_t end);
     bool LeaveByReturn(uint32_t pc, const FunctionReturn& back);
     uint32_t StepToLine(const StepScope& scope);
+    void StepToCallerLine(const StepScope& scope);
     void EndStepOutQuietly();
     // Run control's shared pieces.
     bool LinkerAndAssemblerPresent();

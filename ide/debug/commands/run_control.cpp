@@ -798,8 +798,26 @@ void NrDebugCommands::StepOutOfFunction(uint32_t pc, const StepScope& scope) {
     EnterDebugMode();
     if (pc != endLine && RunToFunctionEnd(endLine, base0)) return;
     const FunctionReturn back = ReturnOfFunction(start, end);
-    if (LeaveByReturn(ReadPC(), back) && !back.interrupt && scope.hasLines && !HasLineAt(ReadPC())) StepToLine(scope);
+    if (LeaveByReturn(ReadPC(), back) && !back.interrupt && scope.hasLines && !HasLineAt(ReadPC()))
+        StepToCallerLine(scope);
     EndStepOutQuietly();
+}
+
+// From a call's return on to the caller's next line; an interrupt taken on the way, whose routine
+// has lines, is run through (where the target runs out of a routine) rather than stopped in.
+void NrDebugCommands::StepToCallerLine(const StepScope& scope) {
+    for (;;) {
+        const uint32_t p = StepToLine(scope);
+        uint32_t start = 0, end = 0, endLine = 0;
+        std::vector<uint32_t> stack;
+        if (!debugger_->GetFunctionRange(p, &start, &end, &endLine) || !ReturnOfFunction(start, end).interrupt ||
+            breakpoints_.HasBreakpointAt(p) || !debugger_->ReturnCandidates(stack))
+            return;
+        RunOutAndWait();
+        const uint32_t now = ReadPC();
+        if (now == kNoPc) throw StepEnded{};
+        if (breakpoints_.HasBreakpointAt(now) || HasLineAt(now)) return;
+    }
 }
 
 // The family's return form that ends the function's code; without one, its last unit.

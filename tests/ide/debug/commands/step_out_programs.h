@@ -50,7 +50,7 @@ struct FunctionCode {
 };
 
 inline std::string Module(const std::string& head, const std::vector<FunctionCode>& functions, const std::string& data) {
-    std::string m = "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _resume\n" + head + "\t.text\n";
+    std::string m = "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _resume, _g, _n\n" + head + "\t.text\n";
     for (const FunctionCode& f : functions) {
         const std::string name = std::string("_") + f.name;
         m += "\t.sym\t" + name + ", " + name + ", " + std::to_string(f.type) + ", 2, 0\n\t.func\t" +
@@ -113,8 +113,11 @@ constexpr const char* kOrvoBVectors = "\t.global\t_isr\n\t.define\tvtab, org = 0
 constexpr const char* kOrvoNEntry = "\tld\thl,_resume\n\tpush\thl\n\tjp\t_isr\n";
 
 // The Velk's and the VelkPlus's prog.s: frames in the register file (rr14 the frame pointer), the
-// routine at source 0's vector, whose request main raises on every round of its wait.
-inline std::string VelkModule(const std::string& n) {
+// routine at source 0's vector, whose request main raises on every round of its wait. With
+// `raiseAfterFramed` interrupts are on from main's start and main raises one right behind its call
+// of framed, on the call's line: the interrupt comes while a step goes on to main's next line.
+inline std::string VelkModule(const std::string& n, bool raiseAfterFramed = false) {
+    const std::string raise = raiseAfterFramed ? "\tld\t0FAh,#01h\n" : "";
     return Module("\t.vector irq0 = _isr\n",
                   {{"framed",
                     kShortFunction,
@@ -123,8 +126,9 @@ inline std::string VelkModule(const std::string& n) {
                    {"isr", kVoidFunction, {{9, "\tnop\n"}, {10, "\tinc\t_n+1\n"}, {11, "\tiret\n"}}},
                    {"main",
                     kIntFunction,
-                    {{12, "\tnop\n"},
-                     {13, "\tld\tr0,#0\n\tld\tr1,#5\n\tpush\tr1\n\tpush\tr0\n\tcall\t_framed\n\tpop\tr0\n\tpop\tr0\n"},
+                    {{12, raiseAfterFramed ? "\tld\t0FBh,#81h\n" : "\tnop\n"},
+                     {13, "\tld\tr0,#0\n\tld\tr1,#5\n\tpush\tr1\n\tpush\tr0\n\tcall\t_framed\n" + raise +
+                              "\tpop\tr0\n\tpop\tr0\n"},
                      {14, "\tcall\t_bare\n"},
                      {15, "\tld\t_g+1,#0\n"},
                      {16, "\tld\t0FBh,#81h\n"},

@@ -26,7 +26,9 @@ struct Chip {
 };
 
 // Where a Step Out starts and where it must end.
-enum class Form { Epilogue, LoneRet, InterruptOnce, InterruptRepeated };
+// IntoInterrupt: out of the function with a frame, an interrupt taken on the way to the caller's
+// next line (the Velk's and the VelkPlus's programs only).
+enum class Form { Epilogue, LoneRet, InterruptOnce, InterruptRepeated, IntoInterrupt };
 struct Case {
     Chip chip;
     Form form;
@@ -50,7 +52,7 @@ protected:
                                           << c.stack
                                           << "\n\tclr\tr14\n\tclr\tr15\n\tcall\t_main\ndone:\tjr\tdone\n"
                                              "\t.sect\t\".worksec\"\n\t.byte\t0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n";
-            std::ofstream(dir_ + "prog.s") << VelkModule(n);
+            std::ofstream(dir_ + "prog.s") << VelkModule(n, GetParam().form == Form::IntoInterrupt);
             std::ofstream(dir_ + "v.lnk") << "assign .worksec RFILE\nlocate .worksec %C0\nassign rdata RFILE\nlocate rdata %20\n";
             inputs += " v.lnk";
         } else {
@@ -75,7 +77,7 @@ protected:
         frame_.SetOrvoNMemorySettings(0, 0, c.adl ? 1 : 0);
     }
 
-    uint32_t CodeAddress(const char* name) {
+    uint32_t SymbolAddress(const char* name) {
         char type = 0, cls = 0;
         int value = 0, section = 0, flags = 0;
         std::string sectionName;
@@ -107,17 +109,25 @@ protected:
 TEST_P(StepOutOnSimulator, EndsWhereTheCallerOrTheInterruptedProgramGoesOn) {
     const Form form = GetParam().form;
     const bool interrupt = form == Form::InterruptOnce || form == Form::InterruptRepeated;
-    const int from = form == Form::Epilogue ? kFramedBody : form == Form::LoneRet ? kBareBody : kIsrBody;
+    const int from = form == Form::Epilogue || form == Form::IntoInterrupt ? kFramedBody
+                     : form == Form::LoneRet                              ? kBareBody
+                                                                          : kIsrBody;
     // Interrupted again and again, the routine keeps its breakpoint: the step still ends before
     // the next interrupt, not at that breakpoint.
     ASSERT_NO_FATAL_FAILURE(ResetAndRunTo(from, form == Form::InterruptRepeated));
     ASSERT_NO_FATAL_FAILURE(StepOut());
     if (interrupt) {
-        EXPECT_EQ(group_.ReadPC(), CodeAddress("_resume")) << "line " << LineOfPc();
+        EXPECT_EQ(group_.ReadPC(), SymbolAddress("_resume")) << "line " << LineOfPc();
         // Shown on the line it lies in.
         EXPECT_EQ(build_.CurrentLine(), kMainWait);
     } else {
-        EXPECT_EQ(LineOfPc(), form == Form::Epilogue ? kMainBare : kMainAssign);
+        EXPECT_EQ(LineOfPc(), form == Form::LoneRet ? kMainAssign : kMainBare);
+    }
+    if (form == Form::IntoInterrupt) {
+        // The interrupt was served on the way (n's low byte).
+        uint16_t n[2] = {};
+        ASSERT_TRUE(group_.ReadTargetMemory(n, SymbolAddress("_n"), 2, code::kReadRegisterFile));
+        EXPECT_EQ(n[1] & 0xFF, 1);
     }
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
@@ -142,11 +152,12 @@ std::vector<Case> AllCases() {
     for (const Chip& chip : {kOrvoB, kOrvoNAdl, kOrvoNAdlOff, kVelk, kVelkPlus})
         for (Form form : {Form::Epilogue, Form::LoneRet, Form::InterruptOnce, Form::InterruptRepeated})
             cases.push_back({chip, form});
+    for (const Chip& chip : {kVelk, kVelkPlus}) cases.push_back({chip, Form::IntoInterrupt});
     return cases;
 }
 
 const char* FormName(Form f) {
-    static const char* const kNames[] = {"Epilogue", "LoneRet", "InterruptOnce", "InterruptRepeated"};
+    static const char* const kNames[] = {"Epilogue", "LoneRet", "InterruptOnce", "InterruptRepeated", "IntoInterrupt"};
     return kNames[static_cast<int>(f)];
 }
 
