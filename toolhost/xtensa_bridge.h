@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "toolhost/dllentryargs.h"
@@ -15,9 +16,9 @@ namespace toolhost {
 constexpr const char* kXtensaLibrary = "NrXtensa.so";
 constexpr const char* kXtensaNotFound = "NrXtensa.so not found.";
 // `std::int32_t NrXtensadllentry(DllEntryArgs*)`: runs the outside `xt-gcc` once.
-//   argv[0] names the tool and is not passed on; argv[1..argc-1] are xt-gcc's arguments, each
-//   one argument as it is (no shell; the caller splits at blanks). The entry adds the
-//   installation folder's options (from GNU_INSTALL_DIR) ahead of them.
+//   argv[0] names the tool and is not passed on; argv[1..argc-1] give xt-gcc's arguments, each
+//   item read by AppendXtensaItemArguments (no shell runs). The entry adds the installation
+//   folder's options (from GNU_INSTALL_DIR) ahead of them.
 //   `output` receives every line (the compiler's, "file: line N: ..." where it names a source
 //   line); `errors` and `warnings` are set (never null). `cancel` and the fields after
 //   `warnings` are not read.
@@ -26,6 +27,14 @@ constexpr const char* kXtensaNotFound = "NrXtensa.so not found.";
 constexpr const char* kXtensaEntry = "NrXtensadllentry";
 constexpr std::int32_t kXtensaCompleted = 0;
 constexpr std::int32_t kXtensaFatal = -1;
+
+// The arguments one item of the entry's vector gives, appended to `out`. Blanks part words, so
+// that an item of several (a user's libraries, folders, extra switches) gives several; text
+// between single quotes stays whole, blanks and all, and outside them "\'" is a quote: a shell's
+// reading of the IDE's quoted words, so a file name quoted that way arrives as one argument
+// whatever its path holds. A quote left open ends with its item; any other backslash stands.
+void AppendXtensaItemArguments(std::string_view item, std::vector<std::string>& out);
+
 // `CSimApp* NrXtensaCreateSession()`: a new debugger session object; the caller deletes it
 // before the library is closed.
 constexpr const char* kXtensaSessionCreator = "NrXtensaCreateSession";

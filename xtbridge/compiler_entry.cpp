@@ -95,17 +95,9 @@ std::vector<std::string> CompilerArguments(const std::string& installDir, const 
         "-B" + d + "/xtensa-elf/lib/",
         "-B" + d + "/xtensa-elf/bin/",
     };
-    // No shell reads these: each blank-separated item is one argument, and nothing in a name
-    // can start another command.
-    for (std::int32_t i = 1; i < args.argc && args.argv && args.argv[i]; ++i) {
-        const std::string item = args.argv[i];
-        std::size_t at = 0;
-        while ((at = item.find_first_not_of(' ', at)) != std::string::npos) {
-            const std::size_t end = item.find(' ', at);
-            out.push_back(item.substr(at, end == std::string::npos ? std::string::npos : end - at));
-            at = end;
-        }
-    }
+    // No shell reads these: nothing in a name can start another command.
+    for (std::int32_t i = 1; i < args.argc && args.argv && args.argv[i]; ++i)
+        toolhost::AppendXtensaItemArguments(args.argv[i], out);
     return out;
 }
 

@@ -24,8 +24,9 @@ struct CompilerRunLimits {
 // The whole entry; the exported `NrXtensadllentry` runs it with the default limits.
 std::int32_t RunCompilerEntry(DllEntryArgs& args, const CompilerRunLimits& limits);
 
-// xt-gcc's arguments (its name not included): the installation folder's options, then the
-// record's arguments 1 to argc - 1, each split at blanks.
+// xt-gcc's arguments (its name not included): the installation folder's options (each one
+// argument, whatever the folder holds), then those of the record's items 1 to argc - 1, read by
+// toolhost::AppendXtensaItemArguments.
 std::vector<std::string> CompilerArguments(const std::string& installDir, const DllEntryArgs& args);
 
 // Reads the compiler's messages from a file; -1 when it cannot be opened (counters untouched).

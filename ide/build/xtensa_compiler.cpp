@@ -119,7 +119,7 @@ std::vector<std::string> XtensaCompileSwitches(const XtensaCompilerOptions& o, c
         std::string item = flag.item;
         if (flag.member == &XtensaCompilerOptions::listingFile) {
             const std::string listing = XtensaListingFile(o, baseName);
-            if (!listing.empty()) item += "=" + listing;
+            if (!listing.empty()) item += "=" + ShellWord(listing);
         }
         out.push_back(item);
     }
@@ -219,7 +219,7 @@ std::vector<std::string> NrXtensaCompiler::CompileArguments(const TARGETINFO& ta
     for (std::string& sw : XtensaCompileSwitches(options_, baseName)) args.push_back(std::move(sw));
     std::string path = source;
     std::replace(path.begin(), path.end(), '\\', '/');
-    args.push_back(path);
+    args.push_back(ShellWord(path));  // whole, whatever blanks the path holds (the bridge parts items at blanks)
     return args;
 }
 

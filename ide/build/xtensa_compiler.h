@@ -15,9 +15,10 @@
 namespace nwb {
 
 // The record's switches for the outside compiler, in the record's order:
-// "-O<level>" always, the flags, the listing switch (with "=<base>.lst"
-// when `baseName` is not empty), one "-D" item and one "-I" item with each
-// ',' and ';' turned into " -D" or " -I", the extra switches trimmed.
+// "-O<level>" always, the flags, the listing switch (with "=<base>.lst", the
+// name one shell word, when `baseName` is not empty), one "-D" item and one
+// "-I" item with each ',' and ';' turned into " -D" or " -I", the extra
+// switches trimmed.
 std::vector<std::string> XtensaCompileSwitches(const XtensaCompilerOptions& options, const std::string& baseName);
 // The listing those switches have the outside compiler write, "<base>.lst"
 // (in the current folder); empty when the listing is off or `baseName` is.
@@ -67,7 +68,7 @@ public:
     // (fourth, errors, warnings, third). 1 when the entry ran and returned 0.
     int RunCompiler(const TARGETINFO& target, const std::string& projectFolder, const std::string& source,
                     const std::string& baseName, int32_t* fourth, int32_t* errors, int32_t* warnings, int32_t* third);
-    // The vector RunCompiler hands the entry.
+    // The vector RunCompiler hands the entry; the source is one shell word.
     std::vector<std::string> CompileArguments(const TARGETINFO& target, const std::string& source,
                                               const std::string& baseName) const;
 

@@ -82,7 +82,7 @@ bool isLinkInput(const std::string& path) { return hasExtension(path, {".s", ".a
 std::vector<std::string> XtensaLinkerItems(const XtensaLinkerOptions& o, const std::string& baseName) {
     std::vector<std::string> items;
     if (o.debugInfo) items.push_back(kDebugItem);
-    if (o.mapFile) items.push_back(kMapItem + (baseName.empty() ? std::string() : baseName + kMapExtension));
+    if (o.mapFile) items.push_back(kMapItem + (baseName.empty() ? std::string() : ShellWord(baseName + kMapExtension)));
     if (!o.additionalLibraries.empty()) items.push_back(replaceSeparators(o.additionalLibraries, " "));
     if (!o.libraryDirectories.empty())
         items.push_back(kDirectorySwitch + replaceSeparators(o.libraryDirectories, kDirectorySwitch));
@@ -206,13 +206,16 @@ void NrXtensaLinker::AddBuiltFiles(NrProject& project, BuiltFiles& files) {
 }
 
 std::vector<std::string> NrXtensaLinker::LinkArguments(const XtensaLinkJob& job) const {
-    std::vector<std::string> args{toolhost::kXtensaLibrary, kOutputSwitch, job.projectName + kOutputExtension};
+    // The bridge parts every item at its blanks: a file name goes quoted, so that it stays one
+    // argument whatever its path holds, while the user's items of several words still part.
+    std::vector<std::string> args{toolhost::kXtensaLibrary, kOutputSwitch,
+                                  ShellWord(job.projectName + kOutputExtension)};
     args.insert(args.end(), job.compileSwitches.begin(), job.compileSwitches.end());
     // Sources by their path: the outside compiler driver compiles them in this run.
     for (const XtensaLinkFile& file : job.files)
-        if (isLinkInput(file.path)) args.push_back(file.path);
+        if (isLinkInput(file.path)) args.push_back(ShellWord(file.path));
     for (std::string& item : XtensaLinkerItems(options_, job.projectName)) args.push_back(std::move(item));
-    if (!libraries_.empty()) args.push_back(libraries_);
+    for (const std::string& library : SplitList(libraries_)) args.push_back(ShellWord(library));
     return args;
 }
 

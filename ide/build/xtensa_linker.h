@@ -18,9 +18,9 @@ namespace nwb {
 class OptionTokens;
 
 // The tool-option items in their order: "-g", "-Xlinker -Map " (followed by
-// "<base>.map" when `baseName` is not empty), the additional libraries with
-// ';' and ',' turned into blanks, the library directories behind " -B" with
-// ';' and ',' turned into " -B". Empty settings give no item.
+// "<base>.map" as one shell word when `baseName` is not empty), the additional
+// libraries with ';' and ',' turned into blanks, the library directories behind
+// " -B" with ';' and ',' turned into " -B". Empty settings give no item.
 std::vector<std::string> XtensaLinkerItems(const XtensaLinkerOptions& options, const std::string& baseName);
 
 // One project file as the link sees it.
@@ -68,7 +68,8 @@ public:
     // A link.
     bool Link(NrProject& project) override;
     bool RunLinker(const XtensaLinkJob& job);
-    // The vector RunLinker hands the entry (the count excludes the final null).
+    // The vector RunLinker hands the entry (the count excludes the final null): each file name
+    // (output, sources and objects, the project's libraries one by one) one shell word.
     std::vector<std::string> LinkArguments(const XtensaLinkJob& job) const;
     static XtensaLinkJob JobOf(NrProject& project);
     // The Xtensa link keeps no record of its last run: the files' times decide.

@@ -53,6 +53,62 @@ TEST_F(CompilerEntryTest, ArgumentsInstallOptionsFirstThenTheItemsSplitAtBlanks)
     EXPECT_FALSE(std::filesystem::exists(Here("owned")));
 }
 
+// The quoting a file name comes in keeps it one argument; a user's item of several words still
+// parts, and what it held before the quoting (double quotes, backslashes) reaches the compiler as
+// it did.
+TEST(CompilerArguments, QuotedWordsStayWholeAndOtherItemsPartAtBlanks) {
+    const struct {
+        std::string item;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"'/tmp/a b/proj/main.c'", {"/tmp/a b/proj/main.c"}},
+        {"'/tmp/it'\\''s/  two  blanks.c'", {"/tmp/it's/  two  blanks.c"}},
+        {"-Wa,-a='my demo.lst'", {"-Wa,-a=my demo.lst"}},
+        {"-Xlinker -Map 'my demo.map'", {"-Xlinker", "-Map", "my demo.map"}},
+        {"libm.a  libc.a ", {"libm.a", "libc.a"}},
+        {" -B/opt/l1 -B/opt/l2", {"-B/opt/l1", "-B/opt/l2"}},
+        {"''", {""}},
+        {"'open to the end", {"open to the end"}},
+        {"C:\\xt\\lib\\x.a", {"C:\\xt\\lib\\x.a"}},
+        {"-DMSG=\"hi there\"", {"-DMSG=\"hi", "there\""}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        std::vector<std::string> items{"xt-gcc", c.item, "'last one'"};
+        std::vector<char*> argv;
+        for (std::string& a : items) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        DllEntryArgs record{};
+        record.argc = static_cast<std::int32_t>(items.size());
+        record.argv = argv.data();
+        const std::vector<std::string> all = xtbridge::CompilerArguments("/opt/xt", record);
+        // The quote left open ends with its item: the next item is read afresh.
+        std::vector<std::string> expected = c.words;
+        expected.push_back("last one");
+        EXPECT_EQ(std::vector<std::string>(all.end() - static_cast<std::ptrdiff_t>(expected.size()), all.end()),
+                  expected);
+        EXPECT_EQ(all.size(), expected.size() + 6u);
+    }
+}
+
+// An installation folder and a project folder with blanks: the compiler gets each folder's
+// names as one argument, the user's multi-word items as several.
+TEST_F(CompilerEntryTest, FoldersWithBlanksReachTheCompilerWhole) {
+    xttest::ScopedEnv install{"GNU_INSTALL_DIR", "/opt/xt tools"};
+    CompilerScenario("");
+    const EntryRun run =
+        runEntry({"xt-gcc", " -o ", "'my demo.ld'", "-DA -DB", "'/tmp/a b/proj/main.c'", "libm.a libc.a"});
+    EXPECT_EQ(run.result, 0);
+    EXPECT_EQ(CompilerArgs(),
+              (std::vector<std::string>{"--xtensa-params=/opt/xt tools/config/default-params",
+                                        "-I/opt/xt tools/lib/gcc-lib/xtensa-elf/egcs-2.90.29/include",
+                                        "-I/opt/xt tools/xtensa-elf/include",
+                                        "-B/opt/xt tools/lib/gcc-lib/xtensa-elf/egcs-2.90.29/",
+                                        "-B/opt/xt tools/xtensa-elf/lib/", "-B/opt/xt tools/xtensa-elf/bin/", "-o",
+                                        "my demo.ld", "-DA", "-DB", "/tmp/a b/proj/main.c", "libm.a", "libc.a"}));
+}
+
 TEST_F(CompilerEntryTest, MessagesCountsAndResults) {
     const struct Case {
         const char* scenario;

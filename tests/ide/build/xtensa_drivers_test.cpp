@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "build_fixture.h"
+#include "ide/build/tool_calls.h"
 #include "ide/build/xtensa_compiler.h"
 #include "ide/build/xtensa_linker.h"
 #include "ide/project/project.h"
@@ -231,13 +232,13 @@ TEST(XtensaLinkerRun, TheVectorHoldsOutputSwitchesSourcesObjectsItemsAndLibrarie
     InstallDir install("/opt/xt");
     NrXtensaLinker linker(x.rig.context);
     linker.Options() = {1, 1, "libm.a;libc.a", "/opt/l"};
-    linker.SetOptionText("kernel.lib,drivers.lib");
+    linker.SetOptionText("kernel.lib, my drivers.lib,");
     XtensaLinkJob job;
     job.projectFolder = x.project.folder();
     job.projectName = "demo";
     job.compileSwitches = {"-O1", "-g"};
-    for (const char* path :
-         {"main.c", "main.h", "sub/start.S", "util.asm", "lib.a", "old.OBJ", "notes.txt", "x.lib", "y.o", "web.cpp"})
+    for (const char* path : {"main.c", "main.h", "sub dir/start.S", "util.asm", "lib.a", "old.OBJ", "notes.txt",
+                             "x.lib", "y.o", "web.cpp"})
         job.files.push_back({path});
     std::ofstream(x.project.path() / "demo.map") << "old map";
 
@@ -248,7 +249,7 @@ TEST(XtensaLinkerRun, TheVectorHoldsOutputSwitchesSourcesObjectsItemsAndLibrarie
                         "-O1",
                         "-g",
                         "main.c",
-                        "sub/start.S",
+                        "'sub dir/start.S'",
                         "util.asm",
                         "lib.a",
                         "old.OBJ",
@@ -258,13 +259,53 @@ TEST(XtensaLinkerRun, TheVectorHoldsOutputSwitchesSourcesObjectsItemsAndLibrarie
                         "-Xlinker -Map demo.map",
                         "libm.a libc.a",
                         " -B/opt/l",
-                        "kernel.lib,drivers.lib"};
+                        "kernel.lib",
+                        "'my drivers.lib'"};
     EXPECT_EQ(loggedArgs(x.project.path()), expected);
     EXPECT_EQ(linker.LinkArguments(job), expected);
     // The map file is there, empty, whatever the linker did.
     EXPECT_TRUE(fs::exists(x.project.path() / "demo.map"));
     EXPECT_EQ(fs::file_size(x.project.path() / "demo.map"), 0u);
     EXPECT_TRUE(x.rig.ui.boxes.empty());
+}
+
+// The arguments the bridge reads from a vector, as toolhost's reader gives them.
+Args bridgeArguments(const Args& vector) {
+    Args out;
+    for (std::size_t i = 1; i < vector.size(); ++i) toolhost::AppendXtensaItemArguments(vector[i], out);
+    return out;
+}
+
+// Whatever a project's or the installation's folder holds, the bridge reads each file name of
+// the vector back as one argument, and the user's items of several words as several.
+TEST(XtensaLinkerRun, EachFileNameReachesTheBridgeAsOneArgument) {
+    for (const std::string name : {"/tmp/a b/proj/main.c", "/tmp/it's here/x.a", "/tmp/'quoted'/  two.o",
+                                   "C:\\a b\\lib.a", "/tmp/tab\there.c", " lead.c", "plain.c", ""})
+        EXPECT_EQ(bridgeArguments({"NrXtensa.so", ShellWord(name)}), Args{name}) << name;
+
+    XtensaRig x;
+    NrXtensaLinker linker(x.rig.context);
+    linker.Options() = {0, 1, "libm.a;libc.a", "/opt/l1,/opt/l2"};
+    linker.SetOptionText("/tmp/a b/kernel.lib");
+    XtensaLinkJob job;
+    job.projectFolder = "/tmp/a b/proj/";
+    job.projectName = "my demo";
+    XtensaCompilerOptions compiler;
+    compiler.listingFile = 1;
+    compiler.defines = "A,B";
+    job.compileSwitches = XtensaCompileSwitches(compiler, job.projectName);
+    job.files = {{"/tmp/a b/proj/main.c"}, {"/tmp/a b/proj/it's.s"}};
+    EXPECT_EQ(bridgeArguments(linker.LinkArguments(job)),
+              (Args{"-o", "my demo.ld", "-O0", "-Wa,-a=my demo.lst", "-DA", "-DB", "/tmp/a b/proj/main.c",
+                    "/tmp/a b/proj/it's.s", "-Xlinker", "-Map", "my demo.map", "libm.a", "libc.a", "-B/opt/l1",
+                    "-B/opt/l2", "/tmp/a b/kernel.lib"}));
+
+    // One compile: its source whole too.
+    NrXtensaCompiler one(x.rig.context);
+    TARGETINFO target;
+    target.compilerLibrary = toolhost::kXtensaLibrary;
+    EXPECT_EQ(bridgeArguments(one.CompileArguments(target, "/tmp/a b\\main.c", "main")),
+              (Args{"-c", "-O0", "/tmp/a b/main.c"}));
 }
 
 TEST(XtensaLinkerRun, TheEntrysCountsAndLinesAndItsFailuresReachTheBuild) {

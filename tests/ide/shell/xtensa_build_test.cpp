@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "build_rig.h"
+#include "ide/build/tool_calls.h"
 #include "ide/build/xtensa_compiler.h"
 #include "ide/build/xtensa_linker.h"
 #include "ide/res/commands.h"
@@ -51,13 +52,15 @@ public:
     ~InstallDir() { ::unsetenv("GNU_INSTALL_DIR"); }
 };
 
-// The Rig over an Xtensa project "demo" with main.c, start.s, lib.a and a header.
+// The Rig over an Xtensa project ("demo" in "proj" unless named) with main.c, start.s, lib.a and a header.
 struct XtensaRig : Rig {
     fs::path previous = fs::current_path();
     // `bridge`: the library that stands as NrXtensa.so in the program folder.
-    explicit XtensaRig(const char* bridge = NV_FAKE_XTENSA) : Rig("proj", kXtensaRows, false) {
+    explicit XtensaRig(const char* bridge = NV_FAKE_XTENSA, const std::string& folder = "proj",
+                       const std::string& name = "demo")
+        : Rig(folder, kXtensaRows, false) {
         fs::create_symlink(bridge, programFolder + toolhost::kXtensaLibrary);
-        NewProject("XtChip");
+        NewProject("XtChip", name);
         AddText("main.c", "int main(void) { return 0; }\n");
         AddText("start.s", "\t.text\n");
         AddText("lib.a", "!<arch>\n");
@@ -70,6 +73,19 @@ struct XtensaRig : Rig {
     nwb::NrXtensaLinker& Linker() { return dynamic_cast<nwb::NrXtensaLinker&>(*frame->Build().Tools().GetLinker()); }
     // The compiler's record into the project's switch list, as the Settings command's OK leaves it.
     void StoreCompilerOptions() { Compiler().BuildSwitchList(project->GetCOptionList()); }
+    // Debug information, the defines A and B, and the map file: the link runs' common settings.
+    void UseDebugDefinesAndMap() {
+        Compiler().GetOptions().debugInfo = 1;
+        Compiler().GetOptions().defines = "A;B";
+        StoreCompilerOptions();
+        Linker().Options().mapFile = 1;
+    }
+    // The project's files as it stores them, in its order.
+    Args StoredPaths() const {
+        Args stored;
+        for (const nwb::NrSourceFileNode& node : project->GetSourceFileNodes()) stored.push_back(node.path);
+        return stored;
+    }
     Args LoggedArgs() {
         Args args;
         std::istringstream in(ReadFile(projectFolder + "xt-entry-args.txt"));
@@ -82,10 +98,7 @@ TEST(XtensaBuild, TheLinkRunCompilesTheSourcesAndItsLinesLeadToTheSource) {
     XtensaRig rig;
     InstallDir install("C:\\xt\\install");
     ASSERT_EQ(rig.project->GetTarget().groupId, 2);
-    rig.Compiler().GetOptions().debugInfo = 1;
-    rig.Compiler().GetOptions().defines = "A;B";
-    rig.StoreCompilerOptions();
-    rig.Linker().Options().mapFile = 1;
+    rig.UseDebugDefinesAndMap();
     std::ofstream(rig.projectFolder + "xt-entry-lines.txt")
         << "main.c: In function main:\nmain.c: line 12: warning: unused variable x\n"
            "main.c: line 14: parse error before }\n";
@@ -93,12 +106,13 @@ TEST(XtensaBuild, TheLinkRunCompilesTheSourcesAndItsLinesLeadToTheSource) {
     rig.Command(res::ID_BUILD_BUILD);
     rig.Pump();
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.BoxTexts()[0];
-    // Compiling and assembling run nothing; the link run gets every source and object, in project order.
-    std::vector<std::string> stored;
-    for (const nwb::NrSourceFileNode& node : rig.project->GetSourceFileNodes()) stored.push_back(node.path);
+    // Compiling and assembling run nothing; the link run gets every source and object, in project
+    // order, each one shell word (the bridge parts items at blanks).
+    const Args stored = rig.StoredPaths();
     ASSERT_EQ(stored.size(), 4u);
-    EXPECT_EQ(rig.LoggedArgs(), (Args{"NrXtensa.so", " -o ", "demo.ld", "-O0", "-g", "-DA -DB", stored[0], stored[1],
-                                      stored[2], "-Xlinker -Map demo.map"}));
+    EXPECT_EQ(rig.LoggedArgs(),
+              (Args{"NrXtensa.so", " -o ", "demo.ld", "-O0", "-g", "-DA -DB", nwb::ShellWord(stored[0]),
+                    nwb::ShellWord(stored[1]), nwb::ShellWord(stored[2]), "-Xlinker -Map demo.map"}));
     EXPECT_TRUE(fs::exists(rig.projectFolder + "demo.map"));
     EXPECT_EQ(fs::file_size(rig.projectFolder + "demo.map"), 0u);
     EXPECT_EQ(rig.BuildPane(),
@@ -206,7 +220,8 @@ private:
 
 // The built bridge and the stand-in compiler driver first on PATH.
 struct BridgeRig : XtensaRig {
-    BridgeRig() : XtensaRig(NV_NRXTENSA) {}
+    explicit BridgeRig(const std::string& folder = "proj", const std::string& name = "demo")
+        : XtensaRig(NV_NRXTENSA, folder, name) {}
     std::string Here(const char* name) const { return (scratch.path() / name).string(); }
     // The stand-in's arguments of its last run.
     Args CompilerArgs() const {
@@ -224,33 +239,52 @@ struct BridgeRig : XtensaRig {
 };
 
 TEST(XtensaBridgeBuild, TheBridgeRunsTheStandInCompilerWithTheLinkRunsArguments) {
-    BridgeRig rig;
-    InstallDir install("C:\\xt");
-    rig.Compiler().GetOptions().debugInfo = 1;
-    rig.Compiler().GetOptions().defines = "A;B";
-    rig.StoreCompilerOptions();
-    rig.Linker().Options().mapFile = 1;
-    std::ofstream(rig.Here("gcc.scenario")) << "main.c: In function main:\nmain.c:12: warning: unused variable x\n"
-                                               "main.c: 14 : parse error before }\n!exit 1\n";
-    rig.Command(res::ID_BUILD_BUILD);
-    rig.Pump();
-    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.BoxTexts()[0];
-    std::vector<std::string> stored;
-    for (const nwb::NrSourceFileNode& node : rig.project->GetSourceFileNodes()) stored.push_back(node.path);
-    ASSERT_EQ(stored.size(), 4u);
-    // The bridge's own options, then the link run's items split at blanks.
-    EXPECT_EQ(
-        rig.CompilerArgs(),
-        (Args{"--xtensa-params=C:/xt/config/default-params", "-IC:/xt/lib/gcc-lib/xtensa-elf/egcs-2.90.29/include",
-              "-IC:/xt/xtensa-elf/include", "-BC:/xt/lib/gcc-lib/xtensa-elf/egcs-2.90.29/", "-BC:/xt/xtensa-elf/lib/",
-              "-BC:/xt/xtensa-elf/bin/", "-o", "demo.ld", "-O0", "-g", "-DA", "-DB", stored[0], stored[1], stored[2],
-              "-Xlinker", "-Map", "demo.map"}));
-    EXPECT_EQ(fs::file_size(rig.projectFolder + "demo.map"), 0u);
-    // Two lines name a source line; the exit code counts one error more.
-    EXPECT_EQ(rig.BuildPane(),
-              "Building...\nmain.c\nstart.s\n0 error(s), 0 warning(s)\nLinking...\n"
-              "main.c: In function main:\nmain.c: line 12: warning: unused variable x\n"
-              "main.c: line  14 : parse error before }\n\ndemo.ld - 2 error(s), 1 warning(s)\n");
+    // Folders and names with blanks reach the compiler whole, whatever folder the test runs in.
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* install;
+        const char* installSeen;  // as the bridge writes it into its options
+    } rows[] = {
+        {"proj", "demo", "C:\\xt", "C:/xt"},
+        {"my proj", "my demo", "/opt/xt tools", "/opt/xt tools"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.folder);
+        BridgeRig rig(row.folder, row.name);
+        InstallDir install(row.install);
+        rig.UseDebugDefinesAndMap();
+        rig.Linker().Options().additionalLibraries = "libm.a;libc.a";
+        rig.Linker().SetOptionText("extra lib.a");
+        std::ofstream(rig.Here("gcc.scenario")) << "main.c: In function main:\nmain.c:12: warning: unused variable x\n"
+                                                   "main.c: 14 : parse error before }\n!exit 1\n";
+        rig.Command(res::ID_BUILD_BUILD);
+        rig.Pump();
+        EXPECT_TRUE(rig.ui.boxes.empty()) << rig.BoxTexts()[0];
+        const Args stored = rig.StoredPaths();
+        ASSERT_EQ(stored.size(), 4u);
+        const std::string name = row.name, d = row.installSeen;
+        // The bridge's own options, then the link run's items: each file name one argument, the
+        // user's items of several words split at blanks.
+        Args expected{"--xtensa-params=" + d + "/config/default-params",
+                      "-I" + d + "/lib/gcc-lib/xtensa-elf/egcs-2.90.29/include",
+                      "-I" + d + "/xtensa-elf/include",
+                      "-B" + d + "/lib/gcc-lib/xtensa-elf/egcs-2.90.29/",
+                      "-B" + d + "/xtensa-elf/lib/",
+                      "-B" + d + "/xtensa-elf/bin/"};
+        for (const std::string& item :
+             Args{"-o", name + ".ld", "-O0", "-g", "-DA", "-DB", stored[0], stored[1], stored[2], "-Xlinker", "-Map",
+                  name + ".map", "libm.a", "libc.a", "extra lib.a"})
+            expected.push_back(item);
+        EXPECT_EQ(rig.CompilerArgs(), expected);
+        EXPECT_EQ(fs::file_size(rig.projectFolder + name + ".map"), 0u);
+        // Two lines name a source line; the exit code counts one error more.
+        EXPECT_EQ(rig.BuildPane(),
+                  "Building...\nmain.c\nstart.s\n0 error(s), 0 warning(s)\nLinking...\n"
+                  "main.c: In function main:\nmain.c: line 12: warning: unused variable x\n"
+                  "main.c: line  14 : parse error before }\n\n" +
+                      name + ".ld - 2 error(s), 1 warning(s)\n");
+    }
     const std::optional<nwb::SourceLocation> where = nwb::ParseBuildLine("main.c: line 12: warning: unused variable x");
     ASSERT_TRUE(where);
     EXPECT_EQ(where->file, "main.c");
