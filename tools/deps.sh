@@ -16,7 +16,7 @@ need=()
 # session configuration), the accessibility bus and registry (at-spi2-core),
 # its client library (libatspi2.0-dev) with GLib's headers and pkg-config,
 # which find it for the screen-reader tests and their benchmark, and xauth,
-# which xvfb-run needs. The real-mount writer tests make ext2 images
+# which xvfb-run needs (the start-up benchmark's runs under X). The real-mount writer tests make ext2 images
 # (e2fsprogs' mke2fs) and attach them to loop devices (mount's losetup).
 for pkg in cmake g++ make ninja-build ccache lld libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev libsqlite3-dev sqlite3 qt6-base-dev breeze-icon-theme libqt6svg6 qt6-base-private-dev xvfb xauth dbus-daemon dbus-session-bus-common at-spi2-core libatspi2.0-dev libglib2.0-dev pkgconf e2fsprogs mount; do
   dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")

@@ -2,7 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -53,29 +52,6 @@ void ToolCallbacks::output(const char* text) {
 }
 
 bool ToolCallbacks::cancelRequested() { return context_.stopBuild.load(std::memory_order_relaxed) != 0; }
-
-namespace {
-
-// A word a shell takes as it stands: letters (any non-ASCII byte too, so a
-// UTF-8 name stays readable), digits and the punctuation no shell treats.
-bool isPlainShellWord(const std::string& word) {
-    if (word.empty()) return false;
-    for (const char ch : word) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c >= 0x80 || std::isalnum(c) || (c != 0 && std::strchr("%+,-./:=@_", c))) continue;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-std::string ShellWord(const std::string& word) {
-    if (isPlainShellWord(word)) return word;
-    std::string out = "'";
-    for (const char ch : word) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return out + "'";
-}
 
 void OutputToolCommandLine(const std::vector<std::string>& args, BuildOutput& output) {
     std::string line;

@@ -7,6 +7,7 @@
 
 #include "ide/build/build_context.h"
 #include "ide/build/build_record.h"
+#include "platform/shell_word.h"
 #include "toolhost/host.h"
 
 namespace nwb {
@@ -42,10 +43,7 @@ private:
     const BuildContext& context_;
 };
 
-// The word as a shell reads it back whole: itself when plain, else in single quotes (a quote
-// inside closed, escaped and reopened), so a folder with a blank or a quote in its name runs as
-// shown.
-std::string ShellWord(const std::string& word);
+using platform::ShellWord;
 
 // The vector's texts, each followed by one blank, and a line end, to the Tool pane; a text a
 // shell would split or expand is in single quotes, so the line runs as shown.

@@ -15,6 +15,7 @@
 
 #include "common/asm_messages.h"
 #include "common/file_text.h"
+#include "common/shell_words.h"
 #include "qasm/consolerun.h"
 
 namespace twinrun {
@@ -51,7 +52,7 @@ inline Built build(const std::filesystem::path& base, const std::string& stem, c
     std::filesystem::create_directories(dir);
     writeFile(dir / (stem + ".s"), source);
     for (const auto& [name, text] : files) writeFile(dir / name, text);
-    const std::string cd = "cd '" + dir.string() + "' && ";
+    const std::string cd = ShellCommand({"cd", dir.string()}) + " && ";
     Built b;
     const ConsoleRun a =
         runCommand(cd + QASM_BIN + " -q " + options + (route == Route::Direct ? " -a" : "") + " -o " + stem + ".s");

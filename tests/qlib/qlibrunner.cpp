@@ -9,23 +9,13 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "common/shell_words.h"
+
 namespace qlibtest {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string quote(const std::string& arg) {
-    std::string out = "'";
-    for (char c : arg) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -96,12 +86,13 @@ std::vector<std::string> Workspace::leftovers(const std::string& relative) const
 RunResult Workspace::run(const std::vector<std::string>& args) const { return runProgram(QLIB_PATH, args); }
 
 RunResult Workspace::runProgram(const std::string& program, const std::vector<std::string>& args) const {
-    std::string command = "cd " + quote(dir_.string()) + " && TZ=UTC0 " + quote(program);
+    std::string command = "cd " + ShellWord(dir_.string()) + " && TZ=UTC0 " + ShellWord(program);
     for (const std::string& arg : args) {
-        command.append(" ").append(quote(arg));
+        command.append(" ").append(ShellWord(arg));
     }
     const fs::path out = capture_ / "out", err = capture_ / "err", rc = capture_ / "rc";
-    command += " >" + quote(out.string()) + " 2>" + quote(err.string()) + "; echo $? >" + quote(rc.string());
+    command +=
+        " >" + ShellWord(out.string()) + " 2>" + ShellWord(err.string()) + "; echo $? >" + ShellWord(rc.string());
     RunResult result;
     if (std::system(command.c_str()) != 0) {
         return result;

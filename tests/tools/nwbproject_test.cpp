@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "common/scratch_folder.h"
+#include "common/shell_words.h"
 
 namespace {
 
@@ -35,11 +36,12 @@ class NwbProjectTest : public ::testing::Test {
 protected:
     NwbProjectTest() : scratch_("nwbprojcli") { dir_ = scratch_.path().string() + "/"; }
 
-    // `shell` runs first in the same shell (a ulimit); `program` is the driver to start.
+    // `args` is shell text (a path in it through ShellWord); `shell` runs first in the same shell (a
+    // ulimit); `program` is the driver to start.
     DriverRun Driver(const std::string& args, const std::string& shell = "",
                      const std::string& program = NV_NWBPROJECT) {
-        const std::string command = (shell.empty() ? "" : shell + "; ") + "exec " + program + " " + args + " >" +
-                                    dir_ + "out.txt 2>" + dir_ + "err.txt";
+        const std::string command = (shell.empty() ? "" : shell + "; ") + "exec " + ShellWord(program) + " " + args +
+                                    " >" + ShellWord(dir_ + "out.txt") + " 2>" + ShellWord(dir_ + "err.txt");
         const int raw = std::system(command.c_str());
         if (WIFSIGNALED(raw)) ADD_FAILURE() << args << ": ended by " << strsignal(WTERMSIG(raw));
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Slurp(dir_ + "out.txt"), Slurp(dir_ + "err.txt")};
@@ -82,7 +84,7 @@ TEST_F(NwbProjectTest, NewAddOpenSave) {
         << r.out;
     ASSERT_TRUE(Exists("p.nws"));
 
-    r = Driver(std::string("add p.nws ") + NV_SAMPLES + "/counter.s");
+    r = Driver("add p.nws " + ShellWord(NV_SAMPLES "/counter.s"));
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string counter = std::filesystem::path(NV_SAMPLES "/counter.s").lexically_normal().string();
     EXPECT_NE(r.out.find("  " + counter + " [build]\n"), std::string::npos) << r.out;
@@ -92,7 +94,7 @@ TEST_F(NwbProjectTest, NewAddOpenSave) {
         if (c == '/') c = '\\';
     EXPECT_NE(Slurp(dir_ + "p.nws").find("SOURCE = " + stored + "\n"), std::string::npos);
 
-    r = Driver(std::string("add p.nws ") + NV_SAMPLES + "/counter.s");
+    r = Driver("add p.nws " + ShellWord(NV_SAMPLES "/counter.s"));
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("is already in the project"), std::string::npos);
 
@@ -237,7 +239,7 @@ TEST_F(NwbProjectTest, FileSizeLimitActsAsAFullDisk) {
     };
     const Case cases[] = {
         {"save p.nws", "p.nws: cannot be written"},
-        {std::string("add p.nws ") + NV_SAMPLES + "/counter.s", "p.nws: cannot be written"},
+        {"add p.nws " + ShellWord(NV_SAMPLES "/counter.s"), "p.nws: cannot be written"},
         {"new q.nws OrvoNB", "Project could not be opened."},
     };
     for (const Case& c : cases) {
@@ -259,7 +261,7 @@ TEST_F(NwbProjectTest, FileSizeLimitActsAsAFullDisk) {
 // section of its own cannot change the chip or drop the other sources.
 TEST_F(NwbProjectTest, NamesTheWorkspaceCannotHoldAreRefused) {
     ASSERT_EQ(Driver("new p.nws OrvoNB").status, 0);
-    ASSERT_EQ(Driver(std::string("add p.nws ") + NV_SAMPLES + "/counter.s").status, 0);
+    ASSERT_EQ(Driver("add p.nws " + ShellWord(NV_SAMPLES "/counter.s")).status, 0);
     const std::string before = Slurp(dir_ + "p.nws");
     const char* refused[] = {
         "line\nbreak.s",
@@ -275,7 +277,7 @@ TEST_F(NwbProjectTest, NamesTheWorkspaceCannotHoldAreRefused) {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         std::ofstream(path) << "; a source\n";
         // Quoted for the shell, which passes the line breaks on unchanged.
-        const DriverRun r = Driver("add p.nws '" + path + "'");
+        const DriverRun r = Driver("add p.nws " + ShellWord(path));
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find("cannot be added to the project"), std::string::npos) << r.err;
         EXPECT_EQ(Slurp(dir_ + "p.nws"), before);
@@ -289,7 +291,7 @@ TEST_F(NwbProjectTest, NamesTheWorkspaceCannotHoldAreRefused) {
         SCOPED_TRACE(name);
         std::filesystem::create_directories(std::filesystem::path(dir_ + name).parent_path());
         std::ofstream(dir_ + name) << "; a source\n";
-        EXPECT_EQ(Driver("add p.nws '" + dir_ + name + "'").status, 0);
+        EXPECT_EQ(Driver("add p.nws " + ShellWord(dir_ + name)).status, 0);
         EXPECT_NE(Driver("open p.nws").out.find("  " + dir_ + name + " [build]\n"), std::string::npos);
     }
 }

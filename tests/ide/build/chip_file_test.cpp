@@ -25,6 +25,7 @@
 
 #include "build_fixture.h"
 #include "common/ordinary_user.h"
+#include "common/shell_words.h"
 #include "family_sources.h"
 #include "ide/build/assembler_target.h"
 #include "qasm/consolerun.h"
@@ -155,7 +156,8 @@ protected:
         }
         const fs::path object = m.folder.path() / (chip.name + ".o");
         fs::remove(object);
-        const ConsoleRun r = runCommand("cd '" + m.folder.folder() + "' && ./qasm -q -o -p" + chip.name + " " + SourceName(chip));
+        const ConsoleRun r = runCommand(ShellCommand({"cd", m.folder.folder()}) + " && " +
+                                        ShellCommand({"./qasm", "-q", "-o", "-p" + chip.name, SourceName(chip)}));
         const Run run{r.code, r.out, fs::exists(object) ? test::ObjectWithoutTime(test::ReadBytes(object)) : std::string()};
         const std::lock_guard<std::mutex> hold(m.runsLock);
         m.runs.emplace(key, run);

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "build_fixture.h"
+#include "common/shell_words.h"
 #include "family_sources.h"
 #include "fixture.h"
 #include "ide/build/archiver_driver.h"
@@ -87,7 +88,8 @@ TEST(EchoedAssemblerCommand, RunsAsShownForEveryChipOfTheShippedDatabaseAndMakes
         line.pop_back();
         EXPECT_NE(line.find(" -p" + chip + " "), std::string::npos) << line;
         const std::string log = (project.path() / "console.log").string();
-        const int status = std::system(("cd '" + project.folder() + "' && " + line + " > '" + log + "' 2>&1").c_str());
+        const int status = std::system(
+            (ShellCommand({"cd", project.folder()}) + " && " + line + " > " + ShellWord(log) + " 2>&1").c_str());
         ASSERT_TRUE(WIFEXITED(status)) << line;
         EXPECT_EQ(WEXITSTATUS(status), 0) << line << "\n" << ReadBytes(log);
         EXPECT_EQ(WithoutTime(ReadBytes(object)), WithoutTime(ide)) << line;
@@ -146,9 +148,10 @@ TEST(EchoedAssemblerCommand, ExcludedInstructionsAndRangesReachTheConsoleAsTheyR
         std::vector<std::string> args = assembler.BuildArguments(target, project.folder(), c.source, base);
         args[0] = (console.path() / "qasm").string();
         std::string line;
-        for (const std::string& a : args) line += "'" + a + "' ";
+        for (const std::string& a : args) line += ShellWord(a) + " ";
         const std::string log = (project.path() / "console.log").string();
-        const int status = std::system(("cd '" + project.folder() + "' && " + line + "> '" + log + "' 2>&1").c_str());
+        const int status = std::system(
+            (ShellCommand({"cd", project.folder()}) + " && " + line + "> " + ShellWord(log) + " 2>&1").c_str());
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status) == 0, c.assembles) << ReadBytes(log);
         EXPECT_EQ(ReadBytes(log), pane);
@@ -173,35 +176,6 @@ std::string ArchiveWithoutDates(std::string bytes) {
 }
 
 // Runs an argument vector without a shell: the program it names must exist as named.
-// The words of an echoed line as a shell reads them: blanks part words, single quotes keep
-// their text whole and a backslash takes the next character (the echo's quoting).
-std::vector<std::string> ShellWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false, quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char ch = line[i];
-        if (quoted) {
-            if (ch == '\'') quoted = false;
-            else word += ch;
-        } else if (ch == '\'') {
-            quoted = inWord = true;
-        } else if (ch == '\\' && i + 1 < line.size()) {
-            word += line[++i];
-            inWord = true;
-        } else if (ch == ' ') {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += ch;
-            inWord = true;
-        }
-    }
-    if (inWord) words.push_back(word);
-    return words;
-}
-
 int RunWithoutShell(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -232,7 +206,8 @@ TEST(EchoedLibrarianCommand, RunsAsShownAndMakesTheSameLibrary) {
     std::list<NrSourceFileNode> sources;
     for (const char* name : {"blink.s", "delay.s"}) {
         fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / name, project.path() / name);
-        const std::string command = "cd '" + project.folder() + "' && '" + QASM_PATH + "' -q -o -pOrvoBTL " + name;
+        const std::string command =
+            ShellCommand({"cd", project.folder()}) + " && " + ShellCommand({QASM_PATH, "-q", "-o", "-pOrvoBTL", name});
         ASSERT_EQ(std::system(command.c_str()), 0) << name;
         NrSourceFileNode node;
         node.path = project.folder() + name;
@@ -292,7 +267,8 @@ TEST(DerivativeFile, TheLastChipOfTheLongestNameIsFoundAndANameNoHeaderHoldsIsRe
         std::ofstream(folder.path() / kDerivativeFileName) << *text;
         folder.link("qasm", std::string(NV_BIN_DIR) + "/qasm");
         std::ofstream(folder.path() / "one.s") << "        .text\n        nop\n";
-        const std::string command = "cd '" + folder.folder() + "' && ./qasm -q -o -p" + c.chip + " one.s > log 2>&1";
+        const std::string command = ShellCommand({"cd", folder.folder()}) + " && " +
+                                    ShellCommand({"./qasm", "-q", "-o", "-p" + c.chip, "one.s"}) + " > log 2>&1";
         EXPECT_EQ(std::system(command.c_str()), 0) << ReadBytes(folder.path() / "log");
         EXPECT_TRUE(fs::exists(folder.path() / "one.o"));
     }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/scratch_folder.h"
+#include "common/shell_words.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ std::string Slurp(const std::string& path) {
 }
 
 int Build(const std::string& output, const std::vector<std::string>& sql) {
-    std::string command = std::string(NV_NVDBUILD) + " '" + output + "'";
-    for (const auto& s : sql) command += " '" + s + "'";
+    std::string command = ShellCommand({NV_NVDBUILD, output});
+    for (const auto& s : sql) command += " " + ShellWord(s);
     command += " 2>/dev/null";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

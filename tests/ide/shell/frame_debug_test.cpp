@@ -10,14 +10,16 @@
 #include <regex>
 #include <set>
 
+#include "../debug/commands/programs.h"
 #include "build_rig.h"
+#include "child_processes.h"
 #include "coff/coff.h"
 #include "coff/load_files.h"
+#include "common/shell_words.h"
 #include "ide/build/linker_driver.h"
-#include "child_processes.h"
 #include "ide/debug/commands/debug_commands.h"
-#include "ide/debug/connection/command_codes.h"
 #include "ide/debug/commands/debug_ids.h"
+#include "ide/debug/connection/command_codes.h"
 #include "ide/res/commands.h"
 #include "ide/shell/debug_editor_access.h"
 #include "ide/shell/edit_view_logic.h"
@@ -29,7 +31,6 @@
 #include "platform/named_event.h"
 #include "project_frame.h"
 #include "scripted_editor.h"
-#include "../debug/commands/programs.h"
 
 namespace {
 
@@ -982,12 +983,16 @@ TEST_P(ConsoleLoadTable, EveryProcessorNameLinksWithTheChipsCommandFile) {
         for (size_t at = cmd.find(rig.projectFolder); at != std::string::npos; at = cmd.find(rig.projectFolder, at + console.size()))
             cmd.replace(at, rig.projectFolder.size(), console);
         std::ofstream(console + "demo.cmd") << cmd;
-        const std::string quiet = " > \"" + console + "out.txt\" 2>&1";
-        ASSERT_EQ(std::system(("cd \"" + console + "\" && \"" + std::string(NV_BIN_DIR) + "/qasm\" -p" + name +
-                               " -g -o prog.s" + quiet).c_str()),
+        const std::string quiet = " > " + ShellWord(console + "out.txt") + " 2>&1";
+        ASSERT_EQ(std::system((ShellCommand({"cd", console}) + " && " +
+                               ShellCommand({std::string(NV_BIN_DIR) + "/qasm", std::string("-p") + name, "-g", "-o",
+                                             "prog.s"}) +
+                               quiet)
+                                  .c_str()),
                   0)
             << buildtest::ReadFile(console + "out.txt");
-        ASSERT_EQ(std::system(("\"" + std::string(NV_BIN_DIR) + "/qlink\" \"" + console + "demo.cmd\"" + quiet).c_str()), 0)
+        ASSERT_EQ(
+            std::system((ShellCommand({std::string(NV_BIN_DIR) + "/qlink", console + "demo.cmd"}) + quiet).c_str()), 0)
             << buildtest::ReadFile(console + "out.txt");
         const std::string said = buildtest::ReadFile(console + "out.txt");
         EXPECT_EQ(said.find("QLINK-W0015") != std::string::npos, row.hexSharesAddresses) << said;

@@ -11,6 +11,7 @@
 
 #include "../../views/listing_host_fake.h"
 #include "commands_fixture.h"
+#include "common/shell_words.h"
 #include "ide/debug/commands/disassembly.h"
 
 namespace cmdtest {
@@ -82,20 +83,15 @@ protected:
         std::stringstream text;
         text << in.rdbuf();
         std::ofstream(source_) << text.str();
-        const std::string cd = "cd " + Quoted(dir_) + " && ";
-        ASSERT_EQ(Run(cd + QASM_PATH + " -pOrvoN -g -o counter.s"), 0);
-        ASSERT_EQ(Run(cd + QLINK_PATH + " -A -g -o prog counter.o"), 0);
+        const std::string cd = ShellCommand({"cd", dir_}) + " && ";
+        ASSERT_EQ(Run(cd + ShellWord(QASM_PATH) + " -pOrvoN -g -o counter.s"), 0);
+        ASSERT_EQ(Run(cd + ShellWord(QLINK_PATH) + " -A -g -o prog counter.o"), 0);
         project_.AddSourceFile(source_);
-    }
-    // A path in single quotes for the shell: the scratch folder may hold a blank.
-    static std::string Quoted(const std::string& path) {
-        std::string out = "'";
-        for (const char ch : path) out += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-        return out + "'";
     }
     std::vector<ListedLine> Qdislist() {
         const std::string out = dir_ + "qdislist.out";
-        EXPECT_EQ(std::system((ProgramFolder() + "qdislist -adl qdisorvon " + Quoted(dir_ + "prog.hex") + " > " + Quoted(out))
+        EXPECT_EQ(std::system((ShellCommand({ProgramFolder() + "qdislist", "-adl", "qdisorvon", dir_ + "prog.hex"}) +
+                               " > " + ShellWord(out))
                                   .c_str()),
                   0);
         std::vector<ListedLine> lines;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/shell_words.h"
 #include "ide/views/qt/disassembly_dock.h"
 #include "window_rig.h"
 
@@ -39,10 +40,16 @@ inline void ExpectDisassemblyAsQdislist(WindowRig& rig, nwb::qt::DisassemblyDock
     const std::string folder = fs::path(source).parent_path().string() + "/";
     const std::string stem = fs::path(source).stem().string(), hex = folder + stem + ".hex";
     const std::string out = folder + "qdislist.out";
-    ASSERT_EQ(std::system(("cd " + folder + " && " + rig.program + "qasm -p" + processor + " -a -o" + stem + ".hex " +
-                           fs::path(source).filename().string() + " > " + out).c_str()),
+    ASSERT_EQ(std::system((ShellCommand({"cd", folder}) + " && " +
+                           ShellCommand({rig.program + "qasm", "-p" + processor, "-a", "-o" + stem + ".hex",
+                                         fs::path(source).filename().string()}) +
+                           " > " + ShellWord(out))
+                              .c_str()),
               0);
-    ASSERT_EQ(std::system((rig.program + "qdislist " + options + module + " " + hex + " > " + out).c_str()), 0);
+    ASSERT_EQ(std::system((ShellWord(rig.program + "qdislist") + " " + options + ShellCommand({module, hex}) + " > " +
+                           ShellWord(out))
+                              .c_str()),
+              0);
     std::ifstream in(out);
     std::vector<std::string> expected;
     for (std::string line; std::getline(in, line);)

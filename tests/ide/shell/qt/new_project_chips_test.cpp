@@ -32,6 +32,7 @@
 #include "../fakes.h"
 #include "../project_frame.h"
 #include "common/screenshot.h"
+#include "common/shell_words.h"
 #include "ide/build/tool_factories.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
@@ -100,17 +101,10 @@ const FamilyRow* RowOf(const std::string& family) {
 // The maker's tool chain's tool family; the other chips link through outside programs.
 constexpr int kMakersTools = 1;
 
-std::vector<std::string> Words(const std::string& line) {
-    std::istringstream in(line);
-    std::vector<std::string> words;
-    for (std::string w; in >> w;) words.push_back(w);
-    return words;
-}
-
 // Runs a console tool; its exit code.
 int RunConsoleTool(const std::vector<std::string>& args) {
     std::string command;
-    for (const std::string& a : args) command += "'" + a + "' ";
+    for (const std::string& a : args) command += ShellWord(a) + " ";
     command += ">/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -221,7 +215,7 @@ protected:
         int assembled = 0;
         std::istringstream lines(tool);
         for (std::string line; std::getline(lines, line);) {
-            std::vector<std::string> args = Words(line);
+            std::vector<std::string> args = ShellWords(line);
             if (args.empty() || args[0] != program + "qasm") continue;
             args[0] = std::string(NV_BIN_DIR) + "/qasm";
             std::string object;

@@ -29,6 +29,7 @@
 #include "common/accessible_names.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
+#include "common/shell_words.h"
 #include "ide/build/archiver_driver.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
@@ -266,10 +267,10 @@ TEST_F(ToolChainWindowTest, TheEchoedLibrarianLineRunsInAShellInAFolderWithBlank
     std::string line;
     std::istringstream lines(tool);
     for (std::string l; std::getline(lines, l);)
-        if (l.rfind(program + "qlib ", 0) == 0) line = l;
+        if (l.rfind(ShellWord(program + "qlib") + " ", 0) == 0) line = l;
     ASSERT_FALSE(line.empty()) << tool;
     // This rig's program folder holds the tool libraries only: the console librarian is the build's.
-    line.replace(0, program.size(), std::string(NV_BIN_DIR) + "/");
+    line.replace(0, ShellWord(program + "qlib").size(), ShellWord(std::string(NV_BIN_DIR) + "/qlib"));
     fs::remove(library);
     FILE* shell = ::popen((line + " 2>&1").c_str(), "r");
     ASSERT_NE(shell, nullptr);
@@ -294,8 +295,8 @@ TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrar
     EXPECT_NE(build.find("Building library..."), std::string::npos) << build;
     EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
     EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
-    const std::string objects = folder + "blink.o " + folder + "delay.o ";
-    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(program + "qlib -a -q " + library + " " + objects),
+    const std::string objects = ShellCommand({folder + "blink.o", folder + "delay.o"}) + " ";
+    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(ShellCommand({program + "qlib", "-a", "-q", library}) + " " + objects),
               std::string::npos)
         << PaneText(nwb::PaneKind::Tool);
     ASSERT_TRUE(fs::exists(library)) << build;
@@ -341,7 +342,7 @@ TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrar
     EXPECT_EQ(archiver->Options(), (nwb::ArchiverOptions{1, 1, 1}));
     BuildWithF7();
     build = PaneText(nwb::PaneKind::Build);
-    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(program + "qlib -a -s " + library + " " + objects),
+    EXPECT_NE(PaneText(nwb::PaneKind::Tool).find(ShellCommand({program + "qlib", "-a", "-s", library}) + " " + objects),
               std::string::npos)
         << PaneText(nwb::PaneKind::Tool);
     // The banner and the symbols of the build, then the table of contents.
@@ -396,10 +397,10 @@ TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsBuiltAfterReopening) {
     EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
     const std::string tool = PaneText(nwb::PaneKind::Tool);
     // The last run is the one with the symbol list.
-    const std::size_t last = tool.rfind(program + "qlib -a");
+    const std::size_t last = tool.rfind(ShellCommand({program + "qlib", "-a"}));
     ASSERT_NE(last, std::string::npos) << tool;
     EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last),
-              program + "qlib -a -s -q " + library + " " + folder + "blink.o ")
+              ShellCommand({program + "qlib", "-a", "-s", "-q", library, folder + "blink.o"}) + " ")
         << tool;
 }
 

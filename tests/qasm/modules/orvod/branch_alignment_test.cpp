@@ -11,11 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "common/scratch_folder.h"
-#include "qasm/modules/orvod/orvodrun.h"
+#include "common/shell_words.h"
 #include "qasm/consolerun.h"
+#include "qasm/modules/orvod/orvodrun.h"
 
 namespace orvodtest {
 namespace {
@@ -175,13 +177,13 @@ TEST_F(BranchAlignment, NewSectionWithoutText) {
     // DalenD's first such section is "bank1_data" (DalenA, 16-bit units):
     // the console program, which binds every module, assembles a word there.
     const std::string dir = ProgramTempDir() + "newsection";
-    ASSERT_EQ(runCommand("mkdir -p " + dir).code, 0);
+    std::filesystem::create_directories(dir);
     const std::string path = dir + "/dalend.s";
     FILE* f = std::fopen(path.c_str(), "w");
     ASSERT_NE(f, nullptr);
     std::fputs("\t.sect \"extra\"\n\t.word 1234h\n", f);
     std::fclose(f);
-    const ConsoleRun r = runCommand(std::string(QASM_BIN) + " -q -pDalenD -o" + dir + "/dalend.o " + path);
+    const ConsoleRun r = runCommand(ShellCommand({QASM_BIN, "-q", "-pDalenD", "-o" + dir + "/dalend.o", path}));
     EXPECT_EQ(r.code, 0) << r.out;
     EXPECT_EQ(r.out.find("Internal"), std::string::npos) << r.out;
 }
