@@ -204,11 +204,19 @@ private:
 
     // Started operations.
     int StartTask(int code, const DownloadRequest* request);
-    bool RunTask(int code, const DownloadRequest& request);
+    // A program's piece as the chain gave it, copied as its download starts: the chain's owner
+    // may free or remake the chain while the transfer runs on its own thread.
+    struct ChainPiece {
+        Segment segment;
+        uint8_t spaceClass = 0;
+        bool missing = false;  // a length and no bytes
+    };
+    std::vector<ChainPiece> CopyChain() const;
+    bool RunTask(int code, const DownloadRequest& request, const std::vector<ChainPiece>& chain);
     bool WriteImage(const MemoryRoute& route, const Image& image);
     // Keeps why the task was refused; false.
     bool Refuse(std::string why);
-    bool DownloadChain();
+    bool DownloadChain(const std::vector<ChainPiece>& chain);
     // A hex program followed by its data files (SetDataFileNames), each part into its memory.
     bool DownloadHexWithDataFiles(Image program);
     // The parts of a program into their memories: the program memory, on Velk the external data

@@ -83,18 +83,19 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     progressStatus_ = 0;
     progressSize_ = 0;
     const DownloadRequest copy = request != nullptr ? *request : DownloadRequest{};
+    std::vector<ChainPiece> chain = code == code::kDownloadCoff ? CopyChain() : std::vector<ChainPiece>{};
     if (IsProgramDownload(code)) {
         std::lock_guard<std::mutex> lock(loadedLock_);
         loaded_.clear();
     }
     loading_.clear();
     taskRefusal_.clear();
-    worker_ = std::thread([this, code, copy] {
+    worker_ = std::thread([this, code, copy, chain = std::move(chain)] {
         // Hundreds of exchanges in short turns: both ends on one processor.
         const platform::CurrentCpuScope here;
         KeepSimulatorOn(here.Cpu());
         // Whole only when the target acknowledged every byte of the image.
-        const bool ok = RunTask(code, copy) && byteCount_ == progressSize_;
+        const bool ok = RunTask(code, copy, chain) && byteCount_ == progressSize_;
         if (ok && IsProgramDownload(code)) {
             std::lock_guard<std::mutex> lock(loadedLock_);
             loaded_ = loading_;
@@ -108,11 +109,25 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
 
 std::optional<MemoryRoute> NrPandexComm::ProgramRoute() const { return FindMemoryRoute(family_, code::kWriteCode); }
 
-bool NrPandexComm::RunTask(int code, const DownloadRequest& request) {
+std::vector<NrPandexComm::ChainPiece> NrPandexComm::CopyChain() const {
+    std::vector<ChainPiece> out;
+    for (const NrCoffDownloadStructure* piece = chain_; piece != nullptr; piece = piece->next) {
+        if (piece->length == 0) continue;
+        ChainPiece copy;
+        copy.segment.address = piece->address;
+        copy.spaceClass = piece->spaceClass;
+        copy.missing = piece->data == nullptr;
+        if (!copy.missing) copy.segment.bytes.assign(piece->data, piece->data + piece->length);
+        out.push_back(std::move(copy));
+    }
+    return out;
+}
+
+bool NrPandexComm::RunTask(int code, const DownloadRequest& request, const std::vector<ChainPiece>& chain) {
     Image image;
     std::optional<MemoryRoute> route;
     switch (code) {
-        case code::kDownloadCoff: return DownloadChain();
+        case code::kDownloadCoff: return DownloadChain(chain);
         case code::kDownloadHex: {
             std::string text;
             if (!ReadWholeFile(applicationName_, text)) return Refuse(Said(kUnreadableFile, applicationName_.c_str()));
@@ -187,22 +202,20 @@ bool NrPandexComm::WriteImage(const MemoryRoute& route, const Image& image) {
     return true;
 }
 
-bool NrPandexComm::DownloadChain() {
+bool NrPandexComm::DownloadChain(const std::vector<ChainPiece>& chain) {
     // The pieces by the memory they go to: everything to one memory on the Orvo targets; on Velk
     // by the space class.
     Image program, programToo, registers;
-    for (const NrCoffDownloadStructure* piece = chain_; piece != nullptr; piece = piece->next) {
-        if (piece->length == 0) continue;
-        if (piece->data == nullptr) return Refuse(kNoProgramData);
-        Segment s{piece->address, std::vector<uint8_t>(piece->data, piece->data + piece->length)};
-        if (family_ != Family::Velk || piece->spaceClass == kSpaceProgram) {
-            program.push_back(std::move(s));
-        } else if (piece->spaceClass == kSpaceProgramToo) {
-            programToo.push_back(std::move(s));
-        } else if (piece->spaceClass == kSpaceRegisters) {
-            registers.push_back(std::move(s));
+    for (const ChainPiece& piece : chain) {
+        if (piece.missing) return Refuse(kNoProgramData);
+        if (family_ != Family::Velk || piece.spaceClass == kSpaceProgram) {
+            program.push_back(piece.segment);
+        } else if (piece.spaceClass == kSpaceProgramToo) {
+            programToo.push_back(piece.segment);
+        } else if (piece.spaceClass == kSpaceRegisters) {
+            registers.push_back(piece.segment);
         } else {
-            return Refuse(Said(kUnknownSpace, static_cast<unsigned>(piece->spaceClass)));
+            return Refuse(Said(kUnknownSpace, static_cast<unsigned>(piece.spaceClass)));
         }
     }
     NoteProgram(program);

@@ -1,5 +1,7 @@
 // Downloads and fills against each simulator's memory: hex program files, program chains,
 // files into a memory window, padding, check sum and byte count, a bad file, a cancel.
+#include <algorithm>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -176,6 +178,25 @@ TEST_P(DownloadTest, ProgramChain) {
   if (S().velk) {
     EXPECT_EQ(Read(comm_, code::kReadRegisterFile, 0x40, 3), registers);
   }
+}
+
+// The chain's owner may free or remake its pieces as soon as the download has started: what
+// reaches the target is the chain as it stood when the command was sent.
+TEST_P(DownloadTest, AChainFreedOnceTheDownloadStartedIsDownloadedAsItWas) {
+  Bytes code(512);
+  for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(i * 7 + 1);
+  auto bytes = std::make_unique<Bytes>(code);
+  auto piece = std::make_unique<targetconn::NrCoffDownloadStructure>(targetconn::NrCoffDownloadStructure{
+      nullptr, 0x0400, static_cast<uint32_t>(code.size()), targetconn::kSpaceProgram, 0, bytes->data()});
+  comm_.SetDownloadCoff(piece.get());
+  ASSERT_EQ(comm_.SendCommand(code::kDownloadCoff), 1);
+  std::fill(bytes->begin(), bytes->end(), 0x5A);
+  piece->length = 2;
+  bytes.reset();
+  piece.reset();
+  ASSERT_EQ(Finish(1), 1);
+  EXPECT_EQ(comm_.GetByteCount(), code.size());
+  EXPECT_EQ(Read(comm_, code::kReadCode, 0x0400, 512), code);
 }
 
 TEST_P(DownloadTest, FilesIntoAMemoryWindow) {
