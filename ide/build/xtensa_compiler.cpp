@@ -119,7 +119,10 @@ std::vector<std::string> XtensaCompileSwitches(const XtensaCompilerOptions& o, c
         std::string item = flag.item;
         if (flag.member == &XtensaCompilerOptions::listingFile) {
             const std::string listing = XtensaListingFile(o, baseName);
-            if (!listing.empty()) item += "=" + ShellWord(listing);
+            if (!listing.empty()) {
+                item += '=';
+                item += ShellWord(listing);
+            }
         }
         out.push_back(item);
     }
