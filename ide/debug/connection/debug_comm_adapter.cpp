@@ -86,8 +86,7 @@ uint32_t DebugCommAdapter::TranslateLogicalToPhysical(uint16_t logical, const nw
 }
 
 void DebugCommAdapter::SetDownloadCoff(const nwb::NrCoffDownloadStructure* chain) {
-    // The previous download may still be reading the old copy.
-    while (comm_.IsBusy()) comm_.ProcessMsgWhileWaiting();
+    // A download under way reads its own copy, taken as it started: this one may be remade now.
     pieces_.clear();
     bytes_.clear();
     for (const nwb::NrCoffDownloadStructure* p = chain; p; p = p->next) {
