@@ -28,4 +28,36 @@ std::string ShellWord(const std::string& word) {
     return out + "'";
 }
 
+std::vector<std::string> ShellWords(std::string_view line) {
+    constexpr char kWordBreak = ' ', kQuote = '\'', kEscape = '\\';
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;  // true from a word's first character on, an empty quoted word's too
+    bool quoted = false;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quoted) {
+            if (c == kQuote)
+                quoted = false;
+            else
+                word += c;
+        } else if (c == kWordBreak) {
+            if (inWord) words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        } else if (c == kQuote) {
+            quoted = inWord = true;
+        } else if (c == kEscape && i + 1 < line.size() && line[i + 1] == kQuote) {
+            word += kQuote;
+            ++i;
+            inWord = true;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(std::move(word));
+    return words;
+}
+
 }  // namespace platform

@@ -17,34 +17,5 @@ inline std::string ShellCommand(std::initializer_list<std::string> words) {
     return line;
 }
 
-// The words of an echoed line as a shell reads them: blanks part words, single quotes keep
-// their text whole and a backslash takes the next character (the echo's quoting).
-inline std::vector<std::string> ShellWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false, quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char ch = line[i];
-        if (quoted) {
-            if (ch == '\'') {
-                quoted = false;
-            } else {
-                word += ch;
-            }
-        } else if (ch == '\'') {
-            quoted = inWord = true;
-        } else if (ch == '\\' && i + 1 < line.size()) {
-            word += line[++i];
-            inWord = true;
-        } else if (ch == ' ') {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += ch;
-            inWord = true;
-        }
-    }
-    if (inWord) words.push_back(word);
-    return words;
-}
+// The words of an echoed line, read back by the product's one reading of them.
+using platform::ShellWords;
