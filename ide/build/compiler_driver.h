@@ -152,10 +152,14 @@ public:
 
     NrNorvaneCompilerVelk(const BuildContext& context, int variant);
     void GetExtraOptions(std::string& text) override { text = options_.memoryModel; }
+    // The record's model as the chip reads the list (velk_memory_models.h), both ways.
+    void ParseSwitchList(const OptionList& switches) override;
+    void BuildSwitchList(OptionList* list) override;
     void GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas, const std::string& source) override;
     int GetVariant() const { return variant_; }
 
 private:
+    bool VelkPlus() const { return variant_ == kVelkPlus; }
     int variant_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "ide/build/compiler_driver.h"
 #include "ide/settings/compiler_switches.h"
+#include "ide/settings/velk_memory_models.h"
 
 namespace nwb {
 
@@ -146,9 +147,21 @@ NrNorvaneCompilerVelk::NrNorvaneCompilerVelk(const BuildContext& context, int va
     : NrNorvaneCompilerWithRecord(context), variant_(variant) {
     pageState_.SetVelkPlus(variant);
 }
+void NrNorvaneCompilerVelk::ParseSwitchList(const OptionList& switches) {
+    NrNorvaneCompilerWithRecord::ParseSwitchList(switches);
+    options_.memoryModel = VelkModelSwitch(switches, VelkPlus());
+    SettleVelkModel(options_, VelkPlus());
+}
+void NrNorvaneCompilerVelk::BuildSwitchList(OptionList* list) {
+    SettleVelkModel(options_, VelkPlus());
+    NrNorvaneCompilerWithRecord::BuildSwitchList(list);
+}
 void NrNorvaneCompilerVelk::GetFinalSwitchList(OptionList& args, const FileSwitchDeltas& deltas,
                                                const std::string& source) {
     OptionList merged = mergedFor(*this, deltas);
+    static const OptionList none;
+    const OptionList* project = GetProjectSwitchList();
+    SettleVelkCompileSwitches(merged, project ? *project : none, VelkPlus());
     const auto preprocess = std::find(merged.begin(), merged.end(), "-P");
     if (preprocess != merged.end()) {
         merged.erase(preprocess);

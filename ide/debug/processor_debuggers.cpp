@@ -446,7 +446,8 @@ int64_t NrNorvaneVelkDebugger::GetFramePointer() {
 }
 
 VelkFrames NrNorvaneVelkDebugger::Frames() {
-    return VelkFramesOf([this](const std::string& s) { return host_.HasCompilerSwitch(s); });
+    return VelkFramesOf([this](const std::string& s) { return host_.HasCompilerSwitch(s); },
+                        processorCode_ == kProcessorVelkPlus);
 }
 
 int64_t NrNorvaneVelkDebugger::StackPointer() {

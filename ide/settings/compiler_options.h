@@ -72,7 +72,7 @@ struct DalenACompilerOptions {
 struct VelkCompilerOptions {
     std::string definitions;
     std::string includeDirs;
-    std::string memoryModel;  // "-Ml", "-ML", "-Ms", "-MS" or empty; never a switch of the list
+    std::string memoryModel;  // "-Ml", "-ML", "-Ms", "-MS" or empty (the small model); a switch of the list
     std::string warnings;
     std::string optimisation;  // "-Od..." switches, separated by blanks
     std::string textSection;

@@ -240,6 +240,8 @@ template <class Record>
 void CompilerPageState<Record>::Fill() {
     const Table& t = Family();
     const CompilerCategoryKind kind = t.kinds[static_cast<std::size_t>(category_)];
+    // The model first, whatever the category: the frame choice and the list depend on it.
+    if constexpr (std::is_same_v<Record, VelkCompilerOptions>) SettleVelkModel(record_, velkPlus_ == 1);
     for (const Control& c : t.controls) {
         if (c.category != category_) continue;
         if (c.kind == CompilerControlKind::Edit) {
@@ -458,11 +460,13 @@ void CompilerPageState<Record>::ShowSourceOptions() {
 
 template <class Record>
 void CompilerPageState<Record>::FileDeltas(const OptionList& own, OptionList& additions, OptionList& removals) const {
+    // The memory model is the project's: a file neither adds nor leaves one out.
+    const auto projectOnly = [](const std::string& s) { return Family().model && IsVelkModelSwitch(s); };
     for (const std::string& s : own)
-        if (!holds(projectSwitches_, s)) additions.push_back(s);
+        if (!holds(projectSwitches_, s) && !projectOnly(s)) additions.push_back(s);
     if (!projectSwitches_) return;
     for (const std::string& s : *projectSwitches_)
-        if (!((s == "-Ov" && !Family().reportOverlay) || holds(&own, s))) removals.push_back(s);
+        if (!((s == "-Ov" && !Family().reportOverlay) || holds(&own, s) || projectOnly(s))) removals.push_back(s);
 }
 
 template <class Record>

@@ -118,6 +118,9 @@ void BuildSwitches(const VelkCompilerOptions& r, const OptionList& supported, Op
     e.Flag(r.sourceInAssembly, "-src");
     e.Flag(r.enableOptimisation, "-O");
     e.Flag(r.preprocessOnly, "-P");
+    // The model is kept, and reaches the compiler and the debugger, as a switch of the list; it is
+    // not tested against the supported switches, since every compile is of some model.
+    if (!r.memoryModel.empty()) out.push_back(r.memoryModel);
     AppendBlankSeparated(r.optimisation, out);
     AppendBlankSeparated(r.warnings, out);
     e.Definitions(r.definitions);

@@ -31,6 +31,7 @@ struct CompilerRig : BuildRig {
     NrNorvaneCompilerORVON orvoN{context};
     NrNorvaneCompilerDalenA dalenA{context};
     NrNorvaneCompilerVelk velk{context, NrNorvaneCompilerVelk::kVelk};
+    NrNorvaneCompilerVelk velkPlus{context, NrNorvaneCompilerVelk::kVelkPlus};
 };
 
 }  // namespace nwb::test

@@ -197,7 +197,7 @@ TEST(CompilerSheet, VelkClickThenSelectKeepsTheClickInTheFilesLists) {
     page.GetOptions(rig.velk.GetOptions());
     rig.velk.BuildSwitchList(&driverList);
     EXPECT_EQ(pageList, driverList);
-    EXPECT_EQ(pageList, L{});
+    EXPECT_EQ(pageList, L{"-Ms"});  // no model named: the small one
 }
 
 TEST(CompilerBase, MergeFileSwitches) {

@@ -20,7 +20,8 @@ struct Family {
 };
 
 std::vector<Family> families(CompilerRig& rig) {
-    return {{"OrvoD", rig.orvoD}, {"OrvoB", rig.orvoB}, {"ORVON", rig.orvoN}, {"DalenA", rig.dalenA}, {"Velk", rig.velk}};
+    return {{"OrvoD", rig.orvoD}, {"OrvoB", rig.orvoB}, {"ORVON", rig.orvoN}, {"DalenA", rig.dalenA}, {"Velk", rig.velk},
+            {"VelkPlus", rig.velkPlus}};
 }
 
 L built(NrNorvaneCompiler& driver, const L& supported) {
@@ -39,8 +40,10 @@ TEST(CompilerDefaults, PlainAndDebugDefaultsGiveTheFamiliesSwitches) {
     const Case cases[] = {
         {"OrvoD", {"-O0"}, {"-g", "-O0", "-W"}}, {"OrvoB", {"-O0"}, {"-g", "-O0", "-W"}},
         {"ORVON", {"-O0"}, {"-g", "-O0", "-W"}}, {"DalenA", {"-O0"}, {"-g", "-O0", "-W"}},
-        // Velk has no level switch; its debug defaults turn the extensions on.
-        {"Velk", {}, {"-g", "-Norvane", "-W"}},
+        // Velk has no level switch; its debug defaults turn the extensions on. The model is a
+        // switch of the list: none named is the small one, and the VelkPlus has no large one.
+        {"Velk", {"-Ms"}, {"-g", "-Norvane", "-Ml", "-W"}},
+        {"VelkPlus", {"-Ms"}, {"-g", "-Norvane", "-Ms", "-W"}},
     };
     const auto all = families(rig);
     for (std::size_t i = 0; i < all.size(); ++i) {
@@ -156,7 +159,7 @@ TEST(CompilerSwitchLists, RecordToListUnderFullEmptyAndPartialSupport) {
     a.optimisationLevel = 3;
     auto& v = rig.velk.GetOptions();
     fillCommon(v);
-    v.memoryModel = "-ML";
+    v.memoryModel = "-MS";
     v.languageExtensions = v.speed = v.stackCheck = v.interruptRegisters = v.staticFrame = 1;
     v.sourceInAssembly = v.enableOptimisation = v.preprocessOnly = 1;
     v.optimisation = "-Odcse -Odtailrec";
@@ -186,10 +189,10 @@ TEST(CompilerSwitchLists, RecordToListUnderFullEmptyAndPartialSupport) {
          concat({{"-g", "-V", "-HWStack", "-nomac", "-O3"}, warnings, kFullIncludes})},
         {"DalenA no -O3", rig.dalenA, partial, concat({{"-g", "-V", "-HWStack", "-nomac"}, warnings, kFullIncludes})},
         {"Velk all", rig.velk, AllSwitches(),
-         concat({{"-g", "-V", "-Norvane", "-speed", "-c", "-f", "-static", "-src", "-O", "-P", "-Odcse", "-Odtailrec"},
+         concat({{"-g", "-V", "-Norvane", "-speed", "-c", "-f", "-static", "-src", "-O", "-P", "-MS", "-Odcse", "-Odtailrec"},
                  warnings, kFullIncludes,
                  {"-Nbssb", "-Ndatad", "-Ntextt", "-Ndataede", "-Nbssebe", "-Nxbssxb", "-Nxdataxd"}})},
-        {"Velk none", rig.velk, {}, concat({{"-Odcse", "-Odtailrec"}, warnings})},
+        {"Velk none", rig.velk, {}, concat({{"-MS", "-Odcse", "-Odtailrec"}, warnings})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -342,14 +345,14 @@ TEST(CompilerSwitchParse, DalenAAndVelk) {
     EXPECT_EQ(rig.dalenA.GetOptions(), a);
 
     rig.velk.ParseSwitchList({"-Ndataext", "-Nbsseg", "-Ndatad", "-Nbssb", "-Ntextt", "-Nxdataxd", "-Nxbssxb",
-                              "-Odcse", "-O", "-Odtail", "-MLx", "-spe", "-sta", "-src", "-P", "-c", "-f",
+                              "-Odcse", "-O", "-Odtail", "-MS", "-spe", "-sta", "-src", "-P", "-c", "-f",
                               "-Norvanex", "-g", "-V", "-DA", "-W "});
     VelkCompilerOptions v;
     v.dataExtSection = "xt", v.bssExtSection = "g", v.dataSection = "d", v.bssSection = "b", v.textSection = "t";
     v.xdataSection = "xd", v.xbssSection = "xb";
     v.optimisation = "-Odcse -Odtail";
     v.enableOptimisation = 1;
-    v.memoryModel = "-ML";
+    v.memoryModel = "-MS";
     v.speed = v.staticFrame = v.sourceInAssembly = v.preprocessOnly = v.stackCheck = v.interruptRegisters = 1;
     v.languageExtensions = v.debugInfo = v.versionNumber = 1;
     v.definitions = "A";
@@ -371,10 +374,20 @@ TEST(CompilerFinalSwitches, MergeAndTheFamiliesOwnSteps) {
         {"no duplicate", "OrvoD", {"-g", "-O2"}, {"-O2", "-V"}, {"-W"}, "a.c", {"-g", "-O2", "-V"}},
         {"first removed only", "ORVON", {"-W", "-g", "-W"}, {}, {"-W"}, "a.c", {"-g", "-W"}},
         {"overlay never passed", "OrvoB", {"-Ov", "-g"}, {}, {}, "a.c", {"-g"}},
-        {"overlay kept by Velk", "Velk", {"-Ov", "-g"}, {}, {}, "a.c", {"-Ov", "-g"}},
-        {"preprocess", "Velk", {"-P", "-g"}, {}, {}, "/p/src.code/main.c", {"-g", "-P/p/src.code/main.i"}},
-        {"preprocess c++", "Velk", {"-g"}, {"-P"}, {}, "main.cpp", {"-g", "-Pmain.i"}},
-        {"preprocess removed", "Velk", {"-P", "-g"}, {}, {"-P"}, "main.c", {"-g"}},
+        {"overlay kept by Velk", "Velk", {"-Ov", "-g", "-Ms"}, {}, {}, "a.c", {"-Ov", "-g", "-Ms"}},
+        {"preprocess", "Velk", {"-P", "-g", "-Ml"}, {}, {}, "/p/src.code/main.c", {"-g", "-Ml", "-P/p/src.code/main.i"}},
+        {"preprocess c++", "Velk", {"-g", "-Ms"}, {"-P"}, {}, "main.cpp", {"-g", "-Ms", "-Pmain.i"}},
+        {"preprocess removed", "Velk", {"-P", "-g", "-Ms"}, {}, {"-P"}, "main.c", {"-g", "-Ms"}},
+        // The project's model reaches every compile, the small one when the list names none; a
+        // file neither adds nor leaves one out; a large model has no static frame; the VelkPlus
+        // has small models only.
+        {"no model is the small one", "Velk", {"-g", "-static"}, {}, {}, "a.c", {"-g", "-static", "-Ms"}},
+        {"each model as named", "Velk", {"-MS", "-g"}, {}, {}, "a.c", {"-MS", "-g"}},
+        {"large", "Velk", {"-ML", "-g"}, {}, {}, "a.c", {"-ML", "-g"}},
+        {"large without static frame", "Velk", {"-static", "-Ml", "-g"}, {}, {}, "a.c", {"-Ml", "-g"}},
+        {"a file's model is the project's", "Velk", {"-g", "-Ml"}, {"-Ms"}, {"-Ml"}, "a.c", {"-g", "-Ml"}},
+        {"VelkPlus small", "VelkPlus", {"-g", "-static"}, {}, {}, "a.c", {"-g", "-static", "-Ms"}},
+        {"VelkPlus large read small", "VelkPlus", {"-ML", "-static"}, {}, {}, "a.c", {"-MS", "-static"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -164,6 +164,7 @@ TEST(CompilerWorkspace, VelkRoundTrip) {
     roundTrip<NrNorvaneCompilerVelk>([](VelkCompilerOptions& r) {
         fillShared(r);
         r.optimisation = "-Odcse -Odtailrec";
+        r.memoryModel = "-MS";  // kept as a switch of the list
         r.enableOptimisation = r.speed = r.stackCheck = r.interruptRegisters = r.staticFrame = 1;
         r.sourceInAssembly = r.languageExtensions = r.preprocessOnly = r.versionNumber = 1;
         r.textSection = "t", r.dataSection = "d", r.bssSection = "b", r.dataExtSection = "de";

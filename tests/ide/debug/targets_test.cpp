@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
+#include <vector>
 
 #include "common/idle_sim_app.h"
 #include "fakes.h"
@@ -422,6 +424,7 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     c.put(80, 0x40, {0x07, 0x12, 0x35});
     c.put(80, 254, {0x00, 0x05});  // the stack pointer, the return address the call pushed there
     c.put(80, 0x05, {0x12, 0x77});
+    rig.host.switches = {"-Ml"};
     EXPECT_EQ(rig.target->GetFramePointer(), 0x140);
     // At a function's entry its frame is not made yet: it will lie below the return address, where
     // the prologue saves the caller's frame pointer (both bytes in data memory).
@@ -431,10 +434,10 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     EXPECT_EQ(rig.target->GetReturnAddress(), 0x1234);
     EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 0x1277);
     // Both small models of the settings page keep the frames in the register file, whichever
-    // case the model's letter has; the large ones in data memory.
-    for (const char* model : {"-Ms", "-MS"}) {
-        SCOPED_TRACE(model);
-        rig.host.switches = {model};
+    // case the model's letter has, and so does a list without a model; the large ones in data memory.
+    for (const std::set<std::string>& model : std::vector<std::set<std::string>>{{"-Ms"}, {"-MS"}, {}, {"-static"}}) {
+        SCOPED_TRACE(testing::PrintToString(model));
+        rig.host.switches = model;
         EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x07);
         EXPECT_EQ(rig.target->GetSavedReturnAddress(0x140), 0x1235);
         EXPECT_EQ(rig.target->GetReturnAddress(), 0x1235);
@@ -459,11 +462,12 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
         {"_p", {"-Ms", "-static"}, true, 0x320, 0},
         {"_n", {"-MS", "-static"}, true, 0x300 + 4, 0},
         {"_p", {"-MS", "-static"}, true, 0x320, 0},
-        {"_n", {"-static"}, true, 0x140 + 4, 3},  // frames in data memory
-        {"_n", {"-ML", "-static"}, true, 0x140 + 4, 3},
+        {"_n", {"-static"}, true, 0x300 + 4, 0},  // no model named: the small one
+        {"_n", {"-ML", "-static"}, true, 0x140 + 4, 3},  // frames in data memory
+        {"_n", {"-Ml"}, true, 0x140 + 4, 3},
         {"_n", {"-Ms"}, true, 0x140 + 4, 0},
         {"_n", {"-MS"}, true, 0x140 + 4, 0},
-        {"_n", {}, true, 0x140 + 4, 3},
+        {"_n", {}, true, 0x140 + 4, 0},
         {"_g", {"-Ms", "-static"}, true, 0x8000, 0},  // a global keeps its address
         {"_g", {}, true, 0x8000, 0},                  // and its space
     };
@@ -478,6 +482,20 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     // The static function has no frame symbol: the lookup fails.
     rig.host.switches = {"-Ms", "-static"};
     EXPECT_FALSE(rig.target->FindLocalSymbol("_n", 5, 0x140).found);
+
+    // The VelkPlus has small models only: a large model switch reads as the small one.
+    nwb::NrNorvaneVelkDebugger plus(rig.host, std::make_unique<FakeComm>(), nwb::kProcessorVelkPlus);
+    ASSERT_TRUE(plus.Load(path));
+    const std::pair<std::set<std::string>, int32_t> plusCases[] = {
+        {{"-Ml"}, 0x140 + 4}, {{"-ML", "-static"}, 0x300 + 4}, {{}, 0x140 + 4}, {{"-static"}, 0x300 + 4}};
+    for (const auto& [switches, value] : plusCases) {
+        SCOPED_TRACE(testing::PrintToString(switches));
+        rig.host.switches = switches;
+        const nwb::SymbolLookup r = plus.FindLocalSymbol("_n", 1, 0x140);
+        EXPECT_TRUE(r.found);
+        EXPECT_EQ(r.symbol.value, value);
+        EXPECT_EQ(r.symbol.spaceWord, 0);
+    }
 }
 
 // Step Out's look at the stack reads it where the chip keeps it: the Velk's register file below

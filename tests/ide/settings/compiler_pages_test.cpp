@@ -360,8 +360,10 @@ TEST(CompilerPageCore, VelkMemoryCategory) {
         int32_t staticAfter;
     };
     const Case cases[] = {
-        {"VelkPlus offers no large model", "-Ml", 0, 1, allSwitches(),
-         {{1268, "~"}, {1269, "~"}, {1270, ""}, {1152, ""}, {1348, "*"}, {1347, "~"}}, "-Ml", 0},
+        {"VelkPlus reads a large model as its small twin", "-Ml", 0, 1, allSwitches(),
+         {{1268, "~"}, {1269, "~"}, {1270, "*"}, {1152, ""}, {1348, "*"}, {1347, ""}}, "-Ms", 0},
+        {"the twin keeps where constant strings go, and the static frame", "-ML", 1, 1, allSwitches(),
+         {{1268, "~"}, {1269, "~"}, {1270, ""}, {1152, "*"}, {1348, ""}, {1347, "*"}}, "-MS", 1},
         {"an empty model shows the small one", "", 0, 0, allSwitches(), {{1270, "*"}, {1268, ""}}, "-Ms", 0},
         {"an unknown model too", "-Mq", 0, 0, allSwitches(), {{1270, "*"}}, "-Ms", 0},
         {"a large model turns the static frame off", "-Ml", 1, 0, allSwitches(),
@@ -384,6 +386,24 @@ TEST(CompilerPageCore, VelkMemoryCategory) {
         expectStates(page, c.controls);
         EXPECT_EQ(page.GetRecord().memoryModel, c.modelAfter);
         EXPECT_EQ(page.GetRecord().staticFrame, c.staticAfter);
+    }
+    // "Static Frame" without a model switch (what the page writes for the small model) is kept
+    // whichever category shows first: the model is read before any frame rule.
+    for (const int first : {kGeneral, kMemory}) {
+        SCOPED_TRACE(first);
+        R r;
+        r.staticFrame = 1;
+        const L all = allSwitches();
+        CompilerPageState<R> page;
+        page.SetProjectOptions(r, &all, nullptr, 1);
+        page.SetCategory(first);
+        page.ShowCategory();
+        page.SetCategory(kMemory);
+        page.ShowCategory();
+        expectStates(page, {{1270, "*"}, {1347, "*"}, {1348, ""}});
+        L list;
+        page.BuildSwitchList(list);
+        EXPECT_EQ(list, (L{"-static", "-Ms"}));
     }
     // Clicks: a small model with code-memory strings enables the static frame; a large one clears it.
     R r;
@@ -483,7 +503,7 @@ TEST(CompilerPageCore, VelkOptimizationsGeneralAndSections) {
     R i;
     i.includeDirs = ". ";
     Page<R> ip(i, allSwitches(), kPreprocessor);
-    EXPECT_EQ(ip.Switches(), (L{"-I."}));
+    EXPECT_EQ(ip.Switches(), (L{"-Ms", "-I."}));  // the model shown: none named is the small one
     ip.page.AppendIncludeFolder("/x");
     EXPECT_EQ(ip.R().includeDirs, "., /x");
 }

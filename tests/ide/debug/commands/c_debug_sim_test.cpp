@@ -11,6 +11,7 @@
 #include "call_stack_window_rig.h"
 #include "velk_c_program_gen.h"
 #include "commands_fixture.h"
+#include "ide/build/compiler_driver.h"
 #include "ide/views/call_stack_text.h"
 
 namespace cmdtest {
@@ -401,22 +402,65 @@ INSTANTIATE_TEST_SUITE_P(
 namespace cmdtest {
 namespace {
 
-// A chip, the settings page's memory model ("" none) and frame choice, and the program's shape.
+// A chip; the project's C options as stored before the settings page is opened; the Memory
+// category's radios then clicked and OK (none: the page left alone); where the frames lie then;
+// and the program's shape.
 struct VelkCCase {
     SimFamily family;
     const char* stack;
-    const char* model;
-    bool staticFrame;
+    std::vector<std::string> stored;
+    std::vector<int> clicks;
+    VelkFrameKind kind;
     int depth;
     bool cFirst;  // the C module first in its section
-    VelkFrameKind Kind() const {
-        if (std::string(model).empty()) return VelkFrameKind::Memory;
-        return staticFrame ? VelkFrameKind::Static : VelkFrameKind::Register;
-    }
+    VelkFrameKind Kind() const { return kind; }
 };
 void PrintTo(const VelkCCase& c, std::ostream* out) {
-    *out << c.family.name << " " << c.model << (c.staticFrame ? " -static" : "") << (c.cFirst ? " first" : " behind");
+    *out << c.family.name << " " << testing::PrintToString(c.stored) << " clicks " << testing::PrintToString(c.clicks)
+         << (c.cFirst ? " first" : " behind");
 }
+
+// The Velk C compiler driver of a project, as the program makes it for the chip.
+class VelkCompilerOf {
+public:
+    VelkCompilerOf(nwb::NrProject& project, nwb::UiServices& ui, int processor)
+        : context_{"", output_, ui, stop_},
+          driver_(context_, processor == nwb::kProcessorVelkPlus ? nwb::NrNorvaneCompilerVelk::kVelkPlus
+                                                                 : nwb::NrNorvaneCompilerVelk::kVelk) {
+        driver_.SetSupportedSwitches({"-g", "-static", "-Ml", "-ML", "-Ms", "-MS"});
+        driver_.SetFileSettingsList(&files_, project.GetCOptionList());
+        driver_.SetProjectSwitchList(project.GetCOptionList());
+    }
+    // The project's C options as the settings sheet leaves them: shown on its first category,
+    // then on Memory, where `clicks` choose; OK.
+    void Choose(const std::vector<int>& clicks) {
+        driver_.SettingsToPages();
+        nwb::CompilerPageState<nwb::VelkCompilerOptions>& page = driver_.GetPageState();
+        page.SetCategory(0);
+        page.ShowCategory();
+        constexpr int kMemoryCategory = 4;
+        page.SetCategory(kMemoryCategory);
+        page.ShowCategory();
+        for (const int id : clicks) page.Click(id, true);
+        driver_.PagesToSettings();
+    }
+    // The switches a compile of prog.c gets.
+    std::vector<std::string> CompileSwitches() {
+        std::vector<std::string> args;
+        driver_.GetFinalSwitchList(args, nwb::FileSwitchDeltas{}, "prog.c");
+        return args;
+    }
+
+private:
+    struct NoOutput : nwb::BuildOutput {
+        void OutputBuild(const std::string&) override {}
+        void OutputToolText(const std::string&) override {}
+    } output_;
+    const std::atomic<int32_t> stop_{0};
+    const nwb::BuildContext context_;
+    std::vector<nwb::SRCFILEINFO> files_;
+    nwb::NrNorvaneCompilerVelk driver_;
+};
 
 class VelkCDebug : public CStepTest, public testing::WithParamInterface<VelkCCase> {
 protected:
@@ -424,8 +468,16 @@ protected:
         const VelkCCase& c = GetParam();
         program_ = std::make_unique<VelkCProgram>(c.depth, c.Kind());
         OpenProject(c.family);
-        if (*c.model) project_.GetCOptionList()->push_back(c.model);
-        if (c.staticFrame) project_.GetCOptionList()->push_back("-static");
+        *project_.GetCOptionList() = c.stored;
+        VelkCompilerOf compiler(project_, ui_, c.family.processor);
+        if (!c.clicks.empty()) compiler.Choose(c.clicks);
+        // The compile is told the model and frame choice the frames below are laid out by.
+        const std::vector<std::string> args = compiler.CompileSwitches();
+        const auto holds = [&](const char* s) { return std::find(args.begin(), args.end(), s) != args.end(); };
+        const bool small = holds("-Ms") || holds("-MS"), large = holds("-Ml") || holds("-ML");
+        EXPECT_NE(small, large) << testing::PrintToString(args);
+        EXPECT_EQ(large, c.Kind() == VelkFrameKind::Memory) << testing::PrintToString(args);
+        EXPECT_EQ(holds("-static"), c.Kind() == VelkFrameKind::Static) << testing::PrintToString(args);
         std::ofstream(dir_ + "prog.c") << program_->source;
         std::ofstream(dir_ + "crt.s") << VelkStartup(c.stack);
         std::ofstream(dir_ + "prog.s") << program_->module;
@@ -685,23 +737,51 @@ constexpr const char* kVelkRegisterStack = "ld\tsph,#0\n\tld\tspl,#70h";
 constexpr const char* kVelkMemoryStack = "ld\tsph,#20h\n\tld\tspl,#0";
 constexpr const char* kVelkPlusStack = "ld\tspl,#70h";
 
+// The Memory category's radios.
+constexpr int kLargeModel = 1268, kLargeModelCodeStrings = 1269, kSmallModel = 1270, kSmallModelCodeStrings = 1152;
+constexpr int kDynamicFrame = 1348, kStaticFrame = 1347;
+constexpr VelkFrameKind kRegister = VelkFrameKind::Register, kMemory = VelkFrameKind::Memory,
+                        kStatic = VelkFrameKind::Static;
+using Stored = std::vector<std::string>;
+
 const VelkCCase kVelkDynamicCases[] = {
-    {kVelk, kVelkRegisterStack, "-Ms", false, 4, false}, {kVelk, kVelkRegisterStack, "-Ms", false, 1, true},
-    {kVelk, kVelkRegisterStack, "-MS", false, 3, false}, {kVelk, kVelkMemoryStack, "", false, 3, false},
-    {kVelkPlus, kVelkPlusStack, "-Ms", false, 3, false}, {kVelkPlus, kVelkPlusStack, "-Ms", false, 2, true},
-    {kVelkPlus, kVelkPlusStack, "-MS", false, 2, true},
+    {kVelk, kVelkRegisterStack, {"-Ms"}, {}, kRegister, 4, false},
+    {kVelk, kVelkRegisterStack, {"-Ms"}, {}, kRegister, 1, true},
+    {kVelk, kVelkRegisterStack, {"-MS"}, {}, kRegister, 3, false},
+    {kVelk, kVelkMemoryStack, {"-Ml"}, {}, kMemory, 3, false},
+    // No model switch is the small model, as the page shows it.
+    {kVelk, kVelkRegisterStack, {}, {}, kRegister, 2, false},
+    {kVelk, kVelkMemoryStack, {}, {kLargeModel}, kMemory, 2, true},
+    {kVelk, kVelkMemoryStack, {"-Ms"}, {kLargeModelCodeStrings}, kMemory, 2, false},
+    {kVelk, kVelkRegisterStack, {"-Ml"}, {kSmallModelCodeStrings}, kRegister, 2, false},
+    {kVelkPlus, kVelkPlusStack, {"-Ms"}, {}, kRegister, 3, false},
+    {kVelkPlus, kVelkPlusStack, {"-Ms"}, {}, kRegister, 2, true},
+    {kVelkPlus, kVelkPlusStack, {"-MS"}, {}, kRegister, 2, true},
+    // The VelkPlus has small models only: none named, or a large one from another chip, is small.
+    {kVelkPlus, kVelkPlusStack, {}, {kSmallModel, kDynamicFrame}, kRegister, 2, false},
+    {kVelkPlus, kVelkPlusStack, {"-Ml"}, {}, kRegister, 2, false},
 };
 const VelkCCase kVelkStaticCases[] = {
-    {kVelk, kVelkRegisterStack, "-Ms", true, 3, false},
-    {kVelk, kVelkRegisterStack, "-MS", true, 2, true},
-    {kVelkPlus, kVelkPlusStack, "-Ms", true, 2, false},
-    {kVelkPlus, kVelkPlusStack, "-MS", true, 3, false},
+    {kVelk, kVelkRegisterStack, {"-Ms", "-static"}, {}, kStatic, 3, false},
+    {kVelk, kVelkRegisterStack, {"-MS", "-static"}, {}, kStatic, 2, true},
+    {kVelkPlus, kVelkPlusStack, {"-Ms", "-static"}, {}, kStatic, 2, false},
+    {kVelkPlus, kVelkPlusStack, {"-MS", "-static"}, {}, kStatic, 3, false},
+    // What the page writes for the small model and "Static Frame", kept by an OK after another change.
+    {kVelk, kVelkRegisterStack, {"-static"}, {}, kStatic, 2, false},
+    {kVelk, kVelkRegisterStack, {"-static"}, {kSmallModel}, kStatic, 2, false},
+    {kVelk, kVelkRegisterStack, {"-Ml"}, {kSmallModelCodeStrings, kStaticFrame}, kStatic, 2, true},
+    {kVelkPlus, kVelkPlusStack, {}, {kSmallModel, kStaticFrame}, kStatic, 2, false},
+    {kVelkPlus, kVelkPlusStack, {"-ML", "-static"}, {}, kStatic, 2, false},
 };
 std::string VelkCaseName(const testing::TestParamInfo<VelkCCase>& info) {
     const VelkCCase& c = info.param;
-    const std::string model = *c.model ? std::string(c.model[2] == 's' ? "_Ms" : "_MS") : "_NoSmallModel";
-    return std::string(c.family.name) + "_Depth" + std::to_string(c.depth) + (c.cFirst ? "_CFirst" : "_CBehind") + model +
-           (c.staticFrame ? "_Static" : "");
+    std::string stored;
+    for (const std::string& s : c.stored) stored += "_" + std::string(s == "-static" ? "Static" : s.substr(1));
+    if (stored.empty()) stored = "_NoSwitch";
+    std::string clicks;
+    for (const int id : c.clicks) clicks += "_" + std::to_string(id);
+    return std::string(c.family.name) + "_Depth" + std::to_string(c.depth) + (c.cFirst ? "_CFirst" : "_CBehind") +
+           stored + (clicks.empty() ? "" : "_Page" + clicks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dynamic, VelkCDebug, testing::ValuesIn(kVelkDynamicCases), VelkCaseName);

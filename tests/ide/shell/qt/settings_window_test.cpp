@@ -34,6 +34,7 @@
 #include "ide/res/commands.h"
 #include "ide/settings/assembler_pages.h"
 #include "ide/settings/qt/settings_sheet_window.h"
+#include "ide/settings/velk_memory_models.h"
 #include "ide/shell/build_commands.h"
 #include "ide/shell/qt/main_window.h"
 #include "ide/shell/qt/output_panes.h"
@@ -428,8 +429,8 @@ protected:
         const std::string db = program + "norvanemcu.nvd";
         fs::remove(db);
         fs::copy_file(fs::path(NV_BIN_DIR) / "norvanemcu.nvd", db);
-        shelltest::ExecSql(db,
-                           "UPDATE Families SET CompilerDLL = 'nccfake.so' WHERE FamilyName IN ('OrvoN', 'DalenA');");
+        shelltest::ExecSql(db, "UPDATE Families SET CompilerDLL = 'nccfake.so' "
+                               "WHERE FamilyName IN ('OrvoN', 'DalenA', 'Velk', 'VelkPlus');");
         fs::create_symlink(NV_FAKE_COMPILER, program + "nccfake.so");
     }
 };
@@ -592,6 +593,151 @@ TEST_F(CompilerSettingsWindowTest, ASavedCompilerSwitchIsCompiledAfterReopening)
     EXPECT_TRUE(LoadsA(where + "cc.ld", 1)) << pane;
     const std::vector<std::string> args = CompilerArgs(where);
     EXPECT_NE(std::find(args.begin(), args.end(), "-g"), args.end());
+}
+
+// The Velk C page's Memory category as shown: the model of the ticked radio, and " -static"
+// when "Static Frame" is ticked.
+std::string VelkMemoryShown(SettingsSheetWindow& sheet) {
+    auto* combo = sheet.findChild<QComboBox*>("1248");
+    EXPECT_NE(combo, nullptr);
+    if (!combo) return "";
+    constexpr int kMemoryCategory = 4;
+    combo->setCurrentIndex(kMemoryCategory);
+    emit combo->activated(kMemoryCategory);
+    Settle();
+    std::string shown;
+    for (const auto& [id, model] : std::vector<std::pair<const char*, const char*>>{
+             {"1268", "-Ml"}, {"1269", "-ML"}, {"1270", "-Ms"}, {"1152", "-MS"}}) {
+        auto* radio = sheet.findChild<QRadioButton*>(id);
+        EXPECT_NE(radio, nullptr) << id;
+        if (radio && radio->isChecked()) shown += model;
+    }
+    auto* frame = sheet.findChild<QRadioButton*>("1347");
+    EXPECT_NE(frame, nullptr);
+    if (frame && frame->isChecked()) shown += " -static";
+    return shown;
+}
+
+void ClickRadio(SettingsSheetWindow& sheet, const char* id) {
+    auto* radio = sheet.findChild<QRadioButton*>(id);
+    ASSERT_NE(radio, nullptr) << id;
+    ASSERT_TRUE(radio->isEnabled()) << id;
+    radio->click();
+    Settle();
+}
+
+// The model and frame choice of the Velk and VelkPlus C page is one fact: on every chip, for
+// every choice the page offers, from a project that named no model or another one, the page
+// shows the choice at its first and later showings, an OK after another change keeps it, the
+// saved project holds it and shows it again when reopened, the compile's command line carries
+// it, and the debugger reads the project's options as the same model.
+TEST_F(CompilerSettingsWindowTest, VelkModelAndFrameChoiceIsShownSavedCompiledAndReadAlike) {
+    nwb::CMainFrame& frame = window->Frame();
+    const char* const kSwitches = "[SWITCHES]\nSW1 = -g-V-static-Ml-ML-Ms-MS\n#end\n";
+    std::ofstream(program + "velks.ini") << kSwitches;
+    std::ofstream(program + "velkplus.ini") << kSwitches;
+    struct Row {
+        const char* chip;
+        std::vector<std::string> stored;  // the project's C options before the page is opened
+        const char* storedShown;          // what the page shows of them
+        const char* model;                // the radio chosen
+        bool staticFrame;
+        const char* chosen;               // what the page then shows
+    };
+    const Row rows[] = {
+        {"Velk", {}, "-Ms", "1268", false, "-Ml"},
+        {"Velk", {"-static"}, "-Ms -static", "1269", false, "-ML"},
+        {"Velk", {"-Ml"}, "-Ml", "1270", false, "-Ms"},
+        {"Velk", {"-Ml"}, "-Ml", "1270", true, "-Ms -static"},
+        {"Velk", {"-Ms"}, "-Ms", "1152", false, "-MS"},
+        {"Velk", {"-MS", "-static"}, "-MS -static", "1152", true, "-MS -static"},
+        {"Velk", {"-static"}, "-Ms -static", "1270", true, "-Ms -static"},
+        {"VelkPlus", {}, "-Ms", "1270", false, "-Ms"},
+        {"VelkPlus", {"-Ml"}, "-Ms", "1270", true, "-Ms -static"},
+        {"VelkPlus", {"-static"}, "-Ms -static", "1152", false, "-MS"},
+        {"VelkPlus", {"-ML", "-static"}, "-MS -static", "1152", true, "-MS -static"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        const std::string where = folder + "velk" + std::to_string(++n) + "/";
+        SCOPED_TRACE(std::string(row.chip) + " " + where + " choosing " + row.chosen);
+        fs::create_directories(where);
+        std::ofstream(where + "main.c") << "int main(void) { return 0; }\n";
+        const std::string emulator = std::string(row.chip) + " Simulator";
+        const std::string path = shelltest::WriteTestWorkspace(ui, program, where, "v", {}, nwb::kProjectApp, row.chip,
+                                                               emulator, [&](nwb::NrProject& p) {
+                                                                   std::string file = where + "main.c";
+                                                                   p.AddFile(file);
+                                                                   *p.GetCOptionList() = row.stored;
+                                                               });
+        ASSERT_TRUE(frame.OpenProject(path));
+        const std::string expected = row.chosen;
+        const std::string model = expected.substr(0, 3);
+
+        // The first showing, the choice, OK.
+        onSheet = [&](SettingsSheetWindow& sheet) {
+            EXPECT_EQ(VelkMemoryShown(sheet), row.storedShown);
+            ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, row.model));
+            ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, row.staticFrame ? "1347" : "1348"));
+            EXPECT_EQ(VelkMemoryShown(sheet), expected);
+            if (n == 4) SaveScreenshot(&sheet, "settings_velk_memory");
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+        // A later showing; another change elsewhere, OK.
+        onSheet = [&](SettingsSheetWindow& sheet) {
+            EXPECT_EQ(VelkMemoryShown(sheet), expected);
+            auto* combo = sheet.findChild<QComboBox*>("1248");
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(0);
+            emit combo->activated(0);
+            Settle();
+            auto* version = sheet.findChild<QCheckBox*>("1222");
+            ASSERT_NE(version, nullptr);
+            version->click();
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+        onSheet = nullptr;
+        const std::vector<std::string>& options = *frame.GetProject().GetCOptionList();
+        const auto holds = [](const std::vector<std::string>& list, const std::string& s) {
+            return std::find(list.begin(), list.end(), s) != list.end();
+        };
+        EXPECT_TRUE(holds(options, "-V")) << testing::PrintToString(options);
+        EXPECT_TRUE(holds(options, model)) << testing::PrintToString(options);
+        EXPECT_EQ(holds(options, "-static"), row.staticFrame) << testing::PrintToString(options);
+
+        // Saved, reopened: the workspace holds the choice and the page shows it at once.
+        ASSERT_TRUE(frame.ProjectCommands().SaveProject());
+        std::ifstream in(path, std::ios::binary);
+        const std::string saved(std::istreambuf_iterator<char>(in), {});
+        const auto savedLine = [&saved](const std::string& item) {
+            for (const char* end : {"\n", "\r\n"})
+                if (saved.find("C = " + item + end) != std::string::npos) return true;
+            return false;
+        };
+        EXPECT_TRUE(savedLine(model)) << saved;
+        EXPECT_EQ(savedLine("-static"), row.staticFrame) << saved;
+        ASSERT_TRUE(frame.OpenProject(path));
+        onSheet = [&](SettingsSheetWindow& sheet) { EXPECT_EQ(VelkMemoryShown(sheet), expected); };
+        OpenSettings();
+        onSheet = nullptr;
+
+        // The compile is told it.
+        Build();
+        const std::vector<std::string> args = CompilerArgs(where);
+        ASSERT_FALSE(args.empty()) << PaneText(nwb::PaneKind::Build);
+        EXPECT_TRUE(holds(args, model)) << testing::PrintToString(args);
+        for (const char* other : {"-Ml", "-ML", "-Ms", "-MS"})
+            if (other != model) EXPECT_FALSE(holds(args, other)) << testing::PrintToString(args);
+        EXPECT_EQ(holds(args, "-static"), row.staticFrame) << testing::PrintToString(args);
+
+        // The debugger reads the reopened project's options as the same model and frames.
+        const auto has = [&](const std::string& s) { return holds(*frame.GetProject().GetCOptionList(), s); };
+        const nwb::VelkFrames frames = nwb::VelkFramesOf(has, std::string(row.chip) == "VelkPlus");
+        EXPECT_EQ(frames.registerFile, nwb::VelkModelOf(model) == nwb::VelkModel::Small);
+        EXPECT_EQ(frames.staticFrames, row.staticFrame);
+    }
 }
 
 // "Set Default" on the compiler page: the linker's settings from the target's
