@@ -668,8 +668,16 @@ TEST_F(CompilerSettingsWindowTest, VelkModelAndFrameChoiceIsShownSavedCompiledAn
                                                                emulator, [&](nwb::NrProject& p) {
                                                                    std::string file = where + "main.c";
                                                                    p.AddFile(file);
-                                                                   *p.GetCOptionList() = row.stored;
                                                                });
+        {  // The stored options as an older program wrote them, one "C = " line each.
+            std::ifstream in(path, std::ios::binary);
+            std::string text(std::istreambuf_iterator<char>(in), {});
+            ASSERT_EQ(text.find("[C SETTINGS]"), std::string::npos) << text;
+            text += "\n[C SETTINGS]\n#begin\n";
+            for (const std::string& item : row.stored) text += "C = " + item + "\n";
+            text += "#end\n";
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        }
         ASSERT_TRUE(frame.OpenProject(path));
         const std::string expected = row.chosen;
         const std::string model = expected.substr(0, 3);
@@ -677,8 +685,15 @@ TEST_F(CompilerSettingsWindowTest, VelkModelAndFrameChoiceIsShownSavedCompiledAn
         // The first showing, the choice, OK.
         onSheet = [&](SettingsSheetWindow& sheet) {
             EXPECT_EQ(VelkMemoryShown(sheet), row.storedShown);
-            ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, row.model));
-            ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, row.staticFrame ? "1347" : "1348"));
+            // As a user must: a large model only with the dynamic frame, the static frame only
+            // with a small model.
+            if (row.staticFrame) {
+                ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, row.model));
+                ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, "1347"));
+            } else {
+                ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, "1348"));
+                ASSERT_NO_FATAL_FAILURE(ClickRadio(sheet, row.model));
+            }
             EXPECT_EQ(VelkMemoryShown(sheet), expected);
             if (n == 4) SaveScreenshot(&sheet, "settings_velk_memory");
             sheet.OkButton()->click();
@@ -729,7 +744,7 @@ TEST_F(CompilerSettingsWindowTest, VelkModelAndFrameChoiceIsShownSavedCompiledAn
         ASSERT_FALSE(args.empty()) << PaneText(nwb::PaneKind::Build);
         EXPECT_TRUE(holds(args, model)) << testing::PrintToString(args);
         for (const char* other : {"-Ml", "-ML", "-Ms", "-MS"})
-            if (other != model) EXPECT_FALSE(holds(args, other)) << testing::PrintToString(args);
+            EXPECT_TRUE(other == model || !holds(args, other)) << other << testing::PrintToString(args);
         EXPECT_EQ(holds(args, "-static"), row.staticFrame) << testing::PrintToString(args);
 
         // The debugger reads the reopened project's options as the same model and frames.
