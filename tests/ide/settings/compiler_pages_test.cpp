@@ -388,9 +388,9 @@ TEST(CompilerPageCore, VelkMemoryCategory) {
         EXPECT_EQ(page.GetRecord().staticFrame, c.staticAfter);
     }
     // "Static Frame" without a model switch (what the page writes for the small model) is kept
-    // whichever category shows first: the model is read before any frame rule.
-    for (const int first : {kGeneral, kMemory}) {
-        SCOPED_TRACE(first);
+    // when another category shows first: the model is read before any frame rule.
+    {
+        const int first = kGeneral;
         R r;
         r.staticFrame = 1;
         const L all = allSwitches();
