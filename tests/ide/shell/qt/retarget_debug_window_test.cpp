@@ -149,8 +149,12 @@ protected:
         SCOPED_TRACE(when);
         EXPECT_EQ(Frame().ProjectCommands().GetWatchList(), kWatchList);
         EXPECT_EQ(Frame().ProjectCommands().GetWatchTabs(), tabs);
-        if (nwb::WatchVariableWindow* watch = Windows().Watch()) EXPECT_EQ(watch->GetSymbolNames(), kWatchList);
-        if (nwb::CSymbolWatchWindow* cwatch = Windows().CSymbolWatch()) EXPECT_EQ(cwatch->GetExpressions(), tabs);
+        if (nwb::WatchVariableWindow* watch = Windows().Watch()) {
+            EXPECT_EQ(watch->GetSymbolNames(), kWatchList);
+        }
+        if (nwb::CSymbolWatchWindow* cwatch = Windows().CSymbolWatch()) {
+            EXPECT_EQ(cwatch->GetExpressions(), tabs);
+        }
     }
 
     // Project > Target..., the chip chosen in the dialog as a user chooses it, its emulator as offered.
@@ -233,8 +237,12 @@ TEST_P(RetargetDebugTest, AMovedProjectDebugsAsAfterItsReopening) {
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 
         ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
-        EXPECT_EQ(Frame().GetProject().GetWatchList(), kWatchList);
-        EXPECT_EQ(Frame().GetProject().GetWatchTabs(), tabs);
+        std::vector<std::string> saved;
+        Frame().GetProject().GetWatchList(saved);
+        EXPECT_EQ(saved, kWatchList);
+        Tabs savedTabs;
+        Frame().GetProject().GetWatchTabs(savedTabs);
+        EXPECT_EQ(savedTabs, tabs);
         // Its question on the session's open source answered as scripted.
         ASSERT_TRUE(Frame().ProjectCommands().CloseProject());
         rig.ui.boxes.clear();
