@@ -141,6 +141,8 @@ std::optional<std::array<std::vector<std::string>, kWatchTabs>> FrameDebugSide::
     return windows_.CSymbolWatch()->GetExpressions();
 }
 
+void FrameDebugSide::HandWatchLists() { windows_.HandWatchLists(); }
+
 void FrameDebugSide::RemoveAllBreakpoints() { group_->DropAllBreakpoints(); }
 void FrameDebugSide::DeleteBreakpointFiles() { group_->Breakpoints().DeleteBreakpointFiles(); }
 void FrameDebugSide::Disconnect() { group_->OnDisconnect(); }

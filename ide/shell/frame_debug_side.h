@@ -82,6 +82,7 @@ public:
     void SaveDebugWindowVisibility(WindowStates& states) override;
     std::optional<std::vector<std::string>> WatchDialogSymbols() override;
     std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() override;
+    void HandWatchLists() override;
     void RemoveAllBreakpoints() override;
     void DeleteBreakpointFiles() override;
     void Disconnect() override;

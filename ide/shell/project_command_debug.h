@@ -25,6 +25,8 @@ public:
     virtual std::optional<std::vector<std::string>> WatchDialogSymbols() = 0;
     // The C symbol watch window's four tabs; none while it does not exist.
     virtual std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() = 0;
+    // The watch windows made again for a new target show the frame's lists.
+    virtual void HandWatchLists() = 0;
     // A closing project's breakpoints gone from the target, the editors and the list, untold
     // (the workspace keeps them).
     virtual void RemoveAllBreakpoints() = 0;
@@ -50,6 +52,7 @@ public:
     void SaveDebugWindowVisibility(WindowStates&) override {}
     std::optional<std::vector<std::string>> WatchDialogSymbols() override { return std::nullopt; }
     std::optional<std::array<std::vector<std::string>, kWatchTabs>> CWatchTabs() override { return std::nullopt; }
+    void HandWatchLists() override {}
     void RemoveAllBreakpoints() override {}
     void DeleteBreakpointFiles() override {}
     void Disconnect() override {}

@@ -161,8 +161,17 @@ bool NrProjectCommands::IsOtpOnly() const { return frame_.GetProject().GetProjec
 bool NrProjectCommands::HasCompiler() const { return !frame_.GetProject().GetTarget().compilerLibrary.empty(); }
 
 void NrProjectCommands::ResetDebugWindowState() {
-    for (auto& w : windows_) w.open = 0;
+    ClearWindowVisibility();
     watch_.clear();
+}
+
+void NrProjectCommands::ClearWindowVisibility() {
+    for (auto& w : windows_) w.open = 0;
+}
+
+void NrProjectCommands::TakeWatchWindowLists() {
+    if (auto symbols = debug_->WatchDialogSymbols()) watch_ = *symbols;
+    if (auto tabs = debug_->CWatchTabs()) watchTabs_ = *tabs;
 }
 
 void NrProjectCommands::SetSerialSettings() {
@@ -423,14 +432,9 @@ void NrProjectCommands::WriteProject(bool askWatchWindows) {
     if (frame_.Profile().GetInt(kWorkspaceSection, kSaveWorkspaceKey, 0) != 0) project.SetWindowStates(windows_);
     project.SetOtpSettings(otp_);
     project.SetDebugSettings(pad_.value, pad_.mode);
-    if (askWatchWindows) {
-        if (auto symbols = debug_->WatchDialogSymbols()) watch_ = *symbols;
-    }
+    if (askWatchWindows) TakeWatchWindowLists();
     project.SetWatchList(watch_);
-    if (askWatchWindows) {
-        if (auto tabs = debug_->CWatchTabs()) watchTabs_ = *tabs;
-        project.SetWatchTabs(watchTabs_);
-    }
+    if (askWatchWindows) project.SetWatchTabs(watchTabs_);
 }
 
 bool NrProjectCommands::SaveProject() { return SaveProjectNoting(false) == SaveEnd::Saved; }
@@ -925,13 +929,14 @@ void NrProjectCommands::ApplyTargetDialog(const NewProjectState& state, bool mar
     CHIPINFO& chip = frame_.GetChipInfo();
     ReadEmulatorValues(state.emulatorName);
     onChipDebug_ = state.onChipDebug;
-    if (chip.InitialSetting == 0) return;
     // The dialog's start-up values, typed or loaded, are the ones in force from
     // now on; only here do they reach the frame, so the dialog's Cancel keeps the
-    // old ones.
+    // old ones. A chip without initial settings has the defaults, as its project
+    // has once reopened: another chip's values never stay behind.
     ShellFrameServices& services = frame_.GetFrameServices();
-    if (markModified && !(GetStartupValues(services) == state.startup)) project.SetModified(1);
-    SetStartupValues(services, state.startup);
+    const StartupValues values = chip.InitialSetting != 0 ? state.startup : StartupValues{};
+    if (markModified && !(GetStartupValues(services) == values)) project.SetModified(1);
+    SetStartupValues(services, values);
 }
 
 bool NrProjectCommands::CreateProjectFile(const std::string& pathIn) {
@@ -1070,15 +1075,19 @@ void NrProjectCommands::OnProjectTarget() {
         if (!sameEmulator) project.SetModified(1);
         project.SetEmulatorName(state.emulatorName);
     } else {
+        // The watch lists are the project's, not the windows': what the windows hold now goes over
+        // to the windows of the new target.
+        TakeWatchWindowLists();
         project.SetTarget(state.chipName, state.familyName, state.emulatorName);
         debuggerKind_ = db.GetDebuggerKind(project.GetFamilyName(), state.emulatorName);
-        ResetDebugWindowState();
+        ClearWindowVisibility();
         db.GetChipInfo(chip, project.GetTarget().chipId, project.GetFamilyName());
         RefreshProjectView(project.GetWorkspacePath());
         chip.PandexMenuId = db.GetPandexMenuId(state.emulatorName);
         db.GetDebugMenuItems(debugMenu_, chip);
         debug_->DestroyDebugWindows();
         debug_->RestoreDebugWindows(debugMenu_);
+        debug_->HandWatchLists();
         CreateDrivers(false);
         if (NrCommonCompiler* compiler = frame_.GetToolDrivers().GetCompiler())
             compiler->SetProjectSwitchList(project.GetCOptionList());

@@ -175,6 +175,9 @@ public:
 
 private:
     void ResetDebugWindowState();
+    void ClearWindowVisibility();
+    // The watch windows' lists, where the windows exist, become the frame's.
+    void TakeWatchWindowLists();
     bool AskCloseDocuments();
     // Asks whether the changed project is saved before it closes; false keeps it open.
     // A save that was refused asks again whether it closes without its changes.

@@ -119,6 +119,10 @@ void DebugWindowSet::ApplyWindowStates() {
     const WindowStates& states = host_.States();
     for (int i = 0; i < kDebugWindowCount; ++i)
         if (DebugBar* bar = Window(i)) bar->SetShowInDebug(states[static_cast<size_t>(i)].open != 0);
+    HandWatchLists();
+}
+
+void DebugWindowSet::HandWatchLists() {
     if (watch_) {
         // The window inserts each name at the top: handing it the saved list last name first
         // keeps the order the user saw.

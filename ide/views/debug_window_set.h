@@ -63,6 +63,8 @@ public:
     void DestroyDebugWindows();
     void SaveDebugWindowVisibility(WindowStates& states) const;
     void ApplyWindowStates();
+    // The watch windows show the frame's lists (the project's, as opened or carried over a retarget).
+    void HandWatchLists();
     void SaveWindowLayout(const std::string& workspacePath);
     void LoadWindowLayout(const std::string& workspacePath);
 

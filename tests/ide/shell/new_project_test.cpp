@@ -302,6 +302,64 @@ TEST_F(ProjectTarget, CancelChangesNothingAndAKindChangeMarksModified) {
     EXPECT_TRUE(project().IsModified());
 }
 
+// A whole retarget: the watch windows' lists, as they stand, go to the windows made for the new
+// chip and are what the next save writes; the start-up values are the new chip's (the defaults
+// where it keeps no initial settings), never the old chip's typed ones.
+TEST_F(ProjectTarget, AMoveKeepsTheWatchListsAndTakesTheNewChipsStartUpValues) {
+    struct Case {
+        const char* chip;
+        const char* family;
+        const char* emulator;
+        bool initialSettings;
+    } cases[] = {
+        {"OrvoNA", "OrvoN", "OrvoN Simulator", true},
+        {"Velk", "Velk", "Velk Simulator", false},
+        {"OrvoD", "OrvoD", "Not Available", false},
+    };
+    Start();
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chip);
+        ASSERT_TRUE(frame->OpenProject(MakeWorkspace("w" + std::to_string(n++), {"main.s"})));
+        nwb::StartupValues typed;
+        typed.pc = 0x1234;
+        typed.stack = 0x2345;
+        typed.spl = 0x3456;
+        nwb::SetStartupValues(frame->GetFrameServices(), typed);
+        debug.watchDialog = std::vector<std::string>{"count", "total"};
+        debug.cWatch = std::array<std::vector<std::string>, nwb::kWatchTabs>{{{"a"}, {}, {"b", "c"}, {}}};
+        const auto tabs = *debug.cWatch;
+        nwb::NewProjectState s;
+        s.chipName = c.chip;
+        s.familyName = c.family;
+        s.emulatorName = c.emulator;
+        s.startup.pc = 0x10;
+        s.startup.stack = 0x20;
+        s.startup.spl = 0x30;
+        projectDialogs.answers.push_back({DialogResult::Ok, s});
+        log.clear();
+        frame->OnCommand(nwb::res::ID_PROJECT_TARGET);
+        ASSERT_EQ(project().GetTarget().chipId, c.chip);
+        EXPECT_EQ(commands().GetWatchList(), *debug.watchDialog);
+        EXPECT_EQ(commands().GetWatchTabs(), tabs);
+        const auto restored = std::find(log.begin(), log.end(), "debug: restore windows");
+        EXPECT_NE(std::find(restored, log.end(), "debug: hand watch lists"), log.end()) << testing::PrintToString(log);
+        EXPECT_EQ(nwb::GetStartupValues(frame->GetFrameServices()),
+                  c.initialSettings ? s.startup : nwb::StartupValues{});
+        // The windows of the new chip are gone by the save: the lists carried over are written.
+        debug.watchDialog.reset();
+        debug.cWatch.reset();
+        ASSERT_TRUE(commands().SaveProject());
+        std::array<std::vector<std::string>, nwb::kWatchTabs> savedTabs;
+        project().GetWatchTabs(savedTabs);
+        EXPECT_EQ(savedTabs, tabs);
+        std::vector<std::string> saved;
+        project().GetWatchList(saved);
+        EXPECT_EQ(saved, (std::vector<std::string>{"count", "total"}));
+        ASSERT_TRUE(commands().CloseProject());
+    }
+}
+
 }  // namespace
 
 namespace {

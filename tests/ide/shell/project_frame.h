@@ -97,6 +97,7 @@ public:
     void SaveDebugWindowVisibility(nwb::WindowStates&) override { log_.push_back("debug: save visibility"); }
     std::optional<std::vector<std::string>> WatchDialogSymbols() override { return watchDialog; }
     std::optional<std::array<std::vector<std::string>, nwb::kWatchTabs>> CWatchTabs() override { return cWatch; }
+    void HandWatchLists() override { log_.push_back("debug: hand watch lists"); }
     void RemoveAllBreakpoints() override { log_.push_back("debug: remove breakpoints"); }
     void DeleteBreakpointFiles() override { log_.push_back("debug: delete breakpoint files"); }
     void Disconnect() override { log_.push_back("debug: disconnect"); }
@@ -253,7 +254,8 @@ inline std::string WriteTestWorkspace(nwb::UiServices& ui, const std::string& pr
                                       const std::string& name, const std::vector<std::string>& sources,
                                       int32_t type = nwb::kProjectApp, const std::string& chip = "OrvoNB",
                                       const std::string& emulator = "OrvoN Simulator",
-                                      const std::function<void(nwb::NrProject&)>& adjust = {}) {
+                                      const std::function<void(nwb::NrProject&)>& adjust = {},
+                                      const nwb::StartupValues& startup = {}) {
     nwb::NrMcuDatabase db(ui);
     db.SetPath(program + "norvanemcu.nvd");
     db.Init();
@@ -263,6 +265,8 @@ inline std::string WriteTestWorkspace(nwb::UiServices& ui, const std::string& pr
     services.versions[0] = versions[0];
     services.versions[1] = versions[1];
     nwb::NullToolDrivers none;
+    // Stored only for a chip that keeps initial settings.
+    services.startup = startup;
     nwb::NrProject p(db, services, none, ui);
     const std::string path = projects + name + ".nws";
     p.SetDefaults();

@@ -2,13 +2,18 @@
 // debugs as the same project does once reopened: the debug commands' states after the move equal
 // those after a save, close and open; on a simulated chip a session starts after the build and
 // stops where the reopened project's first stop is; a chip without a debugger stays without one.
+// The move keeps the project's watch lists (the Watch window's and the C Symbol Watch's four
+// tabs, a tab's expression added before the move included) through the save and the reopening,
+// and the start-up program counter and stacks in force are a new project's of the new chip.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
+#include <array>
 #include <filesystem>
 #include <map>
 #include <ostream>
@@ -16,7 +21,10 @@
 #include <vector>
 
 #include "debug_window_fixture.h"
+#include "ide/project/frame_services.h"
 #include "ide/res/commands.h"
+#include "ide/shell/frame_debug_side.h"
+#include "ide/views/debug_window_set.h"
 #include "main_window_fixture.h"
 #include "modal_helper.h"
 
@@ -74,11 +82,80 @@ void PrintTo(const Debugs& d, std::ostream* out) {
          << ", Stop Debugging in it " << d.stopDebuggingInSession;
 }
 
+// The start-up program counter and stacks a project's session starts with.
+struct StartUp {
+    uint32_t pc = 0;
+    uint32_t stack = 0;
+    uint32_t spl = 0;
+    bool operator==(const StartUp&) const = default;
+};
+
+void PrintTo(const StartUp& s, std::ostream* out) {
+    *out << std::hex << "pc " << s.pc << ", stack " << s.stack << ", spl " << s.spl;
+}
+
+using Tabs = std::array<std::vector<std::string>, nwb::kWatchTabs>;
+
+// The lists the project is written with, and the expression a user adds to the last C tab before
+// the move where the chip has that window.
+const std::vector<std::string> kWatchList = {"count", "total", "buf[2]"};
+const Tabs kWatchTabs = {{{"a", "b.x"}, {"c"}, {}, {"*p"}}};
+constexpr const char* kAddedExpression = "late + 1";
+
+// Start-up values no chip's new project has: a move that keeps them is seen.
+nwb::StartupValues Typed() {
+    nwb::StartupValues v;
+    v.pc = 0x1234;
+    v.stack = 0x2345;
+    v.spl = 0x3456;
+    return v;
+}
+
 class RetargetDebugTest : public windowtest::DebugWindowTest, public ::testing::WithParamInterface<Chip> {
 protected:
     RetargetDebugTest() : DebugWindowTest("nwb-retarget-") {}
 
     nwb::CMainFrame& Frame() { return Window().Frame(); }
+    nwb::DebugWindowSet& Windows() { return Frame().Debug().Windows(); }
+
+    StartUp InForce() {
+        const nwb::StartupValues v = nwb::GetStartupValues(Frame().GetFrameServices());
+        return {v.pc, v.stack, v.spl};
+    }
+
+    // File > New Project for the chip with its first emulator, as a user makes one: its start-up
+    // values; the project closed again.
+    StartUp NewProjectsStartUp(const Chip& c) {
+        const std::string workspace = rig.folder + "new_" + c.chip + "/new.nws";
+        fs::create_directories(rig.folder + "new_" + c.chip);
+        windowtest::WhenTitled("New Project", [&, workspace](QDialog* d) {
+            ChooseInComboBox(d, "1056", c.family);
+            ChooseInComboBox(d, "1057", c.chip);
+            d->findChild<QLineEdit*>("1058")->setText(QString::fromStdString(workspace));
+            windowtest::Settle();
+            d->findChild<QPushButton*>("1")->click();
+        });
+        rig.Trigger(id::ID_FILE_NEW_PROJECT);
+        windowtest::Settle();
+        EXPECT_EQ(Frame().GetProject().GetTarget().chipId, c.chip);
+        const StartUp made = InForce();
+        EXPECT_TRUE(Frame().ProjectCommands().CloseProject());
+        rig.ui.boxes.clear();
+        return made;
+    }
+
+    // The project's watch lists, in the frame, in the project and in the windows the chip has.
+    void ExpectWatchLists(const Tabs& tabs, const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(Frame().ProjectCommands().GetWatchList(), kWatchList);
+        EXPECT_EQ(Frame().ProjectCommands().GetWatchTabs(), tabs);
+        if (nwb::WatchVariableWindow* watch = Windows().Watch()) {
+            EXPECT_EQ(watch->GetSymbolNames(), kWatchList);
+        }
+        if (nwb::CSymbolWatchWindow* cwatch = Windows().CSymbolWatch()) {
+            EXPECT_EQ(cwatch->GetExpressions(), tabs);
+        }
+    }
 
     // Project > Target..., the chip chosen in the dialog as a user chooses it, its emulator as offered.
     void MoveTo(const Chip& to) {
@@ -120,6 +197,13 @@ protected:
 
 TEST_P(RetargetDebugTest, AMovedProjectDebugsAsAfterItsReopening) {
     const Chip& from = GetParam();
+    // What a new project of each chip starts with, made before any project of the test is opened.
+    std::map<std::string, StartUp> newProjects;
+    for (const Chip& to : kChips) {
+        if (to.chip == std::string(from.chip)) continue;
+        newProjects[to.chip] = NewProjectsStartUp(to);
+        ASSERT_FALSE(Frame().IsProjectOpen()) << to.chip;
+    }
     for (const Chip& to : kChips) {
         if (to.chip == std::string(from.chip)) continue;
         SCOPED_TRACE(std::string(from.chip) + " to " + to.chip);
@@ -134,17 +218,37 @@ TEST_P(RetargetDebugTest, AMovedProjectDebugsAsAfterItsReopening) {
             rig.ui, rig.program, where, "demo", {}, nwb::kProjectApp, from.chip, from.emulator,
             [&](nwb::NrProject& p) {
                 for (std::string file : files) p.AddFile(file);
-            });
+                p.SetWatchList(kWatchList);
+                p.SetWatchTabs(kWatchTabs);
+            },
+            Typed());
         ASSERT_TRUE(Frame().OpenProject(workspace));
+        Tabs tabs = kWatchTabs;
+        if (nwb::CSymbolWatchWindow* cwatch = Windows().CSymbolWatch()) {
+            Tabs added;
+            added.back().push_back(kAddedExpression);
+            cwatch->SetExpressions(added);
+            tabs.back().push_back(kAddedExpression);
+        }
         ASSERT_NO_FATAL_FAILURE(MoveTo(to));
+        ExpectWatchLists(tabs, "moved");
+        EXPECT_EQ(InForce(), newProjects.at(to.chip)) << "moved";
         const Debugs moved = DebugsAs(to);
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 
         ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
+        std::vector<std::string> saved;
+        Frame().GetProject().GetWatchList(saved);
+        EXPECT_EQ(saved, kWatchList);
+        Tabs savedTabs;
+        Frame().GetProject().GetWatchTabs(savedTabs);
+        EXPECT_EQ(savedTabs, tabs);
         // Its question on the session's open source answered as scripted.
         ASSERT_TRUE(Frame().ProjectCommands().CloseProject());
         rig.ui.boxes.clear();
         ASSERT_TRUE(Frame().OpenProject(workspace));
+        ExpectWatchLists(tabs, "reopened");
+        EXPECT_EQ(InForce(), newProjects.at(to.chip)) << "reopened";
         const Debugs reopened = DebugsAs(to);
         EXPECT_EQ(moved, reopened);
 
