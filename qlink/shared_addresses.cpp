@@ -78,9 +78,15 @@ void checkByAddress(const std::vector<LoadRun>& runs, const coff::HexLoadFiles& 
         stretches.clear();
         first = nullptr;
     };
+    // Only the chip's own memories: a class it has no space of has no memory to be loaded into.
+    const auto ofTheChip = [](unsigned spaceClass) {
+        for (const coff::PredefinedSpace& space : coff::predefinedSpaces(g_lnk->outHeader.magic))
+            if (space.spaceClass == spaceClass) return true;
+        return false;
+    };
     for (const LoadRun& r : runs) {
         if (!r.units || r.spaceClass == row.secondaryBelowClass || r.address >= row.secondaryBelow) continue;
-        if (coff::hexLoadFileOfClass(row, r.spaceClass) != 1) continue;
+        if (coff::hexLoadFileOfClass(row, r.spaceClass) != 1 || !ofTheChip(r.spaceClass)) continue;
         if (r.section != said) tell();
         said = r.section;
         first = first ? first : &r;
