@@ -15,8 +15,8 @@ namespace res = nwb::res;
 const char* const kSource =
     "        .text\n"
     "        .org    0Ch\n"
-    "start:  ld      sph,#0\n"
-    "        ld      spl,#0F0h\n"
+    "start:  nop\n"
+    "        nop\n"
     "loop:   jr      loop\n"
     "        .sect   code\n"
     "        .org    100h\n"
@@ -37,7 +37,7 @@ struct Row {
 inline void PrintTo(const Row& r, std::ostream* out) { *out << r.name; }
 
 const Row kRows[] = {
-    {"VelkDebugFileOnTheCode", "Velk", nwb::kProcessorVelk, false, "range XDATA %E:%FFFF\n", "000Eh-0011h"},
+    {"VelkDebugFileOnTheCode", "Velk", nwb::kProcessorVelk, false, "range XDATA %E:%FFFF\n", "000Eh-000Fh"},
     {"VelkHexOnTheCode", "Velk", nwb::kProcessorVelk, true, "range XDATA %102:%FFFF\n", "0102h-0105h"},
     {"VelkPlusDebugFileOnTheCode", "VelkPlus", nwb::kProcessorVelkPlus, false, "range XDATA %102:%FFFF\n",
      "0102h-0105h"},
