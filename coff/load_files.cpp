@@ -9,7 +9,7 @@ namespace coff {
 namespace {
 
 const HexLoadFiles kHexLoadFiles[] = {
-    {{kProcVelk}, ".hex", false, ".dat", false, 8},
+    {{kProcVelk}, ".hex", false, ".dat", false, 8, 32, 0x100},
     {{kProcVelkRe, kProcVelkPlus, kProcOrvoB, kProcOrvoBS, kProcOrvoD}, ".hex", true, nullptr, false, 0xFF},
     {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
     {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},

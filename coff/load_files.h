@@ -22,6 +22,11 @@ struct HexLoadFiles {
     const char* secondary;  // null: none
     bool secondaryOwn;
     unsigned primaryClasses;
+    // A second file whose reader picks the memory by the address, as nothing in the hex form says
+    // which memory a byte is for: every address below `secondaryBelow` goes to the memory of
+    // `secondaryBelowClass` (Velk's ".dat": the register file below 100h, the data memory above).
+    unsigned secondaryBelowClass = 0;
+    std::uint32_t secondaryBelow = 0;
 };
 
 // The row of the objects' processor id; one ".hex" file of the output's own name for the others.

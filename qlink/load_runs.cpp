@@ -61,4 +61,42 @@ std::vector<LoadRun> lnkLoadRuns() {
     return runs;
 }
 
+std::vector<LoadRun> lnkReservedRuns() {
+    std::vector<LoadRun> runs;
+    for (const AddressSpace* space : g_lnk->spaces) {
+        if (space->group || space->spaceClass == kClassSpecial) continue;
+        for (const LinkSection* sec : space->order) {
+            // A copy's memory is its copied section's bytes; a copied section's bytes are at its copies.
+            if (sec->flags & (kSectIsCopy | kSectHasCopies)) continue;
+            const bool noLoad = (sec->flags & kSectNoLoad) != 0;
+            for (const SectionFragment* f : sec->fragments) {
+                // The stretches of the fragment's span its bytes fill, as the load files write them.
+                const std::size_t units = noLoad ? 0 : f->data.size() / f->unit;
+                std::vector<std::pair<std::uint64_t, std::uint64_t>> filled;  // from, to
+                if (f->pads.empty() || !f->modulePads) {
+                    filled.push_back({f->address, f->address + std::min<std::size_t>(f->size, units)});
+                } else {
+                    std::size_t at = 0;
+                    for (const PadEntry& p : f->pads) {
+                        const std::uint64_t address = f->absolute() ? p.start : f->address + p.start;
+                        filled.push_back({address, address + std::min<std::size_t>(p.length, units - std::min(at, units))});
+                        at += p.length;
+                    }
+                    std::sort(filled.begin(), filled.end());
+                }
+                std::uint64_t from = f->address;
+                const std::uint64_t to = std::uint64_t{f->address} + f->size;
+                filled.push_back({to, to});
+                for (const auto& [first, last] : filled) {
+                    if (first > from && from < to)
+                        runs.push_back({sec, space, f->spaceClass, static_cast<std::uint32_t>(from), nullptr,
+                                        static_cast<std::size_t>(std::min(first, to) - from), f->unit, nullptr});
+                    from = std::max(from, last);
+                }
+            }
+        }
+    }
+    return runs;
+}
+
 }  // namespace qlink

@@ -25,10 +25,15 @@ struct LoadRun {
 
 // Every run of the link, by space and placement order.
 std::vector<LoadRun> lnkLoadRuns();
+// The memory sections take without bytes of their own in the load files (`.space`, a noload
+// section): the program writes it all the same. Runs without data, never written.
+std::vector<LoadRun> lnkReservedRuns();
 
-// After placement: bytes of two spaces on the same addresses of one memory
-// of the chip, or (with hex output) of one load file, are said naming both
-// sections, the addresses and the memory or file.
-void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs);
+// After placement: bytes or reserved memory of two spaces on the same
+// addresses of one memory of the chip, or (with hex output) bytes of two
+// spaces on those of one load file, are said naming both sections, the
+// addresses and the memory or file. Bytes a load file puts where its reader
+// takes them for another memory are an error.
+void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs, const std::vector<LoadRun>& reserved);
 
 }  // namespace qlink

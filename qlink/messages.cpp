@@ -62,6 +62,8 @@ const char* const kErrors[] = {
     "Address range of '%s' at %08lX runs past the end of the address space",
     "Field in '%s' at %08lX using '%s' takes a high or low part wider fields no longer use: assemble the module again",
     "'%s' has %u-byte units and cannot go into '%s' of %u-byte units",
+    "'%s' in '%s' puts bytes on the addresses %s of load file '%s', which its reader loads into '%s': set the range "
+    "of '%s' at %Xh or above",
 };
 constexpr int kErrorCount = sizeof(kErrors) / sizeof(kErrors[0]);
 
@@ -81,7 +83,7 @@ const char* const kWarnings[] = {
     "Call in '%s' at %08lX into banked section '%s' cannot go through the bank vector: it stays a plain call",
     "Copy of '%s' spans '%s' at %s: copying it to where it runs writes over that section",
     "Option -v ignored: %s has no bank calls",
-    "'%s' in '%s' and '%s' in '%s' put bytes on the same addresses %s of %s",
+    "'%s' in '%s' and '%s' in '%s' %s the same addresses %s of %s%s",
 };
 constexpr int kWarningCount = sizeof(kWarnings) / sizeof(kWarnings[0]);
 

@@ -18,7 +18,7 @@ enum ErrorNo {
     kErrNotCopied = 30, kErrNotAssigned = 31, kErrMultiAssign = 32, kErrOrderSpace = 33, kErrMixed = 34,
     kErrNotBankArea = 35, kErrEvenAddress = 36, kErrNoFrame = 37, kErrRecursive = 38, kErrLocateAbsolute = 39,
     kErrForward = 40, kErrBankVector = 41, kErrBankAlign = 42, kErrGrouping = 43, kErrPastSpaceEnd = 45,
-    kErrStalePart = 46, kErrUnitWidth = 47,
+    kErrStalePart = 46, kErrUnitWidth = 47, kErrLoadFileMemory = 48,
 };
 enum WarningNo {
     kWarnExtra = 1, kWarnEntryIgnored = 2, kWarnAbsOverlap = 3, kWarnAbsOutside = 4, kWarnAllocOutside = 5,

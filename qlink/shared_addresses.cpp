@@ -1,6 +1,9 @@
-// Two spaces' bytes on the same addresses of one memory of the chip, or of
-// one load file, load one over the other: the download (or whoever reads the
-// file) keeps only the later bytes. Said as a warning naming both sections.
+// Two spaces on the same addresses of one memory of the chip, or bytes of two
+// spaces on those of one load file, load or write one over the other: the
+// download (or whoever reads the file) keeps only the later bytes, and a
+// variable the program writes lands on the other's. Said as a warning naming
+// both sections and what to set. A load file whose reader takes a byte for
+// another memory than it was placed in cannot be written.
 #include <algorithm>
 #include <map>
 #include <utility>
@@ -19,12 +22,14 @@ using Pair = std::pair<std::size_t, std::size_t>;  // run indexes of the two sec
 struct Found {
     std::vector<RangeEntry> stretches;
     std::string where;
+    bool memory = false;    // on one memory of the chip, rather than in a load file
+    bool reserved = false;  // a section meets the other without bytes: memory the program writes
 };
 
 // The runs `inside` picks, swept in address order: each overlap of runs of
-// two spaces, by the pair of sections.
+// two spaces, by the pair of sections. Runs that only touch do not meet.
 void sweep(const std::vector<LoadRun>& runs, const std::vector<std::size_t>& inside, const std::string& where,
-           std::map<std::pair<const LinkSection*, const LinkSection*>, std::size_t>& pairIndex,
+           bool memory, std::map<std::pair<const LinkSection*, const LinkSection*>, std::size_t>& pairIndex,
            std::vector<std::pair<Pair, Found>>& found) {
     std::vector<std::size_t> order = inside;
     // Ties keep the runs' own order; a plain sort with the index as the second key asks no
@@ -45,11 +50,12 @@ void sweep(const std::vector<LoadRun>& runs, const std::vector<std::size_t>& ins
             auto at = pairIndex.find(key);
             if (at == pairIndex.end()) {
                 at = pairIndex.emplace(key, found.size()).first;
-                found.push_back({{first, second}, {{}, where}});
+                found.push_back({{first, second}, {{}, where, memory, false}});
             }
             Found& f = found[at->second].second;
             // A pair found for the memory is said once, for the memory.
             if (f.where != where) continue;
+            if (!runs[o].data || !r.data) f.reserved = true;
             const std::uint64_t to = std::min(end(o), end(i));
             f.stretches.push_back({r.address, static_cast<std::uint32_t>(to - r.address)});
         }
@@ -57,17 +63,53 @@ void sweep(const std::vector<LoadRun>& runs, const std::vector<std::size_t>& ins
     }
 }
 
+// Bytes of the file of `row` whose reader takes them for the memory of another class: refused.
+void checkByAddress(const std::vector<LoadRun>& runs, const coff::HexLoadFiles& row, const std::string& file) {
+    const LinkSection* said = nullptr;
+    std::vector<RangeEntry> stretches;
+    const LoadRun* first = nullptr;
+    auto tell = [&] {
+        if (!first) return;
+        const char* intoName = "another memory";
+        for (const coff::PredefinedSpace& space : coff::predefinedSpaces(g_lnk->outHeader.magic))
+            if (space.spaceClass == row.secondaryBelowClass) intoName = space.name;
+        lnkError(kErrLoadFileMemory, first->section->name, first->space->name, lnkStretchText(stretches).c_str(),
+                 file.c_str(), intoName, first->space->name, static_cast<unsigned>(row.secondaryBelow));
+        stretches.clear();
+        first = nullptr;
+    };
+    // Only the chip's own memories: a class it has no space of has no memory to be loaded into.
+    const auto ofTheChip = [](unsigned spaceClass) {
+        for (const coff::PredefinedSpace& space : coff::predefinedSpaces(g_lnk->outHeader.magic))
+            if (space.spaceClass == spaceClass) return true;
+        return false;
+    };
+    for (const LoadRun& r : runs) {
+        if (!r.units || r.spaceClass == row.secondaryBelowClass || r.address >= row.secondaryBelow) continue;
+        if (coff::hexLoadFileOfClass(row, r.spaceClass) != 1 || !ofTheChip(r.spaceClass)) continue;
+        if (r.section != said) tell();
+        said = r.section;
+        first = first ? first : &r;
+        const std::uint64_t to = std::min<std::uint64_t>(static_cast<std::uint64_t>(r.address) + r.units, row.secondaryBelow);
+        stretches.push_back({r.address, static_cast<std::uint32_t>(to - r.address)});
+    }
+    tell();
+}
+
 }  // namespace
 
-void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs) {
+void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs, const std::vector<LoadRun>& reserved) {
     const std::uint16_t id = g_lnk->outHeader.magic;
     std::map<std::pair<const LinkSection*, const LinkSection*>, std::size_t> pairIndex;
     std::vector<std::pair<Pair, Found>> found;
+    // The memory holds what the program writes as well as what is loaded.
+    std::vector<LoadRun> all = runs;
+    all.insert(all.end(), reserved.begin(), reserved.end());
     const unsigned shared = coff::sharedMemoryClasses(id);
     std::vector<std::size_t> inMemory;
-    for (std::size_t i = 0; i < runs.size(); ++i)
-        if (runs[i].units && (runs[i].space->spaceClass & shared)) inMemory.push_back(i);
-    sweep(runs, inMemory, "one memory of the chip", pairIndex, found);
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].units && (all[i].space->spaceClass & shared)) inMemory.push_back(i);
+    sweep(all, inMemory, "one memory of the chip", true, pairIndex, found);
     if (g_lnk->flags & kFlagHex) {
         const coff::HexLoadFiles& row = coff::hexLoadFilesOf(id);
         const std::vector<std::string> names = coff::hexLoadFileNames(id, g_lnk->outputBase);
@@ -78,14 +120,23 @@ void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs) {
             std::vector<std::size_t> inFile;
             for (std::size_t i = 0; i < runs.size(); ++i)
                 if (runs[i].units && coff::hexLoadFileOfClass(row, runs[i].spaceClass) == file) inFile.push_back(i);
-            if (named < names.size()) sweep(runs, inFile, "load file '" + names[named] + "'", pairIndex, found);
+            if (named >= names.size()) continue;
+            sweep(all, inFile, "load file '" + names[named] + "'", false, pairIndex, found);
+            if (file == 1 && row.secondaryBelow) checkByAddress(runs, row, names[named]);
         }
     }
     for (const auto& [pair, f] : found) {
-        const LoadRun& a = runs[pair.first];
-        const LoadRun& b = runs[pair.second];
+        const LoadRun& a = all[pair.first];
+        const LoadRun& b = all[pair.second];
+        // What to change: the range of the data's space (the higher class), apart from the code's.
+        const AddressSpace* move = a.space->spaceClass > b.space->spaceClass ? a.space : b.space;
+        const AddressSpace* keep = move == a.space ? b.space : a.space;
+        const std::string what =
+            f.memory ? std::string(": set the range of '") + move->name + "' apart from that of '" + keep->name + "'"
+                     : std::string();
         lnkWarning(kWarnSharedAddresses, a.section->name, a.space->name, b.section->name, b.space->name,
-                   lnkStretchText(f.stretches).c_str(), f.where.c_str());
+                   f.reserved ? "take" : "put bytes on", lnkStretchText(f.stretches).c_str(), f.where.c_str(),
+                   what.c_str());
     }
 }
 

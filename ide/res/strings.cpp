@@ -254,6 +254,10 @@ constexpr Entry kStrings[] = {
      "The chip starts at the reset address %02Xh, in the middle of the program's code, which begins at %02Xh. "
      "Give the start-up code a reset vector (.vector reset = its first label) or start the code range at %02Xh "
      "(Project > Settings, Linker, Ranges), and build again.\n"},
+    {IDS_DATA_ON_CODE,
+     "The program's XDATA data was downloaded onto its own code at %04Xh-%04Xh, the one memory of the chip both "
+     "are in: the code there is overwritten and the program does not run as built. Set the XDATA range apart from "
+     "the code's (Project > Settings, Linker, Ranges), and build again.\n"},
     {IDS_BREAKPOINT_NO_LINES_LINE,
      "Breakpoint not set: %s, line %d: the program's debug information holds no line of this file "
      "(code that a macro makes stands on the line of the macro's call).\n"},

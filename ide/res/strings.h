@@ -244,6 +244,9 @@ enum StringId : unsigned {
     // range to start at.
     IDS_NOTHING_AT_RESET_ADDRESS = 62025,
     IDS_RESET_INSIDE_PROGRAM = 62026,
+    // A session's program whose external data went onto its own code in the chip's one memory:
+    // the first and last address they share.
+    IDS_DATA_ON_CODE = 62027,
     // A breakpoint that is not set (the file and line), because the program's line information
     // holds no line of that file: nothing is planted for it.
     IDS_BREAKPOINT_NO_LINES_LINE = 62040,

@@ -180,12 +180,12 @@ TEST(Messages, ProcessorNamesAndTableEnds) {
     lnkInit();
     lnkSetOutput(capture);
     g_out.clear();
-    lnkError(kErrUnitWidth + 1);
+    lnkError(kErrLoadFileMemory + 1);
     lnkWarning(kWarnSharedAddresses + 1);
     lnkError(-1);
     lnkWarning(kWarnEntryIgnored, "m.o");
     lnkError(kErrRange, "mod", 0x1234ul, "sym");
-    EXPECT_EQ(g_out, "QLINK-E0048 Error: Internal linker error detected\n"
+    EXPECT_EQ(g_out, "QLINK-E0049 Error: Internal linker error detected\n"
                      "QLINK-W0016 Warning: Internal linker error detected\n"
                      "QLINK-W0002 Warning: Entry point from file 'm.o' ignored\n"
                      "QLINK-E0007 Error: Address range error in 'mod' at 00001234 using 'sym'\n");

@@ -255,7 +255,11 @@ inline void dropOwnOptionLines(const fs::path& root, const fs::path& file, std::
     for (const std::string& n : named) dropOwnOptionLines(root, fs::path(n).is_absolute() ? fs::path(n) : root / n, seen);
 }
 
-inline void discard(const std::string&) {}
+inline std::string& relinkText() {
+    static std::string text;
+    return text;
+}
+inline void keepRelinkText(const std::string& text) { relinkText() += text; }
 
 // The link of `args`, which succeeded in `dir`, made again in a copy of the
 // folder beside it with both kinds of output; their units must agree.
@@ -298,10 +302,14 @@ inline ::testing::AssertionResult linkAgrees(const fs::path& dir, const std::vec
     for (std::string& a : again) argv.push_back(a.data());
     const fs::path previous = fs::current_path();
     fs::current_path(copy);
-    qlink::lnkSetOutput(discard);
+    relinkText().clear();
+    qlink::lnkSetOutput(keepRelinkText);
     const int code = qlink::lnkRun(static_cast<int>(argv.size()), argv.data());
     qlink::lnkSetOutput(nullptr);
     fs::current_path(previous);
+    // Data a load file's reader would take for another memory (Velk's XDATA below 100h) has no
+    // load file to agree with: only the absolute file holds it.
+    if (code != 0 && relinkText().find("QLINK-E0048") != std::string::npos) return ::testing::AssertionSuccess();
     if (code != 0) return ::testing::AssertionFailure() << "the same link with both kinds of output failed (" << code << ")";
     return sameUnits(copy, "agree");
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -81,6 +82,21 @@ std::string DownloadSummary(uint16_t checksum, uint32_t byteCount, const PadSett
     else
         std::snprintf(line, sizeof line, "%s: 0x%.4X\n", label.c_str(), pad.value);
     return text + line;
+}
+
+std::optional<std::pair<uint32_t, uint32_t>> DataOnCode(const std::vector<targetconn::LoadedRun>& code,
+                                                        const std::vector<targetconn::LoadedRun>& data) {
+    uint64_t first = UINT64_MAX, last = 0;
+    for (const targetconn::LoadedRun& d : data)
+        for (const targetconn::LoadedRun& c : code) {
+            const uint64_t from = std::max<uint64_t>(d.address, c.address);
+            const uint64_t to = std::min<uint64_t>(uint64_t{d.address} + d.length, uint64_t{c.address} + c.length);
+            if (from >= to) continue;
+            first = std::min(first, from);
+            last = std::max(last, to - 1);
+        }
+    if (first == UINT64_MAX) return std::nullopt;
+    return std::make_pair(static_cast<uint32_t>(first), static_cast<uint32_t>(last));
 }
 
 std::string FirmwareFolder(const std::string& firmwarePath, const std::string& executableFolder) {
@@ -212,6 +228,12 @@ void ProgramDownload::DownloadProgram() {
     }
     targetconn::NrCommonComm& comm = *host_.Connection();
     host_.OutputDebug(DownloadSummary(comm.GetChecksum(), comm.GetByteCount(), pad));
+    const std::optional<std::pair<uint32_t, uint32_t>> shared = DataOnCode(comm.LoadedProgram(), comm.LoadedProgramData());
+    if (shared) {
+        char text[512];
+        std::snprintf(text, sizeof text, res::LoadString(res::IDS_DATA_ON_CODE).c_str(), shared->first, shared->second);
+        host_.OutputDebug(text);
+    }
 }
 
 void ProgramDownload::DownloadProjectImage() {

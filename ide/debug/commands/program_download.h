@@ -4,7 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "ide/debug/connection/comm.h"
 
 #include "ide/debug/commands/transfer_host.h"
 #include "ide/project/error.h"
@@ -33,6 +38,10 @@ enum class TransferEnd {
 int DownloadKindOf(const std::string& path);
 // The Debug-pane text after a program download.
 std::string DownloadSummary(uint16_t checksum, uint32_t byteCount, const PadSettings& pad);
+// The first and last address a download wrote both as code and as the external data of the
+// same memory; none when they lie apart.
+std::optional<std::pair<uint32_t, uint32_t>> DataOnCode(const std::vector<targetconn::LoadedRun>& code,
+                                                        const std::vector<targetconn::LoadedRun>& data);
 // The folder of the firmware files: FirmwarePath as it is when it is absolute, else taken relative
 // to the parent of the executable's folder (with a trailing separator; "" when that fails).
 std::string FirmwareFolder(const std::string& firmwarePath, const std::string& executableFolder);
@@ -75,7 +84,8 @@ public:
     void TellCancelled();
     // The padding of the next program download: mode, value, the chip's ROM size, the address mode.
     void SetDownloadPadOptions(int mode, uint16_t value);
-    // The project's program: pad options, the download, the summary; throws NoLoadFileError when
+    // The project's program: pad options, the download, the summary (and, when its external data
+    // went onto its code, that and what to change); throws NoLoadFileError when
     // the load file is not there, DownloadFailedError (40, with the link's reason), or an error
     // told already for a cancel or a lost link (link_lost.h).
     void DownloadProgram();

@@ -342,6 +342,10 @@ public:
     // The program memory the last whole program download wrote, its padding left out: runs in
     // ascending order, adjacent ones joined. Empty before any and while one is under way.
     virtual std::vector<LoadedRun> LoadedProgram() const = 0;
+    // The external data the last whole program download wrote into the same program memory
+    // (Velk's XDATA, after the code): runs as LoadedProgram's. Empty where data has a memory of
+    // its own.
+    virtual std::vector<LoadedRun> LoadedProgramData() const { return {}; }
 
     // The register records this connection carries beside its commands; null when it keeps none.
     virtual RegisterSetLink* RegisterSets() = 0;

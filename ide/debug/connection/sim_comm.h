@@ -101,6 +101,7 @@ public:
     int TakeRefusal() override { return refusal_.exchange(0); }
     std::string SaidAtStart() const override { return startWords_; }
     std::vector<LoadedRun> LoadedProgram() const override;
+    std::vector<LoadedRun> LoadedProgramData() const override;
     // Read once the task is done: the worker writes it before it says so.
     std::string TaskRefusal() const override { return taskRefusal_; }
     bool IsRunning() const { return running_; }
@@ -228,6 +229,7 @@ private:
     // Notes the program image a download is writing (before its padding), which LoadedProgram
     // answers once the download is whole.
     void NoteProgram(const Image& program);
+    static std::vector<LoadedRun> Runs(const Image& image);
 
     std::string programFolder_;
     Family family_ = Family::OrvoN;
@@ -307,10 +309,11 @@ private:
     std::atomic<uint16_t> checksum_{0};
     std::atomic<uint32_t> byteCount_{0};
     std::thread worker_;
-    // The program of the download under way (the worker's), and of the last whole one.
-    std::vector<LoadedRun> loading_;
+    // The program and its external data of the download under way (the worker's), and of the
+    // last whole one.
+    std::vector<LoadedRun> loading_, loadingData_;
     mutable std::mutex loadedLock_;
-    std::vector<LoadedRun> loaded_;
+    std::vector<LoadedRun> loaded_, loadedData_;
 };
 
 }  // namespace targetconn

@@ -66,11 +66,19 @@ std::vector<LoadedRun> NrPandexComm::LoadedProgram() const {
     return loaded_;
 }
 
-void NrPandexComm::NoteProgram(const Image& program) {
-    loading_.clear();
-    for (const Segment& s : Normalize(program))
-        if (!s.bytes.empty()) loading_.push_back({s.address, static_cast<uint32_t>(s.bytes.size())});
+std::vector<LoadedRun> NrPandexComm::LoadedProgramData() const {
+    std::lock_guard<std::mutex> lock(loadedLock_);
+    return loadedData_;
 }
+
+std::vector<LoadedRun> NrPandexComm::Runs(const Image& image) {
+    std::vector<LoadedRun> runs;
+    for (const Segment& s : Normalize(image))
+        if (!s.bytes.empty()) runs.push_back({s.address, static_cast<uint32_t>(s.bytes.size())});
+    return runs;
+}
+
+void NrPandexComm::NoteProgram(const Image& program) { loading_ = Runs(program); }
 
 int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     if (!started_ || !linkUp_ || busy_ || running_) return 0;
@@ -87,8 +95,10 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     if (IsProgramDownload(code)) {
         std::lock_guard<std::mutex> lock(loadedLock_);
         loaded_.clear();
+        loadedData_.clear();
     }
     loading_.clear();
+    loadingData_.clear();
     taskRefusal_.clear();
     worker_ = std::thread([this, code, copy, chain = std::move(chain)] {
         // Hundreds of exchanges in short turns: both ends on one processor.
@@ -99,6 +109,7 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
         if (ok && IsProgramDownload(code)) {
             std::lock_guard<std::mutex> lock(loadedLock_);
             loaded_ = loading_;
+            loadedData_ = loadingData_;
         }
         taskOk_ = ok;
         busy_ = false;
@@ -268,6 +279,7 @@ bool NrPandexComm::WriteProgramParts(const Image& program, Image programToo, Ima
     const std::optional<MemoryRoute> main = ProgramRoute();
     if (!main || !WriteImage(*main, program)) return false;
     if (family_ != Family::Velk) return true;
+    loadingData_ = Runs(programToo);
     const std::optional<MemoryRoute> too = FindMemoryRoute(family_, code::kWriteData);
     const std::optional<MemoryRoute> file = FindMemoryRoute(family_, code::kWriteRegisterFile);
     return too && file && WriteImage(*too, programToo) && WriteImage(*file, registers);
