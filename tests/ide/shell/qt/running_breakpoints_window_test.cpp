@@ -4,18 +4,27 @@
 // change reaches the target at once (the run stopped for it and going on, no box), and the next
 // runs stop at every breakpoint listed and at no other, the editor's gutter and the saved
 // workspace showing the same list. A breakpoint added on the very line the program spins on stops
-// it there.
+// it there. And every debugger window and its context menu while the program runs: what is
+// enabled works then, what would need the stopped target is greyed.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/screenshot.h"
 
 #include "debug_window_fixture.h"
 #include "ide/debug/connection/command_codes.h"
@@ -23,6 +32,12 @@
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
 #include "ide/views/qt/breakpoints_dialog_qt.h"
+#include "ide/views/qt/c_watch_dock.h"
+#include "ide/views/qt/disassembly_dock.h"
+#include "ide/views/qt/mask_edit.h"
+#include "ide/views/qt/memory_dock.h"
+#include "ide/views/qt/register_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
 #include "modal_helper.h"
 
 namespace runningbp {
@@ -83,6 +98,8 @@ const Variant kVariants[] = {
     {"OrvoN_AdlOff", "OrvoNB", "OrvoN Simulator", 0, kOrvoMain, ".assume adl=0"},
     {"Velk", "Velk", "Velk Simulator", -1, kVelkMain, ""},
 };
+
+void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 std::string FileText(const std::string& path) {
     std::ifstream in(path);
@@ -284,24 +301,103 @@ TEST_P(RunningBreakpointsTest, ChangesMadeWhileTheProgramRunsReachTheTargetAtOnc
         EXPECT_EQ(saved.find("LINE = " + std::to_string(line) + "\n"), std::string::npos) << saved;
 }
 
+// While the program runs: every debugger window the View menu opens comes (offline, nothing read,
+// no box) and the program runs on; in each window's context menu what reads or writes the target
+// is greyed (Show Current PC Address, the transfers, the C watch's Add and edits, a register's
+// Cut, Paste and Delete), and what is left enabled works then: no box, the program running.
+TEST_P(RunningBreakpointsTest, EveryWindowCommandWhileTheProgramRunsWorksOrIsGreyed) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    rig.Trigger(id::ID_DEBUG_GO_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane();
+    int opened = 0;
+    for (const nwb::res::CommandRow& row : nwb::res::CommandTable()) {
+        if (std::string(row.menu).rfind("&View|&Debug Windows", 0) != 0) continue;
+        Window().Commands().UpdateAll();
+        QAction* action = Window().Commands().Action(row.id);
+        if (!action || !action->isEnabled()) continue;
+        SCOPED_TRACE(row.text);
+        action->trigger();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        ++opened;
+        EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+        rig.ui.boxes.clear();
+        ASSERT_TRUE(Running());
+    }
+    EXPECT_GT(opened, 4);
+    // The entries each window leaves enabled while the target runs (no row chosen, no selection).
+    struct MenuOn {
+        std::string window;
+        QWidget* on;
+        std::set<std::string> enabled;
+    };
+    std::vector<MenuOn> menus;
+    for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+        if (!dock->isVisible()) continue;
+        if (auto* listing = dynamic_cast<nwb::qt::DisassemblyDock*>(dock))
+            menus.push_back({"disassembly", &listing->Listing(), {}});
+        else if (auto* memory = dynamic_cast<nwb::qt::MemoryDock*>(dock))
+            menus.push_back({dock->windowTitle().toStdString(), &memory->Dump(), {}});
+        else if (auto* watch = dynamic_cast<nwb::qt::WatchVariablesDock*>(dock))
+            menus.push_back({"watch", &watch->List(), {"&Add", "Remove A&ll", "&Symbol List", "He&xadecimal"}});
+        else if (auto* symbols = dynamic_cast<nwb::qt::CSymbolWatchDock*>(dock))
+            menus.push_back({"C symbol watch", symbols->findChild<QTreeWidget*>(),
+                             {"&Remove", "Remove A&ll", "&Hexadecimal Display"}});
+        else if (auto* registers = dynamic_cast<nwb::qt::RegisterDock*>(dock))
+            menus.push_back({dock->windowTitle().toStdString(), registers->CurrentEdit(), {}});
+    }
+    EXPECT_GE(menus.size(), 4u);
+    // Entries that open a dialog of their own are not run here.
+    const std::set<std::string> dialogs = {"&Symbol List"};
+    for (const MenuOn& m : menus) {
+        SCOPED_TRACE(m.window);
+        ASSERT_NE(m.on, nullptr);
+        std::set<std::string> enabled;
+        std::vector<QString> toRun;
+        WhenShown<QMenu>(
+            [&](QMenu* menu) {
+                for (QAction* a : menu->actions()) {
+                    if (a->isSeparator() || !a->isEnabled() || a->text().isEmpty()) continue;
+                    enabled.insert(a->text().toStdString());
+                    if (!dialogs.count(a->text().toStdString())) toRun.push_back(a->text());
+                }
+                menu->close();
+            },
+            true);
+        QContextMenuEvent e(QContextMenuEvent::Keyboard, QPoint(2, 2), m.on->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(m.on, &e);
+        // The standard editing entries of a register's cells (Copy, Select All) need no target.
+        enabled.erase("&Copy");
+        enabled.erase("Select All");
+        EXPECT_EQ(enabled, m.enabled);
+        for (const QString& text : toRun) {
+            SCOPED_TRACE(text.toStdString());
+            WhenShown<QMenu>(
+                [&](QMenu* menu) {
+                    for (QAction* a : menu->actions())
+                        if (a->text() == text && a->isEnabled()) {
+                            menu->close();
+                            a->trigger();
+                            return;
+                        }
+                    menu->close();
+                },
+                true);
+            QApplication::sendEvent(m.on, &e);
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            // An entry that began an edit of a row's name ends it without one.
+            if (QWidget* editor = QApplication::focusWidget(); editor && dynamic_cast<QLineEdit*>(editor))
+                QTest::keyClick(editor, Qt::Key_Escape);
+            EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+            rig.ui.boxes.clear();
+            ASSERT_TRUE(Running()) << DebugPane();
+        }
+    }
+    SaveScreenshot(&Window(), (std::string("running_windows_") + GetParam().name).c_str());
+    ASSERT_NO_FATAL_FAILURE(EndSession());
+}
+
 INSTANTIATE_TEST_SUITE_P(Chips, RunningBreakpointsTest, ::testing::ValuesIn(kVariants),
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
-}  // namespace
-}  // namespace runningbp
-
-namespace runningbp {
-namespace {
-TEST_P(RunningBreakpointsTest, SurveyEnabledWhileRunning) {
-    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    for (unsigned command : {id::ID_VIEW_CODE_MEMORY, id::ID_VIEW_DISASSEMBLY, id::ID_VIEW_WATCH,
-                             id::ID_VIEW_C_SYMBOL_WATCH}) (void)command;
-    rig.Trigger(id::ID_DEBUG_GO_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane();
-    for (const auto& row : nwb::res::CommandTable()) {
-        Window().Commands().UpdateAll();
-        if (Window().Frame().QueryCommand(row.id).enabled) std::printf("ENABLED %u %s | %s\n", row.id, row.menu, row.text);
-    }
-}
 }  // namespace
 }  // namespace runningbp
