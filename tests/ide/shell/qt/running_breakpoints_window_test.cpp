@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -43,7 +42,6 @@
 namespace runningbp {
 namespace {
 
-namespace fs = std::filesystem;
 namespace id = nwb::res;
 using windowtest::Filled;
 using windowtest::PumpUntil;
