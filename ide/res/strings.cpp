@@ -262,6 +262,7 @@ constexpr Entry kStrings[] = {
      "Breakpoint not set: %s, line %d: the program's debug information holds no line of this file "
      "(code that a macro makes stands on the line of the macro's call).\n"},
     {IDS_SIMULATOR_START_WORDS, "The simulator said at its start:\n"},
+    {IDS_BREAKPOINTS_SENT_RUNNING, "Breakpoints sent to the target; the program runs on.\n"},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -253,6 +253,8 @@ enum StringId : unsigned {
     // What the simulator said at its start beyond a plain start (a plug-in it could not load);
     // its lines follow.
     IDS_SIMULATOR_START_WORDS = 62045,
+    // Breakpoints changed while the program ran: the run was stopped to send them and goes on.
+    IDS_BREAKPOINTS_SENT_RUNNING = 62050,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

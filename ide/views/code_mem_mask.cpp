@@ -562,7 +562,7 @@ void NrCodeMemMask::ClearPcMarker() {
 }
 
 void NrCodeMemMask::ShowPcMarker() {
-    if (disServices_.IsDebugging() && offline_) return;
+    if (!PcShowable()) return;
     const uint32_t pc = disServices_.ReadPC();
     if (pc == DisassemblyServices::kNoPc || pc < rangeStart_ || pc - rangeStart_ > rangeSize_) return;
     ComputeRowsColumns();
@@ -588,7 +588,13 @@ void NrCodeMemMask::ShowCodeAddress(uint32_t address, bool onlyIfVisible) {
     ShowPcMarker();
 }
 
+bool NrCodeMemMask::PcShowable() const { return !(disServices_.IsDebugging() && offline_); }
+
+bool NrCodeMemMask::IsShowCurrentPcEnabled() const { return PcShowable() && CommandsMayRun(); }
+
 void NrCodeMemMask::OnShowCurrentPcAddress() {
+    // An offline listing of a session stands for a target that runs: it has no PC to give.
+    if (!PcShowable()) return;
     const uint32_t pc = disServices_.ReadPC();
     if (pc == DisassemblyServices::kNoPc || pc < rangeStart_) return;
     ShowOffset(pc - rangeStart_);
@@ -597,8 +603,8 @@ void NrCodeMemMask::OnShowCurrentPcAddress() {
 
 bool NrCodeMemMask::OnListingCommand(unsigned id) {
     if (id != discmd::kShowCurrentPcAddress) return OnCommand(id);
-    // The PC is read from the target: not inside another command's wait.
-    if (!CommandsMayRun()) return false;
+    // The PC is read from the target: not inside another command's wait, nor while it runs.
+    if (!IsShowCurrentPcEnabled()) return false;
     OnShowCurrentPcAddress();
     return true;
 }

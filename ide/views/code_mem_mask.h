@@ -108,8 +108,10 @@ public:
     // The window's: an absolute code address into view, then the PC marker; nothing beyond the
     // range, nor, with onlyIfVisible, outside the visible lines.
     void ShowCodeAddress(uint32_t address, bool onlyIfVisible);
-    // "&Show Current PC Address".
+    // "&Show Current PC Address": nothing while the listing of a session is offline (the target
+    // runs or a command has it); greyed then and inside another command's wait.
     void OnShowCurrentPcAddress();
+    bool IsShowCurrentPcEnabled() const;
     // The row of the PC marker, from the first visible line; -1 when none is drawn.
     int PcMarkerRow() const { return markerRow_; }
 
@@ -117,6 +119,8 @@ public:
     bool OnListingCommand(unsigned id);
 
 private:
+    // A PC may be read and marked: no session, or the listing online.
+    bool PcShowable() const;
     // The visible lines' first and last addresses (offsets); false without lines.
     bool VisibleRange(uint32_t& first, uint32_t& last);
     void ReloadAt(uint32_t offset);

@@ -103,7 +103,67 @@ void NrDebugCommands::SyncBreakpoints(int mode) {
     const bool changed = breakpoints_.TakeChanges();
     breakpoints_.SetBreakpointCount(breakpoints_.CountStanding());
     dispatcher_.Pump(0);
-    if (changed || mode == 1) SendBreakpoints(mode);
+    if (!changed && mode != 1) return;
+    if (TargetRunsFree())
+        SendBreakpointsPausingRun(mode);
+    else
+        SendBreakpoints(mode);
+}
+
+bool NrDebugCommands::TargetRunsFree() const {
+    return session_.State() == TargetState::kRunning && session_.HasWatchThread() && !session_.IsCommandUnderWay() &&
+           !session_.IsLinkWaiting();
+}
+
+// The link serves a running target nothing but its stop: the run is stopped for the change (its
+// stop taken in, not shown), the list sent, and the run goes on. It does not go on where it
+// cannot pass unseen: when the target stands on a breakpoint it holds (reached as it was stopped,
+// and a run starting there would leave it behind) or the user stopped it meanwhile; that stop is
+// then shown as any other.
+void NrDebugCommands::SendBreakpointsPausingRun(int mode) {
+    bool runsOn = false;
+    {
+        const TargetSession::CommandScope underWay(session_);
+        const PausedRun paused(pausingRun_);
+        faces_.menus->UpdateDebugToolbars();
+        try {
+            SendCommand(code::kStop, kDefaultTimeoutMs);
+            session_.DrainStops();
+            if (!session_.IsSessionOpen()) return;
+            SendBreakpoints(mode);
+            KeepTemporaryBreakpoint();
+            const uint32_t pc = ReadPC();
+            runsOn = !session_.IsCommandBroken() && pc != kNoPc && pc != session_.TemporaryBreakpoint() &&
+                     !breakpoints_.HasBreakpointAt(pc);
+            if (runsOn) {
+                session_.RunBegan();
+                SendCommand(code::kGo, kDefaultTimeoutMs);
+                OutputDebug(res::LoadString(res::IDS_BREAKPOINTS_SENT_RUNNING));
+            }
+        } catch (const NrErrorHandling&) {
+            runsOn = false;
+        }
+    }
+    faces_.menus->UpdateDebugToolbars();
+    if (runsOn || !session_.IsSessionOpen()) return;
+    // The run ended here: its own breakpoint goes, and the stop is shown and told.
+    try {
+        RemoveTemporaryBreakpoint();
+    } catch (const NrErrorHandling&) {
+    }
+    commandTookTarget_ = true;
+    ShowCommandEnd();
+}
+
+// A run to a place of its own (Run to Cursor) keeps its breakpoint there through the change,
+// whatever user's breakpoint at that address went.
+void NrDebugCommands::KeepTemporaryBreakpoint() {
+    const uint32_t address = session_.TemporaryBreakpoint();
+    if (address == 0 || breakpoints_.HasBreakpointAt(address) || !GetComm()) return;
+    SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
+    std::vector<uint32_t> held;
+    GetComm()->ReceiveBreakPoint(held);
+    if (std::find(held.begin(), held.end(), address) == held.end()) SetTargetBreakpoint(address);
 }
 
 void NrDebugCommands::SendBreakpoints(int mode) {

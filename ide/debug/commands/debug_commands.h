@@ -477,6 +477,11 @@ private:
     // ones (lost by a new build) are cleared. None is planted without its address.
     void DropUnreachableBreakpoints();
     void SendBreakpoints(int mode);
+    // The target runs a Go or Run to Cursor of the user's, no command waits on it.
+    bool TargetRunsFree() const;
+    // SendBreakpoints while the target runs: the run stopped, the list sent, the run resumed.
+    void SendBreakpointsPausingRun(int mode);
+    void KeepTemporaryBreakpoint();
     void RemoveTemporaryBreakpoint();
     void SetBreakpointsFromAddresses(const std::vector<uint32_t>& addresses);
     // A breakpoint's new state as a Debug-pane line (string `id` with the file's name and the line).
@@ -515,6 +520,14 @@ private:
     // Set by a run or step that put the windows offline for itself (RunPreamble); the step's end
     // brings them back (ShowCommandEnd).
     bool commandTookTarget_ = false;
+    // Set while a run is stopped for a change of its breakpoints (SendBreakpointsPausingRun): the
+    // stop is not the run's end, so its own breakpoint stays.
+    bool pausingRun_ = false;
+    struct PausedRun {
+        bool& flag;
+        explicit PausedRun(bool& f) : flag(f) { flag = true; }
+        ~PausedRun() { flag = false; }
+    };
     // Set when the last session start ended at its program's download (said then): a command that
     // would start another at once (Reset and Go's Go) does not download it again.
     bool startLoadFailed_ = false;

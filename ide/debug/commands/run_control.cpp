@@ -1081,7 +1081,7 @@ void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
         return;
     }
     try {
-        RemoveTemporaryBreakpoint();
+        if (!pausingRun_) RemoveTemporaryBreakpoint();
     } catch (const NrErrorHandling&) {
     }
     // A stop inside a command under way (a step's run or instruction) is the command's: the

@@ -157,8 +157,18 @@ void WatchTreeWidget::RunCommand(unsigned id) {
 }
 
 void WatchTreeWidget::contextMenuEvent(QContextMenuEvent* e) {
-    // Inside another command's wait every entry is shown disabled.
+    // Inside another command's wait every entry is shown disabled; while the target runs (the list
+    // offline) so are those that would read it.
     const bool mayRun = WindowCommandMayRun(this);
+    const WatchRow* current = RowOf(currentItem());
+    const auto enabled = [&](unsigned id) {
+        switch (id) {
+            case watchcmd::kAdd: return mayRun && !model_.IsOffline();
+            case watchcmd::kEditName: return mayRun && model_.CanEditName(current);
+            case watchcmd::kEditValue: return mayRun && model_.CanEditValue(current);
+            default: return mayRun;
+        }
+    };
     QMenu menu(this);
     const struct {
         unsigned id;
@@ -169,7 +179,7 @@ void WatchTreeWidget::contextMenuEvent(QContextMenuEvent* e) {
     for (const auto& item : items) {
         QAction* action = menu.addAction(item.text);
         action->setObjectName(QString::number(item.id));
-        action->setEnabled(mayRun);
+        action->setEnabled(enabled(item.id));
         if (item.id == watchcmd::kHexadecimal) {
             action->setCheckable(true);
             action->setChecked(dock_.IsHex());

@@ -105,7 +105,7 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
     listing_->SetMenuPrefix([this](QMenu& menu) {
         QAction* show = menu.addAction(tr("&Show Current PC Address"));
         show->setObjectName(QString::number(discmd::kShowCurrentPcAddress));
-        show->setEnabled(WindowCommandMayRun(this));
+        show->setEnabled(WindowCommandMayRun(this) && mask_->IsShowCurrentPcEnabled());
         QObject::connect(show, &QAction::triggered, this, [this] {
             if (mask_->OnListingCommand(discmd::kShowCurrentPcAddress)) listing_->ShowSelection();
         });

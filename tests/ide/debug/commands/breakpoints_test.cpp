@@ -1,6 +1,7 @@
 // The breakpoint list: its operations, and its synchronisation with the
 // OrvoN simulator (moved breakpoints, breakpoints given by address, refused
-// ones, removed ones, a step that starts on a breakpoint).
+// ones, removed ones, a step that starts on a breakpoint), and with a
+// scripted target while the program runs.
 #include "commands_fixture.h"
 
 namespace cmdtest {
@@ -201,6 +202,59 @@ TEST_F(Sync, EachStateChangeIsADebugPaneLine) {
     group_.RestoreBreakpoint(Source(), kAfterAssignLine, LineAddress(kAfterAssignLine), true);
     EXPECT_EQ(views_.log, "");
     EXPECT_TRUE(group_.Breakpoints().HasBreakpointAt(LineAddress(kAfterAssignLine)));
+}
+
+// While the program runs the link serves only its stop: a change is sent between a stop and a Go
+// of its own, the run's own breakpoint kept where a user's at its address went; a target found
+// standing on a breakpoint it holds is not run on (it would pass it).
+class RunningSync : public CommandsTest {
+protected:
+    ~RunningSync() override {
+        nwb::DebugCommandsTestAccess::Clear(group_);
+        group_.SetConnection(nullptr);
+    }
+    void SetUp() override {
+        OpenProject();
+        group_.SetConnection(&comm_);
+        // A breakpoint the target holds, set at a stop.
+        nwb::DebugCommandsTestAccess::Set(group_, {true, true, true, true, true});
+        group_.AddBreakpoint("", 0, kHeld, false);
+        comm_.breakpointsHeld = {kHeld};
+        group_.SyncBreakpoints(0);
+        // Then a run.
+        nwb::DebugCommandsTestAccess::Set(group_, {true, true, true, false, true});
+        ASSERT_EQ(group_.Session().State(), nwb::TargetState::kRunning);
+        comm_.sent.clear();
+        comm_.added.clear();
+        views_.log.clear();
+    }
+    static constexpr uint32_t kHeld = 0x40, kNew = 0x50, kElsewhere = 0x10;
+    ScriptedComm comm_;
+};
+
+TEST_F(RunningSync, AChangeIsSentBetweenAStopAndAGoKeepingTheRunsOwnBreakpoint) {
+    ASSERT_TRUE(nwb::DebugCommandsTestAccess::PlaceTemporaryBreakpoint(group_, kHeld));
+    group_.RemoveBreakpoint("", 0, kHeld);
+    comm_.breakpointsHeld = {};
+    comm_.pc = kElsewhere;
+    group_.SyncBreakpoints(0);
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>{code::kStop, code::kClearBreakpoint, code::kReadBreakpoints,
+                                               code::kReadBreakpoints, code::kSetBreakpoint, code::kReadPc, code::kGo}));
+    EXPECT_EQ(comm_.added, (std::vector<uint32_t>{kHeld, kHeld}));
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), kHeld);
+    EXPECT_EQ(group_.Session().State(), nwb::TargetState::kRunning);
+    EXPECT_NE(views_.log.find(Text(nwb::res::IDS_BREAKPOINTS_SENT_RUNNING)), std::string::npos) << views_.log;
+    EXPECT_TRUE(ui_.boxes.empty());
+}
+
+TEST_F(RunningSync, ATargetStandingOnABreakpointItHoldsIsNotRunOn) {
+    group_.AddBreakpoint("", 0, kNew, true);
+    comm_.breakpointsHeld = {kHeld, kNew};
+    comm_.pc = kHeld;
+    group_.SyncBreakpoints(0);
+    EXPECT_EQ(comm_.Codes(), (std::vector<int>{code::kStop, code::kSetBreakpoint, code::kReadBreakpoints, code::kReadPc}));
+    EXPECT_EQ(views_.log.find(Text(nwb::res::IDS_BREAKPOINTS_SENT_RUNNING)), std::string::npos) << views_.log;
+    EXPECT_TRUE(ui_.boxes.empty());
 }
 
 }  // namespace

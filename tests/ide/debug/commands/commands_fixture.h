@@ -70,6 +70,10 @@ public:
         g.menusConnected_ = s.menusConnected;
     }
     static void Clear(NrDebugCommands& g) { Set(g, {}); }
+    // A run's own breakpoint, as Run to Cursor places it.
+    static bool PlaceTemporaryBreakpoint(NrDebugCommands& g, uint32_t address) {
+        return g.session_.PlaceTemporaryBreakpoint(address);
+    }
     // Waits until the watch thread has reported every stop raised so far.
     static void DrainStops(NrDebugCommands& g) { g.session_.DrainStops(); }
     // The step rounds the run control has begun so far.
