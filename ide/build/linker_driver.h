@@ -81,6 +81,7 @@ public:
     std::optional<std::string> ParseOptionString(const std::string& item, NrProject& project) override;
     void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
     bool NamesMissingSpace(const std::string& item, const TARGETINFO& target) const override;
+    RangeReview ReviewRanges(TARGETINFO& target, const TARGETINFO& defaults) const override;
     OptionList BuildOptionList(NrProject& project) override;
     std::string GetOptionText() override { return settings_.libraries; }
     bool IsHexOutput() override { return settings_.hex != 0; }

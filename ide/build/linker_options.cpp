@@ -310,6 +310,10 @@ std::optional<std::string> NrLinker::ParseOptionString(const std::string& item, 
     return LinkerPlaceOfOption(failed);
 }
 
+RangeReview NrLinker::ReviewRanges(TARGETINFO& target, const TARGETINFO& defaults) const {
+    return nwb::ReviewRanges(target, defaults);
+}
+
 bool NrLinker::NamesMissingSpace(const std::string& item, const TARGETINFO& target) const {
     OptionTokens tokens(item);
     const std::optional<std::string> option = tokens.Next(" -");

@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <utility>
 #include <vector>
@@ -32,6 +33,35 @@ constexpr FormerSpace kFormerSpaces[] = {
     {kProcessorDalenA, "PROG", "ROM"},
     {kProcessorDalenA, "DATA", "RAM0"},
 };
+
+// The ranges an earlier version of the device rows gave each new project of a chip, whole: the
+// VelkPlus's ROM and XDATA both over its whole program memory, then its XDATA in the upper half
+// with the ROM still over all of it; data loaded over code in either.
+struct FormerRange {
+    const char* space;
+    std::uint32_t start;
+    std::uint32_t length;
+};
+struct FormerDefaults {
+    const char* chip;
+    FormerRange ranges[3];
+};
+constexpr FormerDefaults kFormerDefaults[] = {
+    {"VelkPlus", {{"ROM", 0, 0x10000}, {"RFILE", 0, 0x1000}, {"XDATA", 0, 0x10000}}},
+    {"VelkPlus", {{"ROM", 0, 0x10000}, {"RFILE", 0, 0x1000}, {"XDATA", 0x8000, 0x8000}}},
+};
+
+bool sameRanges(const TARGETINFO& target, const FormerDefaults& former) {
+    std::size_t count = 0;
+    for (const ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get()) {
+        bool found = false;
+        for (const FormerRange& f : former.ranges)
+            found = found || (strcasecmp(f.space, r->name.c_str()) == 0 && f.start == r->start && f.length == r->length);
+        if (!found) return false;
+        ++count;
+    }
+    return count == std::size(former.ranges);
+}
 
 std::optional<std::span<const coff::PredefinedSpace>> spacesOf(int processorCode) {
     if (const std::optional<std::uint16_t> id = ObjectProcessorId(processorCode)) return coff::predefinedSpaces(*id);
@@ -72,6 +102,47 @@ std::optional<std::string> UnknownSpaceText(const TARGETINFO& target, const Link
                    target.familyName + " objects; its spaces are " + namesText(*spaces) + ".";
     }
     return std::nullopt;
+}
+
+RangeReview ReviewRanges(TARGETINFO& target, const TARGETINFO& defaults) {
+    RangeReview review;
+    for (const FormerDefaults& former : kFormerDefaults) {
+        if (strcasecmp(former.chip, target.chipId.c_str()) != 0 || !sameRanges(target, former)) continue;
+        for (ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
+            for (const ADDRRANGE* d = defaults.addressRanges.get(); d; d = d->next.get())
+                if (strcasecmp(r->name.c_str(), d->name.c_str()) == 0) {
+                    r->start = d->start;
+                    r->length = d->length;
+                }
+        review.outcome = RangeReview::Outcome::BroughtForward;
+        return review;
+    }
+    const std::optional<std::uint16_t> id = ObjectProcessorId(target.familyId);
+    const auto spaces = spacesOf(target.familyId);
+    if (!id || !spaces) return review;
+    const unsigned shared = coff::sharedMemoryClasses(*id);
+    // The target's ranges whose spaces are the one memory.
+    std::vector<const ADDRRANGE*> onOneMemory;
+    for (const ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get()) {
+        const std::string name = LinkerSpaceName(target.familyId, r->name);
+        for (const coff::PredefinedSpace& space : *spaces)
+            if (strcasecmp(space.name, name.c_str()) == 0 && (space.spaceClass & shared) != 0 && r->length != 0)
+                onOneMemory.push_back(r);
+    }
+    // The list runs from the last space to the first: the first space is named first.
+    for (std::size_t i = onOneMemory.size(); i-- > 0;)
+        for (std::size_t j = i; j-- > 0;) {
+            const ADDRRANGE& a = *onOneMemory[i];
+            const ADDRRANGE& b = *onOneMemory[j];
+            const std::uint64_t aEnd = std::uint64_t{a.start} + a.length, bEnd = std::uint64_t{b.start} + b.length;
+            if (a.start < bEnd && b.start < aEnd) {
+                review.outcome = RangeReview::Outcome::Shared;
+                review.first = a.name;
+                review.second = b.name;
+                return review;
+            }
+        }
+    return review;
 }
 
 }  // namespace nwb

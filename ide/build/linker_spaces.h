@@ -24,4 +24,10 @@ std::string LinkerSpaceName(int processorCode, const std::string& name);
 // first other one ("Linker > Memory Map"), its name and the linker's names.
 std::optional<std::string> UnknownSpaceText(const TARGETINFO& target, const LinkerSettings& settings);
 
+// A project's ranges against the memories of its chip (NrCommonLinker::ReviewRanges): ranges that
+// are, every one, those an earlier version's device rows gave each new project of the chip
+// become `defaults`; else the first two ranges of spaces that are one memory of the chip (the
+// Velk cores' program memory, which is their external data memory too) and share addresses.
+RangeReview ReviewRanges(TARGETINFO& target, const TARGETINFO& defaults);
+
 }  // namespace nwb

@@ -31,29 +31,36 @@ INSERT INTO Application (ApplicationId, Name) VALUES (1, 'General Purpose'), (2,
 -- The register windows rely on the standard registers' groups being shown: every bit of the
 -- system register table is in the chip's register mask; an OrvoB chip's mask holds its 22
 -- registers, an OrvoD chip's its nine working registers.
+-- A Velk chip's register mask is read twice: its bits select the standard window's rows (the
+-- system register table's mask column), and the device sheet lists control register FFh-F0h
+-- for bits 0-15 and checks ports 3, 2, 1, 0 for bits 16-19. The table's rows take those same bits,
+-- so that both say the same registers; the program counter, which every chip has and the sheet
+-- does not list, takes bit 28, outside what the sheet reads.
 INSERT INTO "Velk family" ("Chip ID", Description, Application, "Reset Address", "Default Stack", "Initial Setting",
     "RFILE Length", "Register Mask", "Expanded Bank Mask", "System Register Table", "Ports Register Mask",
     "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless, WebSupport,
     "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RFILE Start") VALUES
   ('Velk', 'Velk, 4 KB ROM, 256-byte register file', 1, 12, 240, 0,
-   256, 2097151, 0, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
+   256, 269484031, 0, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
    2, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 4096, 0);
 
--- The VelkPlus program memory is also its external data memory: a new project's XDATA (where
--- `.data` goes) is its upper half, 8000h-FFFFh, as the Velk's XDATA starts at 8000h, so that a
--- program's data never loads over its code at 0; the code may use the whole memory, and code
--- that grows into the data is said by the linker.
+-- The VelkPlus program memory is also its external data memory: a new project's code (ROM) is its
+-- lower half, 0-7FFFh, where the linker places code when no range is given, and its XDATA (where
+-- `.data` goes) the upper half, 8000h-FFFFh, as the Velk's XDATA starts at 8000h: the two ranges
+-- of the one memory never share an address, so a program's data never loads over its code. The
+-- code memory window and a download span the whole memory (PROG Length).
+-- Its ports (D0h-D7h) and timers (C0h-CDh) are registers of its own, not the Velk's.
 INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
     "Initial Setting", "RFILE Length", "Register Mask", "Expanded Bank Mask", "System Register Table",
     "Ports Register Mask", "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless,
     WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
-    "ROM Start", "ROM Length", "RFILE Start", "XDATA Start", "XDATA Length") VALUES
-  ('VelkPlus', 'VelkPlus, 64 KB ROM, 4 KB register file', 1, 32, 127, 0,
-   4096, 2097151, 15, 'Velk System Registers', 15, 'Velk Ports Registers', 63, 'Velk Timer Registers',
+    "ROM Start", "ROM Length", "RFILE Start", "XDATA Start", "XDATA Length", "PROG Length") VALUES
+  ('VelkPlus', 'VelkPlus, 64 KB code and data memory, 4 KB register file', 1, 32, 127, 0,
+   4096, 269484031, 15, 'Velk System Registers', 255, 'VelkPlus Ports Registers', 32767, 'VelkPlus Timer Registers',
    3, 0, 0, 0, 0, 0, 0, 0, 0,
-   0, 65536, 0, 32768, 32768);
+   0, 32768, 0, 32768, 32768, 65536);
 
 INSERT INTO "DalenA family" ("Chip ID", Description, Application, "Reset Address", "Default Stack",
     "Initial Setting", "PROG Length", "RFILE Length", "Register Mask", "Expanded Bank Mask", MenuID, Romless,
@@ -85,7 +92,7 @@ INSERT INTO "OrvoN family" ("Chip ID", Description, Application, "Reset Address"
     "T/C Register Mask", "T/C Register Table", MenuID, Romless, WebSupport, "Configure Mode", "Peripheral Mask",
     "Peripheral Table", "Apps Table", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RAM Start", "RAM Length") VALUES
-  ('OrvoNB', 'OrvoN, 128 KB ROM, 8 KB RAM, timers', 1, 0, 65535, 16768000, 1,
+  ('OrvoNB', 'OrvoN, 128 KB ROM, 8 KB RAM, timers', 1, 0, 65535, 16777215, 1,
    131072, 0, 4194303, 0, 262143, 'OrvoN Timer Registers', 9, 0, 0, 0, 1,
    'OrvoN Peripherals', 'OrvoN Applications', 0, 0, 0, 0,
    0, 131072, 16769024, 8192),
@@ -143,14 +150,14 @@ INSERT INTO "OrvoD Debug Windows" (WndID) VALUES (1), (2), (3), (5), (6), (29), 
 -- a pair of rows, its low byte first.
 INSERT INTO "Velk System Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
                                      "Register Type", "Register Expanded Bank", "Register Mask") VALUES
-  (0, '"pc"', 0, 2, 0, 0, 1), (1, '"pch"', 0, 1, 0, 0, 1),
-  (2, '"sp"', 255, 2, 0, 0, 2), (3, '"sph"', 254, 1, 0, 0, 4), (4, '"rp"', 253, 1, 0, 0, 8),
-  (5, '"flags"', 252, 1, 0, 0, 16), (6, '"imr"', 251, 1, 0, 0, 32), (7, '"irq"', 250, 1, 0, 0, 64),
-  (8, '"ipr"', 249, 1, 0, 0, 128), (9, '"pm01"', 248, 1, 0, 0, 256), (10, '"pm3"', 247, 1, 0, 0, 512),
-  (11, '"pm2"', 246, 1, 0, 0, 1024), (12, '"tps0"', 245, 1, 0, 0, 2048), (13, '"tc0"', 244, 1, 0, 0, 4096),
-  (14, '"tps1"', 243, 1, 0, 0, 8192), (15, '"tc1"', 242, 1, 0, 0, 16384), (16, '"tctl"', 241, 1, 0, 0, 32768),
-  (17, '"sio"', 240, 1, 0, 0, 65536), (18, '"p3"', 3, 1, 0, 0, 131072), (19, '"p2"', 2, 1, 0, 0, 262144),
-  (20, '"p1"', 1, 1, 0, 0, 524288), (21, '"p0"', 0, 1, 0, 0, 1048576);
+  (0, '"pc"', 0, 2, 0, 0, 268435456), (1, '"pch"', 0, 1, 0, 0, 268435456),
+  (2, '"sp"', 255, 2, 0, 0, 1), (3, '"sph"', 254, 1, 0, 0, 2), (4, '"rp"', 253, 1, 0, 0, 4),
+  (5, '"flags"', 252, 1, 0, 0, 8), (6, '"imr"', 251, 1, 0, 0, 16), (7, '"irq"', 250, 1, 0, 0, 32),
+  (8, '"ipr"', 249, 1, 0, 0, 64), (9, '"pm01"', 248, 1, 0, 0, 128), (10, '"pm3"', 247, 1, 0, 0, 256),
+  (11, '"pm2"', 246, 1, 0, 0, 512), (12, '"tps0"', 245, 1, 0, 0, 1024), (13, '"tc0"', 244, 1, 0, 0, 2048),
+  (14, '"tps1"', 243, 1, 0, 0, 4096), (15, '"tc1"', 242, 1, 0, 0, 8192), (16, '"tctl"', 241, 1, 0, 0, 16384),
+  (17, '"sio"', 240, 1, 0, 0, 32768), (18, '"p3"', 3, 1, 0, 0, 65536), (19, '"p2"', 2, 1, 0, 0, 131072),
+  (20, '"p1"', 1, 1, 0, 0, 262144), (21, '"p0"', 0, 1, 0, 0, 524288);
 INSERT INTO "Velk Ports Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
   (0, '"p0"', 0, 1, 0, 0, 1), (1, '"p1"', 1, 1, 0, 0, 2), (2, '"p2"', 2, 1, 0, 0, 4), (3, '"p3"', 3, 1, 0, 0, 8);
@@ -158,6 +165,19 @@ INSERT INTO "Velk Timer Registers" ("Register Index", "Register Name", "Register
                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
   (0, '"tctl"', 241, 1, 0, 0, 1), (1, '"tc1"', 242, 1, 0, 0, 2), (2, '"tps1"', 243, 1, 0, 0, 4),
   (3, '"tc0"', 244, 1, 0, 0, 8), (4, '"tps0"', 245, 1, 0, 0, 16), (5, '"imr"', 251, 1, 0, 0, 32);
+-- The VelkPlus's own ports and timers, under the names its assembler gives their addresses.
+INSERT INTO "VelkPlus Ports Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                        "Register Type", "Register Expanded Bank", "Register Mask") VALUES
+  (0, '"ptain"', 208, 1, 0, 0, 1), (1, '"ptaout"', 209, 1, 0, 0, 2), (2, '"ptactl"', 210, 1, 0, 0, 4),
+  (3, '"ptasfr"', 211, 1, 0, 0, 8), (4, '"ptbin"', 212, 1, 0, 0, 16), (5, '"ptbout"', 213, 1, 0, 0, 32),
+  (6, '"ptbctl"', 214, 1, 0, 0, 64), (7, '"ptbsfr"', 215, 1, 0, 0, 128);
+INSERT INTO "VelkPlus Timer Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                        "Register Type", "Register Expanded Bank", "Register Mask") VALUES
+  (0, '"tctllo"', 192, 1, 0, 0, 1), (1, '"tctlhi"', 193, 1, 0, 0, 2), (2, '"wdtlo"', 194, 1, 0, 0, 4),
+  (3, '"wdthi"', 195, 1, 0, 0, 8), (4, '"t0arlo"', 196, 1, 0, 0, 16), (5, '"t1arlo"', 197, 1, 0, 0, 32),
+  (6, '"t0arhi"', 198, 1, 0, 0, 64), (7, '"t1arhi"', 199, 1, 0, 0, 128), (8, '"t2auto"', 200, 1, 0, 0, 256),
+  (9, '"t3auto"', 201, 1, 0, 0, 512), (10, '"t2val"', 202, 1, 0, 0, 1024), (11, '"t3val"', 203, 1, 0, 0, 2048),
+  (12, '"t0val"', 204, 1, 0, 0, 4096), (13, '"t1val"', 205, 1, 0, 0, 8192), (14, '"imr"', 251, 1, 0, 0, 16384);
 
 -- The OrvoB timers among its internal registers: every register of the timer plug-in, each
 -- timer's count and reload, low byte first, and the control between them.

@@ -41,7 +41,8 @@ CREATE TABLE Application (
 -- One chip table per family, "<family> family": the columns every chip table
 -- has, then the start and length of each of the family's address spaces (a
 -- chip's "XData Start" and "XData Length" are those of its XDATA space, the
--- Velk chips' "Rom Length" that of ROM, DalenA's "PROG Length" that of PROG).
+-- Velk chips' "Rom Length" that of ROM, DalenA's "PROG Length" that of PROG; the VelkPlus's
+-- "PROG Length" is its whole program memory, of which ROM and XDATA are parts).
 CREATE TABLE "Velk family" (
   "Chip ID" TEXT COLLATE NOCASE NOT NULL UNIQUE, Description TEXT, Application SMALLINT,
   "Reset Address" INTEGER, "Default Stack" INTEGER, "Initial Setting" SMALLINT,
@@ -63,7 +64,8 @@ CREATE TABLE "VelkPlus family" (
   WebSupport SMALLINT, "Configure Mode" SMALLINT, "Peripheral Mask" INTEGER, "Peripheral Table" TEXT,
   "Apps Table" TEXT, "Exclude Number" SMALLINT, "Exclude String" TEXT, "Topmark Mask" INTEGER,
   OTP BOOLEAN, "OTP Options Mask" INTEGER, OptionTableID SMALLINT, "OTP Options Pos" TEXT, "OTP Default" TEXT,
-  "ROM Start" INTEGER, "ROM Length" INTEGER, "RFILE Start" INTEGER, "XDATA Start" INTEGER, "XDATA Length" INTEGER
+  "ROM Start" INTEGER, "ROM Length" INTEGER, "RFILE Start" INTEGER, "XDATA Start" INTEGER, "XDATA Length" INTEGER,
+  "PROG Length" INTEGER
 );
 
 CREATE TABLE "DalenA family" (
@@ -166,6 +168,12 @@ CREATE TABLE "Velk Ports Registers" (
   "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
   "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
 CREATE TABLE "Velk Timer Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "VelkPlus Ports Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+CREATE TABLE "VelkPlus Timer Registers" (
   "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
   "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
 

@@ -350,6 +350,9 @@ private:
     void ApplyPendingOverride();
     // Says the kept ranges of spaces the target lacks, with the target's spaces.
     void SayMissingSpaceRanges(const std::string& path);
+    // Brings ranges an earlier version's defaults gave the chip forward to the chip's own, or
+    // says two ranges that share addresses of one memory, each with what to set.
+    void ReviewRanges(const std::string& path);
     // Fills the project from an older ".pmf" stream and writes its workspace.
     void ImportPmf(std::istream& in);
 

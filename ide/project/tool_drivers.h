@@ -66,6 +66,18 @@ struct UnkeptSetting {
     char character;
 };
 
+// What a look at a project's address ranges against the chip's memories found.
+struct RangeReview {
+    enum class Outcome {
+        Sound,           // nothing to say
+        BroughtForward,  // ranges an earlier version gave every new project of the chip became the chip's defaults
+        Shared,          // two ranges of one memory share addresses
+    };
+    Outcome outcome = Outcome::Sound;
+    // Shared: the spaces of the two ranges.
+    std::string first, second;
+};
+
 class NrCommonLinker {
 public:
     virtual ~NrCommonLinker() = default;
@@ -107,6 +119,11 @@ public:
     virtual bool HasLinkInputs(NrProject& project) const = 0;
     // Appends the files the next link of the project writes, as its settings stand now.
     virtual void AddBuiltFiles(NrProject& project, BuiltFiles& files) = 0;
+    // The target's ranges against the memories of its chip: ranges that are, whole, what an
+    // earlier version's defaults gave every new project of the chip become `defaults` (the
+    // chip's own, from the device rows); else two ranges whose spaces are one memory and that
+    // share addresses are named. A linker that knows no such memories finds nothing.
+    virtual RangeReview ReviewRanges(TARGETINFO& /*target*/, const TARGETINFO& /*defaults*/) const { return {}; }
 };
 
 class NrCommonArchiver {

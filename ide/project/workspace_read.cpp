@@ -35,6 +35,14 @@ constexpr const char* kMissingSpaceRangeText =
     ": these linker ranges name an address space this target does not have. They are kept in the project file as "
     "they stand, and the link is made without them:";
 constexpr const char* kTargetSpacesText = "\nThe target's address spaces: ";
+// "<path>" kBroughtForwardText (the chip, its ranges).
+constexpr const char* kBroughtForwardText =
+    ": its address ranges were those an earlier version gave every new %s project, under which the program's data "
+    "loaded over its code. They are now the chip's own: %s. Save the project to keep them.";
+// "<path>" kSharedRangesText (two ranges, the chip's own ranges).
+constexpr const char* kSharedRangesText =
+    ": the linker ranges %s and %s share addresses of the chip's one program memory, so the program's data would "
+    "be loaded over its code. Set them apart in Project > Settings (Linker); the chip's own ranges are: %s.";
 constexpr const char* kSpaceJoin = ", ";
 constexpr const char* kPmfExtension = ".pmf";
 // Far above any workspace; a longer file is refused, not read without end.
@@ -666,6 +674,50 @@ void NrProject::SayMissingSpaceRanges(const std::string& path) {
     ui_.MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
 }
 
+namespace {
+
+// "ROM 0h-7FFFh".
+std::string RangeText(const ADDRRANGE& r) {
+    char text[64];
+    std::snprintf(text, sizeof text, " %Xh-%Xh", r.start, r.start + (r.length ? r.length - 1 : 0));
+    return r.name + std::string(text);
+}
+
+const ADDRRANGE* RangeNamed(const TARGETINFO& target, const std::string& name) {
+    for (const ADDRRANGE* r = target.addressRanges.get(); r; r = r->next.get())
+        if (EqualNoCase(r->name, name)) return r;
+    return nullptr;
+}
+
+}  // namespace
+
+void NrProject::ReviewRanges(const std::string& path) {
+    NrCommonLinker* linker = tools_.GetLinker();
+    if (!linker) return;
+    TARGETINFO defaults;
+    defaults.chipId = target_.chipId;
+    std::string family = familyName_;
+    if (!db_.GetAddressSpaces(defaults, defaults.addressSpaceNames, family)) return;
+    const RangeReview review = linker->ReviewRanges(target_, defaults);
+    if (review.outcome == RangeReview::Outcome::Sound) return;
+    // The chip's ranges, first space first (the list runs from the last).
+    std::vector<std::string> own;
+    for (const ADDRRANGE* r = defaults.addressRanges.get(); r; r = r->next.get()) own.insert(own.begin(), RangeText(*r));
+    std::string ownText;
+    for (const std::string& r : own) ownText += (ownText.empty() ? "" : kSpaceJoin) + r;
+    if (review.outcome == RangeReview::Outcome::BroughtForward) {
+        modified_ = 1;
+        ui_.MessageBox(path + Format2(kBroughtForwardText, target_.chipId, ownText), MsgIcon::Information,
+                       MsgButtons::Ok);
+        return;
+    }
+    const ADDRRANGE* first = RangeNamed(target_, review.first);
+    const ADDRRANGE* second = RangeNamed(target_, review.second);
+    if (!first || !second) return;
+    const std::string said = ReplaceFirst(Format2(kSharedRangesText, RangeText(*first), RangeText(*second)), "%s", ownText);
+    ui_.MessageBox(path + said, MsgIcon::Warning, MsgButtons::Ok);
+}
+
 void NrProject::ApplyPendingOverride() {
     if (!pendingOverrideEnd_) return;
     const uint32_t end = *pendingOverrideEnd_;
@@ -740,6 +792,7 @@ int NrProject::ReadWorkspace(const std::string& given, bool debugDefaults) {
         ui_.MessageBox(said, MsgIcon::Warning, MsgButtons::Ok);
     }
     SayMissingSpaceRanges(path);
+    ReviewRanges(path);
 
     if (projectName_.empty()) {
         projectName_ = res::LoadString(res::IDS_NONAME);

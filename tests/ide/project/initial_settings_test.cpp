@@ -290,11 +290,11 @@ TEST_F(OrvoNFormTest, DefaultComesFromTheDatabase) {
     form_.Default(db_, "OrvoNB");
     EXPECT_EQ(form_.pc, 0u);
     EXPECT_EQ(form_.stack, 65535u);
-    EXPECT_EQ(form_.spl, 16768000u);
+    EXPECT_EQ(form_.spl, 16777215u);
     EXPECT_EQ(form_.chipSelects, nwb::OrvoNForm::kDefaultChipSelects);
     EXPECT_FALSE(form_.PageEnabled());
     EXPECT_EQ(Text("1376"), "");
-    EXPECT_EQ(Text("1008"), "FFDC00");
+    EXPECT_EQ(Text("1008"), "FFFFFF");
     EXPECT_EQ(Text("1371"), "3F");
 }
 

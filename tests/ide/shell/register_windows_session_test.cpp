@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "build_rig.h"
+#include "common/velk_peripheral_registers.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/res/commands.h"
 #include "ide/shell/frame_debug_side.h"
@@ -454,7 +455,7 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
 
         // Ports from the shipped table, through the register file.
         Shell& ports = Show(res::ID_VIEW_PORTS_REGISTERS, 20);
-        EXPECT_EQ(ports.Model().CurrentMask()->CellCount(), 4);
+        EXPECT_EQ(ports.Model().CurrentMask()->CellCount(), plus ? 8 : 4);
 
         // The expanded banks (the Velk's 256-byte file has bank 0 only, which always keeps its
         // tab): the register pointer is back after each read.
@@ -478,6 +479,83 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
     }
 }
 
+
+// The ports and timer/counter windows of both Velk chips: a program writes a value of its own to
+// every listed register; each row shows the simulator's byte at that register's address, and a
+// value typed into a row changes that one register and no other byte of the register file.
+TEST_F(RegisterWindowsSession, VelkPortAndTimerWindowsAreTheChipsRegisters) {
+    const struct {
+        Family family;
+        const velkregs::ChipRegisters& facts;
+    } chips[] = {{kVelk, velkregs::kVelk}, {kVelkPlus, velkregs::kVelkPlus}};
+    const struct {
+        unsigned command;
+        int slot;
+        velkregs::Registers velkregs::ChipRegisters::*registers;
+    } windows[] = {{res::ID_VIEW_PORTS_REGISTERS, nwb::slot::kVelkPorts, &velkregs::ChipRegisters::ports},
+                   {res::ID_VIEW_TIMER_COUNTER_REGISTERS, nwb::slot::kVelkTimerCounter,
+                    &velkregs::ChipRegisters::timers}};
+    constexpr uint32_t kProgram = 0x100;
+    constexpr uint8_t kLoadImmediate = 0xE6;  // LD R, #value
+    for (const auto& chip : chips) {
+        const std::string name = chip.facts.chip;
+        SCOPED_TRACE(name);
+        Open(chip.family);
+        ConnectAndStop();
+        // The program: each register of both windows loaded with a value of its own, interrupts
+        // left off (bit 7 clear), in the register bank the tables name (the pointer's bank 0).
+        ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::RegisterFile, 253}, 0));
+        std::map<uint32_t, uint32_t> wrote;
+        std::vector<uint16_t> code;
+        for (const auto& w : windows)
+            for (const auto& [reg, address] : chip.facts.*w.registers) {
+                if (wrote.count(address)) continue;
+                const uint32_t value = 0x10 + 3 * static_cast<uint32_t>(wrote.size());
+                wrote[address] = value;
+                for (const uint32_t byte : {uint32_t{kLoadImmediate}, address, value}) code.push_back(static_cast<uint16_t>(byte));
+            }
+        ASSERT_TRUE(Group().WriteTargetMemory(code.data(), kProgram, static_cast<uint32_t>(code.size()),
+                                              targetconn::code::kWriteCode));
+        ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::VelkPc, 0}, kProgram));
+        for (size_t i = 0; i < wrote.size(); ++i) Step();
+        ASSERT_EQ(Group().ReadPC(), kProgram + code.size());
+        const auto registerFile = [&] { return Read({nwb::RegisterSet::RegisterFile, 0}, 256); };
+        uint32_t edit = 0x50;
+        for (const auto& w : windows) {
+            Shell& window = Show(w.command, w.slot);
+            window.Refresh();
+            auto& mask = static_cast<nwb::MemMapMask&>(*window.Model().CurrentMask());
+            const velkregs::Registers& facts = chip.facts.*w.registers;
+            ASSERT_EQ(mask.CellCount(), static_cast<int>(facts.size()));
+            std::vector<uint32_t> held = registerFile();
+            for (int cell = 0; cell < mask.CellCount(); ++cell) {
+                const int row = mask.RowOfCell(cell);
+                const auto& r = mask.Rows()[static_cast<size_t>(row)];
+                SCOPED_TRACE(r.name);
+                ASSERT_TRUE(facts.count(r.name)) << "a register the chip does not have";
+                ASSERT_EQ(r.address, facts.at(r.name));
+                const bool readable = velkregs::ReadsWhatItHolds(name, r.address);
+                EXPECT_EQ(mask.Values()[static_cast<size_t>(cell)], Hex(held[r.address], 2));
+                EXPECT_EQ(held[r.address], readable ? wrote[r.address] : 0xFFu);
+                // Typed in, the value lands at the row's register and nowhere else.
+                Type(window, row, Hex(edit, 2));
+                const std::vector<uint32_t> after = registerFile();
+                for (uint32_t a = 0; a < after.size(); ++a) {
+                    const bool expected = a == r.address && readable;
+                    EXPECT_EQ(after[a] != held[a], expected) << "register " << Hex(a, 2);
+                }
+                if (readable) {
+                    EXPECT_EQ(after[r.address], edit);
+                }
+                held = after;
+                edit += 2;
+            }
+        }
+        EXPECT_TRUE(rig->ui.boxes.empty()) << testing::PrintToString(rig->BoxTexts());
+        TearDown();
+        rig.reset();
+    }
+}
 
 // ---- Backspace, Delete and typing: what a window shows is what the target holds ----
 

@@ -417,7 +417,7 @@ TEST_F(OrvoNDialogTest, DefaultAndCheckOrder) {
         Click(&d, "1374");
         EXPECT_EQ(Text(&d, "1218"), "0");
         EXPECT_EQ(Text(&d, "1366"), "FFFF");
-        EXPECT_EQ(Text(&d, "1008"), "FFDC00");
+        EXPECT_EQ(Text(&d, "1008"), "FFFFFF");
         EXPECT_EQ(Text(&d, "1371"), "3F");
         EXPECT_EQ(Text(&d, "1376"), "");
         EXPECT_FALSE(Enabled(&d, "1376"));
