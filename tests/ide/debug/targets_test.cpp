@@ -343,7 +343,7 @@ TEST_F(Targets, OrvoBOverlayManagerAndItsStack) {
         EXPECT_TRUE(rig.target->Load(path));
         const int64_t ovl = rig.target->GetSectionStart(".ovlhf");
         const nwb::GlobalSymbol* fcsp = rig.target->Globals()->FindByName("fcsp");
-        EXPECT_NE(fcsp, nullptr);
+        ASSERT_NE(fcsp, nullptr);
         EXPECT_EQ(rig.target->HasOverlayManager(), overlays);
         if (overlays) {
             EXPECT_EQ(rig.target->Cbar(), 0x41);
