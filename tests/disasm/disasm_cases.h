@@ -3,6 +3,7 @@
 // for the byte modules, once more with the units' high bytes set.
 #pragma once
 
+#include "common/required.h"
 #include "disasm/host/disasmhost.h"
 
 #include <gtest/gtest.h>
@@ -64,7 +65,7 @@ inline std::string modulePath(const std::string& name) {
 inline std::unique_ptr<disasm::DisasmModule> loadModule(const std::string& name) {
     std::string error;
     auto module = disasm::DisasmModule::open(modulePath(name), &error);
-    EXPECT_NE(module, nullptr) << name << ": " << error;
+    if (module == nullptr) throw testreq::Missing(name + " (" + error + ")");
     return module;
 }
 

@@ -15,12 +15,13 @@ namespace {
 TEST(LinkFrame, EncodesBodyWithChecksumSoTheSumIsZero) {
   EXPECT_EQ(EncodeFrame(Bytes{0x00, 0x00}), (Bytes{0x02, 0x00, 0x02, 0x00, 0x00, 0x00, 0x03}));
   const Bytes frame = EncodeFrame(Bytes{0x07, 0x21, 0x12, 0xFF});
-  EXPECT_EQ(frame.size(), 4 + kFrameOverhead);
+  ASSERT_EQ(frame.size(), 4 + kFrameOverhead);
   uint8_t sum = 0;
   for (size_t i = 3; i < frame.size() - 1; ++i) sum = static_cast<uint8_t>(sum + frame[i]);
   EXPECT_EQ(sum, 0);
   const Bytes big(300, 0xAB);
   const Bytes bigFrame = EncodeFrame(big);
+  ASSERT_EQ(bigFrame.size(), big.size() + kFrameOverhead);
   EXPECT_EQ(bigFrame[1], 0x01);
   EXPECT_EQ(bigFrame[2], 0x2C);
 }

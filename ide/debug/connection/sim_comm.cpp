@@ -145,8 +145,9 @@ NrPandexComm::~NrPandexComm() { StopComm(); }
 
 int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
     bool connected = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectForMs);
-    while (std::chrono::steady_clock::now() < deadline) {
+    // On the link's clock, which a test may hold still.
+    const simlink::Deadline deadline = client_.DeadlineIn(kConnectForMs);
+    while (!deadline.Passed()) {
         if (whileChildLives && !child_.Alive()) break;
         if (client_.Connect(kLoopback, port, kConnectEveryMs) == LinkError::None) {
             connected = true;

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -50,6 +51,9 @@ public:
     void SetClock(const simlink::Clock& clock) { client_.SetClock(clock); }
     // The simulator process, while one runs (for tests that end it from outside).
     pid_t SimulatorPid() const { return child_.Pid(); }
+    // Run on the transfer thread before a started task's first step (for tests that order that
+    // thread against what its caller does meanwhile); set it while no task runs.
+    void SetTaskStartGate(std::function<void()> gate) { taskStartGate_ = std::move(gate); }
 
     int StartComm() override;
     void StopComm() override;
@@ -286,6 +290,7 @@ private:
     REGIOORVOB mmu_;
     const NrCoffDownloadStructure* chain_ = nullptr;
     std::string applicationName_;
+    std::function<void()> taskStartGate_;
     std::vector<std::string> dataFileNames_;
     std::vector<uint8_t> rawAnswer_;
 

@@ -100,7 +100,8 @@ int NrPandexComm::StartTask(int code, const DownloadRequest* request) {
     loading_.clear();
     loadingData_.clear();
     taskRefusal_.clear();
-    worker_ = std::thread([this, code, copy, chain = std::move(chain)] {
+    worker_ = std::thread([this, code, copy, chain = std::move(chain), gate = taskStartGate_] {
+        if (gate) gate();
         // Hundreds of exchanges in short turns: both ends on one processor.
         const platform::CurrentCpuScope here;
         KeepSimulatorOn(here.Cpu());

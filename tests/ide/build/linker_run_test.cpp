@@ -69,7 +69,7 @@ TEST(LinkerRun, TheSampleLinksThroughTheLibrary) {
     ASSERT_NO_FATAL_FAILURE(linkCounterSample(rig));
     EXPECT_EQ(rig.linker.Errors(), 0);
     for (const char* name : {"demo.ld", "demo.hex", "demo.map"}) EXPECT_TRUE(fs::exists(rig.file(name))) << name;
-    EXPECT_FALSE(rig.output.tool.empty());
+    ASSERT_FALSE(rig.output.tool.empty());
     EXPECT_EQ(rig.output.tool.front(), "; NWB Generated Linker Command File\n");
     // The command file of a good link stays as its record: what was echoed.
     std::string echoed;

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "common/required.h"
 #include "common/idle_sim_app.h"
 #include "fakes.h"
 #include "ide/debug/processor_debuggers.h"
@@ -344,13 +345,12 @@ TEST_F(Targets, OrvoBOverlayManagerAndItsStack) {
         rig.host.definitions = {{"ORIGIN", "5"}, {"  .CBAR", "41h"}};
         EXPECT_TRUE(rig.target->Load(path));
         const int64_t ovl = rig.target->GetSectionStart(".ovlhf");
-        const nwb::GlobalSymbol* fcsp = rig.target->Globals()->FindByName("fcsp");
-        EXPECT_NE(fcsp, nullptr);
+        const nwb::GlobalSymbol& fcsp = testreq::Required(rig.target->Globals()->FindByName("fcsp"), "fcsp");
         EXPECT_EQ(rig.target->HasOverlayManager(), overlays);
         if (overlays) {
             EXPECT_EQ(rig.target->Cbar(), 0x41);
             EXPECT_EQ(rig.target->OverlayStart(), ovl);
-            EXPECT_EQ(rig.target->FcspAddress(), fcsp->sym.value);
+            EXPECT_EQ(rig.target->FcspAddress(), fcsp.sym.value);
             EXPECT_TRUE(rig.target->GetOverlayInfo(static_cast<uint32_t>(ovl)));
         }
         FakeComm& c = *rig.comm;
@@ -358,12 +358,12 @@ TEST_F(Targets, OrvoBOverlayManagerAndItsStack) {
         c.orvoBStructure.ix = 0x100;
         c.put(65, 0x100, {0x00, 0x02, static_cast<uint8_t>(ovl), 0x00});  // returns into the overlay manager
         c.put(65, 0x200, {0x00, 0x03, 0x30, 0x00});
-        c.put(65, static_cast<uint32_t>(fcsp->sym.value), {0x83, 0x01});  // overlay stack pointer 183h
+        c.put(65, static_cast<uint32_t>(fcsp.sym.value), {0x83, 0x01});  // overlay stack pointer 183h
         c.put(65, 0x180, {0x05, 0x00, 0x02});                          // logical 5 in bank 2
         const nwb::StackFrames frames = rig.target->BuildStackFrames();
         overlayReads = 0;
         for (const auto& [space, address] : c.memoryReads)
-            if (address == 0x180 || address == static_cast<uint32_t>(fcsp->sym.value)) ++overlayReads;
+            if (address == 0x180 || address == static_cast<uint32_t>(fcsp.sym.value)) ++overlayReads;
         return frames;
     };
     int reads = 0;

@@ -66,7 +66,7 @@ TEST_F(ChipDisplayTest, VelkChipRecord) {
     EXPECT_EQ(display.info.registerMask, 0x0003);
     EXPECT_EQ(display.info.registerFileBits, 0x01);
     EXPECT_EQ(display.info.expandedBankMask, 0x0005);
-    EXPECT_EQ(display.info.emulators.size(), 4u);
+    ASSERT_EQ(display.info.emulators.size(), 4u);
     EXPECT_EQ(display.info.emulators[0], "Velk Simulator");
     ASSERT_EQ(display.addressSpaces.size() % 3, 0u);
     ASSERT_GE(display.addressSpaces.size(), 3u);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "common/required.h"
 #include "build_rig.h"
 #include "common/velk_peripheral_registers.h"
 #include "ide/debug/connection/command_codes.h"
@@ -233,11 +234,10 @@ protected:
     }
     // Shows a window through its View command.
     Shell& Show(unsigned command, int slot) {
-        Shell* shell = docks->Window(slot);
-        EXPECT_TRUE(shell) << "slot " << slot;
+        Shell& shell = testreq::Required(docks->Window(slot), "the window of slot " + std::to_string(slot));
         rig->frame->OnCommand(command);
-        EXPECT_TRUE(shell->visible);
-        return *shell;
+        EXPECT_TRUE(shell.visible);
+        return shell;
     }
     // One instruction, and the frame's refresh after a stop.
     void Step() {

@@ -306,6 +306,7 @@ TEST(RegisterWrites, DalenA) {
     access.dalenA.sr = 0x0013;
     mask.Refresh(access, false);
     TypeInto(mask, access, 14, "1");  // flag z
+    ASSERT_FALSE(access.log.empty());
     EXPECT_EQ(access.log.back(), "dalena mask=400");
     EXPECT_EQ(access.dalenAWritten.sr, 0x2013);
 

@@ -134,7 +134,7 @@ TEST_F(KernelSheet, SheetModeReadsTheFilesFocusesOkAndTakesScreenshots) {
                 if (m != "OK" && m != "Cancel") unlettered.push_back(names[i] + std::string(": ") + m);
         }
         auto* drivers = Child<QTreeWidget>(sheet, 5009);
-        EXPECT_EQ(drivers->topLevelItemCount(), 1);
+        ASSERT_EQ(drivers->topLevelItemCount(), 1);
         EXPECT_EQ(drivers->topLevelItem(0)->text(1), "uart_handler");
         auto* libraries = Child<QTreeWidget>(sheet, 5024);
         ASSERT_EQ(libraries->topLevelItemCount(), 1);
@@ -275,7 +275,7 @@ TEST_F(KernelSheet, DriverDialogAndTheListsRules) {
         Click(sheet, 5013);
         EnterDriver("UART0", "h2");  // case differs: taken
         Click(sheet, 5013);
-        EXPECT_EQ(list->topLevelItemCount(), 3);
+        ASSERT_EQ(list->topLevelItemCount(), 3);
         // Editing the first row into the name of a row below it, then of the second into one above.
         list->clearSelection();
         list->topLevelItem(0)->setSelected(true);
@@ -361,7 +361,7 @@ TEST_F(KernelSheet, DriverDialogAndTheListsRules) {
         // Both Delete All questions: No keeps, and the libraries' Yes clears.
         AnswerBox(boxes, QMessageBox::No);
         Click(sheet, 5015);
-        EXPECT_EQ(list->topLevelItemCount(), 3);
+        ASSERT_EQ(list->topLevelItemCount(), 3);
         AnswerBox(boxes, QMessageBox::Yes);
         Click(sheet, 5023);
         EXPECT_EQ(libraries->topLevelItemCount(), 0);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/required.h"
+
 namespace kgqt {
 
 inline constexpr int kWaitMs = 30000;
@@ -35,7 +37,17 @@ inline void WhenModal(std::function<bool(QWidget*)> match, std::function<void(QW
         timer->stop();
         timer->deleteLater();
         if (found) {
-            act(w);
+            try {
+                act(w);
+            } catch (const testreq::Missing& missing) {
+                // Thrown on through the window system's loop it would end the program unnamed.
+                [&] { FAIL() << missing.what(); }();
+            }
+            // A step that stopped the test leaves its window open: closed, the test runs to its
+            // end instead of waiting for ever.
+            if (testing::Test::HasFatalFailure() && w->isVisible()) {
+                if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            }
             return;
         }
         ADD_FAILURE() << "the awaited window was not shown; active: "
@@ -62,16 +74,13 @@ inline void AnswerBox(std::vector<std::string>& texts, QMessageBox::StandardButt
     });
 }
 
+// The control with the id; a missing one stops the test (testreq::Missing).
 template <class T>
 T* Child(QWidget* root, int id) {
-    T* c = root->findChild<T*>(QString::number(id));
-    EXPECT_NE(c, nullptr) << "no control " << id;
-    return c;
+    return &testreq::Required(root->findChild<T*>(QString::number(id)), "control " + std::to_string(id));
 }
 
-inline void Click(QWidget* root, int id) {
-    if (auto* b = Child<QAbstractButton>(root, id)) b->click();
-}
+inline void Click(QWidget* root, int id) { Child<QAbstractButton>(root, id)->click(); }
 
 // Fills the driver dialog and presses OK.
 inline void EnterDriver(const char* name, const char* handler) {

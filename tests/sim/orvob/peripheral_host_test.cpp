@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "common/required.h"
 #include "common/scratch_folder.h"
 #include "sim/orvob/orvob_target.h"
 #include "test_plugin.h"
@@ -39,9 +40,9 @@ class HostTest : public ::testing::Test {
   testplugin::Control& LoadWorking(uint16_t statusWord = PERIPHERAL_STATUS_TICKED) {
     const std::string lib = Install("working");
     void* library = dlopen((lib + "OrvoBTTimers.so").c_str(), RTLD_NOW);
-    EXPECT_NE(library, nullptr);
+    if (library == nullptr) throw testreq::Missing(lib + "OrvoBTTimers.so");
     auto control = reinterpret_cast<testplugin::ControlFn>(dlsym(library, testplugin::kControlSymbol));
-    EXPECT_NE(control, nullptr);
+    if (control == nullptr) throw testreq::Missing(std::string("the plug-in's ") + testplugin::kControlSymbol);
     control()->statusWord = statusWord;
     EXPECT_EQ(Load(lib, 0), "");
     return *control();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/required.h"
 #include "platform/dynlib.h"
 #include "sim/plugins/peek.h"
 #include "sim/plugins/peripheral.h"
@@ -20,9 +21,9 @@ template <typename Fn>
 Fn loadCreateInstance(const char* path) {
     std::string error;
     platform::LibraryHandle handle = platform::libraryOpen(path, &error);
-    EXPECT_NE(handle, nullptr) << error;
+    if (handle == nullptr) throw testreq::Missing(std::string(path) + " (" + error + ")");
     void* symbol = platform::librarySymbol(handle, PERIPHERAL_CREATE_INSTANCE_NAME, &error);
-    EXPECT_NE(symbol, nullptr) << error;
+    if (symbol == nullptr) throw testreq::Missing(std::string(PERIPHERAL_CREATE_INSTANCE_NAME) + " (" + error + ")");
     return reinterpret_cast<Fn>(symbol);
 }
 

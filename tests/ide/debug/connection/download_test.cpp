@@ -1,6 +1,7 @@
 // Downloads and fills against each simulator's memory: hex program files, program chains,
 // files into a memory window, padding, check sum and byte count, a bad file, a cancel.
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -181,20 +182,27 @@ TEST_P(DownloadTest, ProgramChain) {
 }
 
 // The chain's owner may free or remake its pieces as soon as the download has started: what
-// reaches the target is the chain as it stood when the command was sent.
+// reaches the target is the chain as it stood when the command was sent. The transfer thread is
+// held at its start until the owner has freed the bytes and remade the piece in place (its own
+// new bytes, a shorter length), so a chain read late is read remade, whatever the threads' pace.
 TEST_P(DownloadTest, AChainFreedOnceTheDownloadStartedIsDownloadedAsItWas) {
   Bytes code(512);
   for (size_t i = 0; i < code.size(); ++i) code[i] = static_cast<uint8_t>(i * 7 + 1);
   auto bytes = std::make_unique<Bytes>(code);
   auto piece = std::make_unique<targetconn::NrCoffDownloadStructure>(targetconn::NrCoffDownloadStructure{
       nullptr, 0x0400, static_cast<uint32_t>(code.size()), targetconn::kSpaceProgram, 0, bytes->data()});
+  std::promise<void> remade;
+  comm_.SetTaskStartGate([freed = remade.get_future().share()] { freed.wait(); });
   comm_.SetDownloadCoff(piece.get());
-  ASSERT_EQ(comm_.SendCommand(code::kDownloadCoff), 1);
-  std::fill(bytes->begin(), bytes->end(), 0x5A);
-  piece->length = 2;
+  const int started = comm_.SendCommand(code::kDownloadCoff);
+  const Bytes remadeBytes(2, 0x5A);
   bytes.reset();
-  piece.reset();
-  ASSERT_EQ(Finish(1), 1);
+  piece->data = remadeBytes.data();
+  piece->length = static_cast<uint32_t>(remadeBytes.size());
+  remade.set_value();
+  ASSERT_EQ(started, 1);
+  ASSERT_EQ(Finish(started), 1);
+  comm_.SetTaskStartGate(nullptr);
   EXPECT_EQ(comm_.GetByteCount(), code.size());
   EXPECT_EQ(Read(comm_, code::kReadCode, 0x0400, 512), code);
 }

@@ -7,7 +7,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
+#include "common/bounded_call.h"
+#include "common/manual_clock.h"
 #include "common/scratch_folder.h"
 #include "platform/tcp_link.h"
 #include "sim_fixture.h"
@@ -53,14 +57,20 @@ TEST(StartComm, APortInUseIsReported) {
 }
 
 TEST(StartComm, ASimulatorThatEndsAtOnceFailsQuickly) {
-  NrPandexComm comm;
-  Configure(comm, Sims()[2], FreePort());
-  comm.Config().SetSimulatorMachine("9");  // no such Velk chip: usage, and the program ends
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(comm.StartComm(), 0);
-  // Quickly: before the connect attempts' five seconds are out.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-  EXPECT_TRUE(NoChildLeft());
+  const uint16_t port = FreePort();
+  // The connect attempts' five seconds never run out on a clock held still: the start ends on
+  // the program's end or not at all, whatever the machine's pace. Run in a child with a bound,
+  // a start that waits for the attempts' end fails the test instead of holding it.
+  const std::optional<std::string> answer = nvtest::CallBounded([port] {
+    simtest::ManualClock still;
+    NrPandexComm comm;
+    comm.SetClock(still);
+    Configure(comm, Sims()[2], port);
+    comm.Config().SetSimulatorMachine("9");  // no such Velk chip: usage, and the program ends
+    const int started = comm.StartComm();
+    return std::to_string(started) + (NoChildLeft() ? " none left" : " a child left");
+  });
+  EXPECT_EQ(answer, std::optional<std::string>("0 none left"));
 }
 
 TEST(StartComm, EmulatorModeAndTypesWithoutASimulatorFail) {

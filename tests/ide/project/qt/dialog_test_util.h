@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/required.h"
 #include "common/screenshot.h"
 #include "ide/project/qt/dialog_util.h"
 
@@ -22,9 +23,7 @@ namespace dlgtest {
 
 template <class W = QWidget>
 W* Get(const QWidget* dialog, const char* id) {
-    W* w = nwb::qt::Child<W>(dialog, id);
-    EXPECT_NE(w, nullptr) << "no control " << id;
-    return w;
+    return &testreq::Required(nwb::qt::Child<W>(dialog, id), std::string("control ") + id);
 }
 
 inline void Settle() {

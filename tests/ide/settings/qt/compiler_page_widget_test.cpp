@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "common/required.h"
 #include "common/accessible_names.h"
 #include "common/screenshot.h"
 #include "ide/settings/compiler_pages.h"
@@ -89,9 +90,7 @@ protected:
     }
     template <class W = QWidget>
     W* Get(const char* id) const {
-        W* w = window->findChild<W*>(id);
-        EXPECT_NE(w, nullptr) << "no control " << id;
-        return w;
+        return &testreq::Required(window->findChild<W*>(id), std::string("control ") + id);
     }
     void ChooseCategory(int category) {
         auto* combo = Get<QComboBox>("1248");

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "common/required.h"
 #include "common/accessible_names.h"
 #include "common/pasted_line_breaks.h"
 #include "common/screenshot.h"
@@ -158,9 +159,7 @@ protected:
     }
     template <class W = QWidget>
     W* Get(const char* id) const {
-        W* w = window->findChild<W*>(id);
-        EXPECT_NE(w, nullptr) << "no control " << id;
-        return w;
+        return &testreq::Required(window->findChild<W*>(id), std::string("control ") + id);
     }
     // The linker's category chosen as the user chooses it; the rebuild follows from the event loop.
     void ChooseCategory(int category) {

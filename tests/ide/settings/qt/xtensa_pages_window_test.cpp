@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/required.h"
 #include "common/accessible_names.h"
 #include "common/pasted_line_breaks.h"
 #include "common/screenshot.h"
@@ -70,9 +71,7 @@ protected:
     }
     template <class W = QWidget>
     W* Get(const char* id) const {
-        W* w = window->findChild<W*>(id);
-        EXPECT_NE(w, nullptr) << "no control " << id;
-        return w;
+        return &testreq::Required(window->findChild<W*>(id), std::string("control ") + id);
     }
     void Choose(const char* comboId, int index) {
         auto* combo = Get<QComboBox>(comboId);

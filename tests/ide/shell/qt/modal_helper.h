@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+#include "common/required.h"
+
 // How long a dialog may take to come, in wall time: a loaded machine slows
 // the timer's ticks, so they are not counted.
 inline constexpr int kWhenShownWaitMs = 60000;
@@ -32,7 +34,18 @@ void WhenShown(std::function<void(T*)> act, bool popup = false) {
         timer->stop();
         timer->deleteLater();
         if (t) {
-            act(t);
+            try {
+                act(t);
+            } catch (const testreq::Missing& missing) {
+                // Thrown on through the window system's loop it would end the program unnamed.
+                [&] { FAIL() << missing.what(); }();
+            }
+            // A step that stopped the test leaves its dialog open: closed, the test runs to its
+            // end instead of waiting for ever.
+            if (testing::Test::HasFatalFailure() && t->isVisible()) {
+                if (auto* d = qobject_cast<QDialog*>(static_cast<QWidget*>(t))) d->reject();
+                else t->close();
+            }
             return;
         }
         // The dialog never came: say so, and close whatever modal stands in

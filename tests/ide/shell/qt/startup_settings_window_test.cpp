@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/required.h"
 #include "common/screenshot.h"
 #include "ide/debug/commands/debug_commands.h"
 #include "ide/debug/connection/command_codes.h"
@@ -113,9 +114,7 @@ std::string ReadBytes(const std::string& path) {
 
 template <class W>
 W* Get(QWidget* dialog, const char* id) {
-    W* w = dialog->findChild<W*>(id);
-    EXPECT_NE(w, nullptr) << id;
-    return w;
+    return &testreq::Required(dialog->findChild<W*>(id), std::string("control ") + id);
 }
 
 class StartupSettingsWindowTest : public ::testing::Test {

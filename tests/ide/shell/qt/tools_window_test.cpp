@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/required.h"
 #include "own_program_folder.h"
 #include "../fakes.h"
 #include "common/accessible_names.h"
@@ -56,9 +57,7 @@ using nwb::qt::NrOptionsSheet;
 
 template <class W>
 W* Child(QWidget* parent, const char* id) {
-    W* w = parent->findChild<W*>(id);
-    EXPECT_NE(w, nullptr) << id;
-    return w;
+    return &testreq::Required(parent->findChild<W*>(id), std::string("control ") + id);
 }
 
 void Settle() {
@@ -445,7 +444,7 @@ TEST_F(ToolsWindowTest, HelpNewWindowReadPaneAndCustomize) {
         EXPECT_FALSE(otp->isVisible());
         d->findChild<QTabWidget*>()->setCurrentIndex(1);
         dlg->Categories()->setCurrentIndex(0);
-        EXPECT_EQ(dlg->Buttons()->count(), 8);  // File: 10 places, two separators
+        ASSERT_EQ(dlg->Buttons()->count(), 8);  // File: 10 places, two separators
         EXPECT_EQ(dlg->Buttons()->item(0)->text(), "New File");
         ExpectAllNamed(d, "Customize commands");
         SaveScreenshot(d, "customize_commands");

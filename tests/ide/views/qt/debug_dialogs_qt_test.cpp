@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/required.h"
 #include "common/scratch_folder.h"
 #include "../breakpoint_source_fake.h"
 #include "ide/debug/debug_utils.h"
@@ -56,9 +57,7 @@ public:
 
 template <class W = QWidget>
 W* Find(QWidget* dialog, unsigned id) {
-    W* w = dialog->findChild<W*>(QString::number(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
+    return &testreq::Required(dialog->findChild<W*>(QString::number(id)), "control " + std::to_string(id));
 }
 
 void Type(QWidget* dialog, unsigned id, const char* text) {
@@ -278,7 +277,7 @@ TEST_F(DebugDialogsQt, BreakpointsListAddRemoveAndEditCode) {
     EXPECT_FALSE(Find<QPushButton>(&dialog, bpdlg::kEditCode)->isEnabled()) << "no source line to open";
     EXPECT_TRUE(Find<QPushButton>(&dialog, bpdlg::kRemove)->isEnabled());
     Find<QPushButton>(&dialog, bpdlg::kRemove)->click();
-    EXPECT_EQ(list->topLevelItemCount(), 3);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
     list->topLevelItem(1)->setSelected(true);
     Find<QPushButton>(&dialog, bpdlg::kEditCode)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);

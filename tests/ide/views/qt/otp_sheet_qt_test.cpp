@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "common/required.h"
 #include "common/scratch_folder.h"
 #include "common/screenshot.h"
 #include "ide/debug/commands/otp_engine.h"
@@ -32,9 +33,7 @@ public:
 
 template <class W = QWidget>
 W* Find(QWidget* parent, unsigned id) {
-    W* w = parent->findChild<W*>(QString::number(id));
-    EXPECT_NE(w, nullptr) << id;
-    return w;
+    return &testreq::Required(parent->findChild<W*>(QString::number(id)), "control " + std::to_string(id));
 }
 
 class OtpSheetQt : public testing::Test {

@@ -249,6 +249,7 @@ TEST_F(OrvoBranch, CrossSectionAndExternalTargets) {
     EXPECT_EQ(r.relocations[0].offset, 1);
     EXPECT_EQ(r.relocations[0].width, 8);
     r = run("JR NZ,ext");
+    ASSERT_FALSE(r.bytes.empty());
     EXPECT_EQ(r.bytes[0], 0x20);
     ASSERT_EQ(r.relocations.size(), 1u);
     EXPECT_EQ(r.relocations[0].symbol, "ext");

@@ -77,15 +77,38 @@ std::string Numbers(const std::vector<uint32_t>& values) {
     return out;
 }
 
+// Negative hexadecimal numbers a field of `typed`'s value refuses: the value
+// negated (as 32 bits it would name the field's top, FD00h for 300h), and
+// numbers whose 32-bit two's complement is the value itself or 0.
+std::vector<Row> NegativeHexRows(const std::string& typed) {
+    const unsigned value = std::stoul(typed, nullptr, 16);
+    return {{"-" + typed, kRefused},
+            {"-0x" + typed, kRefused},
+            {"-1", kRefused},
+            {"-" + Hex(0u - value), kRefused},
+            {"-100000000", kRefused},
+            {"-1" + Hex(0u - value), kRefused}};
+}
+
+std::vector<Row> Joined(std::vector<Row> rows, const std::vector<Row>& more) {
+    rows.insert(rows.end(), more.begin(), more.end());
+    return rows;
+}
+
 // The hexadecimal rows every 16-bit address prompt shares: the plain value
-// (300h here), the field's top, and numbers past 32 bits whose low bits name
-// 300h or 0.
+// (300h here), the field's top, numbers past 32 bits whose low bits name
+// 300h or 0, and the negative numbers.
 std::vector<Row> AddressRows(const char* taken) {
-    return {{"300", taken},          {"0x300", taken},
-            {"FFFFFFFF", kRefused},  {"100000000", kRefused},
-            {"100000300", kRefused}, {"0x100000300", kRefused},
-            {"0X100000300", kRefused}, {"FFFFFFFF00000300", kRefused},
-            {"123456789ABCDEF0123456780300", kRefused}};
+    return Joined({{"300", taken},
+                   {"0x300", taken},
+                   {"FFFFFFFF", kRefused},
+                   {"100000000", kRefused},
+                   {"100000300", kRefused},
+                   {"0x100000300", kRefused},
+                   {"0X100000300", kRefused},
+                   {"FFFFFFFF00000300", kRefused},
+                   {"123456789ABCDEF0123456780300", kRefused}},
+                  NegativeHexRows("300"));
 }
 
 // A decimal field of 32 unsigned bits: every value up to its top as typed.
@@ -97,7 +120,11 @@ std::vector<Row> TimeRows() {
             {"4294967296", kRefused},
             {"4294967298", kRefused},
             {"99999999999999999999999", kRefused},
-            {"-1", kRefused}};
+            {"-1", kRefused},
+            {"-100", kRefused},
+            {"-4294967196", kRefused},  // 100 as 32 bits
+            {"-4294967296", kRefused},
+            {"-99999999999999999999999", kRefused}};
 }
 
 const std::string kProfilerUa = "J\nP\nM\nU\n";
@@ -109,58 +136,70 @@ std::vector<Prompt> Prompts() {
     const char* listingLine = "BYTE [0-9A-F]{2} AT ([0-9A-F]{4})";
     return {
         {"A register address", "A\n", "5A\n", "\nERROR : Invalid register address", reg30, "0",
-         {{"30", "5A"}, {"0x30", "5A"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused}, {"100000030", kRefused},
-          {"0x100000030", kRefused}, {"FFFFFFFF00000030", kRefused}}},
+         Joined({{"30", "5A"}, {"0x30", "5A"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
+                 {"100000030", kRefused}, {"0x100000030", kRefused}, {"FFFFFFFF00000030", kRefused}},
+                NegativeHexRows("30"))},
         {"A register value", "A\n30\n", "", "\nERROR : Invalid Data", reg30, "0",
-         {{"A5", "A5"}, {"0XA5", "A5"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused}, {"1000000A5", kRefused},
-          {"FFFFFFFF000000A5", kRefused}}},
+         Joined({{"A5", "A5"}, {"0XA5", "A5"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
+                 {"1000000A5", kRefused}, {"FFFFFFFF000000A5", kRefused}},
+                NegativeHexRows("A5"))},
         {"B breakpoint address", "B\n", "3\n", "\nERROR : breakpoint address out of range", Breakpoints, "",
          AddressRows("300:3")},
         {"B skip count", "B\n300\n", "", "\nERROR : Count value is out of range", Breakpoints, "",
-         {{"3", "300:3"}, {"FFFF", "300:FFFF"}, {"0xFFFF", "300:FFFF"}, {"FFFFFFFF", kRefused},
-          {"100000000", kRefused}, {"100000003", kRefused}, {"FFFFFFFF00000003", kRefused}}},
+         Joined({{"3", "300:3"}, {"FFFF", "300:FFFF"}, {"0xFFFF", "300:FFFF"}, {"FFFFFFFF", kRefused},
+                 {"100000000", kRefused}, {"100000003", kRefused}, {"FFFFFFFF00000003", kRefused}},
+                NegativeHexRows("3"))},
         {"C breakpoint address", "B\n300\n0\nC\n", "", "\nERROR : Address is out of range", Breakpoints, "300:0",
          AddressRows("")},
         {"D start address", "D\n", "4\n", "\nERROR : Invalid Address. Address is out of range",
          [=](ScriptedSim& s) { return Shown(s, memoryLine); }, "", AddressRows("0300")},
         {"D byte count", "D\n300\n", "", "\nERROR : Invalid Data",
          [=](ScriptedSim& s) { return Shown(s, memoryLine); }, "",
-         {{"8", "0300 0304"}, {"0x8", "0300 0304"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
-          {"100000008", kRefused}, {"FFFFFFFF00000008", kRefused}}},
+         Joined({{"8", "0300 0304"}, {"0x8", "0300 0304"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
+                 {"100000008", kRefused}, {"FFFFFFFF00000008", kRefused}},
+                NegativeHexRows("8"))},
         {"F start address", "F\n", "2\nAA\n", "\nERROR : Invalid Address. Address is out of range.", Written, "",
          AddressRows("300=AA 301=AA")},
         // FFFFFFFF bytes from 300h would wrap the end check round to 2FFh
         // and fill for billions of writes.
         {"F byte count", "F\n300\n", "AA\n", "\nERROR : Invalid Address. Address is out of range.", Written, "",
-         {{"2", "300=AA 301=AA"}, {"0x2", "300=AA 301=AA"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
-          {"100000002", kRefused}, {"FFFFFFFF00000002", kRefused}}},
+         Joined({{"2", "300=AA 301=AA"}, {"0x2", "300=AA 301=AA"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
+                 {"100000002", kRefused}, {"FFFFFFFF00000002", kRefused}},
+                NegativeHexRows("2"))},
         {"F fill value", "F\n300\n2\n", "", "\nERROR : Value is out of range", Written, "",
-         {{"AA", "300=AA 301=AA"}, {"0xAA", "300=AA 301=AA"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
-          {"1000000AA", kRefused}, {"FFFFFFFF000000AA", kRefused}}},
+         Joined({{"AA", "300=AA 301=AA"}, {"0xAA", "300=AA 301=AA"}, {"FFFFFFFF", kRefused},
+                 {"100000000", kRefused}, {"1000000AA", kRefused}, {"FFFFFFFF000000AA", kRefused}},
+                NegativeHexRows("AA"))},
         // HALT at 300h: a run from there stops after it; a refused G leaves the PC at 40h.
         {"G start address", "P\n40\nM\n300\n7F\nG\n", "", "\nERROR : Address is out of range", pc, "40",
          AddressRows("301")},
         {"M address", "M\n", "5A\n", "\nERROR : Invalid Address. Address is out of range", Written, "",
          AddressRows("300=5A")},
         {"M value", "M\n300\n", "", "\nERROR : Invalid Data. Data is out of range", Written, "",
-         {{"5", "300=5"}, {"0x5", "300=5"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused}, {"100000005", kRefused},
-          {"FFFFFFFF00000005", kRefused}}},
+         Joined({{"5", "300=5"}, {"0x5", "300=5"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
+                 {"100000005", kRefused}, {"FFFFFFFF00000005", kRefused}},
+                NegativeHexRows("5"))},
         {"P new PC", "P\n40\nP\n", "", "\nERROR : Address is out of range", pc, "40", AddressRows("300")},
-        // The listing's address is taken modulo 10000h; a number past 32 bits is no address.
+        // The listing's address is taken modulo 10000h; a number past 32 bits or
+        // below 0 is no address.
         {"U start address", "U\n", "1\n", "\nERROR : Invalid Address ",
          [=](ScriptedSim& s) { return Shown(s, listingLine); }, "",
-         {{"300", "0300"}, {"0x300", "0300"}, {"10300", "0300"}, {"FFFFFFFF", "FFFF"}, {"100000000", kRefused},
-          {"100000300", kRefused}, {"0x100000300", kRefused}, {"FFFFFFFF00000300", kRefused}}},
+         Joined({{"300", "0300"}, {"0x300", "0300"}, {"10300", "0300"}, {"FFFFFFFF", "FFFF"},
+                 {"100000000", kRefused}, {"100000300", kRefused}, {"0x100000300", kRefused},
+                 {"FFFFFFFF00000300", kRefused}},
+                NegativeHexRows("300"))},
         {"U instruction count", "U\n300\n", "", "\nERROR : value is out of range",
          [=](ScriptedSim& s) { return Shown(s, listingLine); }, "",
          {{"2", "0300 0301"}, {"2147483647", kRefused}, {"2147483648", kRefused}, {"4294967295", kRefused},
-          {"4294967296", kRefused}, {"4294967298", kRefused}, {"99999999999999999999999", kRefused}}},
+          {"4294967296", kRefused}, {"4294967298", kRefused}, {"99999999999999999999999", kRefused},
+          {"-2", kRefused}, {"-4294967294", kRefused}, {"-99999999999999999999999", kRefused}}},
         {"profiler dump point address", kProfilerUa + "B\n", "3\n", "\nERROR : Dump point address out of range",
          DumpPoints, "", AddressRows("300:3")},
         {"profiler dump point skip count", kProfilerUa + "B\n300\n", "", "\nERROR : Count value is out of range",
          DumpPoints, "",
-         {{"3", "300:3"}, {"0xFFFF", "300:FFFF"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
-          {"100000003", kRefused}, {"FFFFFFFF00000003", kRefused}}},
+         Joined({{"3", "300:3"}, {"0xFFFF", "300:FFFF"}, {"FFFFFFFF", kRefused}, {"100000000", kRefused},
+                 {"100000003", kRefused}, {"FFFFFFFF00000003", kRefused}},
+                NegativeHexRows("3"))},
         {"profiler dump point to clear", kProfilerUa + "B\n300\n0\nC\n", "", "\nERROR : Address is out of range",
          DumpPoints, "300:0", AddressRows("")},
         {"VCD dump on", "J\nV\nE\n", "", "\nInvalid Value",
@@ -173,7 +212,9 @@ std::vector<Prompt> Prompts() {
         {"VCD file limit", "J\nV\nR\n", "", "\nInvalid Value",
          [](ScriptedSim& s) { return std::to_string(s.sim.Vcd().Limit()); }, std::to_string(kDefaultVcdLimit),
          {{"1000", "1000"}, {"-5", "-5"}, {"2147483647", "2147483647"}, {"2147483648", kRefused},
-          {"4294967295", kRefused}, {"4294967296", kRefused}, {"99999999999999999999999", kRefused}}},
+          {"4294967295", kRefused}, {"4294967296", kRefused}, {"99999999999999999999999", kRefused},
+          {"-2147483648", "-2147483648"}, {"-2147483649", kRefused}, {"-4294966296", kRefused},
+          {"-99999999999999999999999", kRefused}}},
     };
 }
 
