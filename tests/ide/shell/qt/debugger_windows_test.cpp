@@ -469,6 +469,8 @@ TEST_F(DebuggerWindowsTest, AVelkProgramsCallStackKeptOpenFollowsEveryStop) {
             << at << ": " << stack->Pane().toPlainText().toStdString();
         const QStringList rows = stack->Pane().toPlainText().split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(rows.size(), velk.FunctionOfLine(at) + 1) << stack->Pane().toPlainText().toStdString();
+        // The function the program stands in, listed last, is the green line.
+        EXPECT_EQ(stack->CurrentLine(), rows.size() - 1);
         // f1's argument, read where its frame lies, once its prologue has run.
         if (at != velk.f[1].open) {
             EXPECT_TRUE(rows[1].contains(QString("a = %1 ").arg(cmdtest::VelkCProgram::ArgA(1)))) << rows[1].toStdString();
