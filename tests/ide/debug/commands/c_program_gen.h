@@ -58,10 +58,11 @@ public:
         if (mode_.mb != 0) {
             // Started in ADL mode: bank 0 is copied whole to the bank, MB set, and the copy entered
             // with ADL mode off. Bank 0 keeps the program as loaded, untouched by the run.
-            char bank[16];
+            char bank[16], base[16];
             std::snprintf(bank, sizeof bank, "0%02Xh", mode_.mb);
+            std::snprintf(base, sizeof base, "0%02X0000h", mode_.mb);
             t = std::string("\t.assume\tADL=1\n\t.global _start, _main, _asmr, __ihelp\n\t.text\n_start:\n") +
-                "\tld\thl,0\n\tld\tde," + bank + "0000h\n\tld\tbc,10000h\n\tldir\n\tld\ta," + bank +
+                "\tld\thl,0\n\tld\tde," + base + "\n\tld\tbc,10000h\n\tldir\n\tld\ta," + bank +
                 "\n\tld\tmb,a\n\tjp.sis\tinbank\n\t.assume\tADL=0\ninbank:\n";
         }
         // In ADL mode the stack lies where the chip's RAM is, above the 16-bit addresses.
