@@ -31,6 +31,9 @@ constexpr uint32_t kOrvoNMemoryMask = 0xFFFFFF;
 constexpr uint32_t kOrvoNShortMask = 0xFFFF;
 constexpr uint32_t kOrvoNBankMask = 0xFF;
 constexpr uint32_t kOrvoNBankShift = 16;
+// The storage classes of a variable in memory: a local, a global, a static, a parameter.
+constexpr uint8_t kMemoryClasses[] = {coff::kClassAutomatic, coff::kClassExternal, coff::kClassStatic,
+                                      coff::kClassArgument};
 constexpr int kOrvoNMemorySpaceCodes[] = {targetconn::code::kReadCode, targetconn::code::kWriteCode,
                                           targetconn::code::kReadData, targetconn::code::kWriteData};
 
@@ -150,10 +153,12 @@ uint32_t NrNorvaneOrvoNDebugger::MemoryAddressOf(uint32_t address, int spaceCode
 }
 
 // A variable's address is the program's: the watch rows and the call stack read it where the
-// program does.
+// program does. Only what lies in memory has a bank (not a register variable or a constant).
 SymbolLookup NrNorvaneOrvoNDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {
     SymbolLookup found = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
-    if (!found.found || found.symbol.storageClass == coff::kClassRegister) return found;
+    if (!found.found || std::find(std::begin(kMemoryClasses), std::end(kMemoryClasses), found.symbol.storageClass) ==
+                            std::end(kMemoryClasses))
+        return found;
     REGORVONCANON r;
     if (Registers(r)) found.symbol.value = static_cast<int32_t>(MemoryAddress(found.symbol.value, r));
     return found;
