@@ -33,6 +33,10 @@ struct Rig {
 class Targets : public ::testing::Test {
 protected:
     std::string here(const std::string& name) const { return (folder.path() / name).string(); }
+    // The call-stack text of the C program's main (n = 42) called from helper.
+    std::vector<std::string> MainCalledFromHelper() const {
+        return {"helper  (  )  line no = 21  " + here("prog.c"), "main  (  n = 42  )  line no = 13  " + here("prog.c")};
+    }
     std::string cProgram(const char* processor, std::vector<std::string> extra = {}) {
         writeFile("prog.c", "/* the C source */\n");
         assemble("prog", kCModule, processor);
@@ -103,8 +107,7 @@ TEST_F(Targets, OrvoNStackWalkAndCallStackText) {
     EXPECT_EQ(frames[1].frameBase, 0x200);
     std::vector<std::string> lines;
     ASSERT_TRUE(rig.target->GetCallStack(lines, frames));
-    EXPECT_EQ(lines, (std::vector<std::string>{"helper  (  )  line no = 21  " + here("prog.c"),
-                                               "main  (  n = 42  )  line no = 13  " + here("prog.c")}));
+    EXPECT_EQ(lines, MainCalledFromHelper());
     EXPECT_EQ(rig.target->GetReturnAddress(), 5);
     EXPECT_FALSE(rig.target->GetCallStack(lines, {}));
 
@@ -185,8 +188,7 @@ TEST_F(Targets, OrvoNReadsWhereMBPlacesTheProgram) {
     EXPECT_EQ(frames[1].frameBase, 0x200);
     std::vector<std::string> lines;
     ASSERT_TRUE(rig.target->GetCallStack(lines, frames));
-    EXPECT_EQ(lines, (std::vector<std::string>{"helper  (  )  line no = 21  " + here("prog.c"),
-                                               "main  (  n = 42  )  line no = 13  " + here("prog.c")}));
+    EXPECT_EQ(lines, MainCalledFromHelper());
     // At the entry the return address lies at the stack pointer, in the bank too.
     c.orvoN.regs[nwb::kOrvoNSPS] = 0x150;
     c.put(65, 0x120150, {0x02, 0x00});
