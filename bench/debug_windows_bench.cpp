@@ -38,7 +38,7 @@ struct Shown : public virtual nwb::DebugBar {
 };
 
 struct Stack final : Shown, nwb::CallStackWindow {
-    void SetText(const std::vector<std::string>& text) override { lines = text; }
+    void SetText(const nwb::CallStackListing& listing) override { lines = listing.lines; }
     std::vector<std::string> lines;
 };
 
@@ -122,11 +122,12 @@ public:
     bool IsHalted() override { return group_.Session().IsHalted(); }
     bool IsOtpRunning() override { return false; }
     bool IsLineStepping() override { return group_.Session().IsStepInProgress(); }
-    std::vector<std::string> CallStackLines() override {
-        std::vector<std::string> lines;
+    nwb::CallStackListing CallStackLines() override {
+        nwb::CallStackListing listing;
         const nwb::StackFrames frames = group_.GetDebugger()->BuildStackFrames();
-        group_.GetDebugger()->GetCallStack(lines, frames);
-        return lines;
+        group_.GetDebugger()->GetCallStack(listing.lines, frames);
+        listing.current = static_cast<int>(listing.lines.size()) - 1;
+        return listing;
     }
     nwb::DebugWindowDevice Device() override { return {}; }
     void ShowCreateFailure(const std::string&) override {}

@@ -61,6 +61,8 @@ bool NrCommonDebugger::ReadStatusRegister(uint32_t* value) {
     return true;
 }
 
+uint32_t NrCommonDebugger::MemoryAddressOf(uint32_t address, int) { return address; }
+
 bool NrCommonDebugger::ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
     if (!pComm_) return false;
     MEMSTR request;

@@ -70,6 +70,9 @@ public:
     // The file comes back as the module's path.
     virtual bool FindFunctionLine(std::string& file, const std::string& function, int* line) = 0;
     virtual bool GetCallStack(std::vector<std::string>& out, const StackFrames& frames) = 0;
+    // Whether GetCallStack lists the outermost frame first, the function the program stands in
+    // last.
+    virtual bool CallStackOutermostFirst() const = 0;
     virtual StackFrames BuildStackFrames();
     virtual int64_t GetReturnAddress() = 0;
     virtual std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text);
@@ -108,6 +111,9 @@ public:
     // The register sets this target moves whole; null for a target without them.
     virtual BankedRegisterSets* BankedRegisters() = 0;
     virtual bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
+    // Where the stopped program's address, read with `spaceCode`, lies in the target's memory: the
+    // address itself unless a bank register places it (the OrvoN's MB outside ADL mode).
+    virtual uint32_t MemoryAddressOf(uint32_t address, int spaceCode);
     virtual int SendCommand(int code, int timeoutMs);
 
     // A refresh of the stopped target's windows holds its frame (holds nest): the expressions it

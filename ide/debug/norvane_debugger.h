@@ -34,6 +34,7 @@ public:
     std::unique_ptr<std::vector<FileList>> GetFileList() override;
     bool FindFunctionLine(std::string& file, const std::string& function, int* line) override;
     bool GetCallStack(std::vector<std::string>& out, const StackFrames& frames) override;
+    bool CallStackOutermostFirst() const override { return true; }
     StackFrames BuildStackFrames() override;
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string& text) override;
     AssignResult AssignExpression(const std::string& text, const std::string& value, bool hex) override;

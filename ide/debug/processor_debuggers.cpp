@@ -26,6 +26,16 @@ constexpr uint32_t kBankSize = 4096;
 constexpr uint16_t kSpaceClassMask = 3;
 constexpr uint16_t kSpaceClassData = 3;
 constexpr std::size_t kOverlayEntryUnits = 3;
+// The OrvoN's memory space, a 16-bit address, and the bank MB selects above it outside ADL mode.
+constexpr uint32_t kOrvoNMemoryMask = 0xFFFFFF;
+constexpr uint32_t kOrvoNShortMask = 0xFFFF;
+constexpr uint32_t kOrvoNBankMask = 0xFF;
+constexpr uint32_t kOrvoNBankShift = 16;
+// The storage classes of a variable in memory: a local, a global, a static, a parameter.
+constexpr uint8_t kMemoryClasses[] = {coff::kClassAutomatic, coff::kClassExternal, coff::kClassStatic,
+                                      coff::kClassArgument};
+constexpr int kOrvoNMemorySpaceCodes[] = {targetconn::code::kReadCode, targetconn::code::kWriteCode,
+                                          targetconn::code::kReadData, targetconn::code::kWriteData};
 
 // The stack frame of a family's row.
 const StackLayout& Stack(int processorCode) { return FamilyRowOfProcessor(processorCode).stack; }
@@ -79,6 +89,12 @@ const StackLayout& NrNorvaneOrvoNDebugger::Layout(const REGORVONCANON& r) {
     return r.Adl() ? row.longStack : row.stack;
 }
 
+uint32_t NrNorvaneOrvoNDebugger::MemoryAddress(int64_t address, const REGORVONCANON& r) {
+    const auto a = static_cast<uint32_t>(address);
+    if (r.Adl()) return a & kOrvoNMemoryMask;
+    return ((r.mb & kOrvoNBankMask) << kOrvoNBankShift) | (a & kOrvoNShortMask);
+}
+
 int64_t NrNorvaneOrvoNDebugger::GetPrologueFrameBase() {
     REGORVONCANON r;
     return Registers(r) ? StackPointer(r) - Layout(r).prologueBias : kUnknownFrameBase;
@@ -93,14 +109,14 @@ int64_t NrNorvaneOrvoNDebugger::GetSavedReturnAddress(int64_t frame) {
     REGORVONCANON r;
     if (!Registers(r)) return -1;
     const StackLayout& stack = Layout(r);
-    return ReadValue(static_cast<uint32_t>(frame + stack.returnOffset), stack.valueUnits, kSpaceCodeMemory, false);
+    return ReadValue(MemoryAddress(frame + stack.returnOffset, r), stack.valueUnits, kSpaceCodeMemory, false);
 }
 
 int64_t NrNorvaneOrvoNDebugger::GetPreviousFrame(int64_t frame) {
     REGORVONCANON r;
     if (!Registers(r)) return -1;
     const StackLayout& stack = Layout(r);
-    const int64_t v = ReadValue(static_cast<uint32_t>(frame), stack.valueUnits, kSpaceCodeMemory, false);
+    const int64_t v = ReadValue(MemoryAddress(frame, r), stack.valueUnits, kSpaceCodeMemory, false);
     return v == -1 ? -1 : (v & stack.previousFrameMask);
 }
 
@@ -112,7 +128,7 @@ int64_t NrNorvaneOrvoNDebugger::GetReturnAddress() {
 int64_t NrNorvaneOrvoNDebugger::GetPrologueReturnAddress() {
     REGORVONCANON r;
     if (!Registers(r)) return -1;
-    return ReadValue(static_cast<uint32_t>(StackPointer(r)), Layout(r).valueUnits, kSpaceCodeMemory, false);
+    return ReadValue(MemoryAddress(StackPointer(r), r), Layout(r).valueUnits, kSpaceCodeMemory, false);
 }
 
 // A call pushes three bytes in ADL mode (on SPL), two otherwise (on SPS), least significant first.
@@ -123,8 +139,29 @@ bool NrNorvaneOrvoNDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
     const bool adl = r.Adl();
     const uint32_t mask = adl ? stack.longPointerMask : stack.pointerMask;
     const uint32_t sp = (adl ? r.regs[kOrvoNSPL] : r.regs[kOrvoNSPS]) & mask;
-    return StackReturns(*this, sp, mask, sp, kSpaceCodeMemory, adl ? stack.longReturnBytes : stack.returnBytes,
-                        stack.bigEndian, out);
+    return StackReturns(*this, sp, mask, MemoryAddress(sp, r), kSpaceCodeMemory,
+                        adl ? stack.longReturnBytes : stack.returnBytes, stack.bigEndian, out);
+}
+
+uint32_t NrNorvaneOrvoNDebugger::MemoryAddressOf(uint32_t address, int spaceCode) {
+    // Code and data reach the one memory space; the I/O space and internal registers have no bank.
+    if (std::find(std::begin(kOrvoNMemorySpaceCodes), std::end(kOrvoNMemorySpaceCodes), spaceCode) ==
+        std::end(kOrvoNMemorySpaceCodes))
+        return address;
+    REGORVONCANON r;
+    return Registers(r) ? MemoryAddress(address, r) : address;
+}
+
+// A variable's address is the program's: the watch rows and the call stack read it where the
+// program does. Only what lies in memory has a bank (not a register variable or a constant).
+SymbolLookup NrNorvaneOrvoNDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {
+    SymbolLookup found = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
+    if (!found.found || std::find(std::begin(kMemoryClasses), std::end(kMemoryClasses), found.symbol.storageClass) ==
+                            std::end(kMemoryClasses))
+        return found;
+    REGORVONCANON r;
+    if (Registers(r)) found.symbol.value = static_cast<int32_t>(MemoryAddress(found.symbol.value, r));
+    return found;
 }
 
 int NrNorvaneOrvoNDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {

@@ -22,7 +22,13 @@ public:
     bool ReturnCandidates(std::vector<uint32_t>& out) override;
     int GetHelperImmediateBytes(const char* function, int* bytes) override;
     void AfterLoad() override {}  // no overlay manager: nothing to set up
+    SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
+    uint32_t MemoryAddressOf(uint32_t address, int spaceCode) override;
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
+
+    // Where the program's address lies in the memory space under the registers: itself in ADL
+    // mode, else its 16 bits in the bank MB selects.
+    static uint32_t MemoryAddress(int64_t address, const REGORVONCANON& r);
 
 protected:
     bool ReadRegisterPair(int which, uint32_t& value) override;

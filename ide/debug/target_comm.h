@@ -57,13 +57,15 @@ struct OrvoBRegStructure {
 };
 
 // OrvoN register record: the 16 registers of the link's register-set mask
-// in bit order, 32 bits each.
+// in bit order, 32 bits each, and MB, the bank of a 16-bit address outside
+// ADL mode.
 enum OrvoNRegister {
     kOrvoNAF, kOrvoNBC, kOrvoNDE, kOrvoNHL, kOrvoNAFAlt, kOrvoNBCAlt, kOrvoNDEAlt, kOrvoNHLAlt,
     kOrvoNIX, kOrvoNIY, kOrvoNSPS, kOrvoNSPL, kOrvoNPC, kOrvoNI, kOrvoNR, kOrvoNMode, kOrvoNRegisterCount
 };
 struct REGORVONCANON {
     uint32_t regs[kOrvoNRegisterCount] = {};
+    uint32_t mb = 0;
     bool Adl() const { return (regs[kOrvoNMode] & 1u) != 0; }
 };
 

@@ -35,6 +35,8 @@ public:
     bool FindSourceLine(uint32_t address, std::string& file, int& line) override;
     bool FindFunctionLine(std::string&, const std::string&, int*) override { return false; }
     bool GetCallStack(std::vector<std::string>& out, const StackFrames& frames) override;
+    // The debugger's stack lines begin with the frame the program stands in.
+    bool CallStackOutermostFirst() const override { return false; }
     int64_t GetReturnAddress() override { return -1; }
     int64_t GetPrologueReturnAddress() override { return -1; }
     std::unique_ptr<ExprValue> EvaluateExpression(const std::string&) override { return nullptr; }

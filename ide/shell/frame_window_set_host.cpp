@@ -16,14 +16,16 @@ bool FrameWindowSetHost::IsLineStepping() {
     return group_->Session().IsStepInProgress() || group_->Session().IsCommandUnderWay();
 }
 
-std::vector<std::string> FrameWindowSetHost::CallStackLines() {
-    std::vector<std::string> lines;
+CallStackListing FrameWindowSetHost::CallStackLines() {
+    CallStackListing listing;
     frames_.clear();
     NrCommonDebugger* target = group_->GetDebugger();
-    if (!target) return lines;
+    if (!target) return listing;
     frames_ = target->BuildStackFrames();
-    target->GetCallStack(lines, frames_);
-    return lines;
+    target->GetCallStack(listing.lines, frames_);
+    if (!listing.lines.empty())
+        listing.current = target->CallStackOutermostFirst() ? static_cast<int>(listing.lines.size()) - 1 : 0;
+    return listing;
 }
 
 void FrameWindowSetHost::HoldTargetFrame(bool hold) {

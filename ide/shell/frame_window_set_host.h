@@ -21,7 +21,7 @@ public:
     bool IsHalted() override;
     bool IsOtpRunning() override;
     bool IsLineStepping() override;
-    std::vector<std::string> CallStackLines() override;
+    CallStackListing CallStackLines() override;
     DebugWindowDevice Device() override;
     void ShowCreateFailure(const std::string& text) override;
     bool LayoutFileEnabled() override;

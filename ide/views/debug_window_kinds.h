@@ -47,10 +47,17 @@ public:
     virtual void ShowCurrentPcAddress() = 0;
 };
 
+// The call stack's lines in the debug target's order, and which of them is the function the
+// program stands in (-1: none): the target's order tells, not the position.
+struct CallStackListing {
+    std::vector<std::string> lines;
+    int current = -1;
+};
+
 class CallStackWindow : public virtual DebugBar {
 public:
-    // The lines, innermost frame first; the first one marked as the current frame.
-    virtual void SetText(const std::vector<std::string>& lines) = 0;
+    // The lines, the current one marked as the current frame.
+    virtual void SetText(const CallStackListing& listing) = 0;
 };
 
 class CSymbolWatchWindow : public virtual DebugBar {

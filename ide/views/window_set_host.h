@@ -40,7 +40,7 @@ public:
     // A step or another command is under way: the windows are not refreshed until it ends.
     virtual bool IsLineStepping() = 0;
     // The debug target's call-stack lines, its frame list rebuilt.
-    virtual std::vector<std::string> CallStackLines() = 0;
+    virtual CallStackListing CallStackLines() = 0;
     virtual DebugWindowDevice Device() = 0;
     virtual void ShowCreateFailure(const std::string& text) = 0;
     // Whether the layout file is written and read (not an OTP-only project, "Save Workspace" set).

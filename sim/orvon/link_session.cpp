@@ -10,15 +10,19 @@ namespace {
 
 constexpr const char* kLinkBanner = "\n\nOrvoN Simulator - NWB Integrated v1.0Ab\n";
 
-// Registers of the link's register-set mask, by bit, with their byte counts.
+// Registers of the link's register-set mask, by bit, with their byte counts. MB comes last: the
+// debugger needs the bank a 16-bit address lies in outside ADL mode, and a client that never sets
+// its bit sees the sixteen registers as before.
 struct MaskRegister {
   uint32_t handle;
   int bytes;
 };
 constexpr uint32_t kModeByte = 0xFFFF;
-const MaskRegister kMaskRegisters[16] = {
+constexpr int kMaskRegisterCount = 17;
+constexpr uint32_t kRegisterSetMask = (1u << kMaskRegisterCount) - 1;
+const MaskRegister kMaskRegisters[kMaskRegisterCount] = {
     {kAF24, 4}, {kBC24, 4}, {kDE24, 4}, {kHL24, 4}, {kAF24Alt, 4}, {kBC24Alt, 4}, {kDE24Alt, 4}, {kHL24Alt, 4},
-    {kIX24, 4}, {kIY24, 4}, {kSPS, 2}, {kSPL, 4}, {kPC24, 4}, {kI, 1}, {kR, 1}, {kModeByte, 1},
+    {kIX24, 4}, {kIY24, 4}, {kSPS, 2}, {kSPL, 4}, {kPC24, 4}, {kI, 1}, {kR, 1}, {kModeByte, 1}, {kMB, 1},
 };
 
 class OrvoNLinkCommands : public sim::LinkCommandSet {
@@ -73,10 +77,10 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int ReadRegisterSet() {
     reply_.bodyLength = 0;
     if (request_.dataLength < 4) return -1;
-    const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & 0xFFFF;
+    const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & kRegisterSetMask;
     simlink::PutBigEndian(reply_.data, mask, 4);
     uint32_t at = 4;
-    for (int bit = 0; bit < 16; ++bit) {
+    for (int bit = 0; bit < kMaskRegisterCount; ++bit) {
       if ((mask & (1u << bit)) == 0) continue;
       const MaskRegister& r = kMaskRegisters[bit];
       uint32_t value = 0;
@@ -95,9 +99,9 @@ class OrvoNLinkCommands : public sim::LinkCommandSet {
   int WriteRegisterSet() {
     reply_.bodyLength = 0;
     if (request_.dataLength < 4) return -1;
-    const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & 0xFFFF;
+    const uint32_t mask = simlink::GetBigEndian(request_.data, 4) & kRegisterSetMask;
     uint32_t at = 4;
-    for (int bit = 0; bit < 16; ++bit) {
+    for (int bit = 0; bit < kMaskRegisterCount; ++bit) {
       if ((mask & (1u << bit)) == 0) continue;
       const MaskRegister& r = kMaskRegisters[bit];
       if (at + static_cast<uint32_t>(r.bytes) > request_.dataLength) return -1;

@@ -240,8 +240,11 @@ bool NrDebugCommands::ReadWatchVariable(WATCHVARIABLE* v) {
     const FamilyRow& row = FamilyRowOf(static_cast<int>(disassembly_.GetEmulatorType()));
     const int units = WatchUnitCount(row, v->typeByte);
     if (!space || units == 0) return true;
+    // The symbol's bytes where the program reaches them.
+    const uint32_t address = debugger_->MemoryAddressOf(static_cast<uint32_t>(value), space->read);
+    v->address = static_cast<int>(address);
     uint16_t read[4] = {};
-    if (!ReadTargetMemory(read, static_cast<uint32_t>(value), static_cast<uint32_t>(units), space->read)) return false;
+    if (!ReadTargetMemory(read, address, static_cast<uint32_t>(units), space->read)) return false;
     WatchValueFromUnits(row, v->typeByte, read, units, v->value);
     return true;
 }
@@ -259,7 +262,8 @@ bool NrDebugCommands::WriteWatchVariable(const WATCHVARIABLE& v) {
         if (space && WatchUnitCount(row, type) > 0) {
             uint16_t out[4] = {};
             const int built = WatchUnitsFromValue(row, type, v.value, out);
-            written = WriteTargetMemory(out, static_cast<uint32_t>(value), static_cast<uint32_t>(built), space->write);
+            written = WriteTargetMemory(out, debugger_->MemoryAddressOf(static_cast<uint32_t>(value), space->write),
+                                        static_cast<uint32_t>(built), space->write);
         }
     }
     faces_.windows->RefreshDebugWindows();

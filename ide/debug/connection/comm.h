@@ -81,10 +81,12 @@ struct REGIOORVOB {
 uint32_t TranslateLogicalToPhysical(uint16_t logical, const REGIOORVOB& mmu);
 
 // The OrvoN register set: the sixteen registers of the OrvoN mask in bit order (AF, BC, DE, HL,
-// AF', BC', DE', HL', IX, IY, SPS, SPL, PC, I, R, mode byte), 32 bits each.
+// AF', BC', DE', HL', IX, IY, SPS, SPL, PC, I, R, mode byte), 32 bits each. A read also brings MB,
+// which outside ADL mode selects the bank every 16-bit address lies in; it is never written.
 inline constexpr int kOrvoNRegisters = 16;
 struct REGORVONCANON {
     uint32_t reg[kOrvoNRegisters] = {};
+    uint32_t mb = 0;
 };
 namespace orvon_mask {
 inline constexpr int kSps = 10;
@@ -92,6 +94,9 @@ inline constexpr int kSpl = 11;
 inline constexpr int kPc = 12;
 inline constexpr int kMode = 15;  // bit 0 of the mode byte is the ADL bit
 inline constexpr uint32_t kAll = 0xFFFF;
+// MB's bit and bytes, behind the sixteen; a simulator that does not know it answers them alone.
+inline constexpr uint32_t kMb = 1u << 16;
+inline constexpr int kMbBytes = 1;
 }  // namespace orvon_mask
 
 // The DalenA register record, in its on-the-wire order (little-endian, 72 bytes): PC, SR, P and A

@@ -23,6 +23,7 @@ void DebugCommAdapter::GetRegOrvoN(nwb::REGORVONCANON& out) {
     comm_.GetRegOrvoN(r);
     static_assert(kOrvoNRegisters == nwb::kOrvoNRegisterCount);
     std::copy(r.reg, r.reg + kOrvoNRegisters, out.regs);
+    out.mb = r.mb;
 }
 
 void DebugCommAdapter::GetRegOrvoB(nwb::tagOrvoBRegs& out) {

@@ -100,10 +100,11 @@ bool AnswersRead(const MemoryRoute& route, uint32_t address, uint32_t n, const B
 }
 
 // True when a register read's reply echoes the mask asked for and holds the registers of that
-// mask, no more and no fewer: values are taken by position.
-bool AnswersRegisters(const RegisterSet& set, uint32_t mask, const Bytes& reply) {
+// mask, no more and no fewer (`extraBytes` those of bits beyond the set's): values are taken by
+// position.
+bool AnswersRegisters(const RegisterSet& set, uint32_t mask, const Bytes& reply, size_t extraBytes = 0) {
     constexpr size_t kMaskBytes = 4;
-    size_t length = kMaskBytes;
+    size_t length = kMaskBytes + extraBytes;
     for (int bit = 0; bit < set.count; ++bit) {
         if ((mask & (1u << bit)) != 0) length += set.widths[static_cast<size_t>(bit)];
     }
@@ -731,13 +732,17 @@ int NrPandexComm::ReadRegisters(int timeoutMs) {
     if (!hold) return Finish(Outcome::Failed);
     const bool orvoN = family_ == Family::OrvoN;
     Bytes data, reply;
-    PutNumber(data, set->allMask, 4);
+    const uint32_t asked = orvoN ? set->allMask | orvon_mask::kMb : set->allMask;
+    PutNumber(data, asked, 4);
     const Outcome outcome = Exchange(simlink::kClassReadRegisters, set->command, data, reply, timeoutMs);
     if (outcome != Outcome::Ok) return Finish(outcome);
-    if (!AnswersRegisters(*set, set->allMask, reply)) {
+    // MB follows the set's registers when the simulator knows it; else MB counts as 0.
+    const bool withMb = orvoN && AnswersRegisters(*set, asked, reply, orvon_mask::kMbBytes);
+    if (!withMb && !AnswersRegisters(*set, set->allMask, reply)) {
         LoseLink(LinkLoss::kOutOfStep);
         return Finish(Outcome::Lost);
     }
+    if (orvoN) orvoNRead_.mb = withMb ? Number(reply, reply.size() - orvon_mask::kMbBytes, orvon_mask::kMbBytes) : 0;
     size_t at = 4;
     for (int bit = 0; bit < set->count; ++bit) {
         const int width = set->widths[static_cast<size_t>(bit)];

@@ -43,10 +43,10 @@ CallStackDock::CallStackDock(const SlotSpec& spec, WatchWindowServices& services
     setWidget(pane_);
 }
 
-void CallStackDock::SetText(const std::vector<std::string>& lines) {
-    lines_ = lines;
-    pane_->setPlainText(QString::fromStdString(JoinCallStack(lines)));
-    ColourLines(0);
+void CallStackDock::SetText(const CallStackListing& listing) {
+    lines_ = listing.lines;
+    pane_->setPlainText(QString::fromStdString(JoinCallStack(lines_)));
+    ColourLines(listing.current);
 }
 
 void CallStackDock::ColourLines(int line) {

@@ -1,5 +1,5 @@
 // The call-stack window: a read-only text pane ("3073") of the stack's lines,
-// the current frame's line in green; a double click (or Enter) on a line
+// the line of the function the program stands in green; a double click (or Enter) on a line
 // opens its source at its line.
 #pragma once
 #include <QTextEdit>
@@ -37,7 +37,7 @@ public:
     bool GetShowInDebug() const override { return showInDebug_; }
     // The call stack writes nothing.
     void SetTargetWrites(TargetWrites*) override {}
-    void SetText(const std::vector<std::string>& lines) override;
+    void SetText(const CallStackListing& listing) override;
 
     CallStackPane& Pane() { return *pane_; }
     // The line shown as the current frame (-1 none).

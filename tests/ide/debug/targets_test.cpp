@@ -36,6 +36,10 @@ struct Rig {
 class Targets : public ::testing::Test {
 protected:
     std::string here(const std::string& name) const { return (folder.path() / name).string(); }
+    // The call-stack text of the C program's main (n = 42) called from helper.
+    std::vector<std::string> MainCalledFromHelper() const {
+        return {"helper  (  )  line no = 21  " + here("prog.c"), "main  (  n = 42  )  line no = 13  " + here("prog.c")};
+    }
     std::string cProgram(const char* processor, std::vector<std::string> extra = {}) {
         writeFile("prog.c", "/* the C source */\n");
         assemble("prog", kCModule, processor);
@@ -106,8 +110,7 @@ TEST_F(Targets, OrvoNStackWalkAndCallStackText) {
     EXPECT_EQ(frames[1].frameBase, 0x200);
     std::vector<std::string> lines;
     ASSERT_TRUE(rig.target->GetCallStack(lines, frames));
-    EXPECT_EQ(lines, (std::vector<std::string>{"helper  (  )  line no = 21  " + here("prog.c"),
-                                               "main  (  n = 42  )  line no = 13  " + here("prog.c")}));
+    EXPECT_EQ(lines, MainCalledFromHelper());
     EXPECT_EQ(rig.target->GetReturnAddress(), 5);
     EXPECT_FALSE(rig.target->GetCallStack(lines, {}));
 
@@ -158,6 +161,68 @@ TEST_F(Targets, EvaluateUsesThePcsFrame) {
     rig.comm->orvoN.regs[nwb::kOrvoNSPL] = 0x203;
     rig.host.put(65, 0x204, {3, 0, 0});  // _n at 200h + 4
     EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("n")), "n = 3 ");
+}
+
+// Outside ADL mode the OrvoN's program reaches its 16-bit addresses in the bank MB selects: the
+// frame, the watch rows and the call stack's values are read there, never in bank 0 (which holds
+// other bytes here); in ADL mode MB places nothing.
+TEST_F(Targets, OrvoNReadsWhereMBPlacesTheProgram) {
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
+    FakeComm& c = *rig.comm;
+    c.pc = 2;  // _main, inside its block
+    c.orvoN.mb = 0x12;
+    c.orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    c.put(65, 0x120100, {0x00, 0x02, 0x05, 0x00});  // previous frame 200h, return to 5
+    c.put(65, 0x120200, {0x00, 0x03, 0x20, 0x00});  // return to 20h: no code
+    c.put(65, 0x100, {0xFF, 0xFF, 0xFF, 0xFF});
+    rig.host.put(65, 0x120106, {7, 0, 0});     // _i at frame offset 6
+    rig.host.put(65, 0x120006, {0x34, 0x12});  // _g
+    rig.host.put(65, 0x106, {1, 0, 0});
+    rig.host.put(65, 0x6, {1, 0});
+    const auto i = rig.target->EvaluateExpression("i");
+    EXPECT_EQ(nwb::FormatValue(*i), "i = 7 ");
+    EXPECT_EQ(i->address, 0x120106u);
+    EXPECT_EQ(nwb::FormatValue(*rig.target->EvaluateExpression("g")), "g = 4660 ");
+    rig.host.put(65, 0x120104, {42, 0, 0});  // _n
+    const nwb::StackFrames frames = rig.target->BuildStackFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].pc, 5u);
+    EXPECT_EQ(frames[1].frameBase, 0x200);
+    std::vector<std::string> lines;
+    ASSERT_TRUE(rig.target->GetCallStack(lines, frames));
+    EXPECT_EQ(lines, MainCalledFromHelper());
+    // At the entry the return address lies at the stack pointer, in the bank too.
+    c.orvoN.regs[nwb::kOrvoNSPS] = 0x150;
+    c.put(65, 0x120150, {0x02, 0x00});
+    c.put(65, 0x150, {0x09, 0x00});
+    EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 2);
+    std::vector<uint32_t> returns;
+    ASSERT_TRUE(rig.target->ReturnCandidates(returns));
+    ASSERT_FALSE(returns.empty());
+    EXPECT_EQ(returns.front(), 2u);
+
+    // Where an address of each space lies, by mode and MB.
+    const struct {
+        bool adl;
+        uint32_t mb, address;
+        int space;
+        uint32_t expected;
+    } rows[] = {
+        {false, 0x12, 0x0144, targetconn::code::kReadData, 0x120144},
+        {false, 0x12, 0x0144, targetconn::code::kWriteCode, 0x120144},
+        {false, 0x12, 0x340144, targetconn::code::kReadCode, 0x120144},  // only the 16 bits count
+        {false, 0x00, 0xF7C8, targetconn::code::kReadCode, 0xF7C8},
+        {false, 0x12, 0x0144, targetconn::code::kReadInternal, 0x0144},      // the I/O space has no bank
+        {false, 0x12, 0x0038, targetconn::code::kReadRegisterFile, 0x0038},  // nor the internal registers
+        {true, 0x12, 0x034567, targetconn::code::kReadData, 0x034567},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.expected);
+        c.orvoN.regs[nwb::kOrvoNMode] = r.adl ? 1 : 0;
+        c.orvoN.mb = r.mb;
+        EXPECT_EQ(rig.target->MemoryAddressOf(r.address, r.space), r.expected);
+    }
 }
 
 TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {

@@ -80,8 +80,8 @@ struct Shell : public virtual nwb::DebugBar {
 };
 
 struct StackShell final : Shell, nwb::CallStackWindow {
-    void SetText(const std::vector<std::string>& text) override {
-        lines = text;
+    void SetText(const nwb::CallStackListing& listing) override {
+        lines = listing.lines;
         ++fills;
     }
     std::vector<std::string> lines;

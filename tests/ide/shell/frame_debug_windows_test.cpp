@@ -52,8 +52,8 @@ public:
         Log("ShowCodeAddress " + std::to_string(address) + (onlyIfVisible ? " visible" : ""));
     }
     void ShowCurrentPcAddress() override { Log("ShowCurrentPcAddress"); }
-    void SetText(const std::vector<std::string>& lines) override {
-        text = lines;
+    void SetText(const nwb::CallStackListing& listing) override {
+        text = listing.lines;
         Log("SetText");
     }
     void UpdateValues() override { Log("UpdateValues"); }
@@ -135,9 +135,9 @@ public:
     bool IsHalted() override { return halted; }
     bool IsOtpRunning() override { return otp; }
     bool IsLineStepping() override { return lineStepping; }
-    std::vector<std::string> CallStackLines() override {
+    nwb::CallStackListing CallStackLines() override {
         ++stackBuilds;
-        return stack;
+        return {stack, static_cast<int>(stack.size()) - 1};
     }
     nwb::DebugWindowDevice Device() override { return device; }
     void ShowCreateFailure(const std::string& text) override { failures.push_back(text); }

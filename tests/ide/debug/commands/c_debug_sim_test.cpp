@@ -85,7 +85,8 @@ protected:
         ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << ReadLog();
         std::string source = Source();
         project_.AddSourceFile(source);
-        frame_.SetOrvoNMemorySettings(0, 0, c.chip.mode.adl ? 1 : 0);
+        // A program run in another bank starts in ADL mode to get there.
+        frame_.SetOrvoNMemorySettings(0, 0, c.chip.mode.adl || c.chip.mode.mb != 0 ? 1 : 0);
         ResetSession();
     }
 
@@ -124,6 +125,7 @@ protected:
             Sim()->GetRegOrvoN(regs);
             const bool adl = (regs.reg[targetconn::orvon_mask::kMode] & 1) != 0;
             EXPECT_EQ(adl, GetParam().chip.mode.adl);
+            EXPECT_EQ(regs.mb, GetParam().chip.mode.mb);
             const uint32_t mask = adl ? 0xFFFFFF : 0xFFFF;
             r.fp = regs.reg[8] & mask;  // IX
             r.sp = (adl ? regs.reg[targetconn::orvon_mask::kSpl] : regs.reg[targetconn::orvon_mask::kSps]) & mask;
@@ -136,10 +138,15 @@ protected:
         }
         return r;
     }
-    // `n` bytes at `address`, least significant first.
+    // Where the program's address lies in the memory space: in the bank MB selects outside ADL mode.
+    uint32_t InMemory(uint32_t address) const {
+        const CMode& m = GetParam().chip.mode;
+        return m.adl || m.mb == 0 ? address : (uint32_t{m.mb} << 16) | (address & 0xFFFF);
+    }
+    // `n` bytes at the program's `address`, least significant first.
     uint32_t ReadBytes(uint32_t address, int n) {
         uint16_t units[4] = {};
-        EXPECT_TRUE(group_.ReadTargetMemory(units, address, n, code::kReadCode)) << address;
+        EXPECT_TRUE(group_.ReadTargetMemory(units, InMemory(address), n, code::kReadCode)) << address;
         uint32_t v = 0;
         for (int i = 0; i < n; ++i) v |= static_cast<uint32_t>(units[i] & 0xFF) << (8 * i);
         return v;
@@ -195,7 +202,7 @@ protected:
         SCOPED_TRACE(name);
         const auto v = group_.GetDebugger()->EvaluateExpression(name);
         ASSERT_TRUE(v);
-        EXPECT_EQ(v->address, address);
+        EXPECT_EQ(v->address, InMemory(address));
         EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(ReadShort(address)) + " ");
     }
 
@@ -300,11 +307,15 @@ TEST_P(CDebugOnSimulator, StepIntoEachCallFormEnds) {
 const CChip kOrvoNAdl{{"OrvoN_Adl", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""}, {3, true}};
 const CChip kOrvoNAdlOff{{"OrvoN_AdlOff", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
                          {2, false}};
+// Outside ADL mode in the bank MB 12h selects, the program copied there by its start-up.
+const CChip kOrvoNAdlOffBank{{"OrvoN_AdlOffBank12", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
+                             {2, false, 0x12}};
 const CChip kOrvoB{{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""}, {2, false}};
 
 INSTANTIATE_TEST_SUITE_P(Chips, CDebugOnSimulator,
                          testing::Values(CCase{kOrvoNAdl, 5, false}, CCase{kOrvoNAdl, 1, true},
                                          CCase{kOrvoNAdlOff, 5, false}, CCase{kOrvoNAdlOff, 2, true},
+                                         CCase{kOrvoNAdlOffBank, 5, false}, CCase{kOrvoNAdlOffBank, 2, true},
                                          CCase{kOrvoB, 5, false}, CCase{kOrvoB, 3, true}),
                          [](const testing::TestParamInfo<CCase>& info) {
                              return std::string(info.param.chip.family.name) + "_Depth" + std::to_string(info.param.depth) +
@@ -669,7 +680,7 @@ TEST_P(VelkCDebug, EveryLineByStepInto) {
 }
 
 // The Call Stack window, opened at the first stop and kept open, shows the frames at every later
-// stop, by Step Into and by breakpoints: each stop refreshes it.
+// stop, by Step Into and by breakpoints, the current function marked: each stop refreshes it.
 TEST_P(VelkCDebug, CallStackWindowKeptOpenShowsTheFramesAtEveryStop) {
     CallStackWindowRig windows(group_, project_, ui_, dir_ + "nwb.ini");
     const std::vector<int> lines = program_->ExecutedLines();
@@ -686,6 +697,8 @@ TEST_P(VelkCDebug, CallStackWindowKeptOpenShowsTheFramesAtEveryStop) {
         }
         fills = windows.Window().fills;
         ExpectCallStack(FramesOfSimulator(), windows.Window().lines, AtEntry());
+        // The function the program stands in, listed last, is the one marked.
+        EXPECT_EQ(windows.Window().current, static_cast<int>(windows.Window().lines.size()) - 1);
     };
     EveryLineByStepInto(lines, check);
     ASSERT_NO_FATAL_FAILURE(ResetSession());

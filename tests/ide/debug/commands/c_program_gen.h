@@ -6,6 +6,7 @@
 // with two inline bytes, the assembly routine and the function without lines.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,12 @@ struct CMainLines {
 };
 
 // How a chip mode's frames and code look: the bytes of a saved frame pointer, return address and
-// pushed argument, and whether the code is ADL code.
+// pushed argument, whether the code is ADL code, and for code outside ADL mode the bank MB selects
+// (0: bank 0, where the program is loaded; else the start-up copies it there and enters it).
 struct CMode {
     int slot;
     bool adl;
+    uint8_t mb = 0;
 };
 
 // Frame offsets of the generated functions, from the frame pointer.
@@ -52,6 +55,16 @@ public:
     std::string Startup() const {
         std::string t = Assume();
         t += "\t.global _start, _main, _asmr, __ihelp\n\t.text\n_start:\n";
+        if (mode_.mb != 0) {
+            // Started in ADL mode: bank 0 is copied whole to the bank, MB set, and the copy entered
+            // with ADL mode off. Bank 0 keeps the program as loaded, untouched by the run.
+            char bank[16], base[16];
+            std::snprintf(bank, sizeof bank, "0%02Xh", mode_.mb);
+            std::snprintf(base, sizeof base, "0%02X0000h", mode_.mb);
+            t = std::string("\t.assume\tADL=1\n\t.global _start, _main, _asmr, __ihelp\n\t.text\n_start:\n") +
+                "\tld\thl,0\n\tld\tde," + base + "\n\tld\tbc,10000h\n\tldir\n\tld\ta," + bank +
+                "\n\tld\tmb,a\n\tjp.sis\tinbank\n\t.assume\tADL=0\ninbank:\n";
+        }
         // In ADL mode the stack lies where the chip's RAM is, above the 16-bit addresses.
         t += mode_.adl ? "\tld\tsp,0FFF000h\n" : "\tld\tsp,stack_top\n";
         t += "\tcall\t_main\ndone:\tjr\tdone\n";

@@ -22,11 +22,13 @@ struct CallStackShell final : nwb::CallStackWindow {
     void SetShowInDebug(bool show) override { showInDebug = show; }
     bool GetShowInDebug() const override { return showInDebug; }
     void SetTargetWrites(nwb::TargetWrites*) override {}
-    void SetText(const std::vector<std::string>& text) override {
-        lines = text;
+    void SetText(const nwb::CallStackListing& listing) override {
+        lines = listing.lines;
+        current = listing.current;
         ++fills;
     }
     std::vector<std::string> lines;
+    int current = -1;  // the line marked as the current frame
     int fills = 0;
     bool showInDebug = false, visible = false;
 };

@@ -207,7 +207,8 @@ const Row kRows[] = {
      Counted(nwb::kOrvoNRecordUnits),
      "mask 8\norvoN "
      "0.10.0.0.1.10.0.0.2.10.0.0.3.10.0.0.4.10.0.0.5.10.0.0.6.10.0.0.7.10.0.0.8.10.0.0.9.10.0.0.a.10.0.0.b.10.0.0.c.10."
-     "0.0.d.10.0.0.e.10.0.0.f.10.0.0.\nsend 68 t20000\n= ok"},
+     // MB behind the sixteen rides along unwritten: the write's mask never names it.
+     "0.0.d.10.0.0.e.10.0.0.f.10.0.0.0.0.0.0.\nsend 68 t20000\n= ok"},
     {"OrvoN record, no register named", nwb::emu::kOrvoN, {RegisterSet::OrvoNRecord, 0, 0, 0}, 0, "", {1}, "= failed"},
     {"OrvoN internal I/O",
      nwb::emu::kOrvoN,

@@ -187,7 +187,7 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     SaveScreenshot(window.get(), "debug_2_breakpoint");
 
     // Go: the stop at the marker; the call stack shown (main, then work, the outermost frame
-    // first), its first line the current frame in green.
+    // first), its last line, the function the program stands in, the current frame in green.
     Key(view, Qt::Key_F5);
     ASSERT_TRUE(PumpUntil([&] { return Group().Session().IsSessionOpen() && Group().Session().IsHalted() && PcLine() == cmdtest::kWorkLoopLine; }));
     ASSERT_TRUE(Trigger(res::ID_VIEW_CALL_STACK));
@@ -197,9 +197,13 @@ TEST_F(DebuggerWindowsTest, BuildConnectBreakGoStepAndStopInTheMainWindow) {
     EXPECT_TRUE(text.startsWith("main")) << text.toStdString();
     EXPECT_TRUE(text.contains("\nwork")) << text.toStdString();
     EXPECT_TRUE(text.contains(QString("line no = %1").arg(cmdtest::kWorkLoopLine))) << text.toStdString();
+    // The function the program stands in, work, listed last, is the green line; main is black.
     QTextCursor first(stack->Pane().document()->findBlockByNumber(0));
     first.movePosition(QTextCursor::Right);
-    EXPECT_EQ(first.charFormat().foreground().color(), QColor(0, 150, 0));
+    EXPECT_EQ(first.charFormat().foreground().color(), QColor(Qt::black));
+    QTextCursor last(stack->Pane().document()->findBlockByNumber(1));
+    last.movePosition(QTextCursor::Right);
+    EXPECT_EQ(last.charFormat().foreground().color(), QColor(0, 150, 0));
     EXPECT_EQ(cwatch->List(0).topLevelItem(0)->text(1), "0");
     window->Commands().UpdateAll();
     EXPECT_TRUE(window->Commands().Action(res::ID_VIEW_CALL_STACK)->isChecked());
@@ -469,6 +473,8 @@ TEST_F(DebuggerWindowsTest, AVelkProgramsCallStackKeptOpenFollowsEveryStop) {
             << at << ": " << stack->Pane().toPlainText().toStdString();
         const QStringList rows = stack->Pane().toPlainText().split('\n', Qt::SkipEmptyParts);
         ASSERT_EQ(rows.size(), velk.FunctionOfLine(at) + 1) << stack->Pane().toPlainText().toStdString();
+        // The function the program stands in, listed last, is the green line.
+        EXPECT_EQ(stack->CurrentLine(), rows.size() - 1);
         // f1's argument, read where its frame lies, once its prologue has run.
         if (at != velk.f[1].open) {
             EXPECT_TRUE(rows[1].contains(QString("a = %1 ").arg(cmdtest::VelkCProgram::ArgA(1)))) << rows[1].toStdString();

@@ -129,11 +129,16 @@ TEST_F(DebugDocks, CallStackColoursTheCurrentFrameAndOpensSources) {
     EXPECT_EQ(dock.windowTitle(), "Call Stack Window");
     EXPECT_EQ(dock.Pane().objectName(), "3073");
     EXPECT_TRUE(dock.Pane().isReadOnly());
-    dock.SetText({"count( n = 3 )  line no = 12  /p/main.c", "main( )  line no = 30  /p/main.c", "start( )"});
+    // Listed from the outermost frame in: the function the program stands in is the last line.
+    const std::vector<std::string> lines{"start( )", "main( )  line no = 30  /p/main.c",
+                                         "count( n = 3 )  line no = 12  /p/main.c"};
+    dock.SetText({lines, 2});
     EXPECT_EQ(dock.Pane().toPlainText().toStdString(),
-              "count( n = 3 )  line no = 12  /p/main.c\nmain( )  line no = 30  /p/main.c\nstart( )\n");
-    EXPECT_EQ(LineColour(dock.Pane(), 0), QColor(0, 150, 0));
+              "start( )\nmain( )  line no = 30  /p/main.c\ncount( n = 3 )  line no = 12  /p/main.c\n");
+    EXPECT_EQ(LineColour(dock.Pane(), 2), QColor(0, 150, 0));
+    EXPECT_EQ(LineColour(dock.Pane(), 0), QColor(Qt::black));
     EXPECT_EQ(LineColour(dock.Pane(), 1), QColor(Qt::black));
+    EXPECT_EQ(dock.CurrentLine(), 2);
     EXPECT_TRUE(dock.Pane().accessibleDescription().contains("count( n = 3 )"));
     SaveScreenshot(&window_, "call_stack_window");
     // A double click on the second line opens its file at its line and makes it the current frame.
@@ -143,15 +148,19 @@ TEST_F(DebugDocks, CallStackColoursTheCurrentFrameAndOpensSources) {
     EXPECT_EQ(services_.opened, std::vector<std::string>{"/p/main.c:30"});
     EXPECT_EQ(services_.positionsAsked, std::vector<int>{1});
     EXPECT_EQ(LineColour(dock.Pane(), 1), QColor(0, 150, 0));
-    EXPECT_EQ(LineColour(dock.Pane(), 0), QColor(Qt::black));
+    EXPECT_EQ(LineColour(dock.Pane(), 2), QColor(Qt::black));
+    // A refresh marks the current function again.
+    dock.SetText({lines, 2});
+    EXPECT_EQ(LineColour(dock.Pane(), 2), QColor(0, 150, 0));
+    EXPECT_EQ(LineColour(dock.Pane(), 1), QColor(Qt::black));
     // Enter on a line without a source position: "Failed reading file"; on the empty last line nothing.
-    QTextCursor third(dock.Pane().document()->findBlockByNumber(2));
-    dock.Pane().setTextCursor(third);
+    QTextCursor first(dock.Pane().document()->findBlockByNumber(0));
+    dock.Pane().setTextCursor(first);
     QTest::keyClick(&dock.Pane(), Qt::Key_Return);
     EXPECT_EQ(services_.messages, std::vector<std::string>{"Failed reading file"});
     dock.OpenLine(3);
     EXPECT_EQ(services_.messages.size(), 1u);
-    dock.SetText({"f( )  line no = 4  /missing.c"});
+    dock.SetText({{"f( )  line no = 4  /missing.c"}, 0});
     dock.OpenLine(0);
     EXPECT_EQ(services_.messages.size(), 2u);
     dock.SetText({});
