@@ -16,7 +16,8 @@ NrNorvaneDebugger::NrNorvaneDebugger(DebugHost& host, std::unique_ptr<NrPandexCo
       comm_(std::move(comm)),
       engine_(
           host, [this](const char* name, int64_t pc, int64_t frameBase) { return FindLocalSymbol(name, pc, frameBase); },
-          [this](int which, uint32_t& value) { return ReadRegisterPair(which, value); }) {
+          [this](int which, uint32_t& value) { return ReadRegisterPair(which, value); },
+          [this](uint32_t address, int spaceCode) { return MemoryAddressOf(address, spaceCode); }) {
     pComm_ = comm_.get();
 }
 

@@ -119,10 +119,12 @@ struct EvalError {
 }  // namespace
 
 struct ExpressionEngine::Impl {
-    Impl(DebugHost& h, SymbolFinder f, RegisterPairReader r) : host(h), finder(std::move(f)), registers(std::move(r)) {}
+    Impl(DebugHost& h, SymbolFinder f, RegisterPairReader r, AddressPlacer p)
+        : host(h), finder(std::move(f)), registers(std::move(r)), placer(std::move(p)) {}
     DebugHost& host;
     SymbolFinder finder;
     RegisterPairReader registers;
+    AddressPlacer placer;
     // The row of the selected target's family.
     const ExpressionTarget* target = &FamilyRowOf(0).expression;
     uint32_t widths[kWidthCodes] = {};
@@ -393,6 +395,10 @@ struct ExpressionEngine::Impl {
     }
 
     // ---- memory ----
+    // A pointer's value is an address as the program uses it: it is read where the program would.
+    uint64_t placed(uint64_t address, int code) const {
+        return placer ? placer(static_cast<uint32_t>(address), code) : address;
+    }
     void read(uint64_t address, std::size_t bytes, int cls) {
         if (bytes > kMaxObjectBytes) fail(kMsgExpressionError);
         fetch.assign(bytes, 0);
@@ -447,8 +453,9 @@ struct ExpressionEngine::Impl {
                     loadClass = -1;
                     return Place{value & mask(width), 0, false};
                 }
-                read(p.address, (width + p.bitOffset + 7) / 8, n.type->spaceClass);
-                loadAddress = p.address;
+                const uint64_t at = placed(p.address, readCode(n.type->spaceClass));
+                read(at, (width + p.bitOffset + 7) / 8, n.type->spaceClass);
+                loadAddress = at;
                 loadClass = n.type->spaceClass;
                 const uint64_t raw = assemble(0, std::min<std::size_t>(fetch.size(), 8));
                 return Place{(raw >> p.bitOffset) & mask(width), p.bitOffset, false};
@@ -552,9 +559,10 @@ struct ExpressionEngine::Impl {
             uint64_t address = p.address;
             if (root->kind == kNodeSymbol && root->symbol.storageClass == coff::kClassArgument && isStructOrUnion(t)) {
                 const uint32_t w = pointerWidth(t->spaceClass);
-                read(address, (w + 7) / 8, t->spaceClass);
+                read(placed(address, readCode(t->spaceClass)), (w + 7) / 8, t->spaceClass);
                 address = assemble(0, (w + 7) / 8) & mask(w);
             }
+            address = placed(address, readCode(t->spaceClass));
             const uint32_t width = typeWidth(t);
             if (width / 8 > kMaxObjectBytes) fail(kMsgExpressionError);
             read(address, (width + 7) / 8, t->spaceClass);
@@ -649,8 +657,9 @@ struct ExpressionEngine::Impl {
     }
 };
 
-ExpressionEngine::ExpressionEngine(DebugHost& host, SymbolFinder finder, RegisterPairReader registers)
-    : impl_(std::make_unique<Impl>(host, std::move(finder), std::move(registers))) {
+ExpressionEngine::ExpressionEngine(DebugHost& host, SymbolFinder finder, RegisterPairReader registers,
+                                   AddressPlacer placer)
+    : impl_(std::make_unique<Impl>(host, std::move(finder), std::move(registers), std::move(placer))) {
     SelectExpressionTarget();
 }
 

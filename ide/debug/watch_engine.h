@@ -68,8 +68,12 @@ public:
     using SymbolFinder = std::function<SymbolLookup(const char* name, int64_t pc, int64_t frameBase)>;
     // Reads register pair DE (4) or HL (8) of the register set; false when it fails.
     using RegisterPairReader = std::function<bool(int which, uint32_t& value)>;
+    // Where an address the program uses, read or written with a space code, lies in the target's
+    // memory (a bank register may place it); the same address twice gives the same answer.
+    using AddressPlacer = std::function<uint32_t(uint32_t address, int spaceCode)>;
 
-    ExpressionEngine(DebugHost& host, SymbolFinder finder, RegisterPairReader registers = nullptr);
+    ExpressionEngine(DebugHost& host, SymbolFinder finder, RegisterPairReader registers = nullptr,
+                     AddressPlacer placer = nullptr);
     ~ExpressionEngine();
 
     // Takes the emulator type from the host: widths and byte order.

@@ -225,6 +225,40 @@ TEST_F(Targets, OrvoNReadsWhereMBPlacesTheProgram) {
     }
 }
 
+// A pointer holds a 16-bit address outside ADL mode: what it points at lies in the bank MB
+// selects too, read and written there, as the program does through it.
+TEST_F(Targets, OrvoNPointerTargetsLieInTheBankMBSelects) {
+    assemble("pointer",
+             "\t.file\t\"ptr.c\"\n"
+             "\t.data\n"
+             "\t.sym\t_gp, _gp, 20, 2, 16\n"  // int *gp
+             "\t.global _gp\n"
+             "_gp:\t.word 0040h\n",
+             "OrvoN");
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(cProgram("OrvoN", {"pointer.o"})));
+    FakeComm& c = *rig.comm;
+    c.pc = 2;
+    c.orvoN.mb = 0x12;
+    c.orvoN.regs[nwb::kOrvoNIX] = 0x100;
+    const auto gp = rig.target->EvaluateExpression("gp");
+    ASSERT_TRUE(gp);
+    ASSERT_EQ(gp->address >> 16, 0x12u);
+    rig.host.put(65, gp->address, {0x40, 0x00, 0x00});  // gp as the program holds it: 0040h
+    rig.host.put(65, 0x120040, {0x34, 0x12, 0x00});     // what it points at, where the program has it
+    rig.host.put(65, 0x40, {1, 0, 0});                  // bank 0 holds something else
+    const auto target = rig.target->EvaluateExpression("*gp");
+    ASSERT_TRUE(target);
+    EXPECT_EQ(nwb::FormatValue(*target), "*gp = 4660 ");
+    EXPECT_EQ(target->address, 0x120040u);
+    ASSERT_TRUE(rig.target->AssignExpression("*gp", "7", false).written);
+    ASSERT_FALSE(rig.host.writes.empty());
+    EXPECT_EQ(rig.host.writes.back().address, 0x120040u);
+    // In ADL mode the pointer's value is the address itself.
+    c.orvoN.regs[nwb::kOrvoNMode] = 1;
+    EXPECT_EQ(rig.target->MemoryAddressOf(0x0006, targetconn::code::kReadData), 0x0006u);
+}
+
 TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {
     Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
     ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
