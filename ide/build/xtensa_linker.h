@@ -43,6 +43,8 @@ public:
     // The workspace's side.
     void SetDefaults() override { SetDebugDefaults(); }
     void SetDebugDefaults() override { options_ = XtensaLinkerOptions{}; }
+    // The outside linker lays the chip out from its own script: the project holds no ranges to review.
+    RangeReview ReviewRanges(TARGETINFO&, const TARGETINFO&) const override { return {}; }
     std::optional<std::string> ParseOptionString(const std::string& item, NrProject& project) override;
     void ParseOption(int* success, int* done, const char* token, NrProject& project) override;
     // Its options name no address spaces.

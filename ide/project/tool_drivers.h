@@ -123,7 +123,7 @@ public:
     // earlier version's defaults gave every new project of the chip become `defaults` (the
     // chip's own, from the device rows); else two ranges whose spaces are one memory and that
     // share addresses are named. A linker that knows no such memories finds nothing.
-    virtual RangeReview ReviewRanges(TARGETINFO& /*target*/, const TARGETINFO& /*defaults*/) const { return {}; }
+    virtual RangeReview ReviewRanges(TARGETINFO& target, const TARGETINFO& defaults) const = 0;
 };
 
 class NrCommonArchiver {

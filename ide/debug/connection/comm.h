@@ -350,7 +350,7 @@ public:
     // The external data the last whole program download wrote into the same program memory
     // (Velk's XDATA, after the code): runs as LoadedProgram's. Empty where data has a memory of
     // its own.
-    virtual std::vector<LoadedRun> LoadedProgramData() const { return {}; }
+    virtual std::vector<LoadedRun> LoadedProgramData() const = 0;
 
     // The register records this connection carries beside its commands; null when it keeps none.
     virtual RegisterSetLink* RegisterSets() = 0;

@@ -99,6 +99,8 @@ public:
     std::string TaskRefusal() const override { return {}; }
     // The outside debugger loads the program itself: what it wrote is not known here.
     std::vector<LoadedRun> LoadedProgram() const override { return {}; }
+    // Its program and data go through the bridge, which tells neither back.
+    std::vector<LoadedRun> LoadedProgramData() const override { return {}; }
 
 private:
     static constexpr uint8_t kStopBreakpoint = 1;

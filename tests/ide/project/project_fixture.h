@@ -135,6 +135,7 @@ public:
 
 class FakeLinker : public nwb::NrCommonLinker {
 public:
+    nwb::RangeReview ReviewRanges(nwb::TARGETINFO&, const nwb::TARGETINFO&) const override { return {}; }
     void SetDefaults() override { options.clear(), calls.push_back("defaults"); }
     void SetDebugDefaults() override { options.clear(), calls.push_back("debug defaults"); }
     std::optional<std::string> ParseOptionString(const std::string& text, nwb::NrProject&) override {

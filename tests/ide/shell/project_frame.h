@@ -171,6 +171,7 @@ public:
 class RecordingLinker : public nwb::NrCommonLinker {
 public:
     void SetDefaults() override { calls.push_back("defaults"); }
+    nwb::RangeReview ReviewRanges(nwb::TARGETINFO&, const nwb::TARGETINFO&) const override { return {}; }
     void SetDebugDefaults() override {
         calls.push_back("debug defaults");
         items.clear();

@@ -240,6 +240,7 @@ public:
     std::string TaskRefusal() const override { return {}; }
     // The fake keeps no record of what a download wrote.
     std::vector<targetconn::LoadedRun> LoadedProgram() const override { return {}; }
+    std::vector<targetconn::LoadedRun> LoadedProgramData() const override { return {}; }
     // The scripted emulator keeps no register records and reads no register groups.
     targetconn::RegisterSetLink* RegisterSets() override { return nullptr; }
     targetconn::RegisterGroupLink* RegisterGroups() override { return nullptr; }
