@@ -50,7 +50,7 @@ struct FunctionCode {
 };
 
 inline std::string Module(const std::string& head, const std::vector<FunctionCode>& functions, const std::string& data) {
-    std::string m = "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _resume, _g, _n\n" + head + "\t.text\n";
+    std::string m = "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _back, _resume, _g, _n\n" + head + "\t.text\n";
     for (const FunctionCode& f : functions) {
         const std::string name = std::string("_") + f.name;
         m += "\t.sym\t" + name + ", " + name + ", " + std::to_string(f.type) + ", 2, 0\n\t.func\t" +
@@ -65,9 +65,12 @@ constexpr int kShortFunction = 35, kVoidFunction = 32, kIntFunction = 36;
 
 // The OrvoB's and the OrvoN's prog.s. Main waits for `n` interrupts, each taken at `interrupt`
 // (the code at the start of the wait's line, _resume right behind it); `isrMore` ends the
-// routine's body; `start` is main's set-up of the interrupts.
+// routine's body; `start` is main's set-up of the interrupts. `first` is main's first line and
+// `afterFramed` ends the line of its call of framed, right before _back, where the next line
+// begins.
 inline std::string OrvoModule(const std::string& n, const std::string& start, const std::string& interrupt,
-                       const std::string& isrMore) {
+                              const std::string& isrMore, const std::string& first = "\tnop\n",
+                              const std::string& afterFramed = "") {
     return Module("",
                   {{"framed",
                     kShortFunction,
@@ -82,9 +85,9 @@ inline std::string OrvoModule(const std::string& n, const std::string& start, co
                      {11, "\tpop\thl\n\tpop\taf\n\tei\n\treti\n"}}},
                    {"main",
                     kIntFunction,
-                    {{12, "\tnop\n"},
-                     {13, "\tld\thl,5\n\tpush\thl\n\tcall\t_framed\n\tpop\thl\n"},
-                     {14, "\tcall\t_bare\n"},
+                    {{12, first},
+                     {13, "\tld\thl,5\n\tpush\thl\n\tcall\t_framed\n\tpop\thl\n" + afterFramed},
+                     {14, "_back:\n\tcall\t_bare\n"},
                      {15, "\tld\thl,0\n\tld\t(_g),hl\n"},
                      {16, start},
                      {17, "wait:\n" + interrupt + "_resume:\n\tld\ta,(_n)\n\tcp\t" + n + "\n\tjr\tc,wait\n"},
@@ -112,6 +115,16 @@ constexpr const char* kOrvoBVectors = "\t.global\t_isr\n\t.define\tvtab, org = 0
 // The OrvoN enters the routine by hand: the return address pushed, a jump.
 constexpr const char* kOrvoNEntry = "\tld\thl,_resume\n\tpush\thl\n\tjp\t_isr\n";
 
+// An interrupt that comes right before main's line 14, so that the program goes on at the line's
+// very start. On the OrvoB timer 0 counts one period with interrupts off and is stopped once its
+// flag shows: its one request is held until the ei that ends line 13 takes it. The OrvoN enters
+// the routine by hand there.
+constexpr const char* kOrvoBRequestHeld = "\tld\ta,0Fh\n\tld\ti,a\n\txor\ta\n\tout0\t(33h),a\n\tout0\t(0Dh),a\n"
+                                          "\tld\ta,1\n\tout0\t(0Ch),a\n\tld\ta,11h\n\tout0\t(10h),a\n"
+                                          "held:\n\tin0\ta,(10h)\n\tand\t40h\n\tjr\tz,held\n\txor\ta\n\tout0\t(10h),a\n";
+constexpr const char* kOrvoBTakeHeld = "\tei\n";
+constexpr const char* kOrvoNEntryAtBack = "\tld\thl,_back\n\tpush\thl\n\tjp\t_isr\n";
+
 // The Velk's and the VelkPlus's prog.s: frames in the register file (rr14 the frame pointer), the
 // routine at source 0's vector, whose request main raises on every round of its wait. With
 // `raiseAfterFramed` interrupts are on from main's start and main raises one right behind its call
@@ -129,7 +142,7 @@ inline std::string VelkModule(const std::string& n, bool raiseAfterFramed = fals
                     {{12, raiseAfterFramed ? "\tld\t0FBh,#81h\n" : "\tnop\n"},
                      {13, "\tld\tr0,#0\n\tld\tr1,#5\n\tpush\tr1\n\tpush\tr0\n\tcall\t_framed\n" + raise +
                               "\tpop\tr0\n\tpop\tr0\n"},
-                     {14, "\tcall\t_bare\n"},
+                     {14, "_back:\n\tcall\t_bare\n"},
                      {15, "\tld\t_g+1,#0\n"},
                      {16, "\tld\t0FBh,#81h\n"},
                      {17, "wait:\n\tld\t0FAh,#01h\n_resume:\n\tnop\n\tcp\t_n+1,#" + n + "\n\tjr\tc,wait\n"},

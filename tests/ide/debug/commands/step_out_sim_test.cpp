@@ -5,7 +5,9 @@
 // line; out of an interrupt routine exactly where the interrupted program goes on. The OrvoB's
 // interrupts come from its timer plug-in, the Velk's from a request the program raises; the OrvoN
 // simulator takes none, so its program enters the routine as an interrupt does (its return address
-// pushed, a jump). A breakpoint on a later line of main ends a step that missed its stop there.
+// pushed, a jump). Out of a call the interrupt may come right before the caller's next line: the
+// OrvoB's timer request held with interrupts off until an ei, the OrvoN's entry by hand. A breakpoint
+// on a later line of main ends a step that missed its stop there.
 #include "commands_fixture.h"
 #include "step_out_programs.h"
 
@@ -27,8 +29,10 @@ struct Chip {
 
 // Where a Step Out starts and where it must end.
 // IntoInterrupt: out of the function with a frame, an interrupt taken on the way to the caller's
-// next line (the Velk's and the VelkPlus's programs only).
-enum class Form { Epilogue, LoneRet, InterruptOnce, InterruptRepeated, IntoInterrupt };
+// next line (the Velk's and the VelkPlus's programs only). IntoInterruptAtLine: the same, the
+// interrupt taken right before that line's first instruction, so that the interrupted program
+// goes on at the line's start, where the step ends (the OrvoB's and the OrvoN's programs).
+enum class Form { Epilogue, LoneRet, InterruptOnce, InterruptRepeated, IntoInterrupt, IntoInterruptAtLine };
 struct Case {
     Chip chip;
     Form form;
@@ -59,10 +63,15 @@ protected:
             const std::string assume = c.adl ? "\t.assume\tADL=1\n" : "";
             std::ofstream(dir_ + "crt.s") << OrvoStartup(c.adl);
             const bool orvoB = c.dialect == Dialect::OrvoB;
+            const bool atLine = GetParam().form == Form::IntoInterruptAtLine;
             std::ofstream(dir_ + "prog.s") << assume
                                            << OrvoModule(n, orvoB ? kOrvoBStart : "\tnop\n",
                                                          orvoB ? "\thalt\n" : kOrvoNEntry,
-                                                         orvoB && once ? kOrvoBTimerOff : "");
+                                                         orvoB && once ? kOrvoBTimerOff : "",
+                                                         orvoB && atLine ? kOrvoBRequestHeld : "\tnop\n",
+                                                         !atLine ? ""
+                                                         : orvoB ? kOrvoBTakeHeld
+                                                                 : kOrvoNEntryAtBack);
             if (orvoB) {
                 std::ofstream(dir_ + "vec.s") << kOrvoBVectors;
                 ASSERT_EQ(Run(qasm + " -o vec.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
@@ -109,7 +118,8 @@ protected:
 TEST_P(StepOutOnSimulator, EndsWhereTheCallerOrTheInterruptedProgramGoesOn) {
     const Form form = GetParam().form;
     const bool interrupt = form == Form::InterruptOnce || form == Form::InterruptRepeated;
-    const int from = form == Form::Epilogue || form == Form::IntoInterrupt ? kFramedBody
+    const bool intoInterrupt = form == Form::IntoInterrupt || form == Form::IntoInterruptAtLine;
+    const int from = form == Form::Epilogue || intoInterrupt ? kFramedBody
                      : form == Form::LoneRet                              ? kBareBody
                                                                           : kIsrBody;
     // Interrupted again and again, the routine keeps its breakpoint: the step still ends before
@@ -123,11 +133,16 @@ TEST_P(StepOutOnSimulator, EndsWhereTheCallerOrTheInterruptedProgramGoesOn) {
     } else {
         EXPECT_EQ(LineOfPc(), form == Form::LoneRet ? kMainAssign : kMainBare);
     }
-    if (form == Form::IntoInterrupt) {
-        // The interrupt was served on the way (n's low byte).
+    // Where the interrupted program goes on is a line's start: the step ends there, not a line on.
+    if (form == Form::IntoInterruptAtLine) {
+        EXPECT_EQ(group_.ReadPC(), SymbolAddress("_back"));
+    }
+    if (intoInterrupt) {
+        // The interrupt was served on the way (n's low byte: high byte first on the Velk).
+        const bool velk = GetParam().chip.dialect == Dialect::Velk;
         uint16_t n[2] = {};
-        ASSERT_TRUE(group_.ReadTargetMemory(n, SymbolAddress("_n"), 2, code::kReadRegisterFile));
-        EXPECT_EQ(n[1] & 0xFF, 1);
+        ASSERT_TRUE(group_.ReadTargetMemory(n, SymbolAddress("_n"), 2, velk ? code::kReadRegisterFile : code::kReadCode));
+        EXPECT_EQ(n[velk ? 1 : 0] & 0xFF, 1);
     }
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
@@ -153,11 +168,13 @@ std::vector<Case> AllCases() {
         for (Form form : {Form::Epilogue, Form::LoneRet, Form::InterruptOnce, Form::InterruptRepeated})
             cases.push_back({chip, form});
     for (const Chip& chip : {kVelk, kVelkPlus}) cases.push_back({chip, Form::IntoInterrupt});
+    for (const Chip& chip : {kOrvoB, kOrvoNAdl, kOrvoNAdlOff}) cases.push_back({chip, Form::IntoInterruptAtLine});
     return cases;
 }
 
 const char* FormName(Form f) {
-    static const char* const kNames[] = {"Epilogue", "LoneRet", "InterruptOnce", "InterruptRepeated", "IntoInterrupt"};
+    static const char* const kNames[] = {"Epilogue", "LoneRet", "InterruptOnce", "InterruptRepeated", "IntoInterrupt",
+                                         "IntoInterruptAtLine"};
     return kNames[static_cast<int>(f)];
 }
 
