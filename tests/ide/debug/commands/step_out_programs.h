@@ -50,7 +50,8 @@ struct FunctionCode {
 };
 
 inline std::string Module(const std::string& head, const std::vector<FunctionCode>& functions, const std::string& data) {
-    std::string m = "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _back, _resume, _g, _n\n" + head + "\t.text\n";
+    std::string m =
+        "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _back, _resume, _g, _n\n" + head + "\t.text\n";
     for (const FunctionCode& f : functions) {
         const std::string name = std::string("_") + f.name;
         m += "\t.sym\t" + name + ", " + name + ", " + std::to_string(f.type) + ", 2, 0\n\t.func\t" +
@@ -119,9 +120,10 @@ constexpr const char* kOrvoNEntry = "\tld\thl,_resume\n\tpush\thl\n\tjp\t_isr\n"
 // very start. On the OrvoB timer 0 counts one period with interrupts off and is stopped once its
 // flag shows: its one request is held until the ei that ends line 13 takes it. The OrvoN enters
 // the routine by hand there.
-constexpr const char* kOrvoBRequestHeld = "\tld\ta,0Fh\n\tld\ti,a\n\txor\ta\n\tout0\t(33h),a\n\tout0\t(0Dh),a\n"
-                                          "\tld\ta,1\n\tout0\t(0Ch),a\n\tld\ta,11h\n\tout0\t(10h),a\n"
-                                          "held:\n\tin0\ta,(10h)\n\tand\t40h\n\tjr\tz,held\n\txor\ta\n\tout0\t(10h),a\n";
+constexpr const char* kOrvoBRequestHeld =
+    "\tld\ta,0Fh\n\tld\ti,a\n\txor\ta\n\tout0\t(33h),a\n\tout0\t(0Dh),a\n"
+    "\tld\ta,1\n\tout0\t(0Ch),a\n\tld\ta,11h\n\tout0\t(10h),a\n"
+    "held:\n\tin0\ta,(10h)\n\tand\t40h\n\tjr\tz,held\n\txor\ta\n\tout0\t(10h),a\n";
 constexpr const char* kOrvoBTakeHeld = "\tei\n";
 constexpr const char* kOrvoNEntryAtBack = "\tld\thl,_back\n\tpush\thl\n\tjp\t_isr\n";
 

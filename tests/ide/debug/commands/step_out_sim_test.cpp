@@ -120,8 +120,8 @@ TEST_P(StepOutOnSimulator, EndsWhereTheCallerOrTheInterruptedProgramGoesOn) {
     const bool interrupt = form == Form::InterruptOnce || form == Form::InterruptRepeated;
     const bool intoInterrupt = form == Form::IntoInterrupt || form == Form::IntoInterruptAtLine;
     const int from = form == Form::Epilogue || intoInterrupt ? kFramedBody
-                     : form == Form::LoneRet                              ? kBareBody
-                                                                          : kIsrBody;
+                     : form == Form::LoneRet                 ? kBareBody
+                                                             : kIsrBody;
     // Interrupted again and again, the routine keeps its breakpoint: the step still ends before
     // the next interrupt, not at that breakpoint.
     ASSERT_NO_FATAL_FAILURE(ResetAndRunTo(from, form == Form::InterruptRepeated));
@@ -141,7 +141,8 @@ TEST_P(StepOutOnSimulator, EndsWhereTheCallerOrTheInterruptedProgramGoesOn) {
         // The interrupt was served on the way (n's low byte: high byte first on the Velk).
         const bool velk = GetParam().chip.dialect == Dialect::Velk;
         uint16_t n[2] = {};
-        ASSERT_TRUE(group_.ReadTargetMemory(n, SymbolAddress("_n"), 2, velk ? code::kReadRegisterFile : code::kReadCode));
+        ASSERT_TRUE(
+            group_.ReadTargetMemory(n, SymbolAddress("_n"), 2, velk ? code::kReadRegisterFile : code::kReadCode));
         EXPECT_EQ(n[velk ? 1 : 0] & 0xFF, 1);
     }
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
@@ -173,8 +174,8 @@ std::vector<Case> AllCases() {
 }
 
 const char* FormName(Form f) {
-    static const char* const kNames[] = {"Epilogue", "LoneRet", "InterruptOnce", "InterruptRepeated", "IntoInterrupt",
-                                         "IntoInterruptAtLine"};
+    static const char* const kNames[] = {"Epilogue",          "LoneRet",       "InterruptOnce",
+                                         "InterruptRepeated", "IntoInterrupt", "IntoInterruptAtLine"};
     return kNames[static_cast<int>(f)];
 }
 
