@@ -82,6 +82,7 @@ int NrDebugCommands::SendCommand(int code, void* data, int size, int timeoutMs) 
     if (debugger_ && !OnlyReads(code)) debugger_->ForgetTargetFrame();
     targetconn::NrCommonComm* comm = GetComm();
     const int result = data ? comm->SendCommand(code, data, size, timeoutMs) : comm->SendCommand(code, timeoutMs);
+    TakeOwedStop(code);
     if (result != 0) return result;
     // A link found lost is told once, by the session's report of it (posted when the connection
     // found it), and a link the user ended while the command waited (Stop Debugging, Disconnect,
@@ -89,6 +90,25 @@ int NrDebugCommands::SendCommand(int code, void* data, int size, int timeoutMs) 
     if (!session_.IsConnected() || comm->GetLinkLoss() != targetconn::LinkLoss::kNone) throw LinkLostError();
     ReportCommandFailure();
     throw NrErrorHandling(res::IDS_ERR_SEND_COMMAND);
+}
+
+void NrDebugCommands::TakeOwedStop(int code) {
+    if (!stopOwed_ || session_.IsLinkWaiting()) return;
+    stopOwed_ = false;
+    // The exchange was the stop itself: the user's stop has gone.
+    if (code == code::kStop) return;
+    // Sent once the command that began the run has said so and returned (or its wait for the
+    // stop is under way): the run it started is the one stopped, told in that order. A target
+    // that stands by then (the run ended, the session went) needs no stop; one found in another
+    // wait owes it again.
+    dispatcher_.Post([this] {
+        if (!session_.IsSessionOpen() || !session_.HasWatchThread() || session_.State() != TargetState::kRunning) return;
+        if (session_.IsLinkWaiting()) {
+            stopOwed_ = true;
+            return;
+        }
+        OnStopRunning();
+    });
 }
 
 void NrDebugCommands::ReportCommandFailure() {

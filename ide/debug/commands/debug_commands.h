@@ -280,6 +280,8 @@ private:
     bool RemoveTargetBreakpoint(uint32_t address);
     void ShowDebugWindows();
     void HideDebugWindows();
+    // The exchange `code` is over: a stop owed from inside its wait goes now, from the event loop.
+    void TakeOwedStop(int code);
 
     // The faces the group is reached through, never on the group itself: the transfer side's
     // host (TransferHost) and the debug target's (DebugHost); the state they ask of is the
@@ -523,6 +525,10 @@ private:
     // Set while a run is stopped for a change of its breakpoints (SendBreakpointsPausingRun): the
     // stop is not the run's end, so its own breakpoint stays.
     bool pausingRun_ = false;
+    // Set when Stop Running came while an exchange of this thread waited for the target (a Go or
+    // a step's run not answered yet): the stop cannot go on the link under that exchange, so it
+    // is owed and sent once the exchange is over (TakeOwedStop).
+    bool stopOwed_ = false;
     struct PausedRun {
         bool& flag;
         explicit PausedRun(bool& f) : flag(f) { flag = true; }

@@ -336,6 +336,14 @@ void NrDebugCommands::OnStopRunning() {
     try {
         // A step under way ends where the target stops.
         session_.BreakCommand();
+        // Given from inside an exchange's wait (a Go not answered yet): the link is that
+        // exchange's; the stop goes once it is over (TakeOwedStop), or the run it starts would
+        // go on as if the user had not asked.
+        if (session_.IsLinkWaiting()) {
+            stopOwed_ = true;
+            return;
+        }
+        stopOwed_ = false;
         SendCommand(code::kStop, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
         session_.NudgeWatch();

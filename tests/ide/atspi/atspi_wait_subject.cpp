@@ -166,6 +166,9 @@ public:
         // A copy runs: the watch may put itself away.
         if (const std::function<void()> watch = watch_) watch();
     }
+    // A wait for the target under way (a typed digit's write, a command): the window refuses
+    // commands there as it does a user's, so the test's next line waits until it is over.
+    bool InAWait() { return Group().Session().IsLinkWaiting() || Group().Session().IsCommandUnderWay(); }
 
     windowtest::WindowRig rig;
 
@@ -235,11 +238,10 @@ int main(int argc, char** argv) {
         watch.start(5);
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         std::string pending;
-        QObject::connect(&input, &QSocketNotifier::activated, [&] {
-            char buffer[512];
-            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-            if (n <= 0) return QApplication::exit(0);  // the test has gone
-            pending.append(buffer, static_cast<size_t>(n));
+        // The lines come from the event loop, at any depth: one that comes inside a wait for the
+        // target is kept until that wait is over (the watch's timer takes it then).
+        const auto take = [&] {
+            if (subject.InAWait()) return;
             for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
                 const std::string command = pending.substr(0, end);
                 pending.erase(0, end + 1);
@@ -254,6 +256,14 @@ int main(int argc, char** argv) {
                 }
                 subject.Hold(command.substr(5));
             }
+        };
+        QObject::connect(&watch, &QTimer::timeout, take);
+        QObject::connect(&input, &QSocketNotifier::activated, [&] {
+            char buffer[512];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) return QApplication::exit(0);  // the test has gone
+            pending.append(buffer, static_cast<size_t>(n));
+            take();
         });
         status = app.exec();
     }

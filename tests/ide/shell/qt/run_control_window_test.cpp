@@ -1219,6 +1219,65 @@ INSTANTIATE_TEST_SUITE_P(Held, TargetStallWindowTest,
                                            stall::Row{stall::Waiting::kDownload, "Download"}),
                          [](const ::testing::TestParamInfo<stall::Row>& info) { return std::string(info.param.name); });
 
+// Stop Running given while Go's own request waits for the held simulator: the link is the Go's
+// until it is answered, so the stop is kept and goes once the Go is over. The program ends
+// stopped where it ran, told after the run, on the same simulator, no box. The link's clock is
+// held still with the simulator: however long the machine takes, no exchange times out.
+class StopInAHeldGoTest : public TargetStallWindowTest {
+protected:
+    void TearDown() override {
+        if (Sim()) {
+            Sim()->StopComm();
+            Sim()->SetClock(simlink::SteadyClock());
+        }
+    }
+    simtest::ManualClock clock;
+};
+
+TEST_F(StopInAHeldGoTest, StopRunningGivenWhileTheGoWaitsStopsTheRunItStarts) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    rig.ui.boxes.clear();
+    const int stoppedBefore = Count("Program stopped.");
+    const size_t paneFrom = DebugPane().size();
+    Sim()->SetClock(clock);
+    ASSERT_NO_FATAL_FAILURE(Hold());
+    const pid_t simulator = pid;
+    bool stopGiven = false;
+    Script script(
+        {
+            {"the Go held, Stop Running offered",
+             [&] {
+                 return RequestHeld() && Group().Session().IsLinkWaiting() && Enabled(id::ID_DEBUG_STOP_RUNNING);
+             },
+             [&] {
+                 Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger();
+                 stopGiven = stall::Stopped(simulator);
+             }},
+            {"the hold over", [] { return true; }, [&] { simtest::ContinueProcess(simulator); }},
+        },
+        [&] { simtest::ContinueProcess(simulator); });
+    KeyByUser(Handle(), Qt::Key_F5);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return script.Done() && Halted() && Count("Program stopped.") > stoppedBefore &&
+                   (LineState(kForeverLine0) & nwb::kLineCurrentStatement);
+        },
+        120))
+        << DebugPane().substr(paneFrom);
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(stopGiven);
+    const std::string pane = DebugPane().substr(paneFrom);
+    EXPECT_LT(pane.find(nwb::res::LoadString(nwb::res::IDS_RUNNING)), pane.find("Program stopped.")) << pane;
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_TRUE(Group().Session().IsSessionOpen());
+    ASSERT_NE(Sim(), nullptr);
+    EXPECT_EQ(Sim()->SimulatorPid(), simulator) << "a second simulator";
+    EXPECT_EQ(Sim()->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    Sim()->SetClock(simlink::SteadyClock());
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
 // Stop Debugging (by its menu letters) and Exit while Step Into waits for a simulator held for
 // 10 s: taken while the hold lasts, the session and the simulator ended, nothing told of the link.
 class StallEndedByTheUserTest : public TargetStallWindowTest {};

@@ -15,18 +15,23 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/held_request.h"
+#include "common/manual_clock.h"
 #include "common/screenshot.h"
 
 #include "debug_window_fixture.h"
 #include "ide/debug/connection/command_codes.h"
+#include "ide/debug/connection/sim_comm.h"
 #include "ide/project/project.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
@@ -297,6 +302,68 @@ TEST_P(RunningBreakpointsTest, ChangesMadeWhileTheProgramRunsReachTheTargetAtOnc
         EXPECT_NE(saved.find("LINE = " + std::to_string(line) + "\n"), std::string::npos) << saved;
     for (int line : {loop, work, other})
         EXPECT_EQ(saved.find("LINE = " + std::to_string(line) + "\n"), std::string::npos) << saved;
+}
+
+// A change given while the simulator is held: the stop for it waits, the window alive and nothing
+// but Stop Running and Stop Debugging offered meanwhile (no second change, no Go); once the
+// simulator goes on, the change reaches the target, the run goes on, said, no box. The link's
+// clock stands still with the simulator: however long the machine takes, nothing times out.
+TEST_P(RunningBreakpointsTest, AChangeWhileTheSimulatorIsHeldReachesItOnceItGoesOn) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    rig.Trigger(id::ID_TOGGLE_CONNECTION);
+    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+    CaretTo(work);
+    rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
+    rig.Trigger(id::ID_DEBUG_GO_F5);
+    ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane();
+
+    auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+    ASSERT_NE(sim, nullptr);
+    simtest::ManualClock clock;
+    sim->SetClock(clock);
+    const pid_t simulator = sim->SimulatorPid();
+    ASSERT_TRUE(simtest::StopProcess(simulator));
+    // Whatever the outcome, the simulator goes on and the link's clock is the machine's again
+    // before this one goes.
+    struct LetGo {
+        std::function<void()> release;
+        ~LetGo() { release(); }
+    } letGo{[&] {
+        simtest::ContinueProcess(simulator);
+        if (auto* c = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm())) c->SetClock(simlink::SteadyClock());
+    }};
+    const auto enabled = [&](unsigned command) {
+        Window().Commands().UpdateAll();
+        QAction* a = Window().Commands().Action(command);
+        return a && a->isEnabled();
+    };
+    bool waited = false;
+    std::set<unsigned> offered;
+    QTimer inTheWait;
+    QObject::connect(&inTheWait, &QTimer::timeout, [&] {
+        if (waited || !Group().Session().IsLinkWaiting() || !Group().Session().IsCommandUnderWay()) return;
+        waited = true;
+        for (unsigned c : {id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO,
+                           id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING})
+            if (enabled(c)) offered.insert(c);
+        simtest::ContinueProcess(simulator);
+    });
+    inTheWait.start(5);
+
+    const size_t from = DebugPane().size();
+    ASSERT_NO_FATAL_FAILURE(InTheDialog([&](nwb::qt::BreakpointsDialog& d) {
+        RemoveRowOfLine(d, work);
+        AddByLine(d, other);
+    }));
+    inTheWait.stop();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(offered, (std::set<unsigned>{id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING}));
+    ASSERT_NO_FATAL_FAILURE(ExpectSentAndRunningOn(from));
+    EXPECT_EQ(sim->SimulatorPid(), simulator) << "a second simulator";
+    EXPECT_EQ(sim->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    ASSERT_NO_FATAL_FAILURE(StopTheSpin());
+    ExpectListEverywhere({other});
+    ASSERT_NO_FATAL_FAILURE(EndSession());
 }
 
 // While the program runs: every debugger window the View menu opens comes (offline, nothing read,
