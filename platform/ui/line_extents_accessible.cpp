@@ -7,6 +7,8 @@
 #include <QTextDocument>
 #include <algorithm>
 
+#include "platform/ui/screen_pixels.h"
+
 namespace platform::ui {
 namespace {
 
@@ -37,6 +39,8 @@ public:
         if (t == QAccessible::Value) return Edit()->toPlainText();
         return QAccessibleWidget::text(t);
     }
+    // The edit's place in the same screen pixels as its characters'.
+    QRect rect() const override { return ToScreenPixels(Edit(), QAccessibleWidget::rect()); }
 
     // ---- text ----
     void selection(int index, int* start, int* end) const override {
@@ -75,8 +79,9 @@ public:
     }
     int characterCount() const override { return Edit()->document()->characterCount() - 1; }
 
-    // Where the edit draws the character: its line's top and height, from the caret's place
-    // before it; its width, up to the caret's place after it (a line end: a blank's width).
+    // Where the edit draws the character, in screen pixels: its line's top and height, from the
+    // caret's place before it; its width, up to the caret's place after it (a line end: a blank's
+    // width).
     QRect characterRect(int offset) const override {
         if (offset < 0 || offset > characterCount()) return {};
         QTextCursor c(Edit()->document());
@@ -90,10 +95,11 @@ public:
         const int width = drawn ? std::max(1, after.left() - before.left())
                                 : Edit()->fontMetrics().horizontalAdvance(QLatin1Char(' '));
         const QRect local(before.left(), before.top(), width, before.height());
-        return {Edit()->viewport()->mapToGlobal(local.topLeft()), local.size()};
+        return ToScreenPixels(Edit(), {Edit()->viewport()->mapToGlobal(local.topLeft()), local.size()});
     }
+    // `point` in screen pixels.
     int offsetAtPoint(const QPoint& point) const override {
-        const QPoint at = Edit()->viewport()->mapFromGlobal(point);
+        const QPoint at = Edit()->viewport()->mapFromGlobal(FromScreenPixels(Edit(), point));
         if (!Edit()->viewport()->rect().contains(at)) return -1;
         const int position = Edit()->cursorForPosition(at).position();
         // The nearest caret place may be after the character hit.

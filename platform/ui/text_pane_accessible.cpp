@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/read_only_text.h"
+#include "platform/ui/screen_pixels.h"
 #include "platform/ui/text_pane.h"
 
 namespace platform::ui {
@@ -61,12 +62,14 @@ public:
     QString text(int start, int end) const override { return Pane()->Text(start, end); }
     QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
     int characterCount() const override { return Pane()->CharacterCount(); }
+    // Places in screen pixels, the pane's own as its characters'.
+    QRect rect() const override { return ToScreenPixels(Pane(), QAccessibleWidget::rect()); }
     QRect characterRect(int offset) const override {
         const QRect r = Pane()->CharacterRect(Pane()->PosOf(offset));
-        return {Pane()->viewport()->mapToGlobal(r.topLeft()), r.size()};
+        return ToScreenPixels(Pane(), {Pane()->viewport()->mapToGlobal(r.topLeft()), r.size()});
     }
     int offsetAtPoint(const QPoint& point) const override {
-        const QPoint at = Pane()->viewport()->mapFromGlobal(point);
+        const QPoint at = Pane()->viewport()->mapFromGlobal(FromScreenPixels(Pane(), point));
         if (!Pane()->viewport()->rect().contains(at)) return -1;
         return Pane()->OffsetOf(Pane()->PosAt(at));
     }

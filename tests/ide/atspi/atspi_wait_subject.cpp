@@ -15,10 +15,12 @@
 // input on its fourth line (-1:
 // none).
 #include <QApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTextBlock>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +53,9 @@ namespace id = nwb::res;
 
 constexpr const char* kSource = windowtest::kForeverProgram;
 constexpr int kForeverLine0 = windowtest::kForeverLine0;
+// The window's size where the screen has room for it.
+constexpr int kWindowWidth = 1100;
+constexpr int kWindowHeight = 720;
 
 // The test's channel: the standard output the program was given. What else writes there (the
 // toolkit's and the checks' messages) goes to standard error instead.
@@ -69,7 +74,12 @@ public:
     // The window shown, the project built, the session stopped on the routine's line.
     void Start() {
         ASSERT_TRUE(rig.portSet);
-        ASSERT_NO_FATAL_FAILURE(rig.ShowWindow());
+        // Inside the screen at any scale: the test clicks at places on the screen, and a place
+        // beyond its edge reaches no window.
+        const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+        ASSERT_NO_FATAL_FAILURE(
+            rig.ShowWindow(std::min(kWindowWidth, room.width()), std::min(kWindowHeight, room.height())));
+        Window().move(room.topLeft());
         source = rig.folder + "forever.s";
         std::ofstream(source) << kSource;
         ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("spin", source));
@@ -149,6 +159,12 @@ public:
                 cell = edit->ToDocument(at);
             else if (cell >= 0)
                 break;
+        }
+        if (cell >= 0) {
+            QTextCursor at(edit->document());
+            at.setPosition(cell);
+            const QRect drawn(edit->viewport()->mapToGlobal(edit->cursorRect(at).topLeft()), edit->cursorRect(at).size());
+            if (!edit->screen()->geometry().contains(drawn)) return Say("failed " + window + " cell off the screen");
         }
         Say("shown " + std::to_string(cell) + " " + edit->accessibleName().toStdString());
     }

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "common/accessibility_active.h"
+#include "common/screen_scale.h"
 #include "common/screenshot.h"
 #include "platform/ui/keyboard_context_menu.h"
 #include "platform/ui/text_pane.h"
@@ -145,6 +146,37 @@ TEST(TextPane, AssistiveTechnologyReadsTheLines) {
     // Characters sit where the pane draws them.
     const QRect m = text->characterRect(12);
     EXPECT_EQ(text->offsetAtPoint(m.center()), 12);
+}
+
+// At any scale of the screen, a click where the pane tells a reader a character stands (in the
+// screen's pixels) puts the caret before that character, on every line.
+TEST(TextPane, AClickWhereACharacterIsToldLandsOnItAtEveryScale) {
+    for (const qreal scale : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const ScreenScale scaled(scale);
+        TextPane pane("Build");
+        for (int i = 0; i < 12; ++i) pane.Append(QString("line %1: a message\n").arg(i, 2, 10, QChar('0')));
+        pane.resize(pane.fontMetrics().horizontalAdvance("line 00: a message") * 2, pane.fontMetrics().height() * 8);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        // Appending kept the end in view.
+        pane.verticalScrollBar()->setValue(0);
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&pane);
+        ASSERT_NE(face, nullptr);
+        QAccessibleTextInterface* text = face->textInterface();
+        ASSERT_NE(text, nullptr);
+        for (int line = 0; line < 5; ++line) {
+            SCOPED_TRACE("line " + std::to_string(line));
+            const int offset = pane.OffsetOf({line, 6});
+            const QRect r = text->characterRect(offset);
+            ASSERT_GT(r.width(), 0);
+            EXPECT_TRUE(face->rect().contains(r));
+            const QPoint at(r.x() + r.width() / 4, r.y() + r.height() / 2);
+            EXPECT_EQ(text->offsetAtPoint(at), offset);
+            ClickAtScreenPixel(pane, at);
+            EXPECT_EQ(text->cursorPosition(), offset);
+        }
+    }
 }
 
 // A listening reader hears of appended text, a cleared pane and caret moves.
