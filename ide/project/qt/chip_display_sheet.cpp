@@ -98,8 +98,8 @@ NrDisplayChipDlg::NrDisplayChipDlg(const ChipDisplay& display, QWidget* parent) 
     registerList->SetColumns({{"Register Description", left, "Interrupt_Request_Register__"},
                               {"Identifier", centre, "Identifier__"},
                               {"Hex Address", centre, "Hex_Address__"}});
-    for (const auto& row : VelkRegisterRowsOf(info.familyName, info.registerMask))
-        registerList->AddRow({row.description, row.identifier, row.address});
+    for (const auto& row : VelkRegisterRowsOf(info.familyName, info.registerMask, display.systemRegisters))
+        registerList->AddRow({Q(row.description), Q(row.identifier), Q(row.address)});
     registerList->setAccessibleName(Q(res::LoadString(res::IDS_CHIP_REGISTERS)));
     (new QVBoxLayout(registers))->addWidget(registerList);
     AddPage(registers, Q(res::LoadString(res::IDS_CHIP_REGISTERS)));
