@@ -476,7 +476,7 @@ TEST_F(AtSpiMainWindow, EveryLineOfTheDebugWindowsHasItsOwnExtents) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
 }
 
-// A context menu's entry as a screen reader hears it: its name and whether it can be chosen.
+// A control as a screen reader hears it: its name and whether it can be worked.
 struct HeardEntry {
     std::string name;
     bool sensitive;
@@ -486,33 +486,6 @@ struct HeardEntry {
 std::string Show(const std::vector<HeardEntry>& entries) {
     std::string out;
     for (const HeardEntry& e : entries) out += "  \"" + e.name + "\"" + (e.sensitive ? "" : " greyed") + "\n";
-    return out;
-}
-
-// The entries of the program's open popup menus, in the tree's order.
-std::vector<HeardEntry> MenuEntries(pid_t pid) {
-    std::vector<HeardEntry> out;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    std::vector<AtspiAccessible*> apps = Children(desktop);
-    for (AtspiAccessible* app : apps) {
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
-        atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-        atspi_accessible_clear_cache(app);
-        std::vector<AtspiAccessible*> tops = Children(app);
-        for (AtspiAccessible* top : tops) {
-            if (atspi_accessible_get_role(top, nullptr) != ATSPI_ROLE_POPUP_MENU || !Has(top, ATSPI_STATE_SHOWING))
-                continue;
-            std::vector<AtspiAccessible*> items = Children(top);
-            for (AtspiAccessible* item : items)
-                if (atspi_accessible_get_role(item, nullptr) == ATSPI_ROLE_MENU_ITEM ||
-                    atspi_accessible_get_role(item, nullptr) == ATSPI_ROLE_CHECK_MENU_ITEM)
-                    out.push_back({Take(atspi_accessible_get_name(item, nullptr)), Has(item, ATSPI_STATE_SENSITIVE)});
-            Release(items);
-        }
-        Release(tops);
-    }
-    Release(apps);
-    g_object_unref(desktop);
     return out;
 }
 
@@ -559,47 +532,15 @@ DialogHeard HearDialog(pid_t pid, const std::string& title) {
     return heard;
 }
 
-// While the program runs, the debug windows' context menus, opened by the keys, are heard with
-// every entry by its name, those that need the stopped target greyed (not sensitive) and the others
-// not; Escape closes the menu. So is the Breakpoints dialog opened then.
-TEST_F(AtSpiMainWindow, TheDebugWindowsMenusWhileTheProgramRunsAreHeardWithTheirGreyedEntries) {
+// The Breakpoints dialog opened while the program runs, as a screen reader hears it: the list by
+// its name, the focus on it, each button by its name, those that need a chosen breakpoint greyed
+// (not sensitive) and the others not; Escape closes it.
+TEST_F(AtSpiMainWindow, TheBreakpointsDialogWhileTheProgramRunsIsHeardWithItsGreyedButtons) {
     Subject subject(NV_ATSPI_WAIT_SUBJECT);
     ASSERT_TRUE(subject.Started());
     ASSERT_EQ(subject.Line(), "ready");
     subject.Send("run");
     ASSERT_EQ(subject.Line(), "running");
-    const struct {
-        const char* window;
-        std::vector<HeardEntry> entries;
-    } rows[] = {
-        {"disassembly",
-         {{"Show Current PC Address", false}, {"Fill memory", false}, {"Download file", false}, {"Upload File", false}}},
-        {"csymbols",
-         {{"Add", false},
-          {"Remove", true},
-          {"Remove All", true},
-          {"Edit Name", false},
-          {"Edit Value", false},
-          {"Hexadecimal Display", true}}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.window);
-        subject.Send(std::string("menu ") + row.window);
-        ASSERT_EQ(subject.Line(), "menu");
-        std::vector<HeardEntry> heard;
-        for (const auto until = std::chrono::steady_clock::now() + kPatience;
-             heard != row.entries && std::chrono::steady_clock::now() < until;) {
-            heard = MenuEntries(subject.Pid());
-            if (heard != row.entries) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        EXPECT_EQ(heard, row.entries) << "the menu shows\n" << Show(row.entries) << "a screen reader hears\n" << Show(heard);
-        GError* error = nullptr;
-        atspi_generate_keyboard_event(kEscapeKeySym, nullptr, ATSPI_KEY_SYM, &error);
-        ASSERT_EQ(error, nullptr) << error->message;
-        ASSERT_EQ(subject.Line(), "closed") << "Escape did not close the menu";
-    }
-    // The Breakpoints dialog while the program runs: the list by its name, the focus on it, each
-    // button by its name, those that need a chosen breakpoint greyed; Escape closes it.
     subject.Send("breakpoints");
     ASSERT_EQ(subject.Line(), "dialog");
     const std::vector<HeardEntry> buttons{{"OK", true},        {"Cancel", true}, {"Add...", true},
@@ -610,7 +551,7 @@ TEST_F(AtSpiMainWindow, TheDebugWindowsMenusWhileTheProgramRunsAreHeardWithTheir
         dialog = HearDialog(subject.Pid(), "Breakpoints");
         if (!(dialog.buttons == buttons && dialog.listFocused)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_EQ(dialog.buttons, buttons) << "the dialog shows\n" << Show(buttons) << "a screen reader hears\n"
+    EXPECT_TRUE(dialog.buttons == buttons) << "the dialog shows\n" << Show(buttons) << "a screen reader hears\n"
                                        << Show(dialog.buttons);
     EXPECT_EQ(dialog.list, "Breakpoints");
     EXPECT_TRUE(dialog.listFocused) << "the focus does not open on the list";

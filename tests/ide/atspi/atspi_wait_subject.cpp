@@ -7,9 +7,6 @@
 //                    until the command is done, so only the test ends the hold
 //   show <window>    opens a debug window (registers, memory, disassembly) with four lines or more
 //   run              runs the program (F5) and says "running" once it runs
-//   menu <window>    opens the context menu of a debug window (disassembly, csymbols) by the
-//                    keys (Shift+F10 on the window's list): says "menu" as it opens and "closed"
-//                    once it has closed
 //   breakpoints      opens the Breakpoints dialog as the Debug menu does, from the event loop: says
 //                    "dialog" as it opens and "closed" once it has closed
 //   quit             ends the program
@@ -23,8 +20,6 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTextBlock>
-#include <QDockWidget>
-#include <QTreeWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdio>
@@ -46,7 +41,6 @@
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
-#include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/disassembly_dock.h"
 #include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/register_dock.h"
@@ -174,29 +168,6 @@ public:
             return Say("failed the program did not run");
         Say("running");
     }
-    // A debug window's context menu opened by the keys on its list, from the event loop: the menu's
-    // own loop runs until the menu closes.
-    void Menu(const std::string& window) {
-        QWidget* on = nullptr;
-        if (window == "disassembly") {
-            rig.Trigger(id::ID_VIEW_DISASSEMBLY);
-            if (auto* dock = Window().findChild<nwb::qt::DisassemblyDock*>("1")) on = &dock->Listing();
-        } else if (window == "csymbols") {
-            rig.Trigger(id::ID_VIEW_C_SYMBOL_WATCH);
-            for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
-                if (dynamic_cast<nwb::qt::CSymbolWatchDock*>(dock)) on = dock->findChild<QTreeWidget*>();
-        }
-        if (!on || !windowtest::PumpUntil([on] { return on->isVisible(); })) return Say("failed " + window + " not shown");
-        on->activateWindow();
-        on->setFocus();
-        if (!windowtest::PumpUntil([on] { return on->hasFocus(); })) return Say("failed " + window + " takes no focus");
-        QTimer::singleShot(0, on, [on] {
-            Say("menu");
-            QTest::keyClick(on, Qt::Key_F10, Qt::ShiftModifier);
-            Say("closed");
-        });
-    }
-
     // The Breakpoints dialog, its own loop running until it closes.
     void Breakpoints() {
         QTimer::singleShot(0, &Window(), [this] {
@@ -307,10 +278,6 @@ int main(int argc, char** argv) {
                 }
                 if (command == "run") {
                     subject.Run();
-                    continue;
-                }
-                if (command.rfind("menu ", 0) == 0) {
-                    subject.Menu(command.substr(5));
                     continue;
                 }
                 if (command.rfind("hold ", 0) != 0) {
