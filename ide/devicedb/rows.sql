@@ -32,10 +32,11 @@ INSERT INTO Application (ApplicationId, Name) VALUES (1, 'General Purpose'), (2,
 -- system register table is in the chip's register mask; an OrvoB chip's mask holds its 22
 -- registers, an OrvoD chip's its nine working registers.
 -- A Velk chip's register mask is read twice: its bits select the standard window's rows (the
--- system register table's mask column), and the device sheet lists control register FFh-F0h
--- for bits 0-15 and checks ports 3, 2, 1, 0 for bits 16-19. The table's rows take those same bits,
--- so that both say the same registers; the program counter, which every chip has and the sheet
--- does not list, takes bit 28, outside what the sheet reads.
+-- system register table's mask column), and the device sheet lists the table's rows of bits 0-15
+-- (control registers FFh-F0h, by the rows' names, addresses and descriptions) and checks ports
+-- 3, 2, 1, 0 for bits 16-19, so that both say the same registers from the one table; the program
+-- counter, which every chip has and the sheet does not list, takes bit 28, outside what the sheet
+-- reads.
 INSERT INTO "Velk family" ("Chip ID", Description, Application, "Reset Address", "Default Stack", "Initial Setting",
     "RFILE Length", "Register Mask", "Expanded Bank Mask", "System Register Table", "Ports Register Mask",
     "Ports Register Table", "T/C Register Mask", "T/C Register Table", MenuID, Romless, WebSupport,
@@ -58,7 +59,7 @@ INSERT INTO "VelkPlus family" ("Chip ID", Description, Application, "Reset Addre
     WebSupport, "Configure Mode", "Peripheral Mask", "Exclude Number", "Topmark Mask", OTP, "OTP Options Mask",
     "ROM Start", "ROM Length", "RFILE Start", "XDATA Start", "XDATA Length", "PROG Length") VALUES
   ('VelkPlus', 'VelkPlus, 64 KB code and data memory, 4 KB register file', 1, 32, 127, 0,
-   4096, 269484031, 15, 'Velk System Registers', 255, 'VelkPlus Ports Registers', 32767, 'VelkPlus Timer Registers',
+   4096, 268435709, 15, 'VelkPlus System Registers', 255, 'VelkPlus Ports Registers', 32767, 'VelkPlus Timer Registers',
    3, 0, 0, 0, 0, 0, 0, 0, 0,
    0, 32768, 0, 32768, 32768, 65536);
 
@@ -147,24 +148,42 @@ INSERT INTO "OrvoD Debug Windows" (WndID) VALUES (1), (2), (3), (5), (6), (29), 
 
 -- Velk's standard registers in the order the window reads them: the program counter's low and
 -- high byte, the control registers 255 down to 240, the ports 3 down to 0; a 16-bit register is
--- a pair of rows, its low byte first.
+-- a pair of rows, its low byte first. These rows are the one list of the chip's control registers:
+-- the standard window shows them and the device sheet lists them (bits 0-15, with their
+-- descriptions), under the names the chip's assembler gives them; the pair "sp" is SPL and SPH.
 INSERT INTO "Velk System Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
-                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
-  (0, '"pc"', 0, 2, 0, 0, 268435456), (1, '"pch"', 0, 1, 0, 0, 268435456),
-  (2, '"sp"', 255, 2, 0, 0, 1), (3, '"sph"', 254, 1, 0, 0, 2), (4, '"rp"', 253, 1, 0, 0, 4),
-  (5, '"flags"', 252, 1, 0, 0, 8), (6, '"imr"', 251, 1, 0, 0, 16), (7, '"irq"', 250, 1, 0, 0, 32),
-  (8, '"ipr"', 249, 1, 0, 0, 64), (9, '"pm01"', 248, 1, 0, 0, 128), (10, '"pm3"', 247, 1, 0, 0, 256),
-  (11, '"pm2"', 246, 1, 0, 0, 512), (12, '"tps0"', 245, 1, 0, 0, 1024), (13, '"tc0"', 244, 1, 0, 0, 2048),
-  (14, '"tps1"', 243, 1, 0, 0, 4096), (15, '"tc1"', 242, 1, 0, 0, 8192), (16, '"tctl"', 241, 1, 0, 0, 16384),
-  (17, '"sio"', 240, 1, 0, 0, 32768), (18, '"p3"', 3, 1, 0, 0, 65536), (19, '"p2"', 2, 1, 0, 0, 131072),
-  (20, '"p1"', 1, 1, 0, 0, 262144), (21, '"p0"', 0, 1, 0, 0, 524288);
+                                     "Register Type", "Register Expanded Bank", "Register Mask",
+                                     "Register Description") VALUES
+  (0, '"pc"', 0, 2, 0, 0, 268435456, NULL), (1, '"pch"', 0, 1, 0, 0, 268435456, NULL),
+  (2, '"sp"', 255, 2, 0, 0, 1, 'Stack Pointer Low Byte'), (3, '"sph"', 254, 1, 0, 0, 2, 'Stack Pointer High Byte'),
+  (4, '"rp"', 253, 1, 0, 0, 4, 'Register Pointer'), (5, '"flags"', 252, 1, 0, 0, 8, 'Program Control Flags'),
+  (6, '"imr"', 251, 1, 0, 0, 16, 'Interupt Mask Register'), (7, '"irq"', 250, 1, 0, 0, 32, 'Interupt Request Register'),
+  (8, '"ipr"', 249, 1, 0, 0, 64, 'Interupt Priority Register'), (9, '"p01m"', 248, 1, 0, 0, 128, 'Port 0-1 Mode Register'),
+  (10, '"p3m"', 247, 1, 0, 0, 256, 'Port 3 Mode Register'), (11, '"p2m"', 246, 1, 0, 0, 512, 'Port 2 Mode Register'),
+  (12, '"pre0"', 245, 1, 0, 0, 1024, 'TO Prescaler'), (13, '"t0"', 244, 1, 0, 0, 2048, 'Timer/Counter 0'),
+  (14, '"pre1"', 243, 1, 0, 0, 4096, 'T1 Prescaler'), (15, '"t1"', 242, 1, 0, 0, 8192, 'Timer/Counter 1'),
+  (16, '"tmr"', 241, 1, 0, 0, 16384, 'Timer Mode'), (17, '"sio"', 240, 1, 0, 0, 32768, 'Serial I/O'),
+  (18, '"p3"', 3, 1, 0, 0, 65536, NULL), (19, '"p2"', 2, 1, 0, 0, 131072, NULL),
+  (20, '"p1"', 1, 1, 0, 0, 262144, NULL), (21, '"p0"', 0, 1, 0, 0, 524288, NULL);
+-- The VelkPlus's control registers in the same places of the standard window: its stack pointer
+-- is the one byte FFh (FEh is no part of it), then RP, FLAGS, the interrupt masks and requests of
+-- both groups (FBh, FAh, F9h, F8h). It has neither the Velk's timer, serial and port mode
+-- registers at F0h-F7h nor ports at 0-3: its timers and ports are registers of their own windows.
+INSERT INTO "VelkPlus System Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
+                                         "Register Type", "Register Expanded Bank", "Register Mask",
+                                         "Register Description") VALUES
+  (0, '"pc"', 0, 2, 0, 0, 268435456, NULL), (1, '"pch"', 0, 1, 0, 0, 268435456, NULL),
+  (2, '"sp"', 255, 1, 0, 0, 1, 'Stack Pointer'), (3, '"null"', 254, 1, 0, 0, 0, NULL),
+  (4, '"rp"', 253, 1, 0, 0, 4, 'Register Pointer'), (5, '"flags"', 252, 1, 0, 0, 8, 'Program Control Flags'),
+  (6, '"imr"', 251, 1, 0, 0, 16, 'Interupt Mask Register'), (7, '"irq"', 250, 1, 0, 0, 32, 'Interupt Request Register'),
+  (8, '"im2"', 249, 1, 0, 0, 64, 'Interupt Mask Register 2'), (9, '"ir2"', 248, 1, 0, 0, 128, 'Interupt Request Register 2');
 INSERT INTO "Velk Ports Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
   (0, '"p0"', 0, 1, 0, 0, 1), (1, '"p1"', 1, 1, 0, 0, 2), (2, '"p2"', 2, 1, 0, 0, 4), (3, '"p3"', 3, 1, 0, 0, 8);
 INSERT INTO "Velk Timer Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
                                     "Register Type", "Register Expanded Bank", "Register Mask") VALUES
-  (0, '"tctl"', 241, 1, 0, 0, 1), (1, '"tc1"', 242, 1, 0, 0, 2), (2, '"tps1"', 243, 1, 0, 0, 4),
-  (3, '"tc0"', 244, 1, 0, 0, 8), (4, '"tps0"', 245, 1, 0, 0, 16), (5, '"imr"', 251, 1, 0, 0, 32);
+  (0, '"tmr"', 241, 1, 0, 0, 1), (1, '"t1"', 242, 1, 0, 0, 2), (2, '"pre1"', 243, 1, 0, 0, 4),
+  (3, '"t0"', 244, 1, 0, 0, 8), (4, '"pre0"', 245, 1, 0, 0, 16), (5, '"imr"', 251, 1, 0, 0, 32);
 -- The VelkPlus's own ports and timers, under the names its assembler gives their addresses.
 INSERT INTO "VelkPlus Ports Registers" ("Register Index", "Register Name", "Register Address", "Register Size",
                                         "Register Type", "Register Expanded Bank", "Register Mask") VALUES

@@ -163,7 +163,12 @@ CREATE TABLE "OrvoB Timer Registers" (
   "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
 CREATE TABLE "Velk System Registers" (
   "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
-  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER,
+  "Register Description" TEXT);
+CREATE TABLE "VelkPlus System Registers" (
+  "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
+  "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER,
+  "Register Description" TEXT);
 CREATE TABLE "Velk Ports Registers" (
   "Register Index" SMALLINT, "Register Name" TEXT, "Register Address" INTEGER, "Register Size" SMALLINT,
   "Register Type" SMALLINT, "Register Expanded Bank" SMALLINT, "Register Mask" INTEGER);

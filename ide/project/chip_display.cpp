@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <cctype>
+#include <cstdio>
+
 #include "ide/project/mcu_database.h"
 
 namespace nwb {
@@ -9,16 +12,7 @@ namespace {
 
 constexpr const char* kVelk = "Velk";
 
-constexpr VelkRegisterRow kVelkRows[kVelkRegisterRows] = {
-    {"Stack Pointer Low Byte", "SPL", "FF"},     {"Stack Pointer High Byte", "SPH", "FE"},
-    {"Register Pointer", "RP", "FD"},            {"Program Control Flags", "FLAGS", "FC"},
-    {"Interupt Mask Register", "IMR", "FB"},     {"Interupt Request Register", "IRQ", "FA"},
-    {"Interupt Priority Register", "IPR", "F9"}, {"Port 0-1 Mode Register", "P01M", "F8"},
-    {"Port 3 Mode Register", "P3M", "F7"},       {"Port 2 Mode Register", "P2M", "F6"},
-    {"TO Prescaler", "PRE0", "F5"},              {"Timer/Counter 0", "T0", "F4"},
-    {"T1 Prescaler", "PRE1", "F3"},              {"Timer/Counter 1", "T1", "F2"},
-    {"Timer Mode", "TMR", "F1"},                 {"Serial I/O", "SIO", "F0"},
-};
+constexpr int kPairBytes = 2;
 
 constexpr const char* kBankIds[kExpandedBanks] = {"1148", "1152", "1154", "1156", "1158", "1160", "1162", "1164",
                                                   "1149", "1153", "1173", "1174", "1175", "1176", "1177", "1178"};
@@ -46,7 +40,12 @@ bool FillChipDisplay(NrMcuDatabase& db, const TARGETINFO& target, ChipDisplay& d
         display.addressSpaces.push_back(std::to_string(static_cast<int32_t>((*it)->start)));
         display.addressSpaces.push_back(std::to_string(static_cast<int32_t>((*it)->length)));
     }
-    return db.GetChipDisplayInfo(display.info);
+    display.systemRegisters.fill(REGISTERDESC{});
+    if (!db.GetChipDisplayInfo(display.info)) return false;
+    if (!ShowsVelkPages(display.info.familyName)) return true;
+    CHIPINFO chip;
+    return db.GetChipInfo(chip, target.chipId, target.familyName) &&
+           db.GetRegisterTable(chip.SystemRegisterTable, display.systemRegisters);
 }
 
 bool LoadChipDisplay(NrMcuDatabase& db, const std::string& chip, ChipDisplay& display) {
@@ -61,11 +60,23 @@ bool LoadChipDisplay(NrMcuDatabase& db, const std::string& chip, ChipDisplay& di
 
 bool ShowsVelkPages(const std::string& family) { return strcasecmp(family.c_str(), kVelk) == 0; }
 
-std::vector<VelkRegisterRow> VelkRegisterRowsOf(const std::string& family, int32_t registerMask) {
+std::vector<VelkRegisterRow> VelkRegisterRowsOf(const std::string& family, int32_t registerMask,
+                                                const RegisterTable& table) {
     std::vector<VelkRegisterRow> rows;
     if (!ShowsVelkPages(family)) return rows;
-    for (int bit = 0; bit < kVelkRegisterRows; ++bit)
-        if (registerMask & (1 << bit)) rows.push_back(kVelkRows[bit]);
+    for (int bit = 0; bit < kVelkRegisterRows; ++bit) {
+        const uint32_t b = 1u << bit;
+        if (!(static_cast<uint32_t>(registerMask) & b)) continue;
+        for (const REGISTERDESC& r : table) {
+            if (r.name == REGISTERDESC::kNoRegister || !(r.mask & b)) continue;
+            std::string identifier = r.name + (r.size == kPairBytes ? "l" : "");
+            for (char& c : identifier) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+            char address[8];
+            std::snprintf(address, sizeof address, "%02X", r.address);
+            rows.push_back({r.description, identifier, address});
+            break;
+        }
+    }
     return rows;
 }
 

@@ -1,6 +1,8 @@
 // The device information sheet's contents without its drawing: the record of
 // a chip with its address spaces, the Velk register rows of a register mask,
 // and the check boxes of the expanded banks and of the selected ports.
+// The register rows are the chip's system register table, the one the
+// standard register window shows: the sheet keeps no list of its own.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -13,10 +15,12 @@ namespace nwb {
 
 class NrMcuDatabase;
 
-// What the sheet shows: the record and three texts (name, start, length) per address space.
+// What the sheet shows: the record, three texts (name, start, length) per address space and,
+// for a Velk chip, its system register table.
 struct ChipDisplay {
     CHIPDISPLAYINFO info;
     std::vector<std::string> addressSpaces;
+    RegisterTable systemRegisters;
 };
 
 // SetChip: chip, description and family from the target, its address spaces
@@ -32,13 +36,18 @@ bool LoadChipDisplay(NrMcuDatabase& db, const std::string& chip, ChipDisplay& di
 bool ShowsVelkPages(const std::string& family);
 
 struct VelkRegisterRow {
-    const char* description;
-    const char* identifier;
-    const char* address;
+    std::string description;
+    std::string identifier;  // the register's name in capitals
+    std::string address;     // two hexadecimal digits
+    bool operator==(const VelkRegisterRow&) const = default;
 };
+// Bits 0-15 of the register mask are the control registers the sheet lists.
 inline constexpr int kVelkRegisterRows = 16;
-// Rows whose bit is set in the mask, bit 0 first; none for another family.
-std::vector<VelkRegisterRow> VelkRegisterRowsOf(const std::string& family, int32_t registerMask);
+// For each bit set in the mask, bit 0 first, the table's row that carries the bit (none where no
+// row does); none for another family. A two-byte row opens a pair of rows and stands for its low
+// byte: its identifier ends in "L" (the window's "sp" cell is SPL with SPH beside it).
+std::vector<VelkRegisterRow> VelkRegisterRowsOf(const std::string& family, int32_t registerMask,
+                                                const RegisterTable& table);
 
 // A check box of the other page: its id, its text and whether it is checked (else disabled).
 struct MaskBox {

@@ -32,6 +32,8 @@ bool NrMcuDatabase::GetRegisterTable(const std::string& table, RegisterTable& ro
             if (GetOptionalField(rs, "[Register Expanded Bank]"))
                 ReadI16(rs, "[Register Expanded Bank]", row.expandedBank);
             if (GetOptionalField(rs, "[Register Mask]")) ReadI32(rs, "[Register Mask]", row.mask);
+            if (GetOptionalField(rs, "[Register Description]"))
+                ReadText(rs, "[Register Description]", row.description);
         }
         m_recordset.Close();
         return true;

@@ -26,6 +26,10 @@
 
 namespace nwb {
 
+// What the open says of a project whose ranges were those an earlier version gave every new
+// project of the chip: the file, then that they are now the chip's own `ranges`.
+std::string BroughtForwardText(const std::string& path, const std::string& chip, const std::string& ranges);
+
 class NrMcuDatabase;
 using OptionListPtr = std::shared_ptr<OptionList>;
 

@@ -132,6 +132,8 @@ struct REGISTERDESC {
     int32_t expandedBank = 0;
     int32_t index = 0;
     uint32_t mask = 0;
+    // What the register is for, where its table says (the device sheet lists it).
+    std::string description;
 };
 
 inline constexpr size_t kRegisterRows = 32;

@@ -691,6 +691,10 @@ const ADDRRANGE* RangeNamed(const TARGETINFO& target, const std::string& name) {
 
 }  // namespace
 
+std::string BroughtForwardText(const std::string& path, const std::string& chip, const std::string& ranges) {
+    return path + Format2(kBroughtForwardText, chip, ranges);
+}
+
 void NrProject::ReviewRanges(const std::string& path) {
     NrCommonLinker* linker = tools_.GetLinker();
     if (!linker) return;
@@ -707,8 +711,7 @@ void NrProject::ReviewRanges(const std::string& path) {
     for (const std::string& r : own) ownText += (ownText.empty() ? "" : kSpaceJoin) + r;
     if (review.outcome == RangeReview::Outcome::BroughtForward) {
         modified_ = 1;
-        ui_.MessageBox(path + Format2(kBroughtForwardText, target_.chipId, ownText), MsgIcon::Information,
-                       MsgButtons::Ok);
+        ui_.MessageBox(BroughtForwardText(path, target_.chipId, ownText), MsgIcon::Information, MsgButtons::Ok);
         return;
     }
     const ADDRRANGE* first = RangeNamed(target_, review.first);

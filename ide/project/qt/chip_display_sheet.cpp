@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -98,8 +99,14 @@ NrDisplayChipDlg::NrDisplayChipDlg(const ChipDisplay& display, QWidget* parent) 
     registerList->SetColumns({{"Register Description", left, "Interrupt_Request_Register__"},
                               {"Identifier", centre, "Identifier__"},
                               {"Hex Address", centre, "Hex_Address__"}});
-    for (const auto& row : VelkRegisterRowsOf(info.familyName, info.registerMask))
-        registerList->AddRow({row.description, row.identifier, row.address});
+    for (const auto& row : VelkRegisterRowsOf(info.familyName, info.registerMask, display.systemRegisters))
+        registerList->AddRow({Q(row.description), Q(row.identifier), Q(row.address)});
+    // Tall enough for every control register a mask can list, without a scroll bar.
+    if (registerList->topLevelItemCount() > 0) {
+        const int rowHeight = registerList->sizeHintForRow(0);
+        registerList->setMinimumHeight(registerList->header()->sizeHint().height() + kVelkRegisterRows * rowHeight +
+                                       2 * registerList->frameWidth());
+    }
     registerList->setAccessibleName(Q(res::LoadString(res::IDS_CHIP_REGISTERS)));
     (new QVBoxLayout(registers))->addWidget(registerList);
     AddPage(registers, Q(res::LoadString(res::IDS_CHIP_REGISTERS)));

@@ -10,9 +10,12 @@
 //   box                                            the question before a save over a file
 //                                                  changed outside stands (its own loop)
 //   project box                                    the same question for the project file
+//   forward box                                    what the open of a project whose ranges it
+//                                                  brought forward says (the program's own box)
 //   quit                                           ends the program
 // After the start and after each command it prints one line per window,
-// "<title>\t<label>=<text>=<entry>\t...", then "end".
+// "<title>\t<label>=<text>=<entry>\t...", then "end"; when a box closes, "answered <n>" with
+// the answer's number.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -30,11 +33,13 @@
 #include "dialog_fixture.h"
 #include "ide/project/qt/initial_settings_dialogs.h"
 #include "ide/shell/project_commands.h"
+#include "ide/project/project.h"
 #include "ide/project/qt/new_project_dialog.h"
 #include "ide/res/strings.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/qt/find_in_files_dialog.h"
 #include "ide/shell/qt/options_sheet.h"
+#include "ide/shell/qt/qt_ui_services.h"
 #include "ide/views/qt/emulator_config_qt.h"
 #include "platform/ui/combo_box_accessible.h"
 #include "platform/ui/message_box.h"
@@ -137,6 +142,11 @@ private:
 
 }  // namespace
 
+template <typename Answer>
+void Answered(Answer answer) {
+    std::cout << "answered " << static_cast<int>(answer) << std::endl;
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     platform::ui::InstallComboBoxAccessibility();
@@ -160,22 +170,30 @@ int main(int argc, char** argv) {
                     !subject.Choose(rest.substr(0, a), rest.substr(a + 1, b - a - 1), rest.substr(b + 1)))
                     std::cout << "refused " << command << "\n";
             } else if (command == "box") {
-                // After this turn: the box's loop runs until the program ends.
+                // After this turn: the box's loop runs until the box is answered.
                 QTimer::singleShot(0, [] {
-                    platform::ui::ShowMessageBox(
+                    Answered(platform::ui::ShowMessageBox(
                         nullptr,
                         QString::fromStdString("/tmp/counter.s\n\n" +
                                                nwb::res::LoadString(nwb::res::IDS_FILE_CHANGED_BEFORE_SAVE)),
                                                  platform::ui::BoxIcon::Warning,
-                                                 platform::ui::BoxButtons::ReloadWriteOverSaveAsCancel);
+                                                 platform::ui::BoxButtons::ReloadWriteOverSaveAsCancel));
                 });
             } else if (command == "project box") {
                 QTimer::singleShot(0, [] {
-                    platform::ui::ShowMessageBox(
+                    Answered(platform::ui::ShowMessageBox(
                         nullptr,
                         QString::fromStdString(std::string("/tmp/demo/demo.nws") + nwb::kProjectChangedBeforeSave +
                                                nwb::kProjectReloadDropsUnsaved),
-                        platform::ui::BoxIcon::Warning, platform::ui::BoxButtons::ReloadWriteOverCancel);
+                        platform::ui::BoxIcon::Warning, platform::ui::BoxButtons::ReloadWriteOverCancel));
+                });
+            } else if (command == "forward box") {
+                // Through the program's own face for boxes, as the open of the project shows it.
+                QTimer::singleShot(0, [] {
+                    nwb::qt::QtUiServices ui;
+                    Answered(ui.MessageBox(nwb::BroughtForwardText("/tmp/demo/demo.nws", "VelkPlus",
+                                                                   "ROM 0h-7FFFh, RFILE 0h-FFFh, XDATA 8000h-FFFFh"),
+                                           nwb::MsgIcon::Information, nwb::MsgButtons::Ok));
                 });
             } else {
                 std::cout << "unknown " << command << "\n";

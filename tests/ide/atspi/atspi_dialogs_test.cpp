@@ -33,6 +33,9 @@ namespace {
 
 using namespace atspiclient;
 
+// The keyboard's Escape key, as the display names it.
+constexpr long kEscapeKeySym = 0xFF1B;
+
 // How long the desktop may take to show what the program shows, in wall time.
 constexpr auto kPatience = std::chrono::seconds(90);
 
@@ -270,29 +273,44 @@ HeardBox HearBox(Subject& subject, const char* command, size_t buttonCount, cons
     return heard;
 }
 
+// The boxes the program shows, as a screen reader hears them and a keyboard answers them: the
+// text, each button by name, the one Enter presses; Escape closes the box with the escape
+// button's answer (Cancel; the box of one OK button, OK).
 TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
+    constexpr int kOk = 0, kCancel = 1;  // the answers' numbers
     struct Row {
         const char* command;
         std::vector<std::string> buttons;
+        const char* defaultButton;
+        const char* mark;  // in the box's text, naming it among the labels
         const char* file;
         const char* said;
+        int escape;  // the answer Escape gives
     } rows[] = {
-        {"box", {"Cancel", "Reload", "Save As...", "Write Over"}, "/tmp/counter.s",
-         "Write Over: replace it with the text shown here."},
+        {"box", {"Cancel", "Reload", "Save As...", "Write Over"}, "Cancel", "modified outside", "/tmp/counter.s",
+         "Write Over: replace it with the text shown here.", kCancel},
         // The project file's own question: no other name to save it under.
-        {"project box", {"Cancel", "Reload", "Write Over"}, "/tmp/demo/demo.nws",
-         "Write Over: replace it with the project as NWB holds it."},
+        {"project box", {"Cancel", "Reload", "Write Over"}, "Cancel", "modified outside", "/tmp/demo/demo.nws",
+         "Write Over: replace it with the project as NWB holds it.", kCancel},
+        // A VelkPlus project saved with the ranges an earlier version gave it, brought forward at its open.
+        {"forward box", {"OK"}, "OK", "earlier version", "/tmp/demo/demo.nws",
+         "They are now the chip's own: ROM 0h-7FFFh, RFILE 0h-FFFh, XDATA 8000h-FFFFh. Save the project to keep them.",
+         kOk},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);
         Subject subject(NV_ATSPI_SUBJECT);
         ASSERT_TRUE(subject.Started());
         subject.Account();
-        const HeardBox heard = HearBox(subject, row.command, row.buttons.size(), "modified outside");
+        const HeardBox heard = HearBox(subject, row.command, row.buttons.size(), row.mark);
         EXPECT_EQ(heard.buttons, row.buttons);
-        EXPECT_EQ(heard.defaultButton, "Cancel");
+        EXPECT_EQ(heard.defaultButton, row.defaultButton);
         EXPECT_NE(heard.text.find(row.file), std::string::npos) << heard.text;
         EXPECT_NE(heard.text.find(row.said), std::string::npos) << heard.text;
+        GError* error = nullptr;
+        atspi_generate_keyboard_event(kEscapeKeySym, nullptr, ATSPI_KEY_SYM, &error);
+        ASSERT_EQ(error, nullptr) << error->message;
+        EXPECT_EQ(subject.Line(), "answered " + std::to_string(row.escape)) << "Escape did not close the box";
         const int status = subject.Quit();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialogs' program ended with status " << status;
     }
@@ -454,6 +472,93 @@ TEST_F(AtSpiMainWindow, EveryLineOfTheDebugWindowsHasItsOwnExtents) {
         g_object_unref(edit);
         if (HasFailure()) return;
     }
+    const int status = subject.Quit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
+}
+
+// A control as a screen reader hears it: its name and whether it can be worked.
+struct HeardEntry {
+    std::string name;
+    bool sensitive;
+    bool operator==(const HeardEntry&) const = default;
+};
+
+std::string Show(const std::vector<HeardEntry>& entries) {
+    std::string out;
+    for (const HeardEntry& e : entries) out += "  \"" + e.name + "\"" + (e.sensitive ? "" : " greyed") + "\n";
+    return out;
+}
+
+// A dialog as a screen reader hears it: its push buttons (name, sensitive) in the tree's order, and
+// the name of its list (a tree or table) and whether the focus is on it.
+struct DialogHeard {
+    std::vector<HeardEntry> buttons;
+    std::string list;
+    bool listFocused = false;
+};
+
+void HearObjects(AtspiAccessible* a, DialogHeard& out, int depth = 0) {
+    std::vector<AtspiAccessible*> children = Children(a);
+    for (AtspiAccessible* c : children) {
+        const AtspiRole role = atspi_accessible_get_role(c, nullptr);
+        if (role == ATSPI_ROLE_PUSH_BUTTON) {
+            out.buttons.push_back({Take(atspi_accessible_get_name(c, nullptr)), Has(c, ATSPI_STATE_SENSITIVE)});
+        } else if (role == ATSPI_ROLE_TREE_TABLE || role == ATSPI_ROLE_TREE || role == ATSPI_ROLE_TABLE ||
+                   role == ATSPI_ROLE_LIST) {
+            out.list = Take(atspi_accessible_get_name(c, nullptr));
+            out.listFocused = Has(c, ATSPI_STATE_FOCUSED);
+            continue;  // its rows are no controls of the dialog
+        }
+        if (depth < 12) HearObjects(c, out, depth + 1);
+    }
+    Release(children);
+}
+
+DialogHeard HearDialog(pid_t pid, const std::string& title) {
+    DialogHeard heard;
+    AtspiAccessible* desktop = atspi_get_desktop(0);
+    std::vector<AtspiAccessible*> apps = Children(desktop);
+    for (AtspiAccessible* app : apps) {
+        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
+        atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
+        atspi_accessible_clear_cache(app);
+        std::vector<AtspiAccessible*> tops = Children(app);
+        for (AtspiAccessible* top : tops)
+            if (Take(atspi_accessible_get_name(top, nullptr)) == title) HearObjects(top, heard);
+        Release(tops);
+    }
+    Release(apps);
+    g_object_unref(desktop);
+    return heard;
+}
+
+// The Breakpoints dialog opened while the program runs, as a screen reader hears it: the list by
+// its name, the focus on it, each button by its name, those that need a chosen breakpoint greyed
+// (not sensitive) and the others not; Escape closes it.
+TEST_F(AtSpiMainWindow, TheBreakpointsDialogWhileTheProgramRunsIsHeardWithItsGreyedButtons) {
+    Subject subject(NV_ATSPI_WAIT_SUBJECT);
+    ASSERT_TRUE(subject.Started());
+    ASSERT_EQ(subject.Line(), "ready");
+    subject.Send("run");
+    ASSERT_EQ(subject.Line(), "running");
+    subject.Send("breakpoints");
+    ASSERT_EQ(subject.Line(), "dialog");
+    const std::vector<HeardEntry> buttons{{"OK", true},        {"Cancel", true}, {"Add...", true},
+                                          {"Edit Code", false}, {"Remove", false}, {"Remove All", false}};
+    DialogHeard dialog;
+    for (const auto until = std::chrono::steady_clock::now() + kPatience;
+         !(dialog.buttons == buttons && dialog.listFocused) && std::chrono::steady_clock::now() < until;) {
+        dialog = HearDialog(subject.Pid(), "Breakpoints");
+        if (!(dialog.buttons == buttons && dialog.listFocused)) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(dialog.buttons == buttons) << "the dialog shows\n" << Show(buttons) << "a screen reader hears\n"
+                                       << Show(dialog.buttons);
+    EXPECT_EQ(dialog.list, "Breakpoints");
+    EXPECT_TRUE(dialog.listFocused) << "the focus does not open on the list";
+    GError* error = nullptr;
+    atspi_generate_keyboard_event(kEscapeKeySym, nullptr, ATSPI_KEY_SYM, &error);
+    ASSERT_EQ(error, nullptr) << error->message;
+    ASSERT_EQ(subject.Line(), "closed") << "Escape did not close the dialog";
     const int status = subject.Quit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
 }

@@ -6,6 +6,9 @@
 //                    digit typed into the register window); the link's deadlines stand still
 //                    until the command is done, so only the test ends the hold
 //   show <window>    opens a debug window (registers, memory, disassembly) with four lines or more
+//   run              runs the program (F5) and says "running" once it runs
+//   breakpoints      opens the Breakpoints dialog as the Debug menu does, from the event loop: says
+//                    "dialog" as it opens and "closed" once it has closed
 //   quit             ends the program
 // and says on standard output "ready" once the session stands, "taken <pid>" as the command starts
 // with the simulator <pid> stopped (the test lets it go on by SIGCONT), "returned" once the command
@@ -169,6 +172,27 @@ public:
         Say("shown " + std::to_string(cell) + " " + edit->accessibleName().toStdString());
     }
 
+    // The program run as F5 runs it, until it runs with no command under way.
+    void Run() {
+        auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+        if (!sim) return Say("failed no simulator");
+        rig.Trigger(id::ID_DEBUG_GO_F5);
+        if (!windowtest::PumpUntil([&] {
+                return sim->IsRunning() && Group().Session().State() == nwb::TargetState::kRunning &&
+                       !Group().Session().IsCommandUnderWay();
+            }))
+            return Say("failed the program did not run");
+        Say("running");
+    }
+    // The Breakpoints dialog, its own loop running until it closes.
+    void Breakpoints() {
+        QTimer::singleShot(0, &Window(), [this] {
+            Say("dialog");
+            rig.Trigger(id::ID_EDIT_BREAKPOINTS);
+            Say("closed");
+        });
+    }
+
     // Once the command has ended and the target stands again on the routine's line.
     void WhenDone(std::function<void()> done) {
         watch_ = [this, done = std::move(done)] {
@@ -264,6 +288,14 @@ int main(int argc, char** argv) {
                 if (command == "quit") return QApplication::exit(0);
                 if (command.rfind("show ", 0) == 0) {
                     subject.Show(command.substr(5));
+                    continue;
+                }
+                if (command == "breakpoints") {
+                    subject.Breakpoints();
+                    continue;
+                }
+                if (command == "run") {
+                    subject.Run();
                     continue;
                 }
                 if (command.rfind("hold ", 0) != 0) {

@@ -9,21 +9,6 @@ std::vector<std::string> Identifiers(const std::vector<nwb::VelkRegisterRow>& ro
     return out;
 }
 
-TEST(VelkRegisterRowsTest, RowPerSetBitForVelkOnly) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(Identifiers(nwb::VelkRegisterRowsOf("Velk", 0x0003)), (V{"SPL", "SPH"}));
-    EXPECT_EQ(Identifiers(nwb::VelkRegisterRowsOf("VELK", 0x8010)), (V{"IMR", "SIO"}));
-    EXPECT_EQ(nwb::VelkRegisterRowsOf("Velk", 0xFFFF).size(), 16u);
-    EXPECT_TRUE(nwb::VelkRegisterRowsOf("Velk", 0).empty());
-    EXPECT_TRUE(nwb::VelkRegisterRowsOf("OrvoN", 0xFFFF).empty());
-    EXPECT_TRUE(nwb::VelkRegisterRowsOf("VelkPlus", 0xFFFF).empty());
-    const auto all = nwb::VelkRegisterRowsOf("Velk", 0xFFFF);
-    EXPECT_STREQ(all[5].description, "Interupt Request Register");
-    EXPECT_STREQ(all[5].address, "FA");
-    EXPECT_STREQ(all[10].description, "TO Prescaler");
-    EXPECT_STREQ(all[15].address, "F0");
-}
-
 TEST(MaskBoxesTest, PortsFollowTheRegisterFileBits) {
     struct Case {
         uint16_t bits;
@@ -57,13 +42,42 @@ TEST(MaskBoxesTest, BanksFollowTheBankMask) {
 
 class ChipDisplayTest : public nwbtest::DialogTest {};
 
+// The sheet's rows are the Velk's system register table's rows of the mask's bits 0-15, bit 0
+// first, by their names in capitals (the two-byte "sp" row as SPL), addresses and descriptions.
+TEST_F(ChipDisplayTest, VelkRegisterRowsAreTheSystemTablesRowsOfTheMask) {
+    nwb::ChipDisplay display;
+    ASSERT_TRUE(nwb::LoadChipDisplay(db_, "Velk", display));
+    const nwb::RegisterTable& table = display.systemRegisters;
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Identifiers(nwb::VelkRegisterRowsOf("Velk", 0x0003, table)), (V{"SPL", "SPH"}));
+    EXPECT_EQ(Identifiers(nwb::VelkRegisterRowsOf("VELK", 0x8010, table)), (V{"IMR", "SIO"}));
+    EXPECT_EQ(Identifiers(nwb::VelkRegisterRowsOf("Velk", static_cast<int16_t>(0xFFFF), table)),
+              (V{"SPL", "SPH", "RP", "FLAGS", "IMR", "IRQ", "IPR", "P01M", "P3M", "P2M", "PRE0", "T0", "PRE1", "T1",
+                 "TMR", "SIO"}));
+    EXPECT_TRUE(nwb::VelkRegisterRowsOf("Velk", 0, table).empty());
+    // Bits past 15 (the ports, the program counter) are no rows of the sheet.
+    EXPECT_TRUE(nwb::VelkRegisterRowsOf("Velk", 0x000F0000, table).empty());
+    EXPECT_TRUE(nwb::VelkRegisterRowsOf("OrvoN", -1, table).empty());
+    EXPECT_TRUE(nwb::VelkRegisterRowsOf("VelkPlus", -1, table).empty());
+    const auto all = nwb::VelkRegisterRowsOf("Velk", -1, table);
+    ASSERT_EQ(all.size(), 16u);
+    EXPECT_EQ(all[0], (nwb::VelkRegisterRow{"Stack Pointer Low Byte", "SPL", "FF"}));
+    EXPECT_EQ(all[5], (nwb::VelkRegisterRow{"Interupt Request Register", "IRQ", "FA"}));
+    EXPECT_EQ(all[10], (nwb::VelkRegisterRow{"TO Prescaler", "PRE0", "F5"}));
+    EXPECT_EQ(all[15], (nwb::VelkRegisterRow{"Serial I/O", "SIO", "F0"}));
+    // Another chip's table: its own rows.
+    nwb::RegisterTable other;
+    other[0] = {"x", 0x12, 1, 0, 0, 0, 0x2, "Ex"};
+    EXPECT_EQ(nwb::VelkRegisterRowsOf("Velk", 0x3, other), (std::vector<nwb::VelkRegisterRow>{{"Ex", "X", "12"}}));
+}
+
 TEST_F(ChipDisplayTest, VelkChipRecord) {
     nwb::ChipDisplay display;
     ASSERT_TRUE(nwb::LoadChipDisplay(db_, "Velk", display));
     EXPECT_EQ(display.info.chipId, "Velk");
     EXPECT_EQ(display.info.familyName, "Velk");
     EXPECT_EQ(display.info.description, "Velk, 4 KB ROM, 256-byte register file");
-    EXPECT_EQ(display.info.registerMask, 0x0003);
+    EXPECT_EQ(display.info.registerMask, -1);  // bits 0-15, sign-extended
     EXPECT_EQ(display.info.registerFileBits, 0x01);
     EXPECT_EQ(display.info.expandedBankMask, 0x0005);
     ASSERT_EQ(display.info.emulators.size(), 4u);

@@ -13,6 +13,7 @@ DROP TABLE probe;
 CREATE TABLE "OrvoN Kernel Probe" (TargetId TEXT COLLATE NOCASE NOT NULL);
 INSERT INTO "OrvoN Kernel Probe" VALUES ('OrvoNB');
 
--- Register mask 0x0003 with register-file bits 0x01; banks 00 and 02.
-UPDATE "Velk family" SET "Initial Setting" = 1, "Register Mask" = 65539, "Expanded Bank Mask" = 5,
+-- Register mask: every control register and the program counter, register-file bits 0x01; banks 00
+-- and 02.
+UPDATE "Velk family" SET "Initial Setting" = 1, "Register Mask" = 268566527, "Expanded Bank Mask" = 5,
   "Reset Address" = 12, "Default Stack" = 255 WHERE "Chip ID" = 'Velk';

@@ -2,6 +2,7 @@
 // names exists, the rows the IDE relies on are there, every register of a
 // timer plug-in is a row of its chip's Timers page, and every chip's rows are
 // what the chip is.
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "fixture.h"
 #include "ide/project/chip_display.h"
 #include "sim/plugins/plugin_host.h"
+#include "sim/velk/velk_core.h"
 
 using namespace nwbtest;
 
@@ -499,7 +501,8 @@ TEST_F(ShippedDatabase, TheVelkSheetListsWhatTheStandardWindowShows) {
     EXPECT_EQ(sheetPorts, (std::set<std::string>{"00", "01", "02", "03"}));
     EXPECT_EQ(sheetPorts, windowPorts);
     std::set<std::string> sheetControl;
-    for (const nwb::VelkRegisterRow& row : nwb::VelkRegisterRowsOf("Velk", display.info.registerMask))
+    for (const nwb::VelkRegisterRow& row :
+         nwb::VelkRegisterRowsOf("Velk", display.info.registerMask, display.systemRegisters))
         sheetControl.insert(row.address);
     EXPECT_EQ(sheetControl.size(), 16u);
     EXPECT_EQ(sheetControl, windowControl);
@@ -507,8 +510,105 @@ TEST_F(ShippedDatabase, TheVelkSheetListsWhatTheStandardWindowShows) {
     EXPECT_NE(table[0].mask & static_cast<uint32_t>(chip.RegisterMask), 0u);
 }
 
+// Every chip New Project offers: the control registers its device sheet lists (Chip Registers, the
+// Velk family only), those its standard register window shows (its system register table's rows in
+// its register mask, a two-byte row for its pair of bytes) and those its simulator keeps, against
+// what the chip has. Its other windows' tables name an address as the standard window does.
+TEST_F(ShippedDatabase, EveryChipsSheetWindowAndSimulatorListItsControlRegisters) {
+    using Rows = velkregs::Registers;
+    struct Case {
+        const char* chip;
+        const velkregs::ChipRegisters* facts;  // none: a chip without such registers
+        uint8_t simulated;                     // the simulator's chip type; 0 without one
+        bool sheet;                            // the sheet has a Chip Registers page
+    };
+    const std::map<std::string, Case> cases{
+        {"Velk", {"Velk", &velkregs::kVelk, velk::kChipVelk, true}},
+        {"VelkPlus", {"VelkPlus", &velkregs::kVelkPlus, velk::kChipVelkPlus, false}},
+        {"DalenA", {"DalenA", nullptr, 0, false}},
+        {"OrvoBTL", {"OrvoBTL", nullptr, 0, false}},
+        {"OrvoD", {"OrvoD", nullptr, 0, false}},
+        {"OrvoNB", {"OrvoNB", nullptr, 0, false}},
+        {"OrvoNA", {"OrvoNA", nullptr, 0, false}},
+    };
+    // The registers the simulator reaches by name, on both chips.
+    const std::vector<uint32_t> simulatorNamed{velk::kRegIr2,   velk::kRegIm2, velk::kRegIr1,    velk::kRegIm1,
+                                               velk::kRegFlags, velk::kRegRp,  velk::kRegSpHigh, velk::kRegSpLow};
+    std::string column;
+    ASSERT_TRUE(db_.OpenAllChips(column));
+    RecordingCombo all;
+    ASSERT_TRUE(db_.FillComboFromRecordset(all, column, false));
+    std::set<std::string> walked;
+    for (const std::string& chipId : all.items) {
+        std::string family;
+        ASSERT_TRUE(db_.GetFamilyOfTarget(chipId, family));
+        if (family == "Xtensa") continue;  // the outside debugger's chips: no register windows of ours
+        SCOPED_TRACE(chipId);
+        ASSERT_TRUE(cases.count(chipId)) << "a chip the table does not know";
+        const Case& c = cases.at(chipId);
+        walked.insert(chipId);
+        nwb::ChipDisplay display;
+        ASSERT_TRUE(nwb::LoadChipDisplay(db_, chipId, display));
+        nwb::CHIPINFO chip;
+        ASSERT_TRUE(db_.GetChipInfo(chip, chipId, family));
+        nwb::RegisterTable table;
+        ASSERT_TRUE(db_.GetRegisterTable(chip.SystemRegisterTable, table));
+        const uint32_t mask = static_cast<uint32_t>(chip.RegisterMask);
+
+        // The sheet: "IDENTIFIER" at "AA", in the order of the mask's bits.
+        Rows sheet;
+        for (const nwb::VelkRegisterRow& row :
+             nwb::VelkRegisterRowsOf(display.info.familyName, display.info.registerMask, display.systemRegisters)) {
+            std::string name = row.identifier;
+            for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            EXPECT_FALSE(row.description.empty()) << name;
+            EXPECT_TRUE(sheet.emplace(name, std::stoul(row.address, nullptr, 16)).second) << name << " listed twice";
+        }
+        EXPECT_EQ(nwb::ShowsVelkPages(display.info.familyName), c.sheet);
+        // The standard window: its shown rows at F0h and up, a pair as its two bytes.
+        Rows window;
+        for (size_t i = 0; i < table.size(); ++i) {
+            const nwb::REGISTERDESC& r = table[i];
+            if (r.name == nwb::REGISTERDESC::kNoRegister || !(r.mask & mask) || r.address < 0xF0) continue;
+            const bool pair = r.size == 2 && i + 1 < table.size() && (table[i + 1].mask & mask);
+            EXPECT_TRUE(window.emplace(pair ? r.name + "l" : r.name, r.address).second) << r.name;
+            if (!pair) continue;
+            const nwb::REGISTERDESC& high = table[++i];
+            EXPECT_TRUE(window.emplace(high.name, high.address).second) << high.name;
+        }
+        const Rows none;
+        const Rows& facts = c.facts ? c.facts->control : none;
+        EXPECT_EQ(window, facts) << "the standard window";
+        EXPECT_EQ(sheet, c.sheet ? facts : none) << "the sheet";
+        if (!c.facts) continue;
+        // The other windows of the chip say a control register's name as the standard window does.
+        for (const Rows* other : {&c.facts->ports, &c.facts->timers})
+            for (const auto& [name, address] : *other)
+                for (const auto& [own, at] : facts)
+                    if (at == address) EXPECT_EQ(name, own) << std::hex << address;
+        // The simulator: every register listed lies in the chip's register file, and every one it
+        // reaches by name is listed (the VelkPlus's FEh is no register of its one-byte pointer).
+        const velk::ChipSettings& sim = velk::ChipRowOf(c.simulated).settings;
+        std::set<uint32_t> listed;
+        for (const auto& [name, address] : facts) {
+            EXPECT_LE(address, sim.regTop) << name;
+            listed.insert(address);
+        }
+        for (const uint32_t address : simulatorNamed)
+            if (!(c.simulated == velk::kChipVelkPlus && address == velk::kRegSpHigh))
+                EXPECT_TRUE(listed.count(address)) << std::hex << address << " is not listed";
+        // Past the program counter's pair, nothing is shown below F0h but the chip's own ports.
+        for (size_t i = 2; i < table.size(); ++i) {
+            const nwb::REGISTERDESC& r = table[i];
+            if (r.name != nwb::REGISTERDESC::kNoRegister && (r.mask & mask) && r.address < 0xF0)
+                EXPECT_EQ(c.facts->ports.count(r.name), 1u) << r.name;
+        }
+    }
+    EXPECT_EQ(walked.size(), cases.size());
+}
+
 // The ports and timer/counter windows' rows: the chip's own registers, under the names its
-// assembler gives them (the Velk's tables keep their names), each listed once and every one shown.
+// assembler gives them, each listed once and every one shown.
 TEST_F(ShippedDatabase, TheVelkPortAndTimerTablesAreTheChipsRegisters) {
     using Rows = velkregs::Registers;
     const struct {

@@ -433,17 +433,25 @@ TEST_F(RegisterWindowsSession, VelkAndVelkPlusWindows) {
         Shell& standard = Show(plus ? res::ID_VIEW_VELKPLUS_STANDARD_REGISTERS : res::ID_VIEW_VELK_STANDARD_REGISTERS,
                                plus ? 19 : 13);
         nwb::RegisterMask& mask = *standard.Model().CurrentMask();
-        // The PC cell, sp pair and the bytes of the shipped table.
-        ASSERT_EQ(mask.CellCount(), 20);
+        // The PC cell, then the control registers of the shipped table: the Velk's sp pair, its 14
+        // other control registers and its four ports; the VelkPlus's one-byte sp and its six others.
+        ASSERT_EQ(mask.CellCount(), plus ? 8 : 20);
         Step();
         Step();
         VelkWindows(standard, Read({nwb::RegisterSet::VelkStandard}, nwb::kVelkStandardUnits));
         EXPECT_EQ(RedRows(mask), (std::vector<uint32_t>{0}));
-        // The program counter in one command; the stack pointer pair low byte first.
+        // The program counter in one command; the Velk's stack pointer pair low byte first, the
+        // VelkPlus's one byte alone.
         Type(standard, 0, "0123");
         EXPECT_EQ(Group().ReadPC(), 0x123u);
-        Type(standard, 2, "0e80");
-        EXPECT_EQ(Read({nwb::RegisterSet::RegisterFile, 254}, 2), (std::vector<uint32_t>{0x0e, 0x80}));
+        if (plus) {
+            ASSERT_TRUE(nwb::WriteUnit(Registers(), {nwb::RegisterSet::RegisterFile, 254}, 0x33));
+            Type(standard, 2, "80");
+            EXPECT_EQ(Read({nwb::RegisterSet::RegisterFile, 254}, 2), (std::vector<uint32_t>{0x33, 0x80}));
+        } else {
+            Type(standard, 2, "0e80");
+            EXPECT_EQ(Read({nwb::RegisterSet::RegisterFile, 254}, 2), (std::vector<uint32_t>{0x0e, 0x80}));
+        }
 
         // Working registers follow the register pointer.
         Shell& working = Show(res::ID_VIEW_WORKING_REGISTERS, 22);
@@ -799,15 +807,16 @@ TEST_F(VelkViewsAgree, AnEditInOneViewShowsInEveryOther) {
 
         // SPL := 77 in the register file, then one digit over SP's high byte in the standard
         // registers: the pair's low byte stays 77.
+        // (The VelkPlus's stack pointer is the one byte SPL: a digit typed over it writes SPL.)
         const int sp = CellNamed(st, "sp");
         ASSERT_GE(sp, 0) << testing::PrintToString(st.RowTexts());
         file->TypeUnit(kSpl, unit(0x77));
-        EXPECT_EQ(st.Values()[static_cast<size_t>(sp)], "4577") << "the standard registers";
+        EXPECT_EQ(st.Values()[static_cast<size_t>(sp)], plus ? "77" : "4577") << "the standard registers";
         std.Load();  // the dock shows its model anew whenever it changes
         std.Type(st.Picture().valueStart[static_cast<size_t>(sp)], "5");
-        EXPECT_EQ(File(kSph), 0x55u);
-        EXPECT_EQ(File(kSpl), 0x77u) << "the byte typed before";
-        EXPECT_EQ(st.Values()[static_cast<size_t>(sp)], "5577");
+        EXPECT_EQ(File(kSph), plus ? 0x45u : 0x55u);
+        EXPECT_EQ(File(kSpl), plus ? 0x57u : 0x77u) << "the byte typed before";
+        EXPECT_EQ(st.Values()[static_cast<size_t>(sp)], plus ? "57" : "5577");
         ExpectEveryViewFresh("SP");
 
         // RP := 20 in the standard registers: the working registers show group 2.

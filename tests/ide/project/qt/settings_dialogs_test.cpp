@@ -454,8 +454,13 @@ TEST_F(SettingsDialogsTest, VelkSheetHasFourPages) {
         EXPECT_EQ(dlgtest::Get<QLabel>(&d, "1106")->text(), "Velk");
         EXPECT_EQ(dlgtest::Get<QLabel>(&d, "1118")->text(), "Velk, 4 KB ROM, 256-byte register file");
         EXPECT_EQ(Column(sheet->PageList(1), 0), QStringList{"Velk Simulator"});
-        EXPECT_EQ(Column(sheet->PageList(2), 1), (QStringList{"SPL", "SPH"}));
-        EXPECT_EQ(Column(sheet->PageList(2), 2), (QStringList{"FF", "FE"}));
+        // Every control register of the chip, FFh down to F0h.
+        EXPECT_EQ(Column(sheet->PageList(2), 1),
+                  (QStringList{"SPL", "SPH", "RP", "FLAGS", "IMR", "IRQ", "IPR", "P01M", "P3M", "P2M", "PRE0", "T0",
+                               "PRE1", "T1", "TMR", "SIO"}));
+        EXPECT_EQ(Column(sheet->PageList(2), 2).first(2), (QStringList{"FF", "FE"}));
+        EXPECT_EQ(Column(sheet->PageList(2), 2).last(), "F0");
+        EXPECT_EQ(Column(sheet->PageList(2), 0).first(), "Stack Pointer Low Byte");
         // Other page: only "Port 3" of the ports, banks 00 and 02.
         QStringList ports;
         for (const char* id : {"1150", "1183", "1185", "1187", "1182", "1184", "1186", "1188"}) {
