@@ -523,11 +523,6 @@ private:
     // Set while a run is stopped for a change of its breakpoints (SendBreakpointsPausingRun): the
     // stop is not the run's end, so its own breakpoint stays.
     bool pausingRun_ = false;
-    struct PausedRun {
-        bool& flag;
-        explicit PausedRun(bool& f) : flag(f) { flag = true; }
-        ~PausedRun() { flag = false; }
-    };
     // Set when the last session start ended at its program's download (said then): a command that
     // would start another at once (Reset and Go's Go) does not download it again.
     bool startLoadFailed_ = false;
