@@ -8,8 +8,13 @@
 namespace coff {
 namespace {
 
+// The Velk's ".dat" reader puts what lies below the register file's end into the register file
+// (space class 32), the rest into the data memory.
+constexpr unsigned kVelkRegisterFileClass = 32;
+constexpr std::uint32_t kVelkRegisterFileEnd = 0x100;
+
 const HexLoadFiles kHexLoadFiles[] = {
-    {{kProcVelk}, ".hex", false, ".dat", false, 8, 32, 0x100},
+    {{kProcVelk}, ".hex", false, ".dat", false, 8, kVelkRegisterFileClass, kVelkRegisterFileEnd},
     {{kProcVelkRe, kProcVelkPlus, kProcOrvoB, kProcOrvoBS, kProcOrvoD}, ".hex", true, nullptr, false, 0xFF},
     {{kProcDalenD}, ".hex", false, ".ihx", false, 0},
     {{kProcDalenF, kProcDalenB, kProcDalenC}, ".pgm", false, ".dat", false, 1},

@@ -63,6 +63,13 @@ void sweep(const std::vector<LoadRun>& runs, const std::vector<std::size_t>& ins
     }
 }
 
+// The chip's space of memory class `spaceClass`; null where the chip has no such memory.
+const coff::PredefinedSpace* chipSpaceOfClass(unsigned spaceClass) {
+    for (const coff::PredefinedSpace& space : coff::predefinedSpaces(g_lnk->outHeader.magic))
+        if (space.spaceClass == spaceClass) return &space;
+    return nullptr;
+}
+
 // Bytes of the file of `row` whose reader takes them for the memory of another class: refused.
 void checkByAddress(const std::vector<LoadRun>& runs, const coff::HexLoadFiles& row, const std::string& file) {
     const LinkSection* said = nullptr;
@@ -70,23 +77,17 @@ void checkByAddress(const std::vector<LoadRun>& runs, const coff::HexLoadFiles& 
     const LoadRun* first = nullptr;
     auto tell = [&] {
         if (!first) return;
-        const char* intoName = "another memory";
-        for (const coff::PredefinedSpace& space : coff::predefinedSpaces(g_lnk->outHeader.magic))
-            if (space.spaceClass == row.secondaryBelowClass) intoName = space.name;
+        const coff::PredefinedSpace* into = chipSpaceOfClass(row.secondaryBelowClass);
+        const char* intoName = into ? into->name : "another memory";
         lnkError(kErrLoadFileMemory, first->section->name, first->space->name, lnkStretchText(stretches).c_str(),
                  file.c_str(), intoName, first->space->name, static_cast<unsigned>(row.secondaryBelow));
         stretches.clear();
         first = nullptr;
     };
-    // Only the chip's own memories: a class it has no space of has no memory to be loaded into.
-    const auto ofTheChip = [](unsigned spaceClass) {
-        for (const coff::PredefinedSpace& space : coff::predefinedSpaces(g_lnk->outHeader.magic))
-            if (space.spaceClass == spaceClass) return true;
-        return false;
-    };
     for (const LoadRun& r : runs) {
         if (!r.units || r.spaceClass == row.secondaryBelowClass || r.address >= row.secondaryBelow) continue;
-        if (coff::hexLoadFileOfClass(row, r.spaceClass) != 1 || !ofTheChip(r.spaceClass)) continue;
+        // Only the chip's own memories: a class it has no space of has no memory to be loaded into.
+        if (coff::hexLoadFileOfClass(row, r.spaceClass) != 1 || !chipSpaceOfClass(r.spaceClass)) continue;
         if (r.section != said) tell();
         said = r.section;
         first = first ? first : &r;

@@ -14,6 +14,7 @@
 #include "ide/shell/settings_command.h"
 #include "ide/shell/split_path.h"
 #include "ide/shell/tools_commands.h"
+#include "platform/scoped_flag.h"
 
 namespace nwb {
 namespace {
@@ -192,13 +193,12 @@ std::vector<UnsavedDocument> CMainFrame::SaveModifiedDocuments() {
     // A box of a save runs a loop of its own, where the focus coming back
     // would run the document check: it waits, so that no document is closed
     // and opened again under this walk (the changes stay to be found later).
-    const bool checking = std::exchange(bCheckingDocuments_, true);
+    const platform::ScopedFlag checking(bCheckingDocuments_);
     // An untitled document left unsaved names no file a build would take in its place.
     std::vector<UnsavedDocument> unsaved;
     for (int i = 0; i < documents_->Count(); ++i)
         if (documents_->IsModified(i) && !documents_->Save(i) && !documents_->PathAt(i).empty())
             unsaved.push_back({documents_->PathAt(i), documents_->SaveFailure(i)});
-    bCheckingDocuments_ = checking;
     return unsaved;
 }
 
@@ -337,11 +337,7 @@ bool CMainFrame::CanExit() {
     // While one close waits for the workers, the pumped UI may ask again (a
     // second Exit); that one is refused rather than nested.
     if (bExiting_) return false;
-    struct Guard {
-        bool& flag;
-        explicit Guard(bool& f) : flag(f) { flag = true; }
-        ~Guard() { flag = false; }
-    } guard(bExiting_);
+    const platform::ScopedFlag guard(bExiting_);
     if (IsWorkerRunning(Worker::Otp)) nOtpCancel_ = 1;
     if (!CanCloseWorkspace()) return false;
     if (IsConnected()) {

@@ -24,6 +24,7 @@
 #include "platform/outfile.h"
 #include "platform/paths.h"
 #include "platform/regular_file.h"
+#include "platform/scoped_flag.h"
 
 namespace nwb {
 namespace {
@@ -126,19 +127,6 @@ bool CopyAtomically(const std::string& from, const std::string& to, std::string&
     }
     return true;
 }
-
-// Sets a flag for a scope and gives it back its value after.
-class FlagSet {
-public:
-    explicit FlagSet(bool& flag) : flag_(flag), was_(std::exchange(flag, true)) {}
-    ~FlagSet() { flag_ = was_; }
-    FlagSet(const FlagSet&) = delete;
-    FlagSet& operator=(const FlagSet&) = delete;
-
-private:
-    bool& flag_;
-    bool was_;
-};
 
 }  // namespace
 
@@ -442,7 +430,7 @@ bool NrProjectCommands::SaveProject() { return SaveProjectNoting(false) == SaveE
 NrProjectCommands::SaveEnd NrProjectCommands::SaveProjectNoting(bool closing) {
     NrProject& project = frame_.GetProject();
     if (!project.ConfirmWritable()) return SaveEnd::Declined;
-    const FlagSet writing(writingWorkspace_);
+    const platform::ScopedFlag writing(writingWorkspace_);
     switch (CheckWorkspaceBeforeWrite(closing)) {
     case WriteOverChoice::Reloaded: return SaveEnd::Reloaded;
     case WriteOverChoice::Cancel: return SaveEnd::Declined;
@@ -554,7 +542,7 @@ void NrProjectCommands::OnSaveAll() {
     if (!frame_.IsProjectOpen()) return;
     NrProject& project = frame_.GetProject();
     if (!project.ConfirmWritable()) return;
-    const FlagSet writing(writingWorkspace_);
+    const platform::ScopedFlag writing(writingWorkspace_);
     if (CheckWorkspaceBeforeWrite(false) != WriteOverChoice::Write) return;
     WriteProject(false);
     if (WriteWorkspaceOrSay()) project.SetModified(0);

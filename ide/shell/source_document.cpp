@@ -11,6 +11,7 @@
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/split_path.h"
 #include "platform/paths.h"
+#include "platform/scoped_flag.h"
 #include "platform/profile_store.h"
 
 namespace nwb {
@@ -249,12 +250,7 @@ bool CNwbDoc::DoSave(const std::string& path, bool replace) {
         if (!PromptFileName(newName)) return false;
         if (ExtensionOf(newName).empty()) newName += kDefaultExtension;
     }
-    const bool saving = std::exchange(saving_, true);
-    struct Restore {
-        bool& flag;
-        bool value;
-        ~Restore() { flag = value; }
-    } restore{saving_, saving};
+    const platform::ScopedFlag saving(saving_);
     // Under another name: never over a file the open project keeps as its own.
     if (projectFileRole && (path_.empty() || !IsSameFile(newName, path_))) {
         if (const std::optional<std::string> role = projectFileRole(newName)) {

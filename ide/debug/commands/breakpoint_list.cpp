@@ -14,6 +14,7 @@
 #include "ide/project/project.h"
 #include "ide/project/ui_services.h"
 #include "ide/res/strings.h"
+#include "platform/scoped_flag.h"
 #include "platform/text_case.h"
 
 namespace nwb {
@@ -124,7 +125,7 @@ void NrDebugCommands::SendBreakpointsPausingRun(int mode) {
     bool runsOn = false;
     {
         const TargetSession::CommandScope underWay(session_);
-        const PausedRun paused(pausingRun_);
+        const platform::ScopedFlag paused(pausingRun_);
         faces_.menus->UpdateDebugToolbars();
         try {
             SendCommand(code::kStop, kDefaultTimeoutMs);

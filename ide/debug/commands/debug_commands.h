@@ -529,11 +529,6 @@ private:
     // a step's run not answered yet): the stop cannot go on the link under that exchange, so it
     // is owed and sent once the exchange is over (TakeOwedStop).
     bool stopOwed_ = false;
-    struct PausedRun {
-        bool& flag;
-        explicit PausedRun(bool& f) : flag(f) { flag = true; }
-        ~PausedRun() { flag = false; }
-    };
     // Set when the last session start ended at its program's download (said then): a command that
     // would start another at once (Reset and Go's Go) does not download it again.
     bool startLoadFailed_ = false;

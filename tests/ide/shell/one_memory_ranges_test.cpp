@@ -4,7 +4,6 @@
 // ROM and XDATA on the same addresses are said with what to set and kept as they are; ranges apart
 // say nothing.
 #include <fstream>
-#include <regex>
 
 #include "build_rig.h"
 #include "ide/shell/project_commands.h"

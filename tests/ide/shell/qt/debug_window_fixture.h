@@ -52,6 +52,11 @@ protected:
     }
     // The target stands, no step under way, and its stop's report is finished.
     bool Halted() { return Reported() && !Group().Session().IsStepInProgress(); }
+    // A run of the user's under way, no command waiting on the target.
+    bool Running() {
+        return Group().Session().State() == nwb::TargetState::kRunning && !Group().Session().IsCommandUnderWay() &&
+               !Group().Session().IsLinkWaiting();
+    }
     // The target stands and its stop's report is finished.
     bool Reported() {
         return Group().Session().IsHalted() && !Group().Session().IsCommandUnderWay() &&

@@ -125,11 +125,6 @@ protected:
         work = LineOf("bp:work");
         other = LineOf("bp:other");
     }
-    // A run of the user's under way, no command waiting on the target.
-    bool Running() {
-        return Group().Session().State() == nwb::TargetState::kRunning && !Group().Session().IsCommandUnderWay() &&
-               !Group().Session().IsLinkWaiting();
-    }
     // Ctrl+B: `change` made in the dialog, then OK.
     void InTheDialog(const std::function<void(nwb::qt::BreakpointsDialog&)>& change) {
         bool shown = false;
