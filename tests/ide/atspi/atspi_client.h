@@ -209,10 +209,11 @@ inline void ReadObject(AtspiAccessible* a, WindowRead& read, int depth) {
     }
 }
 
-// Every window of the program `pid`, read afresh (nothing from the client's cache).
-inline WindowRead ReadWindows(pid_t pid) {
-    WindowRead read;
-    const auto start = std::chrono::steady_clock::now();
+// Calls `read` with the program `pid`'s application object on the desktop, its client cache
+// cleared and left off, so that what changed in the program is read again; false when the
+// program is not on the desktop.
+template <typename Read>
+bool ReadAfresh(pid_t pid, Read&& read) {
     AtspiAccessible* desktop = atspi_get_desktop(0);
     std::vector<AtspiAccessible*> apps = Children(desktop);
     bool found = false;
@@ -221,10 +222,28 @@ inline WindowRead ReadWindows(pid_t pid) {
         found = true;
         atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
         atspi_accessible_clear_cache(app);
-        ReadObject(app, read, 0);
+        read(app);
     }
     Release(apps);
     g_object_unref(desktop);
+    return found;
+}
+
+// Calls `read` with each top-level window of the program `pid`, read afresh.
+template <typename Read>
+void ReadTopsAfresh(pid_t pid, Read&& read) {
+    ReadAfresh(pid, [&](AtspiAccessible* app) {
+        std::vector<AtspiAccessible*> tops = Children(app);
+        for (AtspiAccessible* top : tops) read(top);
+        Release(tops);
+    });
+}
+
+// Every window of the program `pid`, read afresh (nothing from the client's cache).
+inline WindowRead ReadWindows(pid_t pid) {
+    WindowRead read;
+    const auto start = std::chrono::steady_clock::now();
+    const bool found = ReadAfresh(pid, [&](AtspiAccessible* app) { ReadObject(app, read, 0); });
     if (!found) read.error = "the program is not on the desktop";
     read.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return read;

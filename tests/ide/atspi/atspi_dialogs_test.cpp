@@ -94,19 +94,9 @@ void ShownLists(AtspiAccessible* a, std::vector<HeardList>& out, int depth = 0) 
 // The program's windows by title, with their shown lists, as the desktop gives them now.
 std::map<std::string, std::vector<HeardList>> Heard(pid_t pid) {
     std::map<std::string, std::vector<HeardList>> windows;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    std::vector<AtspiAccessible*> apps = Children(desktop);
-    for (AtspiAccessible* app : apps) {
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
-        // No cached answers: what changed in the program must be read again.
-        atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-        atspi_accessible_clear_cache(app);
-        std::vector<AtspiAccessible*> tops = Children(app);
-        for (AtspiAccessible* top : tops) ShownLists(top, windows[Take(atspi_accessible_get_name(top, nullptr))]);
-        Release(tops);
-    }
-    Release(apps);
-    g_object_unref(desktop);
+    ReadTopsAfresh(pid, [&](AtspiAccessible* top) {
+        ShownLists(top, windows[Take(atspi_accessible_get_name(top, nullptr))]);
+    });
     return windows;
 }
 
@@ -246,27 +236,16 @@ HeardBox HearBox(Subject& subject, const char* command, size_t buttonCount, cons
     // The box is shown from the program's loop after its account: read until it is heard.
     for (int round = 0; round < 200 && heard.buttons.size() < buttonCount; ++round) {
         heard = HeardBox{};
-        AtspiAccessible* desktop = atspi_get_desktop(0);
-        std::vector<AtspiAccessible*> apps = Children(desktop);
-        for (AtspiAccessible* app : apps) {
-            if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != subject.Pid()) continue;
-            atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-            atspi_accessible_clear_cache(app);
-            std::vector<AtspiAccessible*> tops = Children(app);
-            for (AtspiAccessible* top : tops) {
-                if (Take(atspi_accessible_get_name(top, nullptr)) != "nwb") continue;
-                std::vector<HeardObject> objects;
-                Objects(top, objects);
-                for (const HeardObject& o : objects) {
-                    if (o.role == ATSPI_ROLE_PUSH_BUTTON) heard.buttons.push_back(o.said);
-                    if (o.role == ATSPI_ROLE_PUSH_BUTTON && o.isDefault) heard.defaultButton = o.said;
-                    if (o.role == ATSPI_ROLE_LABEL && o.said.find(mark) != std::string::npos) heard.text = o.said;
-                }
+        ReadTopsAfresh(subject.Pid(), [&](AtspiAccessible* top) {
+            if (Take(atspi_accessible_get_name(top, nullptr)) != "nwb") return;
+            std::vector<HeardObject> objects;
+            Objects(top, objects);
+            for (const HeardObject& o : objects) {
+                if (o.role == ATSPI_ROLE_PUSH_BUTTON) heard.buttons.push_back(o.said);
+                if (o.role == ATSPI_ROLE_PUSH_BUTTON && o.isDefault) heard.defaultButton = o.said;
+                if (o.role == ATSPI_ROLE_LABEL && o.said.find(mark) != std::string::npos) heard.text = o.said;
             }
-            Release(tops);
-        }
-        Release(apps);
-        g_object_unref(desktop);
+        });
         if (heard.buttons.size() < buttonCount) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::sort(heard.buttons.begin(), heard.buttons.end());
@@ -345,16 +324,9 @@ AtspiAccessible* FindText(AtspiAccessible* a, const std::string& name, int depth
 
 AtspiAccessible* FindText(pid_t pid, const std::string& name) {
     AtspiAccessible* found = nullptr;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    std::vector<AtspiAccessible*> apps = Children(desktop);
-    for (AtspiAccessible* app : apps) {
-        if (found || static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
-        atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-        atspi_accessible_clear_cache(app);
-        found = FindText(app, name);
-    }
-    Release(apps);
-    g_object_unref(desktop);
+    ReadAfresh(pid, [&](AtspiAccessible* app) {
+        if (!found) found = FindText(app, name);
+    });
     return found;
 }
 
@@ -516,19 +488,9 @@ void HearObjects(AtspiAccessible* a, DialogHeard& out, int depth = 0) {
 
 DialogHeard HearDialog(pid_t pid, const std::string& title) {
     DialogHeard heard;
-    AtspiAccessible* desktop = atspi_get_desktop(0);
-    std::vector<AtspiAccessible*> apps = Children(desktop);
-    for (AtspiAccessible* app : apps) {
-        if (static_cast<pid_t>(atspi_accessible_get_process_id(app, nullptr)) != pid) continue;
-        atspi_accessible_set_cache_mask(app, ATSPI_CACHE_NONE);
-        atspi_accessible_clear_cache(app);
-        std::vector<AtspiAccessible*> tops = Children(app);
-        for (AtspiAccessible* top : tops)
-            if (Take(atspi_accessible_get_name(top, nullptr)) == title) HearObjects(top, heard);
-        Release(tops);
-    }
-    Release(apps);
-    g_object_unref(desktop);
+    ReadTopsAfresh(pid, [&](AtspiAccessible* top) {
+        if (Take(atspi_accessible_get_name(top, nullptr)) == title) HearObjects(top, heard);
+    });
     return heard;
 }
 

@@ -1223,9 +1223,11 @@ INSTANTIATE_TEST_SUITE_P(Held, TargetStallWindowTest,
 // until it is answered, so the stop is kept and goes once the Go is over. The program ends
 // stopped where it ran, told after the run, on the same simulator, no box. The link's clock is
 // held still with the simulator: however long the machine takes, no exchange times out.
-class StopInAHeldGoTest : public TargetStallWindowTest {
+// A stall test whose link keeps its deadlines on the test's clock, held still with the simulator.
+class HeldClockWindowTest : public TargetStallWindowTest {
 protected:
     void TearDown() override {
+        // The connection's threads keep deadlines on the test's clock: ended before it goes.
         if (Sim()) {
             Sim()->StopComm();
             Sim()->SetClock(simlink::SteadyClock());
@@ -1233,6 +1235,8 @@ protected:
     }
     simtest::ManualClock clock;
 };
+
+class StopInAHeldGoTest : public HeldClockWindowTest {};
 
 TEST_F(StopInAHeldGoTest, StopRunningGivenWhileTheGoWaitsStopsTheRunItStarts) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
@@ -1560,17 +1564,7 @@ TEST_F(RunControlWindowTest, AnOfflineRegisterWindowOffersNoCutOrPaste) {
 // held, the simulator let go on under it, and closed once its answer has come with the link's clock
 // moved far past the time-out. The box's time was not the target's silence: the step ends on its
 // line on the same simulator, the session stands, nothing tells of the link.
-class BoxOverAHeldStepTest : public TargetStallWindowTest {
-protected:
-    void TearDown() override {
-        // The connection's threads keep deadlines on the test's clock: ended before it goes.
-        if (Sim()) {
-            Sim()->StopComm();
-            Sim()->SetClock(simlink::SteadyClock());
-        }
-    }
-    simtest::ManualClock clock;
-};
+class BoxOverAHeldStepTest : public HeldClockWindowTest {};
 
 TEST_F(BoxOverAHeldStepTest, ABoxClosedPastTheTimeOutAfterTheSimulatorAnsweredKeepsTheSession) {
     ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
