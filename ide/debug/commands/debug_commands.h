@@ -362,6 +362,7 @@ private:
     void ReportStop(uint32_t pc, const std::string& path, int line);
     // Connect's steps, in their order (session.cpp).
     struct ConnectRun;
+    struct ConnectGivenUp;
     void PickEmulatorOrSimulator(const ConnectRun& run);
     void IdentifyEmulator(ConnectRun& run);
     void ReadEmulatorRow();
