@@ -517,6 +517,7 @@ private:
     TargetSession session_{dispatcher_, *this};
     // UI-thread flags.
     bool menusConnected_ = false;
+    bool startingLink_ = false;  // a Connect's start of the link waits for the simulator
     bool checkBeforeRun_ = true;
     // Set while a step command runs (UI thread); the last stop told in the Debug pane, forgotten when the target runs.
     bool inStepCommand_ = false;

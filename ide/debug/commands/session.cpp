@@ -313,7 +313,10 @@ bool NrDebugCommands::OpenTargetConnection() {
     // the user may end the connection from there, and that connection may be let go of meanwhile
     // (kept until this wait is over), so it is asked through this pointer.
     targetconn::NrCommonComm* comm = GetComm();
-    if (comm->StartComm()) {
+    startingLink_ = true;
+    const int started = comm->StartComm();
+    startingLink_ = false;
+    if (started) {
         session_.LinkOpened();
         SaySimulatorStartWords();
         return true;
@@ -370,8 +373,9 @@ void NrDebugCommands::GiveUpWaitingLink() {
 void NrDebugCommands::OnLinkLost(targetconn::LinkLoss why, bool sessionWasOpen) {
     // As Disconnect, but nothing is sent: the session's end, the connection closed (the
     // simulator reaped), the connected menus gone; then the one message. A link opened again
-    // before this report came is another one, left alone.
-    if (!session_.IsConnected()) {
+    // before this report came is another one, left alone; so is one whose start waits for its
+    // simulator (this report, pumped from that wait, is of the link before it).
+    if (!session_.IsConnected() && !startingLink_) {
         if (sessionWasOpen) {
             LeaveSessionViews(true);
             faces_.menus->InsertBuildMenu();
