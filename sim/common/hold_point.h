@@ -2,10 +2,13 @@
 // environment it is started with, the link server stops its own process (SIGSTOP) once its nth
 // memory-write request frame has come, before it answers it; SIGCONT lets it go on. A test thus
 // stands the target still half way through a download by a count, not by catching a moment.
+// With the greeting's variable set (to anything) the link server stops itself once the client's
+// greeting has come, before answering it: a connect held while the client waits for the answer.
 #pragma once
 
 namespace sim {
 
 inline constexpr const char* kHoldAtWriteVariable = "NV_SIM_HOLD_AT_WRITE";
+inline constexpr const char* kHoldAtGreetingVariable = "NV_SIM_HOLD_AT_GREETING";
 
 }  // namespace sim

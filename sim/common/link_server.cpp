@@ -305,6 +305,7 @@ int LinkServer::Run(uint16_t port) {
     uint8_t b = 0;
     if (connection_.ReceiveByte(b, -1) != platform::ReceiveResult::Byte || b == simlink::kCr) break;
   }
+  if (std::getenv(kHoldAtGreetingVariable) != nullptr) std::raise(SIGSTOP);
   const uint8_t answer[] = {simlink::kHandshakeAnswer, simlink::kCr};
   if (!connection_.Send(answer, sizeof answer)) return EPIPE;
   running_ = 0;

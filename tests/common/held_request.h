@@ -96,6 +96,18 @@ class HoldAtWrite {
   void End() { unsetenv(sim::kHoldAtWriteVariable); }
 };
 
+// The simulators started while one lives stop themselves once the client's greeting came, before
+// answering it (sim/common/hold_point.h): a connect held while it waits for the answer.
+class HoldAtGreeting {
+ public:
+  HoldAtGreeting() { setenv(sim::kHoldAtGreetingVariable, "1", 1); }
+  ~HoldAtGreeting() { End(); }
+  HoldAtGreeting(const HoldAtGreeting&) = delete;
+  HoldAtGreeting& operator=(const HoldAtGreeting&) = delete;
+  // Simulators started from now on are not held.
+  void End() { unsetenv(sim::kHoldAtGreetingVariable); }
+};
+
 // Waits until the process (a child of this one) stands stopped, as one that stopped itself at its
 // hold point does. False when it did not within the time (a bound far past any wait that matters,
 // never a measure).

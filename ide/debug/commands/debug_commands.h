@@ -362,6 +362,7 @@ private:
     void ReportStop(uint32_t pc, const std::string& path, int line);
     // Connect's steps, in their order (session.cpp).
     struct ConnectRun;
+    struct ConnectGivenUp;
     void PickEmulatorOrSimulator(const ConnectRun& run);
     void IdentifyEmulator(ConnectRun& run);
     void ReadEmulatorRow();
@@ -516,6 +517,7 @@ private:
     TargetSession session_{dispatcher_, *this};
     // UI-thread flags.
     bool menusConnected_ = false;
+    bool startingLink_ = false;  // a Connect's start of the link waits for the simulator
     bool checkBeforeRun_ = true;
     // Set while a step command runs (UI thread); the last stop told in the Debug pane, forgotten when the target runs.
     bool inStepCommand_ = false;

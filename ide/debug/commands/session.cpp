@@ -62,6 +62,9 @@ int NrDebugCommands::ViewMenuResource(int menuNumber) {
     return kViewMenus[index];
 }
 
+// The connection's start given up by the user from inside its wait.
+struct NrDebugCommands::ConnectGivenUp {};
+
 // What one Connect learns as its steps run.
 struct NrDebugCommands::ConnectRun {
     std::string emulatorName, family, chipId;
@@ -96,6 +99,9 @@ bool NrDebugCommands::OnConnect() {
             run.ok = ConfirmRomSize(run);
             if (run.ok) GreetTarget();
         }
+    } catch (const ConnectGivenUp&) {
+        // Ended by the user from inside the start's wait: said already, nothing to show.
+        run.ok = false;
     } catch (const NrErrorHandling& e) {
         ShowConnectError(e);
         run.ok = false;
@@ -303,14 +309,22 @@ std::vector<std::vector<std::string>> NrDebugCommands::XtensaGroups() const {
 
 bool NrDebugCommands::OpenTargetConnection() {
     WaitCursor busy(ui_);
-    if (GetComm()->StartComm()) {
+    // The start waits for the simulator with the window pumped (a held or slow one answers late):
+    // the user may end the connection from there, and that connection may be let go of meanwhile
+    // (kept until this wait is over), so it is asked through this pointer.
+    targetconn::NrCommonComm* comm = GetComm();
+    startingLink_ = true;
+    const int started = comm->StartComm();
+    startingLink_ = false;
+    if (started) {
         session_.LinkOpened();
         SaySimulatorStartWords();
         return true;
     }
-    if (GetComm()->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
-    if (GetComm()->GetCommError() == targetconn::kCommErrorPortInUse) {
-        const std::string& port = GetComm()->Config().GetCommPort();
+    if (comm->GetCommError() == targetconn::kCommErrorGivenUp) throw ConnectGivenUp();
+    if (comm->GetCommError() == targetconn::kCommErrorNoBridge) throw NrErrorHandling(toolhost::kXtensaNotFound);
+    if (comm->GetCommError() == targetconn::kCommErrorPortInUse) {
+        const std::string& port = comm->Config().GetCommPort();
         throw NrErrorHandling(Format("Unable to open %s. %s may be in use!!!", port, port));
     }
     throw NrErrorHandling(res::IDS_ERR_OPEN_SERIAL_PORT);
@@ -359,8 +373,9 @@ void NrDebugCommands::GiveUpWaitingLink() {
 void NrDebugCommands::OnLinkLost(targetconn::LinkLoss why, bool sessionWasOpen) {
     // As Disconnect, but nothing is sent: the session's end, the connection closed (the
     // simulator reaped), the connected menus gone; then the one message. A link opened again
-    // before this report came is another one, left alone.
-    if (!session_.IsConnected()) {
+    // before this report came is another one, left alone; so is one whose start waits for its
+    // simulator (this report, pumped from that wait, is of the link before it).
+    if (!session_.IsConnected() && !startingLink_) {
         if (sessionWasOpen) {
             LeaveSessionViews(true);
             faces_.menus->InsertBuildMenu();

@@ -252,6 +252,9 @@ private:
 // Errors of GetCommError.
 inline constexpr int kCommErrorFailed = 0;
 inline constexpr int kCommErrorPortInUse = 5;
+// The user ended the connection (Stop Debugging, a close) while its start waited for the target:
+// nothing failed, and nothing is to be told.
+inline constexpr int kCommErrorGivenUp = 6;
 
 // A run of program memory that a program download wrote: its first address and its length in
 // the target's units.

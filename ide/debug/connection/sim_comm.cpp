@@ -24,10 +24,11 @@ using simlink::LinkError;
 
 constexpr const char* kLoopback = "127.0.0.1";
 // Start: connect every 100 ms for up to 5 s while the simulator lives; the greeting's answer
-// within 2 s.
+// within a command's time-out (a loaded machine or a held simulator answers late, not never; the
+// user-interface thread's window is pumped meanwhile).
 constexpr int kConnectEveryMs = 100;
 constexpr int kConnectForMs = 5000;
-constexpr int kHandshakeMs = 2000;
+constexpr int kHandshakeMs = nwb::kCommandTimeoutMs;
 // Stop: the simulator ends by itself when the link closes; TERM after 2 s, KILL 1 s later.
 constexpr int kEndWaitMs = 2000;
 constexpr int kKillWaitMs = 1000;
@@ -145,26 +146,43 @@ NrPandexComm::NrPandexComm() : programFolder_(platform::ProgramFolder()) {
 NrPandexComm::~NrPandexComm() { StopComm(); }
 
 int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
+    // Held for the tries and the greeting: on the waiting thread the window is pumped between
+    // them, and a StopComm from there (the user gave the connect up) ends them at once.
+    abandon_ = false;
+    const LinkHold hold(*this);
+    if (!hold) return 0;
+    const bool pumping = OnWaitingThread();
     bool connected = false;
     // On the link's clock, which a test may hold still.
     const simlink::Deadline deadline = client_.DeadlineIn(kConnectForMs);
-    while (!deadline.Passed()) {
+    while (!deadline.Passed() && !abandon_) {
         if (whileChildLives && !child_.Alive()) break;
         if (client_.Connect(kLoopback, port, kConnectEveryMs) == LinkError::None) {
             connected = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(kConnectEveryMs));
+        const auto next = std::chrono::steady_clock::now() + std::chrono::milliseconds(kConnectEveryMs);
+        do {
+            if (pumping) ProcessMsgWhileWaiting();
+            if (abandon_) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pumping ? simlink::kWaitSliceMs : kConnectEveryMs));
+        } while (std::chrono::steady_clock::now() < next);
     }
-    if (!connected) return 0;
+    if (!connected || abandon_) return 0;
     return Greet();
 }
 
 int NrPandexComm::Greet() {
-    abandon_ = false;
+    // Within Connect's hold, or a hold of its own (an adopted connection).
+    if (!HoldsLink()) abandon_ = false;
+    const LinkHold hold(*this);
+    if (!hold && !HoldsLink()) return 0;
+    // The answer is awaited in the hold's wait hook on the waiting thread: the window is pumped,
+    // and the hook's time is given back to the greeting's deadline when the answer came meanwhile.
     client_.SetTimeout(kHandshakeMs);
-    if (client_.Handshake("") != LinkError::None) {
-        client_.Close();
+    if (client_.Handshake("") != LinkError::None || abandon_) {
+        // Given up from inside the wait, the close is the hold's as it unwinds.
+        if (!abandon_) CloseClient();
         return 0;
     }
     started_ = true;
@@ -204,6 +222,7 @@ int NrPandexComm::StartComm() {
         return 0;
     output_.Begin(child_.ReleaseOutput());
     if (Connect(static_cast<uint16_t>(port), true) == 0) {
+        if (abandon_) commError_ = kCommErrorGivenUp;
         child_.Stop(0, kKillWaitMs);
         output_.End();
         return 0;
