@@ -115,6 +115,17 @@ class RunningBreakpointsTest : public windowtest::DebugWindowTest, public ::test
 protected:
     RunningBreakpointsTest() : DebugWindowTest("nwb-runningbp-", LineMatch::Ending) {}
 
+    // Built, connected, F9 on the first routine before the session, and Go: the program runs.
+    void RunWithABreakpointAtWork() {
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+        rig.Trigger(id::ID_TOGGLE_CONNECTION);
+        ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
+        CaretTo(work);
+        rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
+        rig.Trigger(id::ID_DEBUG_GO_F5);
+        ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane();
+    }
+
     void OpenAndBuild() {
         const Variant& v = GetParam();
         const std::string text = Filled(Filled(v.main, "{body}", kBody), "{mode}", v.mode);
@@ -237,14 +248,7 @@ protected:
 };
 
 TEST_P(RunningBreakpointsTest, ChangesMadeWhileTheProgramRunsReachTheTargetAtOnce) {
-    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
-    // Before the session: F9 on the first routine.
-    CaretTo(work);
-    rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
-    rig.Trigger(id::ID_DEBUG_GO_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(RunWithABreakpointAtWork());
 
     // While it spins: the first routine's breakpoint removed, the second's added by its line.
     size_t from = DebugPane().size();
@@ -304,13 +308,7 @@ TEST_P(RunningBreakpointsTest, ChangesMadeWhileTheProgramRunsReachTheTargetAtOnc
 // simulator goes on, the change reaches the target, the run goes on, said, no box. The link's
 // clock stands still with the simulator: however long the machine takes, nothing times out.
 TEST_P(RunningBreakpointsTest, AChangeWhileTheSimulatorIsHeldReachesItOnceItGoesOn) {
-    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
-    rig.Trigger(id::ID_TOGGLE_CONNECTION);
-    ASSERT_TRUE(PumpUntil([&] { return Window().Frame().IsConnected(); })) << DebugPane();
-    CaretTo(work);
-    rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
-    rig.Trigger(id::ID_DEBUG_GO_F5);
-    ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane();
+    ASSERT_NO_FATAL_FAILURE(RunWithABreakpointAtWork());
 
     auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
     ASSERT_NE(sim, nullptr);
