@@ -4,11 +4,17 @@
 // stands the target still half way through a download by a count, not by catching a moment.
 // With the greeting's variable set (to anything) the link server stops itself once the client's
 // greeting has come, before answering it: a connect held while the client waits for the answer.
+// With the run's variable set to n, it stops itself once it has answered its nth request that
+// starts a run and the client has taken that answer, before it reads anything more: the run goes
+// on until the stop lands, and no poll is answered while the process stands, so the client takes
+// the target to be running however far the run got (a test then acts inside a run that cannot end
+// before it, the program's own breakpoint keeping it from the place it must not pass first).
 #pragma once
 
 namespace sim {
 
 inline constexpr const char* kHoldAtWriteVariable = "NV_SIM_HOLD_AT_WRITE";
 inline constexpr const char* kHoldAtGreetingVariable = "NV_SIM_HOLD_AT_GREETING";
+inline constexpr const char* kHoldAfterRunVariable = "NV_SIM_HOLD_AFTER_RUN";
 
 }  // namespace sim

@@ -19,6 +19,12 @@ namespace {
 constexpr int kRunningPoll = 1;
 constexpr int kStopped = 3;
 
+// ResetAndGo starts a run like Go, so its stop report arrives the same way.
+bool StartsRun(const RequestRecord& request) {
+  return request.cls == simlink::kClassGo ||
+         (request.cls == simlink::kClassReset && request.command == simlink::reset::kResetAndGo);
+}
+
 struct ClassSlots {
   uint8_t command;
   int slot;
@@ -310,6 +316,7 @@ int LinkServer::Run(uint16_t port) {
   if (!connection_.Send(answer, sizeof answer)) return EPIPE;
   running_ = 0;
   if (const char* hold = std::getenv(kHoldAtWriteVariable)) holdAtWrite_ = std::atoi(hold);
+  if (const char* hold = std::getenv(kHoldAfterRunVariable)) holdAfterRun_ = std::atoi(hold);
   for (;;) {
     uint8_t control = 0;
     const platform::ReceiveResult got = connection_.ReceiveByte(control, -1);
@@ -390,9 +397,7 @@ void LinkServer::HandleClass() {
     reply_.second = 0;
     return;
   }
-  // ResetAndGo starts a run like Go, so its stop report arrives the same way.
-  const bool starts = cls == simlink::kClassGo ||
-                      (cls == simlink::kClassReset && request_.command == simlink::reset::kResetAndGo);
+  const bool starts = StartsRun(request_);
   if (starts) running_ = kRunningPoll;
   if (cls == simlink::kClassStop) running_ = kStopped;
   const int result = slot < 0 ? -1 : commands_->Execute(slot);
@@ -413,6 +418,8 @@ void LinkServer::HandleClass() {
 void LinkServer::Execute() {
   HandleClass();
   SendFrame(reply_);
+  // The answer and the client's acknowledgement of it are through: the run goes on alone.
+  if (StartsRun(request_) && running_ == kRunningPoll && ++runsStarted_ == holdAfterRun_) std::raise(SIGSTOP);
 }
 
 bool LinkServer::SendFrame(const ReplyRecord& record) {

@@ -165,6 +165,9 @@ class LinkServer {
   // The memory writes taken, and the one the process stops itself at (hold_point.h; 0: none).
   int writesTaken_ = 0;
   int holdAtWrite_ = 0;
+  // The runs started, and the one after whose answer the process stops itself (0: none).
+  int runsStarted_ = 0;
+  int holdAfterRun_ = 0;
 };
 
 }  // namespace sim
