@@ -120,9 +120,10 @@ bool NrDebugCommands::TargetRunsFree() const {
 // stop taken in, not shown), the list sent, and the run goes on. It does not go on where it
 // cannot pass unseen: when the target stands on a breakpoint it holds (reached as it was stopped,
 // and a run starting there would leave it behind) or the user stopped it meanwhile; that stop is
-// then shown as any other.
+// then shown as any other, and the user's told as Stop Running tells it.
 void NrDebugCommands::SendBreakpointsPausingRun(int mode) {
     bool runsOn = false;
+    bool stoppedByUser = false;
     {
         const TargetSession::CommandScope underWay(session_);
         const platform::ScopedFlag paused(pausingRun_);
@@ -134,7 +135,8 @@ void NrDebugCommands::SendBreakpointsPausingRun(int mode) {
             SendBreakpoints(mode);
             KeepTemporaryBreakpoint();
             const uint32_t pc = ReadPC();
-            runsOn = !session_.IsCommandBroken() && pc != kNoPc && pc != session_.TemporaryBreakpoint() &&
+            stoppedByUser = session_.IsCommandBroken();
+            runsOn = !stoppedByUser && pc != kNoPc && pc != session_.TemporaryBreakpoint() &&
                      !breakpoints_.HasBreakpointAt(pc);
             if (runsOn) {
                 session_.RunBegan();
@@ -152,6 +154,7 @@ void NrDebugCommands::SendBreakpointsPausingRun(int mode) {
         RemoveTemporaryBreakpoint();
     } catch (const NrErrorHandling&) {
     }
+    if (stoppedByUser) OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
     commandTookTarget_ = true;
     ShowCommandEnd();
 }

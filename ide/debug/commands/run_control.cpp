@@ -955,6 +955,9 @@ void NrDebugCommands::OnRunToCursor() {
         // A build restarted the session, whose start planted every breakpoint.
         if (!RunPreamble(false, built, true)) return;
         if (built == 1 && build_) build_->ClearSourceMarkers();
+        // The target stands, this command's until its run goes: the changes reach it as they reach
+        // a stopped one, not by pausing a run that has not begun (and going on with it).
+        const TargetSession::CommandScope underWay(session_);
         SyncBreakpoints(0);
     } catch (const NrErrorHandling&) {
         return;

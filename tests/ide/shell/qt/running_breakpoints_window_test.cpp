@@ -111,6 +111,50 @@ std::string FileText(const std::string& path) {
     return text.str();
 }
 
+// The simulator of the group's link held (stopped), the link's clock standing still from the start
+// of this: however long the machine takes, nothing times out. The first time a command of the
+// user's waits for the held simulator (the link waiting under a command), `inTheWait` runs there
+// and the simulator goes on. Whatever the outcome, the simulator goes on and the link's clock is
+// the machine's again as this goes.
+class HeldSimulator {
+public:
+    explicit HeldSimulator(nwb::NrDebugCommands& group) : group_(group) {
+        if (auto* sim = dynamic_cast<targetconn::NrPandexComm*>(group_.GetComm())) {
+            sim->SetClock(clock_);
+            pid_ = sim->SimulatorPid();
+        }
+    }
+    ~HeldSimulator() {
+        look_.stop();
+        if (pid_ > 0) simtest::ContinueProcess(pid_);
+        if (auto* sim = dynamic_cast<targetconn::NrPandexComm*>(group_.GetComm())) sim->SetClock(simlink::SteadyClock());
+    }
+    HeldSimulator(const HeldSimulator&) = delete;
+    HeldSimulator& operator=(const HeldSimulator&) = delete;
+
+    // Stops the simulator (one that stopped itself stays so); false when it could not.
+    bool Hold(std::function<void()> inTheWait) {
+        if (pid_ <= 0 || !simtest::StopProcess(pid_)) return false;
+        QObject::connect(&look_, &QTimer::timeout, [this, inTheWait = std::move(inTheWait)] {
+            if (waited_ || !group_.Session().IsLinkWaiting() || !group_.Session().IsCommandUnderWay()) return;
+            waited_ = true;
+            inTheWait();
+            simtest::ContinueProcess(pid_);
+        });
+        look_.start(5);
+        return true;
+    }
+    bool Waited() const { return waited_; }
+    pid_t Pid() const { return pid_; }
+
+private:
+    nwb::NrDebugCommands& group_;
+    simtest::ManualClock clock_;
+    pid_t pid_ = 0;
+    bool waited_ = false;
+    QTimer look_;
+};
+
 class RunningBreakpointsTest : public windowtest::DebugWindowTest, public ::testing::WithParamInterface<Variant> {
 protected:
     RunningBreakpointsTest() : DebugWindowTest("nwb-runningbp-", LineMatch::Ending) {}
@@ -244,6 +288,14 @@ protected:
         EXPECT_EQ(Held(), AddressesOf(lines));
     }
 
+    // The link goes on with the simulator it held, none lost and none started in its place.
+    void ExpectTheSameSimulator(const HeldSimulator& held) {
+        auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
+        ASSERT_NE(sim, nullptr);
+        EXPECT_EQ(sim->SimulatorPid(), held.Pid()) << "a second simulator";
+        EXPECT_EQ(sim->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    }
+
     int spin = 0, loop = 0, back = 0, work = 0, other = 0;
 };
 
@@ -305,57 +357,109 @@ TEST_P(RunningBreakpointsTest, ChangesMadeWhileTheProgramRunsReachTheTargetAtOnc
 
 // A change given while the simulator is held: the stop for it waits, the window alive and nothing
 // but Stop Running and Stop Debugging offered meanwhile (no second change, no Go); once the
-// simulator goes on, the change reaches the target, the run goes on, said, no box. The link's
-// clock stands still with the simulator: however long the machine takes, nothing times out.
+// simulator goes on, the change reaches the target, the run goes on, said, no box.
 TEST_P(RunningBreakpointsTest, AChangeWhileTheSimulatorIsHeldReachesItOnceItGoesOn) {
     ASSERT_NO_FATAL_FAILURE(RunWithABreakpointAtWork());
-
-    auto* sim = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm());
-    ASSERT_NE(sim, nullptr);
-    simtest::ManualClock clock;
-    sim->SetClock(clock);
-    const pid_t simulator = sim->SimulatorPid();
-    ASSERT_TRUE(simtest::StopProcess(simulator));
-    // Whatever the outcome, the simulator goes on and the link's clock is the machine's again
-    // before this one goes.
-    struct LetGo {
-        std::function<void()> release;
-        ~LetGo() { release(); }
-    } letGo{[&] {
-        simtest::ContinueProcess(simulator);
-        if (auto* c = dynamic_cast<targetconn::NrPandexComm*>(Group().GetComm())) c->SetClock(simlink::SteadyClock());
-    }};
     const auto enabled = [&](unsigned command) {
         Window().Commands().UpdateAll();
         QAction* a = Window().Commands().Action(command);
         return a && a->isEnabled();
     };
-    bool waited = false;
     std::set<unsigned> offered;
-    QTimer inTheWait;
-    QObject::connect(&inTheWait, &QTimer::timeout, [&] {
-        if (waited || !Group().Session().IsLinkWaiting() || !Group().Session().IsCommandUnderWay()) return;
-        waited = true;
+    HeldSimulator held(Group());
+    ASSERT_TRUE(held.Hold([&] {
         for (unsigned c : {id::ID_EDIT_BREAKPOINTS, id::ID_DEBUG_GO, id::ID_DEBUG_GO_F5, id::ID_DEBUG_STEP_INTO,
                            id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING})
             if (enabled(c)) offered.insert(c);
-        simtest::ContinueProcess(simulator);
-    });
-    inTheWait.start(5);
+    }));
 
     const size_t from = DebugPane().size();
     ASSERT_NO_FATAL_FAILURE(InTheDialog([&](nwb::qt::BreakpointsDialog& d) {
         RemoveRowOfLine(d, work);
         AddByLine(d, other);
     }));
-    inTheWait.stop();
-    EXPECT_TRUE(waited);
+    EXPECT_TRUE(held.Waited());
     EXPECT_EQ(offered, (std::set<unsigned>{id::ID_DEBUG_STOP_RUNNING, id::ID_DEBUG_STOP_DEBUGGING}));
     ASSERT_NO_FATAL_FAILURE(ExpectSentAndRunningOn(from));
-    EXPECT_EQ(sim->SimulatorPid(), simulator) << "a second simulator";
-    EXPECT_EQ(sim->GetLinkLoss(), targetconn::LinkLoss::kNone);
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSameSimulator(held));
     ASSERT_NO_FATAL_FAILURE(StopTheSpin());
     ExpectListEverywhere({other});
+    ASSERT_NO_FATAL_FAILURE(EndSession());
+}
+
+// Stop Running given while the change waits for the held simulator is the user's stop, not lost in
+// the change's own: once the simulator goes on, the change reaches the target and the program
+// stands where it spins, told stopped and shown there, no box, and it does not run on.
+TEST_P(RunningBreakpointsTest, AStopRunningGivenWhileTheChangeWaitsStopsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(RunWithABreakpointAtWork());
+    HeldSimulator held(Group());
+    ASSERT_TRUE(held.Hold([&] { Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger(); }));
+
+    const size_t from = DebugPane().size();
+    ASSERT_NO_FATAL_FAILURE(InTheDialog([&](nwb::qt::BreakpointsDialog& d) {
+        RemoveRowOfLine(d, work);
+        AddByLine(d, other);
+    }));
+    EXPECT_TRUE(held.Waited());
+    ASSERT_TRUE(PumpUntil([&] { return Running() || Halted(); })) << DebugPane().substr(from);
+    ASSERT_FALSE(Running()) << "the program runs on\n" << DebugPane().substr(from);
+    ASSERT_TRUE(StoppedAt(spin)) << DebugPane().substr(from);
+    const std::string pane = DebugPane().substr(from);
+    EXPECT_NE(pane.find(nwb::res::LoadString(id::IDS_PROGRAM_STOPPED)), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Stopped at main.s, line " + std::to_string(spin) + "."), std::string::npos) << pane;
+    EXPECT_EQ(pane.find(nwb::res::LoadString(id::IDS_BREAKPOINTS_SENT_RUNNING)), std::string::npos) << pane;
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSameSimulator(held));
+    ExpectListEverywhere({other});
+    // It stands until the user's Go: the loop runs to the added breakpoint.
+    ASSERT_NO_FATAL_FAILURE(GoFrom(loop));
+    ASSERT_TRUE(StoppedAt(other)) << DebugPane().substr(from);
+    ASSERT_NO_FATAL_FAILURE(EndSession());
+}
+
+// A change given while a Run to Cursor runs keeps the run's own breakpoint, even where the user's
+// breakpoint on the cursor's line goes in the change: the run still ends at the cursor, not at the
+// breakpoint added past it. The simulator stops itself once it has started the run, and the user's
+// breakpoint at the first routine stops the loop before it reaches the cursor, so the change comes
+// while the run is under way however fast or slow the machine; the link's clock stands still
+// meanwhile.
+class RunToCursorWhileChangedTest : public RunningBreakpointsTest {};
+
+TEST_P(RunToCursorWhileChangedTest, TheRunStillEndsAtTheCursor) {
+    constexpr int kRunToCursorsRun = 2;  // after F5's
+    simtest::HoldAfterRun holdAfterRun(kRunToCursorsRun);
+    ASSERT_NO_FATAL_FAILURE(RunWithABreakpointAtWork());
+    holdAfterRun.End();
+    ASSERT_NO_FATAL_FAILURE(StopTheSpin());
+    CaretTo(other);
+    rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
+    CaretTo(loop);
+    rig.Trigger(id::ID_DEBUG_JUMP_TO_CURSOR);
+    ASSERT_TRUE(PumpUntil([&] { return Halted() && Group().ReadPC() == AddressOfLine(loop, source); }));
+
+    HeldSimulator held(Group());
+    CaretTo(other);
+    const size_t from = DebugPane().size();
+    rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
+    ASSERT_TRUE(simtest::WaitUntilStopped(held.Pid())) << DebugPane().substr(from);
+    ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane().substr(from);
+    ASSERT_TRUE(held.Hold([] {}));
+    ASSERT_NO_FATAL_FAILURE(InTheDialog([&](nwb::qt::BreakpointsDialog& d) {
+        RemoveRowOfLine(d, work);
+        RemoveRowOfLine(d, other);
+        AddByLine(d, back);
+    }));
+    EXPECT_TRUE(held.Waited());
+    ASSERT_TRUE(PumpUntil([&] { return Halted(); })) << DebugPane().substr(from);
+    ASSERT_EQ(Group().ReadPC(), AddressOfLine(other, source)) << "not at the cursor\n" << DebugPane().substr(from);
+    ASSERT_TRUE(StoppedAt(other)) << DebugPane().substr(from);
+    const std::string pane = DebugPane().substr(from);
+    EXPECT_NE(pane.find(nwb::res::LoadString(id::IDS_BREAKPOINTS_SENT_RUNNING)), std::string::npos) << pane;
+    EXPECT_NE(pane.find("Stopped at main.s, line " + std::to_string(other) + "."), std::string::npos) << pane;
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheSameSimulator(held));
+    // The run's own breakpoint went with its end; the user's list stands everywhere.
+    ExpectListEverywhere({back});
     ASSERT_NO_FATAL_FAILURE(EndSession());
 }
 
@@ -455,6 +559,9 @@ TEST_P(RunningBreakpointsTest, EveryWindowCommandWhileTheProgramRunsWorksOrIsGre
 }
 
 INSTANTIATE_TEST_SUITE_P(Chips, RunningBreakpointsTest, ::testing::ValuesIn(kVariants),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
+// The chips whose simulators hold themselves after a run's start (the Velk's link has no hold points).
+INSTANTIATE_TEST_SUITE_P(Chips, RunToCursorWhileChangedTest, ::testing::Values(kVariants[0], kVariants[1], kVariants[2]),
                          [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });
 
 }  // namespace
