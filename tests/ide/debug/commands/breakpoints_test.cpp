@@ -204,57 +204,172 @@ TEST_F(Sync, EachStateChangeIsADebugPaneLine) {
     EXPECT_TRUE(group_.Breakpoints().HasBreakpointAt(LineAddress(kAfterAssignLine)));
 }
 
-// While the program runs the link serves only its stop: a change is sent between a stop and a Go
-// of its own, the run's own breakpoint kept where a user's at its address went; a target found
-// standing on a breakpoint it holds is not run on (it would pass it).
+// A target kept as a target keeps itself: the breakpoints set in it, whether it runs and where it
+// stands. As a simulator's link, it serves a running target nothing but its stop (any other
+// command fails and is kept), and it raises its stops for the session's watch thread: a stop asked
+// for, and a run that reaches a breakpoint.
+class ModelTarget : public ScriptedComm {
+public:
+    int SendCommand(int code, int timeoutMs) override {
+        ScriptedComm::SendCommand(code, timeoutMs);
+        std::lock_guard lock(mutex_);
+        if (code == code::kStop) {
+            if (running_) StopAt(pc_);
+            return 1;
+        }
+        if (running_) {
+            refusedWhileRunning.push_back(code);
+            return 0;
+        }
+        switch (code) {
+            case code::kSetBreakpoint: breakpoints_.insert(next_); break;
+            case code::kClearBreakpoint: breakpoints_.erase(next_); break;
+            case code::kClearAllBreakpoints: breakpoints_.clear(); break;
+            case code::kReadBreakpoints: held.assign(breakpoints_.begin(), breakpoints_.end()); break;
+            case code::kGo:
+                // A run that starts on a breakpoint passes it: the stop there is lost.
+                if (breakpoints_.count(pc_)) ++runsFromABreakpoint;
+                running_ = true;
+                standing_ = false;
+                break;
+            default: break;
+        }
+        return 1;
+    }
+    void AddBreakPoint(uint32_t address) override {
+        ScriptedComm::AddBreakPoint(address);
+        next_ = address;
+    }
+    uint32_t GetPCAddress() const override { return pc_; }
+    bool HasStoppedInBreakPoint() const override { return atBreakpoint_; }
+    bool HasPcChanged() const override { return pcChanged_; }
+    void ClearStopFlags() override { atBreakpoint_ = pcChanged_ = false; }
+    targetconn::StopFlags TakeStopFlags() override {
+        return {atBreakpoint_.exchange(false), pcChanged_.exchange(false)};
+    }
+
+    // The program runs from `pc` (or stands there).
+    void RunFrom(uint32_t pc) {
+        std::lock_guard lock(mutex_);
+        pc_ = pc;
+        running_ = true;
+    }
+    // The run has got to `pc`; a breakpoint held there stops the program, which the link tells
+    // at its next poll (PollFindsTheStop) or as it is stopped.
+    void RunReaches(uint32_t pc) {
+        std::lock_guard lock(mutex_);
+        if (running_ && !standing_) pc_ = pc;
+        standing_ = standing_ || (running_ && breakpoints_.count(pc) != 0);
+    }
+    void PollFindsTheStop() {
+        std::lock_guard lock(mutex_);
+        if (running_ && standing_) StopAt(pc_);
+    }
+    bool Runs() const {
+        std::lock_guard lock(mutex_);
+        return running_;
+    }
+    std::set<uint32_t> Breakpoints() const {
+        std::lock_guard lock(mutex_);
+        return breakpoints_;
+    }
+
+    std::vector<int> refusedWhileRunning;
+    int runsFromABreakpoint = 0;
+
+private:
+    void StopAt(uint32_t pc) {
+        running_ = standing_ = false;
+        pc_ = pc;
+        (breakpoints_.count(pc) ? atBreakpoint_ : pcChanged_) = true;
+        WakeStopWatcher();
+    }
+
+    mutable std::mutex mutex_;
+    std::set<uint32_t> breakpoints_;
+    uint32_t next_ = 0;
+    bool running_ = false;
+    bool standing_ = false;  // running as the link knows it, the program standing at a breakpoint
+    std::atomic<uint32_t> pc_{0};
+    std::atomic<bool> atBreakpoint_{false}, pcChanged_{false};
+};
+
+// A change while the program runs, judged by what the target holds and does and what the user is
+// told: the change reaches the target and the run goes on from where it was stopped for it,
+// keeping the run's own breakpoint where the user's at its address went; a target found standing
+// on a breakpoint it holds is not run on (the run would pass it), its stop shown.
 class RunningSync : public CommandsTest {
 protected:
     ~RunningSync() override {
+        nwb::DebugCommandsTestAccess::StopWatch(group_);
         nwb::DebugCommandsTestAccess::Clear(group_);
         group_.SetConnection(nullptr);
     }
     void SetUp() override {
         OpenProject();
-        group_.SetConnection(&comm_);
+        group_.SetConnection(&target_);
         // A breakpoint the target holds, set at a stop.
-        nwb::DebugCommandsTestAccess::Set(group_, {true, true, true, true, true});
+        nwb::DebugCommandsTestAccess::Set(group_, {true, true, true, true, false});
+        nwb::DebugCommandsTestAccess::StartWatch(group_);
         group_.AddBreakpoint("", 0, kHeld, false);
-        comm_.breakpointsHeld = {kHeld};
         group_.SyncBreakpoints(0);
+        ASSERT_EQ(target_.Breakpoints(), (std::set<uint32_t>{kHeld}));
         // Then a run.
-        nwb::DebugCommandsTestAccess::Set(group_, {true, true, true, false, true});
+        nwb::DebugCommandsTestAccess::RunBegan(group_);
+        target_.RunFrom(kElsewhere);
         ASSERT_EQ(group_.Session().State(), nwb::TargetState::kRunning);
-        comm_.sent.clear();
-        comm_.added.clear();
         views_.log.clear();
     }
+    void ExpectNothingRefused() {
+        EXPECT_TRUE(target_.refusedWhileRunning.empty()) << target_.refusedWhileRunning.front();
+        EXPECT_EQ(target_.runsFromABreakpoint, 0);
+        EXPECT_TRUE(ui_.boxes.empty()) << ui_.boxes.front().text;
+    }
+    static std::string StopAt(uint32_t pc) {
+        char text[64];
+        std::snprintf(text, sizeof text, Text(nwb::res::IDS_STOPPED_AT_ADDRESS).c_str(), pc);
+        return text;
+    }
     static constexpr uint32_t kHeld = 0x40, kNew = 0x50, kElsewhere = 0x10;
-    ScriptedComm comm_;
+    ModelTarget target_;
 };
 
-TEST_F(RunningSync, AChangeIsSentBetweenAStopAndAGoKeepingTheRunsOwnBreakpoint) {
+TEST_F(RunningSync, AChangeReachesTheTargetAndTheRunGoesOnKeepingItsOwnBreakpoint) {
+    // A run to the held breakpoint's address of its own (as Run to Cursor's), and the user's
+    // breakpoint there removed while it runs.
     ASSERT_TRUE(nwb::DebugCommandsTestAccess::PlaceTemporaryBreakpoint(group_, kHeld));
     group_.RemoveBreakpoint("", 0, kHeld);
-    comm_.breakpointsHeld = {};
-    comm_.pc = kElsewhere;
     group_.SyncBreakpoints(0);
-    EXPECT_EQ(comm_.Codes(), (std::vector<int>{code::kStop, code::kClearBreakpoint, code::kReadBreakpoints,
-                                               code::kReadBreakpoints, code::kSetBreakpoint, code::kReadPc, code::kGo}));
-    EXPECT_EQ(comm_.added, (std::vector<uint32_t>{kHeld, kHeld}));
-    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), kHeld);
+    ExpectNothingRefused();
+    EXPECT_TRUE(target_.Runs());
+    ASSERT_EQ(target_.Breakpoints(), (std::set<uint32_t>{kHeld}));
     EXPECT_EQ(group_.Session().State(), nwb::TargetState::kRunning);
-    EXPECT_NE(views_.log.find(Text(nwb::res::IDS_BREAKPOINTS_SENT_RUNNING)), std::string::npos) << views_.log;
-    EXPECT_TRUE(ui_.boxes.empty());
+    EXPECT_EQ(views_.log, Text(nwb::res::IDS_BREAKPOINTS_SENT_RUNNING)) << views_.log;
+
+    // The run reaches its place: it stops there, shown, and its own breakpoint goes.
+    views_.log.clear();
+    ForgetStops();
+    target_.RunReaches(kHeld);
+    target_.PollFindsTheStop();
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(views_.log, StopAt(kHeld)) << views_.log;
+    EXPECT_EQ(target_.Breakpoints(), std::set<uint32_t>{});
+    EXPECT_EQ(group_.Session().TemporaryBreakpoint(), 0u);
+    ExpectNothingRefused();
 }
 
 TEST_F(RunningSync, ATargetStandingOnABreakpointItHoldsIsNotRunOn) {
+    // The run got to the held breakpoint unseen: the change's stop finds it there.
     group_.AddBreakpoint("", 0, kNew, true);
-    comm_.breakpointsHeld = {kHeld, kNew};
-    comm_.pc = kHeld;
+    target_.RunReaches(kHeld);
+    views_.log.clear();
     group_.SyncBreakpoints(0);
-    EXPECT_EQ(comm_.Codes(), (std::vector<int>{code::kStop, code::kSetBreakpoint, code::kReadBreakpoints, code::kReadPc}));
-    EXPECT_EQ(views_.log.find(Text(nwb::res::IDS_BREAKPOINTS_SENT_RUNNING)), std::string::npos) << views_.log;
-    EXPECT_TRUE(ui_.boxes.empty());
+    ExpectNothingRefused();
+    EXPECT_FALSE(target_.Runs());
+    EXPECT_EQ(target_.GetPCAddress(), kHeld);
+    EXPECT_EQ(target_.Breakpoints(), (std::set<uint32_t>{kHeld, kNew}));
+    EXPECT_TRUE(group_.Session().IsHalted());
+    EXPECT_EQ(views_.log, StopAt(kHeld)) << views_.log;
 }
 
 }  // namespace

@@ -74,6 +74,12 @@ public:
     static bool PlaceTemporaryBreakpoint(NrDebugCommands& g, uint32_t address) {
         return g.session_.PlaceTemporaryBreakpoint(address);
     }
+    // The session's own watch thread, which reports the stops its connection raises (a pretended
+    // one reports none), and its end.
+    static void StartWatch(NrDebugCommands& g) { g.session_.StartWatch(); }
+    static void StopWatch(NrDebugCommands& g) { g.session_.StopWatch(); }
+    // A run began, as a Go marks it.
+    static void RunBegan(NrDebugCommands& g) { g.session_.RunBegan(); }
     // Waits until the watch thread has reported every stop raised so far.
     static void DrainStops(NrDebugCommands& g) { g.session_.DrainStops(); }
     // The step rounds the run control has begun so far.

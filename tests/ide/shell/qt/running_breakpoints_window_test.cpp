@@ -443,6 +443,10 @@ TEST_P(RunToCursorWhileChangedTest, TheRunStillEndsAtTheCursor) {
     rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
     ASSERT_TRUE(simtest::WaitUntilStopped(held.Pid())) << DebugPane().substr(from);
     ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane().substr(from);
+    // The breakpoint set while the target stood went to it with the run's start: no box, nothing
+    // told but the run.
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_EQ(DebugPane().substr(from), nwb::res::LoadString(id::IDS_RUNNING));
     ASSERT_TRUE(held.Hold([] {}));
     ASSERT_NO_FATAL_FAILURE(InTheDialog([&](nwb::qt::BreakpointsDialog& d) {
         RemoveRowOfLine(d, work);
