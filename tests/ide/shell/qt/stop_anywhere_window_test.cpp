@@ -238,6 +238,18 @@ protected:
         return static_cast<uint32_t>(value);
     }
 
+    // The target stands at the line's address, its stop's report finished (shown or not).
+    bool StandsAt(int line) {
+        return PumpUntil([&] { return Reported() && Group().ReadPC() == AddressOfLine(line, source); });
+    }
+    // The stop at `line` told once (`told`, seen `before` times until now), and then, as the same
+    // report marks the line and reads every window, the line marked and every window current.
+    void ExpectStopShown(int line, const std::string& told, int before) {
+        EXPECT_TRUE(PumpUntil([&] { return Count(told) > before; }, 30)) << "not told: " << DebugPane();
+        EXPECT_EQ(Count(told), before + 1) << DebugPane();
+        EXPECT_TRUE(LineState(line) & nwb::kLineCurrentStatement) << "the line is not marked";
+        EXPECT_EQ(WindowsAgainstTarget(), "");
+    }
     // What the open windows show against the simulator at this stop; "" when all is current.
     std::string WindowsAgainstTarget() {
         const uint32_t pc = Group().ReadPC();
@@ -247,10 +259,11 @@ protected:
         const std::vector<std::string> rows = registers.RowTexts();
         std::string pcValue;
         for (size_t i = 0; i < rows.size(); ++i)
-            if (rows[i].rfind("PC = ", 0) == 0 && i < registers.Values().size()) pcValue = registers.Values()[i];
+            if ((rows[i].rfind("pc = ", 0) == 0 || rows[i].rfind("PC = ", 0) == 0) && i < registers.Values().size())
+                pcValue = registers.Values()[i];
         if (pcValue.empty() || pcValue.find('?') != std::string::npos ||
             std::stoul(pcValue, nullptr, 16) != pc)
-            return "the registers' PC reads " + pcValue;
+            return "the registers' PC reads \"" + pcValue + "\"";
         // The Code Memory window's loaded rows.
         nwb::NrMemMask& code = code_->Mask();
         if (code.IsOffline()) return "the Code Memory window is offline";
@@ -366,12 +379,8 @@ TEST_F(StopAnywhereTest, EveryStopOutsideTheRomRangeIsToldAndEveryWindowReadTher
             const std::string told = "Stopped at far.s, line " + std::to_string(line) + ".";
             const int toldBefore = Count(told);
             rig.Trigger(row.command);
-            ASSERT_TRUE(StoppedAt(line)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
-            // Told once, and every window read at this stop.
-            EXPECT_TRUE(PumpUntil([&] { return Count(told) > toldBefore; }, 30)) << DebugPane();
-            EXPECT_EQ(Count(told), toldBefore + 1) << DebugPane();
-            std::string against;
-            EXPECT_TRUE(PumpUntil([&] { return (against = WindowsAgainstTarget()).empty(); }, 30)) << against;
+            ASSERT_TRUE(StandsAt(line)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+            ASSERT_NO_FATAL_FAILURE(ExpectStopShown(line, told, toldBefore));
             if (row.command == id::ID_DEBUG_GO_F5) {
                 CaretTo(LineOf(row.caret));
                 rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
@@ -427,11 +436,8 @@ TEST_F(StopAnywhereTest, EveryStopOfACProgramOutsideTheRomRangeIsToldAndEveryWin
             const int toldBefore = Count(told);
             function_ = row.function;
             rig.Trigger(row.command);
-            ASSERT_TRUE(StoppedAt(row.stop)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
-            EXPECT_TRUE(PumpUntil([&] { return Count(told) > toldBefore; }, 30)) << DebugPane();
-            EXPECT_EQ(Count(told), toldBefore + 1) << DebugPane();
-            std::string against;
-            EXPECT_TRUE(PumpUntil([&] { return (against = WindowsAgainstTarget()).empty(); }, 30)) << against;
+            ASSERT_TRUE(StandsAt(row.stop)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+            ASSERT_NO_FATAL_FAILURE(ExpectStopShown(row.stop, told, toldBefore));
             if (row.command == id::ID_DEBUG_GO_F5) {
                 CaretTo(row.caret);
                 rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
