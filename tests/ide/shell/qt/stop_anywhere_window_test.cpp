@@ -3,15 +3,18 @@
 // linked at 120000h (above the ROM range 0-1FFFFh), called from code at 0. Go to a breakpoint, Step
 // Into, Step Over, Step Out and Run to Cursor each end on a line there or back in the ROM range:
 // every stop is told with its line and marked, and every open window is read at that stop (the
-// registers' PC, the Code Memory window's rows and the Watch window's row equal the simulator's
-// bytes); the Disassembly window, which lists the ROM range, says plainly that the PC lies outside
-// it and marks no line, and says nothing more once the PC is back inside.
+// registers' PC, the Code Memory window's rows and the Watch window's row, or the C Symbol Watch's
+// row of a C program, equal the simulator's bytes; the Call Stack names the function stopped in);
+// the Disassembly window, which lists the ROM range, says plainly that the PC lies outside it and
+// marks no line, and says nothing more once the PC is back inside.
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
 #include <QLabel>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
