@@ -37,6 +37,17 @@ namespace {
 namespace id = nwb::res;
 using windowtest::PumpUntil;
 
+// The routine both programs call, after its label: it counts in count and calls deeper.
+#define NV_STOP_ANYWHERE_ROUTINE                  \
+    "        ld      a,(count)       ; @entry\n"   \
+    "        inc     a               ; @inc\n"     \
+    "        ld      (count),a\n"                  \
+    "        call    deeper          ; @over\n"    \
+    "        ret                     ; @back\n"    \
+    "deeper:\n"                                    \
+    "        ld      c,a             ; @inner\n"   \
+    "        ret\n"
+
 // The OrvoB program: the MMU's common area 1 from C000h and bank area from 8000h (CBAR C8h); the
 // routine linked at 8000h, downloaded there, is copied to physical 18000h (through common area 1,
 // CBR 0Ch for the copy), and the bank area then maps there (BBR 10h) while the common areas stay
@@ -66,14 +77,7 @@ constexpr const char* kOrvoBProgram =
     "        .define bank, org = 8000h\n"
     "        .section bank\n"
     "inbank:\n"
-    "        ld      a,(count)       ; @entry\n"
-    "        inc     a               ; @inc\n"
-    "        ld      (count),a\n"
-    "        call    deeper          ; @over\n"
-    "        ret                     ; @back\n"
-    "deeper:\n"
-    "        ld      c,a             ; @inner\n"
-    "        ret\n";
+    NV_STOP_ANYWHERE_ROUTINE;
 
 // The OrvoN program in ADL mode: the routine linked at 120000h, called from the code at 0.
 constexpr const char* kOrvoNProgram =
@@ -88,14 +92,7 @@ constexpr const char* kOrvoNProgram =
     "        .define farcode, org = 120000h\n"
     "        .section farcode\n"
     "far:\n"
-    "        ld      a,(count)       ; @entry\n"
-    "        inc     a               ; @inc\n"
-    "        ld      (count),a\n"
-    "        call    deeper          ; @over\n"
-    "        ret                     ; @back\n"
-    "deeper:\n"
-    "        ld      c,a             ; @inner\n"
-    "        ret\n"
+    NV_STOP_ANYWHERE_ROUTINE
     "        .data\n"
     "count:  .byte   0, 0, 0, 0\n"
     "        .space  100h\n"
