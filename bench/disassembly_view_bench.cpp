@@ -46,6 +46,7 @@ public:
     void Restyle() override {}
     void TargetWritten() override {}
     void SetMarkerText(const std::string&) override {}
+    void SetPcOutsideText(const std::string&) override {}
     nwb::NrCodeMemMask* listing = nullptr;
     int first = 0;
 };

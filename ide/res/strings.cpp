@@ -263,6 +263,7 @@ constexpr Entry kStrings[] = {
      "(code that a macro makes stands on the line of the macro's call).\n"},
     {IDS_SIMULATOR_START_WORDS, "The simulator said at its start:\n"},
     {IDS_BREAKPOINTS_SENT_RUNNING, "Breakpoints sent to the target; the program runs on.\n"},
+    {IDS_PC_OUTSIDE_LISTING, "The PC (0x%X) lies outside the addresses this window lists (0x%X-0x%X)."},
 };
 
 static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),

@@ -255,6 +255,9 @@ enum StringId : unsigned {
     IDS_SIMULATOR_START_WORDS = 62045,
     // Breakpoints changed while the program ran: the run was stopped to send them and goes on.
     IDS_BREAKPOINTS_SENT_RUNNING = 62050,
+    // The Disassembly window at a stop whose PC lies outside the addresses it lists: the PC, then
+    // the first and last address listed.
+    IDS_PC_OUTSIDE_LISTING = 62051,
 };
 
 // The text of string `id`; empty when the table has no such string, as a

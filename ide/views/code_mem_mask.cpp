@@ -559,6 +559,15 @@ void NrCodeMemMask::SelectLine(int n) {
 void NrCodeMemMask::ClearPcMarker() {
     markerRow_ = -1;
     codeHost_.SetMarkerText({});
+    ForgetPcOutside();
+}
+
+void NrCodeMemMask::SayPcOutside(uint32_t pc) {
+    ClearPcMarker();
+    char text[160];
+    const uint32_t last = rangeSize_ == 0 ? rangeStart_ : rangeStart_ + rangeSize_ - 1;
+    std::snprintf(text, sizeof text, res::LoadString(res::IDS_PC_OUTSIDE_LISTING).c_str(), pc, rangeStart_, last);
+    codeHost_.SetPcOutsideText(text);
 }
 
 void NrCodeMemMask::ShowPcMarker() {
@@ -575,10 +584,15 @@ void NrCodeMemMask::ShowPcMarker() {
     text += '>';
     markerRow_ = n;
     codeHost_.SetMarkerText(text);
+    ForgetPcOutside();
 }
 
 void NrCodeMemMask::ShowCodeAddress(uint32_t address, bool onlyIfVisible) {
-    if (address < rangeStart_ || address - rangeStart_ > rangeSize_) return;
+    if (address == DisassemblyServices::kNoPc) return;
+    if (!Lists(address)) {
+        if (PcShowable()) SayPcOutside(address);
+        return;
+    }
     const uint32_t offset = address - rangeStart_;
     if (onlyIfVisible) {
         uint32_t first = 0, last = 0;
@@ -596,7 +610,11 @@ void NrCodeMemMask::OnShowCurrentPcAddress() {
     // An offline listing of a session stands for a target that runs: it has no PC to give.
     if (!PcShowable()) return;
     const uint32_t pc = disServices_.ReadPC();
-    if (pc == DisassemblyServices::kNoPc || pc < rangeStart_) return;
+    if (pc == DisassemblyServices::kNoPc) return;
+    if (!Lists(pc)) {
+        SayPcOutside(pc);
+        return;
+    }
     ShowOffset(pc - rangeStart_);
     ShowPcMarker();
 }

@@ -45,6 +45,9 @@ class CodeMemMaskHost : public MemMaskHost {
 public:
     // The PC marker column's text: a ">" on the PC's row; "" clears it.
     virtual void SetMarkerText(const std::string& text) = 0;
+    // Said in the window while the PC lies outside the listed range, which therefore marks no
+    // line; "" takes it away.
+    virtual void SetPcOutsideText(const std::string& text) = 0;
 };
 
 class NrCodeMemMask : public NrMemMask {
@@ -105,9 +108,11 @@ public:
     // Draws the PC marker beside the PC's line (see ShowCodeAddress).
     void ShowPcMarker();
     void ClearPcMarker();
-    // The window's: an absolute code address into view, then the PC marker; nothing beyond the
-    // range, nor, with onlyIfVisible, outside the visible lines.
+    // The window's: an absolute code address into view, then the PC marker; nothing, with
+    // onlyIfVisible, outside the visible lines. An address beyond the range is said to lie there.
     void ShowCodeAddress(uint32_t address, bool onlyIfVisible);
+    // Takes away the word that the PC lies outside the range (the target runs again).
+    void ForgetPcOutside() { codeHost_.SetPcOutsideText({}); }
     // "&Show Current PC Address": nothing while the listing of a session is offline (the target
     // runs or a command has it); greyed then and inside another command's wait.
     void OnShowCurrentPcAddress();
@@ -123,6 +128,10 @@ private:
     bool PcShowable() const;
     // The visible lines' first and last addresses (offsets); false without lines.
     bool VisibleRange(uint32_t& first, uint32_t& last);
+    // The address lies in the listed range.
+    bool Lists(uint32_t address) const { return address >= rangeStart_ && address - rangeStart_ < rangeSize_; }
+    // The PC's line cannot be shown: no marker, and the window says why.
+    void SayPcOutside(uint32_t pc);
     void ReloadAt(uint32_t offset);
     // The Right key's move past a line's last digit: to the next line's first unit.
     void MoveToNextLine(int line);

@@ -1169,7 +1169,8 @@ void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
     uint32_t start = 0, size = 0;
     bool visible = false;
     const bool disassembly = faces_.disassembly->DisassemblyWindow(start, size, visible);
-    if (disassembly && (pc < start || pc - start >= size)) return;
+    // The listing covers the project's code range only; a stop anywhere else is still a stop: told,
+    // its line marked and every window read, the listing saying that it cannot show the PC.
     std::string path;
     const int line = PcSourceLine(pc, path);
     if (line == -1) {

@@ -78,6 +78,11 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
     listing_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     filler_ = MarkerEdit(body, tr("PC marker filler"));
     marker_ = MarkerEdit(body, tr("PC marker"));
+    pcOutside_ = new QLabel(body);
+    pcOutside_->setObjectName("pcOutside");
+    pcOutside_->setAccessibleName(tr("PC outside the listing"));
+    pcOutside_->setWordWrap(true);
+    pcOutside_->hide();
     auto* grid = new QGridLayout(body);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
@@ -87,6 +92,7 @@ DisassemblyDock::DisassemblyDock(const SlotSpec& spec, MemoryServices& memory, D
     grid->addWidget(marker_, 1, 0);
     grid->addWidget(listing_, 1, 1, 1, 2);
     grid->addWidget(bar_, 1, 3);
+    grid->addWidget(pcOutside_, 2, 0, 1, 4);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(1, 1);
     setWidget(body);
@@ -176,6 +182,12 @@ void DisassemblyDock::SetValuesValid(bool valid) {
     mask_->ClearPcMarker();
 }
 
+void DisassemblyDock::SetOffline(bool offline) {
+    mask_->SetOffline(offline);
+    // Where the PC lay at the last stop is no word for a target that runs.
+    if (offline) mask_->ForgetPcOutside();
+}
+
 void DisassemblyDock::Refresh() {
     LayOut();
     valuesValid_ = false;
@@ -241,6 +253,12 @@ void DisassemblyDock::SetReadOnly(bool readOnly) {
     listing_->setReadOnly(readOnly);
     // The caret stays for moving about while offline.
     if (readOnly) listing_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+}
+
+void DisassemblyDock::SetPcOutsideText(const std::string& text) {
+    pcOutside_->setText(QString::fromStdString(text));
+    pcOutside_->setAccessibleDescription(pcOutside_->text());
+    pcOutside_->setVisible(!text.empty());
 }
 
 void DisassemblyDock::SetMarkerText(const std::string& text) {

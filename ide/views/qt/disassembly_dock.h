@@ -31,7 +31,7 @@ public:
     // DebugBar (also the listing's: taking the values as valid or not clears the PC marker)
     void ClearValues() override { mask_->ClearModified(); }
     void SetValuesValid(bool valid) override;
-    void SetOffline(bool offline) override { mask_->SetOffline(offline); }
+    void SetOffline(bool offline) override;
     void Refresh() override;
     void SetShowInDebug(bool show) override { showInDebug_ = show; }
     bool GetShowInDebug() const override { return showInDebug_; }
@@ -67,6 +67,8 @@ public:
     QLabel& Header() { return *header_; }
     QPlainTextEdit& Marker() { return *marker_; }
     QScrollBar& ScrollBar() { return *bar_; }
+    // Below the listing while the PC lies outside it; hidden otherwise.
+    QLabel& PcOutside() { return *pcOutside_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
@@ -84,6 +86,7 @@ private:
         if (writes_) writes_->RefreshAfterTargetWrite(this);
     }
     void SetMarkerText(const std::string& text) override;
+    void SetPcOutsideText(const std::string& text) override;
 
     void LayOut();
     int MarkerWidth() const;
@@ -98,6 +101,7 @@ private:
     QPlainTextEdit* filler_ = nullptr;
     QPlainTextEdit* marker_ = nullptr;
     QScrollBar* bar_ = nullptr;
+    QLabel* pcOutside_ = nullptr;
     std::unique_ptr<NrCodeMemMask> mask_;
     bool valuesValid_ = false;
     bool showInDebug_ = false;

@@ -367,6 +367,49 @@ TEST_F(ListingTest, ShowCurrentPcAddressBringsThePcLineIntoView) {
     EXPECT_EQ(FirstAddress(), 0x400u);
 }
 
+// A PC beyond the listed range (a stop in code above the ROM range) marks no line and moves
+// nothing: the window says where the PC lies and what it lists, by either way of showing the PC;
+// the word goes with the next marker drawn, a refresh's valid values, or the run going offline.
+TEST_F(ListingTest, APcBeyondTheRangeIsSaidAndMarksNoLine) {
+    listing.SetRangeStart(0x100);
+    Show();
+    services.pc = 0x105;
+    listing.ShowCodeAddress(services.pc, false);
+    ASSERT_EQ(host.marker, " \n \n \n \n \n>");
+    const std::string said = "The PC (0x1100) lies outside the addresses this window lists (0x100-0x10FF).";
+    const std::function<void()> shows[] = {
+        [&] { listing.ShowCodeAddress(services.pc, false); },
+        [&] { listing.ShowCodeAddress(services.pc, true); },
+        [&] { listing.OnShowCurrentPcAddress(); },
+    };
+    for (const auto& show : shows) {
+        services.pc = 0x1100;  // one past the range's end
+        const uint32_t first = FirstAddress();
+        show();
+        EXPECT_EQ(host.pcOutside, said);
+        EXPECT_EQ(host.marker, "");
+        EXPECT_EQ(listing.PcMarkerRow(), -1);
+        EXPECT_EQ(FirstAddress(), first);
+        // Back inside: the marker, and no word.
+        services.pc = 0x102;
+        listing.ShowCodeAddress(services.pc, false);
+        EXPECT_EQ(host.pcOutside, "");
+        EXPECT_EQ(listing.PcMarkerRow(), 2);
+    }
+    services.pc = 0x80;  // below the range's start
+    listing.ShowCodeAddress(services.pc, false);
+    EXPECT_EQ(host.pcOutside, "The PC (0x80) lies outside the addresses this window lists (0x100-0x10FF).");
+    listing.ClearPcMarker();
+    EXPECT_EQ(host.pcOutside, "");
+    listing.ShowCodeAddress(services.pc, false);
+    listing.ForgetPcOutside();
+    EXPECT_EQ(host.pcOutside, "");
+    // An offline listing of a session (the target runs) says nothing of a PC.
+    listing.SetOffline(true);
+    listing.ShowCodeAddress(services.pc, false);
+    EXPECT_EQ(host.pcOutside, "");
+}
+
 TEST_F(ListingTest, ATypedDigitWritesItsUnitAndTheLastDigitMovesToTheNextLine) {
     services.units[0] = 0x2;
     services.units[1] = 0x1234;

@@ -35,6 +35,7 @@ public:
     void Restyle() override {}
     void TargetWritten() override {}
     void SetMarkerText(const std::string& text) override { marker = text; }
+    void SetPcOutsideText(const std::string& text) override { pcOutside = text; }
 
     nwb::NrCodeMemMask* listing = nullptr;
     int rows = 8;
@@ -42,6 +43,7 @@ public:
     uint32_t max = 0, pageStep = 0, bar = 0, barAddress = 0;
     bool valuesValid = false;
     std::string marker = "unset";
+    std::string pcOutside;
 };
 
 }  // namespace nwbtest
