@@ -95,6 +95,8 @@ constexpr unsigned sharedMemoryClasses(std::uint16_t id) {
     if (id == kProcVelk || id == kProcVelkRe || id == kProcVelkPlus || id == kProcDalenD) return 8 | 16;
     return 0;
 }
+// The last address of that one memory (the Velk cores address 64K).
+constexpr std::uint32_t kSharedMemoryLast = 0xFFFF;
 
 // The stretch of a class's space a link fills when no command names one, by
 // the processor: the linker's default ranges, and where `qasm -a` starts

@@ -150,7 +150,7 @@ int lnkLink(int argc, char** argv) {
     lnkRelocateSections();
     lnkPollCancel();
     const std::vector<LoadRun> runs = lnkLoadRuns();
-    lnkCheckSharedAddresses(runs, lnkReservedRuns());
+    lnkCheckSharedAddresses(runs, lnkReservedRuns(runs));
     if (g_lnk->errors == 0) lnkWriteOutputs(runs);
     if (g_lnk->flags & kFlagMap) mapWrite();
     // The outputs (none after errors) and the map go in place together.

@@ -1,6 +1,9 @@
 #include "qlink/load_runs.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
+#include <unordered_map>
 
 #include "qlink/model.h"
 
@@ -37,6 +40,36 @@ void addFragment(std::vector<LoadRun>& runs, const LinkSection* sec, const Addre
     }
 }
 
+// A stretch of addresses [from, to).
+struct Stretch {
+    std::uint64_t from = 0, to = 0;
+    bool operator<(const Stretch& o) const { return from != o.from ? from < o.from : to < o.to; }
+};
+
+// The memory a fragment reserves: its pieces and their reserved room. A
+// relocatable fragment is placed whole, so everything from its address is
+// its own. An absolute one is its pieces (an `.org` to two places leaves
+// nothing between them, nor before the first, that is the section's), and
+// the room a reservation takes: the assembler ends reserved room with an
+// empty piece, so an empty piece closes room from where the piece before it
+// ends. Before the first piece the room starts at the section's origin; a
+// section an `.org` made absolute keeps origin 0, and its first `.org`'s
+// piece has nothing of the section before it.
+std::vector<Stretch> fragmentMemory(const SectionFragment* f) {
+    if (!f->absolute() || f->pads.empty() || !f->modulePads)
+        return {{f->address, std::uint64_t{f->address} + f->size}};
+    std::vector<Stretch> memory;
+    std::optional<std::uint64_t> end;  // of the piece before
+    if (f->address != 0) end = f->address;
+    for (const PadEntry& p : f->pads) {
+        if (p.length) memory.push_back({p.start, std::uint64_t{p.start} + p.length});
+        else if (end && *end < p.start) memory.push_back({*end, p.start});
+        end = std::uint64_t{p.start} + p.length;
+    }
+    std::sort(memory.begin(), memory.end());
+    return memory;
+}
+
 }  // namespace
 
 std::vector<LoadRun> lnkLoadRuns() {
@@ -61,42 +94,48 @@ std::vector<LoadRun> lnkLoadRuns() {
     return runs;
 }
 
-std::vector<LoadRun> lnkReservedRuns() {
-    std::vector<LoadRun> runs;
+std::vector<LoadRun> lnkReservedRuns(const std::vector<LoadRun>& runs) {
+    // What each section's runs fill, by section.
+    std::unordered_map<const LinkSection*, std::vector<Stretch>> filled;
+    for (const LoadRun& r : runs)
+        if (r.units) filled[r.section].push_back({r.address, std::uint64_t{r.address} + r.units});
+    std::vector<LoadRun> reserved;
     for (const AddressSpace* space : g_lnk->spaces) {
         if (space->group || space->spaceClass == kClassSpecial) continue;
         for (const LinkSection* sec : space->order) {
-            // A copy's memory is its copied section's bytes; a copied section's bytes are at its copies.
-            if (sec->flags & (kSectIsCopy | kSectHasCopies)) continue;
-            const bool noLoad = (sec->flags & kSectNoLoad) != 0;
-            for (const SectionFragment* f : sec->fragments) {
-                // The stretches of the fragment's span its bytes fill, as the load files write them.
-                const std::size_t units = noLoad ? 0 : f->data.size() / f->unit;
-                std::vector<std::pair<std::uint64_t, std::uint64_t>> filled;  // from, to
-                if (f->pads.empty() || !f->modulePads) {
-                    filled.push_back({f->address, f->address + std::min<std::size_t>(f->size, units)});
-                } else {
-                    std::size_t at = 0;
-                    for (const PadEntry& p : f->pads) {
-                        const std::uint64_t address = f->absolute() ? p.start : f->address + p.start;
-                        filled.push_back({address, address + std::min<std::size_t>(p.length, units - std::min(at, units))});
-                        at += p.length;
-                    }
-                    std::sort(filled.begin(), filled.end());
+            // A copied section's bytes are at its copies.
+            if (sec->flags & kSectHasCopies) continue;
+            std::vector<Stretch> own = filled[sec];
+            std::sort(own.begin(), own.end());
+            const auto add = [&](std::uint8_t cls, unsigned unit, const Stretch& memory) {
+                std::uint64_t from = memory.from;
+                // A section's runs do not overlap: the one before the first that starts at or
+                // past `from` may still reach into the stretch.
+                auto at = std::lower_bound(own.begin(), own.end(), Stretch{from, from});
+                if (at != own.begin()) --at;
+                for (const Stretch& f : std::span(at, own.end())) {
+                    if (f.to <= from) continue;
+                    if (f.from >= memory.to) break;
+                    if (f.from > from)
+                        reserved.push_back({sec, space, cls, static_cast<std::uint32_t>(from), nullptr,
+                                            static_cast<std::size_t>(f.from - from), unit, nullptr});
+                    from = std::max(from, f.to);
                 }
-                std::uint64_t from = f->address;
-                const std::uint64_t to = std::uint64_t{f->address} + f->size;
-                filled.push_back({to, to});
-                for (const auto& [first, last] : filled) {
-                    if (first > from && from < to)
-                        runs.push_back({sec, space, f->spaceClass, static_cast<std::uint32_t>(from), nullptr,
-                                        static_cast<std::size_t>(std::min(first, to) - from), f->unit, nullptr});
-                    from = std::max(from, last);
-                }
+                if (from < memory.to)
+                    reserved.push_back({sec, space, cls, static_cast<std::uint32_t>(from), nullptr,
+                                        static_cast<std::size_t>(memory.to - from), unit, nullptr});
+            };
+            if (sec->flags & kSectIsCopy) {
+                // The copy loop writes a copy's whole length, the room after its bytes too.
+                const unsigned unit = sec->fragments.empty() ? 1 : sec->fragments.front()->unit;
+                if (sec->length) add(space->spaceClass, unit, {sec->base, std::uint64_t{sec->base} + sec->length});
+                continue;
             }
+            for (const SectionFragment* f : sec->fragments)
+                for (const Stretch& memory : fragmentMemory(f)) add(f->spaceClass, f->unit, memory);
         }
     }
-    return runs;
+    return reserved;
 }
 
 }  // namespace qlink

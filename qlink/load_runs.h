@@ -25,9 +25,10 @@ struct LoadRun {
 
 // Every run of the link, by space and placement order.
 std::vector<LoadRun> lnkLoadRuns();
-// The memory sections take without bytes of their own in the load files (`.space`, a noload
-// section): the program writes it all the same. Runs without data, never written.
-std::vector<LoadRun> lnkReservedRuns();
+// The memory sections take without bytes of their own in `runs` (`.space`, a noload section,
+// a copy's room after its bytes): the program writes it all the same. Runs without data,
+// never written.
+std::vector<LoadRun> lnkReservedRuns(const std::vector<LoadRun>& runs);
 
 // After placement: bytes or reserved memory of two spaces on the same
 // addresses of one memory of the chip, or (with hex output) bytes of two

@@ -97,6 +97,33 @@ void checkByAddress(const std::vector<LoadRun>& runs, const coff::HexLoadFiles& 
     tell();
 }
 
+// A section its space's range places: not absolute, not in ranges of its own (a locate, a
+// range, a bank, a group), not a copy at a fixed address.
+bool placedByItsSpace(const LinkSection* s) { return s->ranges.empty() && !(s->flags & kSectAllAbsolute); }
+
+// Setting the range of `move`'s space apart from that of `keep`'s parts the two: `move` is
+// placed by its space's range, and so is `keep`, or `keep` lies fixed inside its own space's
+// range and the memory has room for `move` outside that range.
+bool rangesPart(const LinkSection* move, const LinkSection* keep) {
+    if (!placedByItsSpace(move)) return false;
+    if (placedByItsSpace(keep)) return true;
+    const AddressSpace* k = keep->space;
+    const bool inside = !keep->length || (keep->base >= k->low && std::uint64_t{keep->base} + keep->length - 1 <= k->high);
+    const bool room = move->length <= k->low || std::uint64_t{k->high} + move->length <= coff::kSharedMemoryLast;
+    return inside && room;
+}
+
+// What to set so that the two no longer meet: the range of one's space apart from the other's,
+// the data's space (the higher class) first. Nothing where no range would part them.
+std::string advice(const LinkSection* a, const LinkSection* b) {
+    const LinkSection* data = a->space->spaceClass > b->space->spaceClass ? a : b;
+    const LinkSection* code = data == a ? b : a;
+    for (const auto& [move, keep] : {std::pair{data, code}, std::pair{code, data}})
+        if (rangesPart(move, keep))
+            return std::string(": set the range of '") + move->space->name + "' apart from that of '" + keep->space->name + "'";
+    return {};
+}
+
 }  // namespace
 
 void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs, const std::vector<LoadRun>& reserved) {
@@ -129,12 +156,7 @@ void lnkCheckSharedAddresses(const std::vector<LoadRun>& runs, const std::vector
     for (const auto& [pair, f] : found) {
         const LoadRun& a = all[pair.first];
         const LoadRun& b = all[pair.second];
-        // What to change: the range of the data's space (the higher class), apart from the code's.
-        const AddressSpace* move = a.space->spaceClass > b.space->spaceClass ? a.space : b.space;
-        const AddressSpace* keep = move == a.space ? b.space : a.space;
-        const std::string what =
-            f.memory ? std::string(": set the range of '") + move->name + "' apart from that of '" + keep->name + "'"
-                     : std::string();
+        const std::string what = f.memory ? advice(a.section, b.section) : std::string();
         lnkWarning(kWarnSharedAddresses, a.section->name, a.space->name, b.section->name, b.space->name,
                    f.reserved ? "take" : "put bytes on", lnkStretchText(f.stretches).c_str(), f.where.c_str(),
                    what.c_str());

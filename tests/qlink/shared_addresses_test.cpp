@@ -25,6 +25,12 @@ const char* const kVelkProgram =
     "\t.data\ndtab:\t.byte 0A1h,0A2h,0A3h,0A4h\n\t.sect \"data\"\nrtab:\t.byte 0B1h,0B2h\n";
 const char* const kVelkNoRegisterData =
     "\t.text\nstart:\tld r0,#15h\n\tld r1,#2Ah\nloop:\tjr loop\n\t.data\ndtab:\t.byte 0A1h,0A2h,0A3h,0A4h\n";
+// The code and two bytes of `.data` at a fixed address: on the code's, and in XDATA's half.
+#define VELK_FIXED_DATA(org) \
+    "\t.text\nstart:\tld r0,#15h\n\tld r1,#2Ah\nloop:\tjr loop\n\t.data\n\t.org " org "\ndtab:\t.byte 0A1h,0A2h\n"
+const char* const kVelkDataAt2 = VELK_FIXED_DATA("2");
+const char* const kVelkDataAt9000 = VELK_FIXED_DATA("9000h");
+#undef VELK_FIXED_DATA
 const char* const kOrvoProgram =
     "\t.text\nstart:\tld a,15h\n\tjr start\n\t.define io, space=extio\n\t.sect io\nport:\t.byte 7\n";
 const char* const kDalenAProgram = "\t.sect code\nstart:\tNOP\n\t.sect bank0_data\nbtab:\t.word 0B1B2h\n";
@@ -83,6 +89,12 @@ const Case kCases[] = {
      ON_THE_CODE("code", "VelkROM", "xd", "take", "00000004-00000005")},
     {"DalenDBytesTouchingTheCode", "-pDalenD", kDalenDBytes, "Range XDATA %6,%FFFA\n", false, ""},
     {"DalenDReservedTouchingTheCode", "-pDalenD", kDalenDReserved, "Range XDATA %6,%FFFA\n", false, ""},
+    // A table at a fixed address on the code: only the code's range can part them.
+    {"VelkPlusFixedDataOnTheCode", "-pVelk+", kVelkDataAt2, "Range XDATA %0,%100\n", false,
+     "'.text' in 'ROM' and '.data' in 'XDATA' put bytes on the same addresses 00000002-00000003 of one memory of the "
+     "chip: set the range of 'ROM' apart from that of 'XDATA'"},
+    // New Project's ranges and a table at a fixed address in XDATA's half: apart, as the map shows.
+    {"VelkPlusFixedDataApart", "-pVelk+", kVelkDataAt9000, "Range ROM %0,%10000\nRange XDATA %8000,%8000\n", true, ""},
     // A new VelkPlus project's XDATA, its upper half: apart.
     {"VelkPlusDataApart", "-pVelk+", kVelkNoRegisterData, "Range ROM %0,%10000\nRange XDATA %8000,%8000\n", true, ""},
     // Register-file data and code in the one .hex of the VelkPlus: only when that file is written.
@@ -100,10 +112,12 @@ const Case kCases[] = {
     {"DalenABankInTheIhx", "-pDalenA", kDalenAProgram, "", true,
      "'code' in 'ROM' and 'bank0_data' in 'RAM0' put bytes on the same addresses 00000000 of load file 'p.ihx'"},
     {"DalenABankWithoutTheIhx", "-pDalenA", kDalenAProgram, "", false, ""},
-    // A copy is loaded where it is copied to.
+    // A copy is loaded where it is copied to. Its address is fixed and XDATA spans the whole
+    // memory: no range would part them, so none is named.
     {"VelkCopyOverCode", "-pVelk", kVelkProgram, "Range XDATA %0,%10000\ncopy data XDATA at 2\nlocate .data 8000h\n",
      false,
-     ON_THE_CODE(".text", "ROM", "$Copy1.data", "put bytes on", "00000002-00000003")},
+     "'.text' in 'ROM' and '$Copy1.data' in 'XDATA' put bytes on the same addresses 00000002-00000003 of one memory "
+     "of the chip"},
 };
 #undef ON_THE_CODE
 
