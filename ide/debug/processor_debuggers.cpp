@@ -319,7 +319,8 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
     const int64_t bankHigh = int64_t{(static_cast<uint32_t>(cbar_) >> 4) & 0x0Fu} * kBankSize;
     int64_t overlaySp = -1;
     if (overlays && fcsp_ != -1) {
-        const int64_t v = ReadValue(static_cast<uint32_t>(fcsp_), 2, kSpaceCodeMemory, false);
+        const int64_t at = Physical(fcsp_);
+        const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), 2, kSpaceCodeMemory, false);
         if (v != -1) overlaySp = v - 3;
     }
     int64_t pc = first;
@@ -337,7 +338,8 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
             if (overlays && overlaySp >= 0 && pc >= 0 && (pc < bankLow || pc >= bankHigh) && pc >= overlayStart_ &&
                 pc <= overlayEnd_) {
                 uint16_t units[kOverlayEntryUnits] = {};
-                if (!ReadMemory(units, static_cast<uint32_t>(overlaySp), kOverlayEntryUnits, kSpaceCodeMemory)) {
+                const int64_t at = Physical(overlaySp);
+                if (at == -1 || !ReadMemory(units, static_cast<uint32_t>(at), kOverlayEntryUnits, kSpaceCodeMemory)) {
                     pc = -1;
                 } else {
                     // The caller's logical address (its bank byte places it, not its line).
