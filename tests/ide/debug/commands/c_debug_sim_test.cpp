@@ -37,6 +37,13 @@ constexpr unsigned long kStepRoundsMax = 2000;
 // The step commands of a table, each bounded by the rounds it takes.
 class CStepTest : public CommandsTest {
 protected:
+    // A session stopped at the reset.
+    void ResetSession() {
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+    }
     // Stops at each of `lines` (the run's order) by a breakpoint on every one, checking each stop.
     void EveryLineByBreakpoints(const std::vector<int>& lines, const std::function<void(const std::string&)>& check) {
         for (int line : lines) MarkLine(line);
@@ -92,13 +99,6 @@ protected:
 
     std::string ReadLog() { return nwbtest::ReadText(dir_ + "tool.log"); }
 
-    // A session stopped at the reset.
-    void ResetSession() {
-        group_.Run(nwb::res::ID_DEBUG_RESET);
-        ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        ForgetStops();
-    }
     // Runs from the reset to the first line of main.
     void ToMain() {
         ASSERT_NO_FATAL_FAILURE(ResetSession());
@@ -554,11 +554,6 @@ protected:
         const auto value = static_cast<int16_t>(inFrame ? FrameBytes(address, 2) : Register(address, 2));
         EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(value) + " ");
     }
-    void ResetSession() {
-        group_.Run(nwb::res::ID_DEBUG_RESET);
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        ForgetStops();
-    }
     void ResetAndRunTo(int line) {
         ResetSession();
         RunToLine(line);
@@ -861,13 +856,7 @@ protected:
         project_.AddSourceFile(source);
         ResetSession();
     }
-    // A session stopped at the reset, then run to the breakpoint on the call in the bank.
-    void ResetSession() {
-        group_.Run(nwb::res::ID_DEBUG_RESET);
-        ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        ForgetStops();
-    }
+    // From the reset to the breakpoint on the call in the bank.
     void ToCallInBank() {
         views_.marks[AsmSource()].insert(kCallInBank);
         group_.Run(nwb::res::ID_DEBUG_GO);
