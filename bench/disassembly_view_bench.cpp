@@ -101,6 +101,8 @@ public:
     uint32_t ReadPC() override { return group_.ReadPC(); }
     bool IsDebugging() override { return group_.Session().IsSessionOpen(); }
     int GetEmulatorType() override { return group_.GetEmulatorType(); }
+    // No bank register: the program's addresses are the memory's.
+    nwb::TargetMemory& ProgramCode() override { return *this; }
     int DisassembleXtensa(std::vector<nwb::DisassemblyLine>&, uint32_t, const uint16_t*, uint32_t) override {
         return 0;
     }

@@ -112,7 +112,8 @@ public:
     virtual BankedRegisterSets* BankedRegisters() = 0;
     virtual bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
     // Where the stopped program's address, read with `spaceCode`, lies in the target's memory: the
-    // address itself unless a bank register places it (the OrvoN's MB outside ADL mode).
+    // address itself unless a bank register places it (the OrvoN's MB outside ADL mode, the OrvoB's
+    // MMU). Every read of code or data at an address of the program goes through it.
     virtual uint32_t MemoryAddressOf(uint32_t address, int spaceCode);
     virtual int SendCommand(int code, int timeoutMs);
 

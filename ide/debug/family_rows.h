@@ -145,6 +145,10 @@ struct FamilyRow {
     bool codeAtResetAddress = false;
     // Type widths, byte order, pointer widths and memory-space codes of the watch expressions.
     ExpressionTarget expression{};
+    // A bank register may place the program's addresses in the target's memory
+    // (NrCommonDebugger::MemoryAddressOf): the place holds across an aligned span of this many
+    // units (the OrvoB MMU's 4 KB page, the OrvoN's 64 KB bank); 0: the addresses are the memory's.
+    uint32_t placementSpan = 0;
     // Before a run the target's address mode is read from its registers: it decides how the
     // disassembler reads a call.
     bool addressModeBeforeRun = false;

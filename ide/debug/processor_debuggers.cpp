@@ -31,11 +31,19 @@ constexpr uint32_t kOrvoNMemoryMask = 0xFFFFFF;
 constexpr uint32_t kOrvoNShortMask = 0xFFFF;
 constexpr uint32_t kOrvoNBankMask = 0xFF;
 constexpr uint32_t kOrvoNBankShift = 16;
+// The OrvoB program's 16-bit logical address.
+constexpr uint32_t kOrvoBLogicalMask = 0xFFFF;
 // The storage classes of a variable in memory: a local, a global, a static, a parameter.
 constexpr uint8_t kMemoryClasses[] = {coff::kClassAutomatic, coff::kClassExternal, coff::kClassStatic,
                                       coff::kClassArgument};
-constexpr int kOrvoNMemorySpaceCodes[] = {targetconn::code::kReadCode, targetconn::code::kWriteCode,
-                                          targetconn::code::kReadData, targetconn::code::kWriteData};
+// The spaces of the one memory a bank register places the program's addresses in; the I/O space and
+// the internal registers have no bank.
+constexpr int kMemorySpaceCodes[] = {targetconn::code::kReadCode, targetconn::code::kWriteCode,
+                                     targetconn::code::kReadData, targetconn::code::kWriteData};
+bool InMemorySpace(int spaceCode) {
+    return std::find(std::begin(kMemorySpaceCodes), std::end(kMemorySpaceCodes), spaceCode) !=
+           std::end(kMemorySpaceCodes);
+}
 
 // The stack frame of a family's row.
 const StackLayout& Stack(int processorCode) { return FamilyRowOfProcessor(processorCode).stack; }
@@ -144,10 +152,7 @@ bool NrNorvaneOrvoNDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
 }
 
 uint32_t NrNorvaneOrvoNDebugger::MemoryAddressOf(uint32_t address, int spaceCode) {
-    // Code and data reach the one memory space; the I/O space and internal registers have no bank.
-    if (std::find(std::begin(kOrvoNMemorySpaceCodes), std::end(kOrvoNMemorySpaceCodes), spaceCode) ==
-        std::end(kOrvoNMemorySpaceCodes))
-        return address;
+    if (!InMemorySpace(spaceCode)) return address;
     REGORVONCANON r;
     return Registers(r) ? MemoryAddress(address, r) : address;
 }
@@ -183,11 +188,18 @@ bool NrNorvaneOrvoBDebugger::RegStructure(OrvoBRegStructure& out) {
     return true;
 }
 
-int64_t NrNorvaneOrvoBDebugger::Physical(int64_t logical) {
-    if (!Pandex() || logical < 0) return -1;
+// The MMU registers come with the register structure: read at this stop, they place the address.
+uint32_t NrNorvaneOrvoBDebugger::MemoryAddressOf(uint32_t address, int spaceCode) {
+    OrvoBRegStructure r;
+    if (!InMemorySpace(spaceCode) || !RegStructure(r)) return address;
     REGIOORVOB mmu;
     Pandex()->GetOrvoBIORegisters(mmu);
-    return Pandex()->TranslateLogicalToPhysical(static_cast<uint16_t>(logical & 0xFFFF), mmu);
+    return Pandex()->TranslateLogicalToPhysical(static_cast<uint16_t>(address & kOrvoBLogicalMask), mmu);
+}
+
+int64_t NrNorvaneOrvoBDebugger::Physical(int64_t logical) {
+    if (!Pandex() || logical < 0) return -1;
+    return MemoryAddressOf(static_cast<uint32_t>(logical), kSpaceCodeMemory);
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetPrologueFrameBase() {
@@ -204,8 +216,8 @@ int64_t NrNorvaneOrvoBDebugger::GetSavedReturnAddress(int64_t frame) {
     const StackLayout& stack = Stack(kProcessorOrvoB);
     const int64_t at = Physical(frame);
     if (at == -1) return -1;
-    const int64_t v = ReadValue(static_cast<uint32_t>(at + stack.returnOffset), stack.valueUnits, kSpaceCodeMemory, false);
-    return v == -1 ? -1 : Physical(v);
+    // The program's own (logical) address, as its line records hold it.
+    return ReadValue(static_cast<uint32_t>(at + stack.returnOffset), stack.valueUnits, kSpaceCodeMemory, false);
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetPreviousFrame(int64_t frame) {
@@ -224,8 +236,7 @@ int64_t NrNorvaneOrvoBDebugger::ReturnAtStackPointer() {
     OrvoBRegStructure r;
     if (!RegStructure(r)) return -1;
     const int64_t at = Physical(r.sp);
-    const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), Stack(kProcessorOrvoB).valueUnits, kSpaceCodeMemory, false);
-    return v == -1 ? -1 : Physical(v);
+    return at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), Stack(kProcessorOrvoB).valueUnits, kSpaceCodeMemory, false);
 }
 
 int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
@@ -235,21 +246,16 @@ int64_t NrNorvaneOrvoBDebugger::GetPrologueReturnAddress() {
     return r.sp;
 }
 
-// A call pushes the two bytes of its logical return address; both go through the MMU.
+// A call pushes the two bytes of its logical return address: the program's address, as its line
+// records hold it. The stack itself is read where the MMU places it.
 bool NrNorvaneOrvoBDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
     const ReturnStack& stack = ReturnsOf(kProcessorOrvoB);
     OrvoBRegStructure r;
     if (!RegStructure(r)) return false;
     const int64_t at = Physical(r.sp);
     if (at == -1) return false;
-    std::vector<uint32_t> logical;
-    if (!StackReturns(*this, r.sp & stack.pointerMask, stack.pointerMask, static_cast<uint32_t>(at), kSpaceCodeMemory, stack.returnBytes,
-                      stack.bigEndian, logical))
-        return false;
-    out.clear();
-    for (uint32_t v : logical)
-        if (const int64_t p = Physical(v); p != -1) out.push_back(static_cast<uint32_t>(p));
-    return true;
+    return StackReturns(*this, r.sp & stack.pointerMask, stack.pointerMask, static_cast<uint32_t>(at), kSpaceCodeMemory,
+                        stack.returnBytes, stack.bigEndian, out);
 }
 
 int NrNorvaneOrvoBDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
@@ -313,7 +319,8 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
     const int64_t bankHigh = int64_t{(static_cast<uint32_t>(cbar_) >> 4) & 0x0Fu} * kBankSize;
     int64_t overlaySp = -1;
     if (overlays && fcsp_ != -1) {
-        const int64_t v = ReadValue(static_cast<uint32_t>(fcsp_), 2, kSpaceCodeMemory, false);
+        const int64_t at = Physical(fcsp_);
+        const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), 2, kSpaceCodeMemory, false);
         if (v != -1) overlaySp = v - 3;
     }
     int64_t pc = first;
@@ -331,14 +338,12 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
             if (overlays && overlaySp >= 0 && pc >= 0 && (pc < bankLow || pc >= bankHigh) && pc >= overlayStart_ &&
                 pc <= overlayEnd_) {
                 uint16_t units[kOverlayEntryUnits] = {};
-                if (!ReadMemory(units, static_cast<uint32_t>(overlaySp), kOverlayEntryUnits, kSpaceCodeMemory)) {
+                const int64_t at = Physical(overlaySp);
+                if (at == -1 || !ReadMemory(units, static_cast<uint32_t>(at), kOverlayEntryUnits, kSpaceCodeMemory)) {
                     pc = -1;
                 } else {
-                    REGIOORVOB mmu;
-                    Pandex()->GetOrvoBIORegisters(mmu);
-                    mmu.bbr = static_cast<uint8_t>(units[2]);
-                    const auto logical = static_cast<uint16_t>((units[0] & 0xFF) | ((units[1] & 0xFF) << 8));
-                    pc = Pandex()->TranslateLogicalToPhysical(logical, mmu);
+                    // The caller's logical address (its bank byte places it, not its line).
+                    pc = (units[0] & 0xFF) | ((units[1] & 0xFF) << 8);
                     overlaySp -= static_cast<int64_t>(kOverlayEntryUnits);
                 }
             }
@@ -348,23 +353,14 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
     return frames;
 }
 
+// The call's operand is a logical address, as the symbols' values are.
 bool NrNorvaneOrvoBDebugger::GetCurrentFunctionName(const uint16_t* code, std::string& name) {
     if (!code || !Globals()) return false;
-    const int64_t phys = Physical((code[1] & 0xFF) | ((code[2] & 0xFF) << 8));
-    if (phys == -1) return false;
-    const GlobalSymbol* g = Globals()->FindBySectionAndValue(".lhf", static_cast<uint32_t>(phys));
+    const uint32_t operand = (code[1] & 0xFFu) | ((code[2] & 0xFFu) << 8);
+    const GlobalSymbol* g = Globals()->FindBySectionAndValue(".lhf", operand);
     if (!g) return false;
     name = g->sym.name;
     return true;
-}
-
-SymbolLookup NrNorvaneOrvoBDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {
-    SymbolLookup r = NrNorvaneDebugger::FindLocalSymbol(name, pc, frameBase);
-    if (r.found) {
-        const int64_t phys = Physical(r.symbol.value & 0xFFFF);
-        if (phys != -1) r.symbol.value = static_cast<int32_t>(phys);
-    }
-    return r;
 }
 
 // ---------------------------------------------------------------- OrvoD

@@ -54,7 +54,9 @@ public:
     bool GetOverlayInfo(uint32_t address) override;
     StackFrames BuildStackFrames() override;
     bool GetCurrentFunctionName(const uint16_t* code, std::string& name) override;
-    SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
+    // The logical address in the physical memory by CBAR, CBR and BBR as the stop finds them;
+    // a symbol keeps its logical value and is placed when it is read.
+    uint32_t MemoryAddressOf(uint32_t address, int spaceCode) override;
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
 
     int Cbar() const { return cbar_; }
@@ -68,7 +70,7 @@ public:
 private:
     bool RegStructure(OrvoBRegStructure& out);
     int64_t Physical(int64_t logical);
-    // The return address a call left at the stack pointer, physical; -1 when unread.
+    // The return address a call left at the stack pointer, logical; -1 when unread.
     int64_t ReturnAtStackPointer();
 
     int cbar_ = 0;

@@ -14,6 +14,15 @@ bool FrameDisassemblyServices::IsDebugging() { return debug_.Group().Session().I
 
 int FrameDisassemblyServices::GetEmulatorType() { return debug_.Group().GetEmulatorType(); }
 
+bool FrameDisassemblyServices::ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
+    return debug_.Group().ReadProgramMemory(out, address, count, spaceCode);
+}
+
+bool FrameDisassemblyServices::WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count,
+                                                 int spaceCode) {
+    return debug_.Group().WriteProgramMemory(in, address, count, spaceCode);
+}
+
 int FrameDisassemblyServices::DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address,
                                                 const uint16_t* units, uint32_t count) {
     // The group's rows, the frame's one listing of the debug target, as the view's lines.

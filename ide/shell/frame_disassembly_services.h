@@ -5,9 +5,9 @@ namespace nwb {
 
 class FrameDebugSide;
 
-// What the disassembly view asks of the frame: the PC and the session through the debug command
-// group, the Xtensa simulator's listing through the debug target.
-class FrameDisassemblyServices final : public DisassemblyServices {
+// What the disassembly view asks of the frame: the PC, the session and the program's code through
+// the debug command group, the Xtensa simulator's listing through the debug target.
+class FrameDisassemblyServices final : public DisassemblyServices, private TargetMemory {
 public:
     explicit FrameDisassemblyServices(FrameDebugSide& debug) : debug_(debug) {}
     uint32_t ReadPC() override;
@@ -15,8 +15,12 @@ public:
     int GetEmulatorType() override;
     int DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* units,
                           uint32_t count) override;
+    TargetMemory& ProgramCode() override { return *this; }
 
 private:
+    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
+    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
+
     FrameDebugSide& debug_;
 };
 

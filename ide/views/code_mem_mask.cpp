@@ -40,7 +40,7 @@ std::vector<UnitCell> UnitCells(const std::vector<DisassemblyLine>& lines, int c
 
 NrCodeMemMask::NrCodeMemMask(MaskModel& model, CodeMemMaskHost& host, MemoryServices& memory,
                              DisassemblyServices& services)
-    : NrMemMask(model, host, memory), codeHost_(host), disServices_(services) {
+    : NrMemMask(model, host, memory, services.ProgramCode()), codeHost_(host), disServices_(services) {
     displayWidth_ = kUnitDigits;
     unitsPerRow_ = kUnitsPerLine;
     lastRowStart_ = 0;

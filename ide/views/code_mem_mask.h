@@ -38,6 +38,10 @@ public:
     // `units`; the number of lines filled, 0 when the target answers nothing.
     virtual int DisassembleXtensa(std::vector<DisassemblyLine>& lines, uint32_t address, const uint16_t* units,
                                   uint32_t count) = 0;
+    // The program's code at its own addresses, read and written where the target places them at
+    // this stop (a bank register may place them elsewhere in its memory): the listing shows the
+    // code the processor runs.
+    virtual TargetMemory& ProgramCode() = 0;
 };
 
 // What the listing needs of its window beyond the dump's.

@@ -48,7 +48,10 @@ uint32_t ParseHex(const std::string& text) {
 }  // namespace
 
 NrMemMask::NrMemMask(MaskModel& model, MemMaskHost& host, MemoryServices& services)
-    : model_(model), host_(host), services_(services), cache_(services) {
+    : NrMemMask(model, host, services, services) {}
+
+NrMemMask::NrMemMask(MaskModel& model, MemMaskHost& host, MemoryServices& services, TargetMemory& units)
+    : model_(model), host_(host), services_(services), cache_(units) {
     // Filled with "0" digits until the first read.
     SetValueString(std::string(2048, '0'));
 }

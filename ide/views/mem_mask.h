@@ -73,6 +73,9 @@ public:
     static constexpr int kMinAddressDigits = 6;
 
     NrMemMask(MaskModel& model, MemMaskHost& host, MemoryServices& services);
+    // The same with the window's units read and written through `units` (the disassembly's code
+    // where the program reaches it).
+    NrMemMask(MaskModel& model, MemMaskHost& host, MemoryServices& services, TargetMemory& units);
     virtual ~NrMemMask() = default;
 
     // The dialogs of the context menu; null leaves its commands disabled.

@@ -163,6 +163,36 @@ bool NrDebugCommands::WriteTargetMemory(const uint16_t* in, uint32_t address, ui
     }
 }
 
+// The pieces of [address, address + count) that keep one place in the target's memory, each
+// handed on with where it lies; false as soon as one fails.
+template <typename Move>
+static bool EachPlacedPiece(NrCommonDebugger* target, uint32_t span, uint32_t address, uint32_t count,
+                            int spaceCode, Move move) {
+    uint32_t done = 0;
+    while (done < count) {
+        const uint32_t at = address + done;
+        uint32_t n = count - done;
+        if (span != 0) n = std::min(n, span - at % span);
+        if (!move(done, target ? target->MemoryAddressOf(at, spaceCode) : at, n)) return false;
+        done += n;
+    }
+    return true;
+}
+
+bool NrDebugCommands::ReadProgramMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
+    const uint32_t span = FamilyRowOf(GetEmulatorType()).placementSpan;
+    return EachPlacedPiece(debugger_, span, address, count, spaceCode, [&](uint32_t done, uint32_t at, uint32_t n) {
+        return ReadTargetMemory(out + done, at, n, spaceCode);
+    });
+}
+
+bool NrDebugCommands::WriteProgramMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) {
+    const uint32_t span = FamilyRowOf(GetEmulatorType()).placementSpan;
+    return EachPlacedPiece(debugger_, span, address, count, spaceCode, [&](uint32_t done, uint32_t at, uint32_t n) {
+        return WriteTargetMemory(in + done, at, n, spaceCode);
+    });
+}
+
 uint32_t NrDebugCommands::ReadPC() {
     if (!session_.IsSessionOpen() || !GetComm()) return kNoPc;
     try {

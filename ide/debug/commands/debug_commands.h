@@ -142,6 +142,11 @@ public:
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) override;
     bool ReadTargetMemory(uint16_t* out, uint32_t address, int count, int spaceCode) override;
     bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode) override;
+    // Units at an address of the program (what the PC, a return or a line record holds), read or
+    // written where the target places them at this stop, each span of the family's placement on
+    // its own (the debug target's MemoryAddressOf).
+    bool ReadProgramMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
+    bool WriteProgramMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode);
     uint32_t ReadPC();  // kNoPc when none
     bool LineFromAddress(uint32_t address, std::string& file, int* line);
     bool AddressFromLine(const std::string& file, int line, uint32_t* address);

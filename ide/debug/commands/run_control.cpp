@@ -224,7 +224,7 @@ bool NrDebugCommands::ReadCodeAt(uint32_t pc, uint16_t* units) {
     // Cut at the end of the code space.
     const uint32_t spaceEnd = GetComm() ? GetComm()->Config().GetRomSize() : 0;
     if (spaceEnd > pc && spaceEnd - pc < count) count = spaceEnd - pc;
-    return ReadTargetMemory(units, pc, count, code::kReadCode);
+    return ReadProgramMemory(units, pc, count, code::kReadCode);
 }
 
 bool NrDebugCommands::HasLineAt(uint32_t pc) {
@@ -833,7 +833,7 @@ NrDebugCommands::FunctionReturn NrDebugCommands::ReturnOfFunction(uint32_t start
     FunctionReturn back{end - 1, false};
     uint16_t units[kCodeUnitsMax] = {};
     const uint32_t count = std::min<uint32_t>(end - start, kReturnUnitsMax);
-    if (count == 0 || !ReadTargetMemory(units, end - count, count, code::kReadCode)) return back;
+    if (count == 0 || !ReadProgramMemory(units, end - count, count, code::kReadCode)) return back;
     if (const ReturnForm* form = ReturnFormEnding(FamilyRowOf(GetEmulatorType()), units, static_cast<int>(count)))
         back = {end - static_cast<uint32_t>(form->length), form->interrupt};
     return back;

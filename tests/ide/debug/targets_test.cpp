@@ -259,6 +259,53 @@ TEST_F(Targets, OrvoNPointerTargetsLieInTheBankMBSelects) {
     EXPECT_EQ(rig.target->MemoryAddressOf(0x0006, targetconn::code::kReadData), 0x0006u);
 }
 
+// The OrvoB's program addresses lie where its MMU, read at this stop, places them: every memory
+// space, not the I/O space; the walk keeps the program's (logical) returns, which its lines hold.
+TEST_F(Targets, OrvoBPlacesTheProgramsAddressesByItsMmuAndKeepsItsReturns) {
+    Rig<nwb::NrNorvaneOrvoBDebugger> rig(6);
+    ASSERT_TRUE(rig.target->Load(cProgram("OrvoB")));
+    FakeComm& c = *rig.comm;
+    c.mmu.bbr = 0x10;
+    const struct {
+        uint32_t address;
+        int space;
+        uint32_t expected;
+    } rows[] = {
+        {0x8010, targetconn::code::kReadCode, 0x18010},
+        {0x8010, targetconn::code::kWriteData, 0x18010},
+        {0x0010, targetconn::code::kReadData, 0x0010},
+        {0x18010, targetconn::code::kReadCode, 0x18010},  // only the 16 bits count
+        {0x8038, targetconn::code::kReadInternal, 0x8038},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.expected);
+        EXPECT_EQ(rig.target->MemoryAddressOf(r.address, r.space), r.expected);
+    }
+    // main's frame in the bank area: its return (to 5) and the caller's frame read there.
+    c.pc = 2;
+    c.orvoBStructure.ix = 0x8100;
+    c.put(65, 0x18100, {0x00, 0x82, 0x05, 0x00});
+    c.put(65, 0x18200, {0x00, 0x83, 0x20, 0x00});
+    c.put(65, 0x8100, {0xFF, 0xFF, 0xFF, 0xFF});
+    const nwb::StackFrames frames = rig.target->BuildStackFrames();
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames[1].pc, 5u);
+    EXPECT_EQ(frames[1].frameBase, 0x8200);
+    std::vector<uint32_t> returns;
+    c.orvoBStructure.sp = 0x8150;
+    c.put(65, 0x18150, {0x05, 0x80});
+    ASSERT_TRUE(rig.target->ReturnCandidates(returns));
+    ASSERT_FALSE(returns.empty());
+    EXPECT_EQ(returns.front(), 0x8005u);
+    // A local is read where the program has its frame, placed once.
+    rig.host.put(65, 0x18106, {7, 0});
+    rig.host.put(65, 0x8106, {1, 0});
+    const auto i = rig.target->EvaluateExpression("i");
+    ASSERT_TRUE(i);
+    EXPECT_EQ(nwb::FormatValue(*i), "i = 7 ");
+    EXPECT_EQ(i->address, 0x18106u);
+}
+
 TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {
     Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
     ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
@@ -328,7 +375,8 @@ TEST_F(Targets, PrimitivesPerProcessor) {
     b.comm->put(65, 0xA010, {0x20, 0x00, 0x08, 0x80});
     EXPECT_EQ(b.target->GetFramePointer(), 0x8010);
     EXPECT_EQ(b.target->GetPreviousFrame(0x8010), 0x20);
-    EXPECT_EQ(b.target->GetSavedReturnAddress(0x8010), 0xA008);
+    // The frame is read where the MMU places it; the return stays the program's address.
+    EXPECT_EQ(b.target->GetSavedReturnAddress(0x8010), 0x8008);
     EXPECT_EQ(b.target->GetPrologueFrameBase(), 0xFE);
     EXPECT_EQ(b.target->GetPrologueReturnAddress(), 0x1234);
     b.comm->failing = {targetconn::code::kReadOrvoBStructure};

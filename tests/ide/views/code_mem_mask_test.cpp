@@ -60,6 +60,8 @@ public:
     uint32_t ReadPC() override { return pc; }
     bool IsDebugging() override { return pc != kNoPc; }
     int GetEmulatorType() override { return emulatorType; }
+    // No bank register: the program's addresses are the memory's.
+    nwb::TargetMemory& ProgramCode() override { return *this; }
     int DisassembleXtensa(std::vector<nwb::DisassemblyLine>& lines, uint32_t address, const uint16_t* code,
                           uint32_t count) override {
         ++xtensaCalls;

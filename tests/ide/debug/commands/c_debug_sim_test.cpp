@@ -37,6 +37,13 @@ constexpr unsigned long kStepRoundsMax = 2000;
 // The step commands of a table, each bounded by the rounds it takes.
 class CStepTest : public CommandsTest {
 protected:
+    // A session stopped at the reset.
+    void ResetSession() {
+        group_.Run(nwb::res::ID_DEBUG_RESET);
+        ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        ForgetStops();
+    }
     // Stops at each of `lines` (the run's order) by a breakpoint on every one, checking each stop.
     void EveryLineByBreakpoints(const std::vector<int>& lines, const std::function<void(const std::string&)>& check) {
         for (int line : lines) MarkLine(line);
@@ -77,7 +84,7 @@ protected:
         std::ofstream(dir_ + "prog.s") << p.Module();
         std::ofstream(dir_ + "lib.s") << p.NoLinesModule();
         std::ofstream(dir_ + "other.s") << p.OtherModule();
-        std::ofstream(dir_ + "c.lnk") << "assign " << kCodeSection << " ROM\nassign .lhf ROM\n";
+        std::ofstream(dir_ + "c.lnk") << p.LinkCommands();
         const std::string qasm = std::string(QASM_PATH) + " -p" + c.chip.family.qasmProcessor;
         for (const char* s : {"crt.s", "lib.s", "other.s"}) ASSERT_EQ(Run(qasm + " -o " + s), 0) << s;
         ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << ReadLog();
@@ -92,13 +99,6 @@ protected:
 
     std::string ReadLog() { return nwbtest::ReadText(dir_ + "tool.log"); }
 
-    // A session stopped at the reset.
-    void ResetSession() {
-        group_.Run(nwb::res::ID_DEBUG_RESET);
-        ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        ForgetStops();
-    }
     // Runs from the reset to the first line of main.
     void ToMain() {
         ASSERT_NO_FATAL_FAILURE(ResetSession());
@@ -138,11 +138,9 @@ protected:
         }
         return r;
     }
-    // Where the program's address lies in the memory space: in the bank MB selects outside ADL mode.
-    uint32_t InMemory(uint32_t address) const {
-        const CMode& m = GetParam().chip.mode;
-        return m.adl || m.mb == 0 ? address : (uint32_t{m.mb} << 16) | (address & 0xFFFF);
-    }
+    // Where the program's address lies in the memory space: in the bank MB selects outside ADL
+    // mode, where the OrvoB's MMU places it in the bank mode.
+    uint32_t InMemory(uint32_t address) const { return ProgramInMemory(GetParam().chip.mode, address); }
     // `n` bytes at the program's `address`, least significant first.
     uint32_t ReadBytes(uint32_t address, int n) {
         uint16_t units[4] = {};
@@ -223,6 +221,13 @@ protected:
             if (f.InBlock(line)) ExpectWatch("t", GlobalAddress(("_t_" + std::to_string(inner.function)).c_str()));
         }
         ExpectWatch("g", GlobalAddress("_g"));
+        // The code at the PC as the steps' call check and the Disassembly view read it: the bytes
+        // the processor runs.
+        const uint32_t pc = group_.ReadPC();
+        uint16_t listed[4] = {}, runs[4] = {};
+        ASSERT_TRUE(group_.ReadProgramMemory(listed, pc, 4, code::kReadCode));
+        ASSERT_TRUE(group_.ReadTargetMemory(runs, InMemory(pc), 4, code::kReadCode));
+        EXPECT_EQ(std::vector<uint16_t>(listed, listed + 4), std::vector<uint16_t>(runs, runs + 4)) << pc;
 
         nwb::NrCommonDebugger* target = group_.GetDebugger();
         std::vector<std::string> rows;
@@ -311,12 +316,23 @@ const CChip kOrvoNAdlOff{{"OrvoN_AdlOff", "OrvoNB", "OrvoN", "OrvoN Simulator", 
 const CChip kOrvoNAdlOffBank{{"OrvoN_AdlOffBank12", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
                              {2, false, 0x12}};
 const CChip kOrvoB{{"OrvoB", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""}, {2, false}};
+// The C code in the bank area, run in either of the two banks it is copied to; frames and data in
+// common area 1.
+const CChip kOrvoBBank10{{"OrvoB_Bank10", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""},
+                         {2, false, 0, 0x10}};
+const CChip kOrvoBBank11{{"OrvoB_Bank11", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""},
+                         {2, false, 0, 0x11}};
+// ADL code linked above the chip's ROM range, called from the start-up at 0.
+const CChip kOrvoNAdlHigh{{"OrvoN_AdlAt120000", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
+                          {3, true, 0, 0, 0x120000}};
 
 INSTANTIATE_TEST_SUITE_P(Chips, CDebugOnSimulator,
                          testing::Values(CCase{kOrvoNAdl, 5, false}, CCase{kOrvoNAdl, 1, true},
                                          CCase{kOrvoNAdlOff, 5, false}, CCase{kOrvoNAdlOff, 2, true},
                                          CCase{kOrvoNAdlOffBank, 5, false}, CCase{kOrvoNAdlOffBank, 2, true},
-                                         CCase{kOrvoB, 5, false}, CCase{kOrvoB, 3, true}),
+                                         CCase{kOrvoB, 5, false}, CCase{kOrvoB, 3, true},
+                                         CCase{kOrvoBBank10, 4, false}, CCase{kOrvoBBank11, 3, true},
+                                         CCase{kOrvoNAdlHigh, 4, false}),
                          [](const testing::TestParamInfo<CCase>& info) {
                              return std::string(info.param.chip.family.name) + "_Depth" + std::to_string(info.param.depth) +
                                     (info.param.cFirst ? "_CFirst" : "_CBehind");
@@ -537,11 +553,6 @@ protected:
         EXPECT_EQ(v->address, address);
         const auto value = static_cast<int16_t>(inFrame ? FrameBytes(address, 2) : Register(address, 2));
         EXPECT_EQ(nwb::FormatValue(*v), name + " = " + std::to_string(value) + " ");
-    }
-    void ResetSession() {
-        group_.Run(nwb::res::ID_DEBUG_RESET);
-        nwb::DebugCommandsTestAccess::DrainStops(group_);
-        ForgetStops();
     }
     void ResetAndRunTo(int line) {
         ResetSession();
@@ -802,6 +813,100 @@ INSTANTIATE_TEST_SUITE_P(Static, VelkCDebug, testing::ValuesIn(kVelkStaticCases)
 INSTANTIATE_TEST_SUITE_P(Dynamic, VelkCStepOut, testing::ValuesIn(kVelkDynamicCases), VelkCaseName);
 // A static frame's function ends in a lone return: Step Out leaves it as it leaves an epilogue.
 INSTANTIATE_TEST_SUITE_P(Static, VelkCStepOut, testing::ValuesIn(kVelkStaticCases), VelkCaseName);
+
+}  // namespace
+}  // namespace cmdtest
+
+namespace cmdtest {
+namespace {
+
+// An assembly program in the OrvoB's bank area, copied into two banks by the start-up of the C
+// programs' bank mode and run in either: a call within the bank and one into common area 0. A stop
+// by a breakpoint, Step Over over each call, Step Into into the routine in the bank and Step Out
+// back; the code at the PC is the bytes the processor runs, the call stack of assembly empty.
+constexpr const char* kBankedAsm =
+    "\t.global _main, _asmr\n"      // 1
+    "\t.sect\t\"ccode\"\n"         // 2
+    "_main:\n"                     // 3
+    "\tld\ta,1\n"                  // 4
+    "\tcall\tsub\n"                // 5: within the bank
+    "\tld\ta,2\n"                  // 6
+    "\tcall\t_asmr\n"              // 7: into common area 0
+    "\tld\ta,3\n"                  // 8
+    "stay:\tjr\tstay\n"            // 9
+    "sub:\n"                       // 10
+    "\tld\tb,5\n"                  // 11
+    "\tret\n";                     // 12
+constexpr int kCallInBank = 5, kAfterInBank = 6, kCallOut = 7, kAfterOut = 8, kSubFirst = 11;
+
+class BankedAssembly : public CStepTest, public testing::WithParamInterface<uint8_t> {
+protected:
+    void SetUp() override {
+        const CProgram program(Mode(), 1);
+        OpenProject("OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB);
+        std::ofstream(dir_ + "crt.s") << program.Startup();
+        std::ofstream(dir_ + "prog.s") << kBankedAsm;
+        std::ofstream(dir_ + "c.lnk") << program.LinkCommands();
+        const std::string qasm = std::string(QASM_PATH) + " -pOrvoB";
+        ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o c.lnk"), 0)
+            << nwbtest::ReadText(dir_ + "tool.log");
+        std::string source = AsmSource();
+        project_.AddSourceFile(source);
+        ResetSession();
+    }
+    // From the reset to the breakpoint on the call in the bank.
+    void ToCallInBank() {
+        views_.marks[AsmSource()].insert(kCallInBank);
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted());
+        ASSERT_EQ(AsmLine(), kCallInBank);
+        views_.marks[AsmSource()].clear();
+        group_.SyncBreakpoints(0);
+        ForgetStops();
+    }
+    CMode Mode() const { return {2, false, 0, GetParam()}; }
+    std::string AsmSource() const { return dir_ + "prog.s"; }
+    int AsmLine() {
+        std::string file;
+        int line = 0;
+        group_.LineFromAddress(group_.ReadPC(), file, &line);
+        return line;
+    }
+    int StepAsm(unsigned command) {
+        RunStepBounded(command, kStepRoundsMax);
+        return AsmLine();
+    }
+    void CheckCodeAtPc() {
+        const uint32_t pc = group_.ReadPC();
+        uint16_t listed[3] = {}, runs[3] = {};
+        ASSERT_TRUE(group_.ReadProgramMemory(listed, pc, 3, code::kReadCode));
+        ASSERT_TRUE(group_.ReadTargetMemory(runs, ProgramInMemory(Mode(), pc), 3, code::kReadCode));
+        EXPECT_EQ(std::vector<uint16_t>(listed, listed + 3), std::vector<uint16_t>(runs, runs + 3)) << pc;
+    }
+};
+
+TEST_P(BankedAssembly, StepsOverAndIntoCallsAndOut) {
+    ASSERT_NO_FATAL_FAILURE(ToCallInBank());
+    ASSERT_NO_FATAL_FAILURE(CheckCodeAtPc());
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kAfterInBank);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kCallOut);
+    ASSERT_NO_FATAL_FAILURE(CheckCodeAtPc());
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kAfterOut);
+    // Again, into the routine in the bank and out of it.
+    ASSERT_NO_FATAL_FAILURE(ResetSession());
+    ASSERT_NO_FATAL_FAILURE(ToCallInBank());
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_INTO), kSubFirst);
+    ASSERT_NO_FATAL_FAILURE(CheckCodeAtPc());
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OUT), kAfterInBank);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, BankedAssembly, testing::Values(uint8_t{0x10}, uint8_t{0x11}),
+                         [](const testing::TestParamInfo<uint8_t>& info) {
+                             return "Bank" + std::to_string(info.param == 0x10 ? 10 : 11);
+                         });
 
 }  // namespace
 }  // namespace cmdtest

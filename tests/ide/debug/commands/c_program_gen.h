@@ -32,12 +32,33 @@ struct CMainLines {
 
 // How a chip mode's frames and code look: the bytes of a saved frame pointer, return address and
 // pushed argument, whether the code is ADL code, and for code outside ADL mode the bank MB selects
-// (0: bank 0, where the program is loaded; else the start-up copies it there and enters it).
+// (0: bank 0, where the program is loaded; else the start-up copies it there, clears the C code
+// bank 0 keeps and enters the copy). On the OrvoB, bbr not 0: the C code is linked at 8000h, in
+// the bank area CBAR C8h makes; the start-up copies it into two banks (physical 18000h and
+// 19000h), clears it where it was loaded and runs main (in common area 0) with BBR selecting one
+// of them, its frames and data in common area 1 (CBR 20h: F7xxh lies at 2F7xxh). codeAt not 0:
+// the C code is linked there (above the chip's ROM range).
 struct CMode {
     int slot;
     bool adl;
     uint8_t mb = 0;
+    uint8_t bbr = 0;
+    uint32_t codeAt = 0;
 };
+
+// The OrvoB bank mode's MMU: the bank area from 8000h, common area 1 from C000h at CBR's base.
+inline constexpr uint32_t kBankAreaStart = 0x8000, kCommonAreaStart = 0xC000;
+inline constexpr uint32_t kCommonBase = 0x20;
+inline constexpr uint32_t kOrvoBPage = 0x1000;
+
+// Where the simulator holds the program's address once the start-up has placed the program.
+inline uint32_t ProgramInMemory(const CMode& m, uint32_t address) {
+    if (m.bbr != 0) {
+        if (address < kBankAreaStart) return address;
+        return (address < kCommonAreaStart ? m.bbr : kCommonBase) * kOrvoBPage + address;
+    }
+    return m.adl || m.mb == 0 ? address : (uint32_t{m.mb} << 16) | (address & 0xFFFF);
+}
 
 // Frame offsets of the generated functions, from the frame pointer.
 inline constexpr int kOffsetX = -2, kOffsetY = -4, kOffsetBlockX = -6;
@@ -56,22 +77,51 @@ public:
         std::string t = Assume();
         t += "\t.global _start, _main, _asmr, __ihelp\n\t.text\n_start:\n";
         if (mode_.mb != 0) {
-            // Started in ADL mode: bank 0 is copied whole to the bank, MB set, and the copy entered
-            // with ADL mode off. Bank 0 keeps the program as loaded, untouched by the run.
+            // Started in ADL mode: bank 0 is copied whole to the bank, the C code bank 0 keeps
+            // (from f1 up to the module linked after it) cleared, MB set, and the copy entered with
+            // ADL mode off. Only the bank holds the code the program runs; a start after a reset
+            // finds the code cleared and the copy made.
             char bank[16], base[16];
             std::snprintf(bank, sizeof bank, "0%02Xh", mode_.mb);
             std::snprintf(base, sizeof base, "0%02X0000h", mode_.mb);
-            t = std::string("\t.assume\tADL=1\n\t.global _start, _main, _asmr, __ihelp\n\t.text\n_start:\n") +
-                "\tld\thl,0\n\tld\tde," + base + "\n\tld\tbc,10000h\n\tldir\n\tld\ta," + bank +
-                "\n\tld\tmb,a\n\tjp.sis\tinbank\n\t.assume\tADL=0\ninbank:\n";
+            t = std::string("\t.assume\tADL=1\n\t.global _start, _main, _asmr, __ihelp, _f1, _nolines\n\t.text\n"
+                            "_start:\n\tld\ta,(_main)\n\tor\ta\n\tjr\tz,placed\n") +
+                "\tld\thl,0\n\tld\tde," + base + "\n\tld\tbc,10000h\n\tldir\n" +
+                "\tld\thl,_nolines\n\tld\tde,_f1\n\tor\ta\n\tsbc\thl,de\n\tpush\thl\n\tpop\tbc\n\tdec\tbc\n"
+                "\tld\thl,_f1\n\tld\tde,_f1+1\n\tld\t(hl),0\n\tldir\nplaced:\n" +
+                "\tld\ta," + bank + "\n\tld\tmb,a\n\tjp.sis\tinbank\n\t.assume\tADL=0\ninbank:\n";
+        }
+        if (mode_.bbr != 0) {
+            // CBAR C8h; with BBR 0 the bank area is the loaded code, while CBR 0Ch and 0Dh bring
+            // physical 18000h and 19000h to C000h for the copies. The loaded code is cleared (a
+            // start after a reset finds it so, and the copies made).
+            char bbr[16];
+            std::snprintf(bbr, sizeof bbr, "0%02Xh", mode_.bbr);
+            const std::string copy = "\tout0\t(38h),a\n\tld\thl,8000h\n\tld\tde,0C000h\n\tld\tbc,1000h\n\tldir\n";
+            t += "\tld\ta,0C8h\n\tout0\t(3Ah),a\n\tld\ta,(_main)\n\tor\ta\n\tjr\tz,placed\n\tld\ta,0Ch\n" + copy +
+                 "\tld\ta,0Dh\n" + copy + "\tld\thl,8000h\n\tld\tde,8001h\n\tld\tbc,0FFFh\n\tld\t(hl),0\n\tldir\n"
+                 "placed:\n\tld\ta,20h\n\tout0\t(38h),a\n\tld\ta," +
+                 bbr + "\n\tout0\t(39h),a\n";
         }
         // In ADL mode the stack lies where the chip's RAM is, above the 16-bit addresses.
-        t += mode_.adl ? "\tld\tsp,0FFF000h\n" : "\tld\tsp,stack_top\n";
+        // The OrvoB bank mode's stack lies in common area 1.
+        t += mode_.adl ? "\tld\tsp,0FFF000h\n" : mode_.bbr != 0 ? "\tld\tsp,0F800h\n" : "\tld\tsp,stack_top\n";
         t += "\tcall\t_main\ndone:\tjr\tdone\n";
         t += "_asmr:\n\tld\tb,3\naloop:\tdjnz\taloop\n\tret\n";
         // The helper returns behind the two bytes that follow its call.
         t += "\t.sect\t\".lhf\"\n__ihelp:\n\tpop\thl\n\tinc\thl\n\tinc\thl\n\tjp\t(hl)\n";
         t += "\t.data\n\t.space\t400h\nstack_top:\n";
+        return t;
+    }
+    // The linker commands: the C code's section (and for the OrvoB bank mode the data's) placed.
+    std::string LinkCommands() const {
+        std::string t = std::string("assign ") + kCodeSection + " ROM\nassign .lhf ROM\n";
+        if (mode_.bbr != 0) t += std::string("locate ") + kCodeSection + " 8000h\nassign .data ROM\nlocate .data 0D000h\n";
+        if (mode_.codeAt != 0) {
+            char at[32];
+            std::snprintf(at, sizeof at, " 0%Xh\n", static_cast<unsigned>(mode_.codeAt));
+            t += std::string("locate ") + kCodeSection + at;
+        }
         return t;
     }
     // A C function built without debug records: a frame of its own, no lines.

@@ -42,10 +42,23 @@ public:
     int DisassembleXtensa(std::vector<nwb::DisassemblyLine>&, uint32_t, const uint16_t*, uint32_t) override {
         return 0;
     }
+    // The program's code as the frame's services read it: where the target places it.
+    nwb::TargetMemory& ProgramCode() override { return code_; }
     std::vector<std::string> warnings;
 
 private:
+    struct ProgramCodeOf final : nwb::TargetMemory {
+        explicit ProgramCodeOf(nwb::NrDebugCommands& g) : group(g) {}
+        bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
+            return group.ReadProgramMemory(out, address, count, code);
+        }
+        bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
+            return group.WriteProgramMemory(in, address, count, code);
+        }
+        nwb::NrDebugCommands& group;
+    };
     nwb::NrDebugCommands& group_;
+    ProgramCodeOf code_{group_};
 };
 
 // One line as qdislist prints it: "AAAAAA  UU UU ...  text".

@@ -51,6 +51,8 @@ public:
     uint32_t ReadPC() override { return pc; }
     bool IsDebugging() override { return true; }
     int GetEmulatorType() override { return 3; }
+    // No bank register: the program's addresses are the memory's.
+    nwb::TargetMemory& ProgramCode() override { return *this; }
     int DisassembleXtensa(std::vector<nwb::DisassemblyLine>&, uint32_t, const uint16_t*, uint32_t) override {
         return 0;
     }
