@@ -4,11 +4,14 @@
 // stands the target still half way through a download by a count, not by catching a moment.
 // With the greeting's variable set (to anything) the link server stops itself once the client's
 // greeting has come, before answering it: a connect held while the client waits for the answer.
+// With the listening variable set (to anything) it stops itself before it listens on its port: a
+// simulator that a loaded machine starts late, while the client keeps trying to reach it.
 #pragma once
 
 namespace sim {
 
 inline constexpr const char* kHoldAtWriteVariable = "NV_SIM_HOLD_AT_WRITE";
 inline constexpr const char* kHoldAtGreetingVariable = "NV_SIM_HOLD_AT_GREETING";
+inline constexpr const char* kHoldBeforeListeningVariable = "NV_SIM_HOLD_BEFORE_LISTENING";
 
 }  // namespace sim

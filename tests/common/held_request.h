@@ -84,28 +84,42 @@ inline bool StopProcess(pid_t pid) {
 // Lets a stopped process go on.
 inline bool ContinueProcess(pid_t pid) { return kill(pid, SIGCONT) == 0; }
 
-// The simulators started while one lives stop themselves at their nth memory write, before
-// answering it (sim/common/hold_point.h): a transfer held at a fixed point, whatever the load.
-class HoldAtWrite {
+// The simulators started while one lives stop themselves at a hold point (sim/common/hold_point.h),
+// named by its variable in the environment they are started with.
+class HoldPoint {
  public:
-  explicit HoldAtWrite(int n) { setenv(sim::kHoldAtWriteVariable, std::to_string(n).c_str(), 1); }
-  ~HoldAtWrite() { End(); }
-  HoldAtWrite(const HoldAtWrite&) = delete;
-  HoldAtWrite& operator=(const HoldAtWrite&) = delete;
+  HoldPoint(const char* variable, const std::string& value) : variable_(variable) {
+    setenv(variable_, value.c_str(), 1);
+  }
+  ~HoldPoint() { End(); }
+  HoldPoint(const HoldPoint&) = delete;
+  HoldPoint& operator=(const HoldPoint&) = delete;
   // Simulators started from now on are not held.
-  void End() { unsetenv(sim::kHoldAtWriteVariable); }
+  void End() { unsetenv(variable_); }
+
+ private:
+  const char* variable_;
 };
 
-// The simulators started while one lives stop themselves once the client's greeting came, before
-// answering it (sim/common/hold_point.h): a connect held while it waits for the answer.
-class HoldAtGreeting {
+// At their nth memory write, before answering it: a transfer held at a fixed point, whatever the
+// load.
+class HoldAtWrite : public HoldPoint {
  public:
-  HoldAtGreeting() { setenv(sim::kHoldAtGreetingVariable, "1", 1); }
-  ~HoldAtGreeting() { End(); }
-  HoldAtGreeting(const HoldAtGreeting&) = delete;
-  HoldAtGreeting& operator=(const HoldAtGreeting&) = delete;
-  // Simulators started from now on are not held.
-  void End() { unsetenv(sim::kHoldAtGreetingVariable); }
+  explicit HoldAtWrite(int n) : HoldPoint(sim::kHoldAtWriteVariable, std::to_string(n)) {}
+};
+
+// Once the client's greeting came, before answering it: a connect held while it waits for the
+// answer.
+class HoldAtGreeting : public HoldPoint {
+ public:
+  HoldAtGreeting() : HoldPoint(sim::kHoldAtGreetingVariable, "1") {}
+};
+
+// Before they listen on their port: a simulator started late, as a loaded machine starts it, while
+// the client keeps trying to reach it.
+class HoldBeforeListening : public HoldPoint {
+ public:
+  HoldBeforeListening() : HoldPoint(sim::kHoldBeforeListeningVariable, "1") {}
 };
 
 // Waits until the process (a child of this one) stands stopped, as one that stopped itself at its
