@@ -135,40 +135,41 @@ TEST_F(HeldConnect, DisconnectInsideTheWaitEndsTheConnectWithoutABox) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
-TEST_F(LateListener, ASimulatorThatListensSecondsLateIsReached) {
-    pid_t held = 0;
-    bool connected = false;
-    const bool inside = ConnectRunningInsideTheHold(
-        [&](pid_t pid) {
-            held = pid;
-            clock_.Advance(kListensLate);
-            simtest::ContinueProcess(pid);
-        },
-        connected);
-    ASSERT_TRUE(inside);
-    EXPECT_TRUE(connected);
-    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
-    EXPECT_TRUE(group_.Session().IsConnected());
-    EXPECT_EQ(Sim()->SimulatorPid(), held);
-    EXPECT_NE(Sim()->GetCommStatus(0), 0);
-}
-
-TEST_F(LateListener, ASimulatorThatNeverListensIsGivenUpAndEnded) {
-    pid_t held = 0;
-    bool connected = true;
-    const bool inside = ConnectRunningInsideTheHold(
-        [&](pid_t pid) {
-            held = pid;
-            clock_.Advance(kNeverListens);
-        },
-        connected);
-    ASSERT_TRUE(inside);
-    EXPECT_FALSE(connected);
-    EXPECT_EQ(ui_.Texts(), std::vector<std::string>{Text(res::IDS_ERR_OPEN_SERIAL_PORT)});
-    EXPECT_FALSE(group_.Session().IsConnected());
-    ASSERT_GT(held, 0);
-    EXPECT_EQ(kill(held, 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+TEST_F(LateListener, ReachedSecondsLateAndGivenUpAMinuteLate) {
+    const struct Row {
+        std::chrono::milliseconds late;  // on the link's clock, before the simulator goes on
+        bool reached;
+    } rows[] = {{kListensLate, true}, {kNeverListens, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.late.count());
+        // Each row's simulator held again (the hold ends once the first one stands).
+        const simtest::HoldBeforeListening holdThisOne;
+        ui_.boxes.clear();
+        pid_t held = 0;
+        bool connected = !row.reached;
+        const bool inside = ConnectRunningInsideTheHold(
+            [&](pid_t pid) {
+                held = pid;
+                clock_.Advance(row.late);
+                // One given up stands held until it is ended.
+                if (row.reached) simtest::ContinueProcess(pid);
+            },
+            connected);
+        ASSERT_TRUE(inside);
+        ASSERT_GT(held, 0);
+        EXPECT_EQ(connected, row.reached);
+        EXPECT_EQ(group_.Session().IsConnected(), row.reached);
+        if (row.reached) {
+            EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+            EXPECT_EQ(Sim()->SimulatorPid(), held);
+            EXPECT_NE(Sim()->GetCommStatus(0), 0);
+            group_.OnDisconnect();
+        } else {
+            EXPECT_EQ(ui_.Texts(), std::vector<std::string>{Text(res::IDS_ERR_OPEN_SERIAL_PORT)});
+            EXPECT_EQ(kill(held, 0), -1);
+            EXPECT_EQ(errno, ESRCH);
+        }
+    }
 }
 
 }  // namespace
