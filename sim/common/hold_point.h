@@ -9,6 +9,8 @@
 // on until the stop lands, and no poll is answered while the process stands, so the client takes
 // the target to be running however far the run got (a test then acts inside a run that cannot end
 // before it, the program's own breakpoint keeping it from the place it must not pass first).
+// With the listening variable set (to anything) it stops itself before it listens on its port: a
+// simulator that a loaded machine starts late, while the client keeps trying to reach it.
 #pragma once
 
 namespace sim {
@@ -16,5 +18,6 @@ namespace sim {
 inline constexpr const char* kHoldAtWriteVariable = "NV_SIM_HOLD_AT_WRITE";
 inline constexpr const char* kHoldAtGreetingVariable = "NV_SIM_HOLD_AT_GREETING";
 inline constexpr const char* kHoldAfterRunVariable = "NV_SIM_HOLD_AFTER_RUN";
+inline constexpr const char* kHoldBeforeListeningVariable = "NV_SIM_HOLD_BEFORE_LISTENING";
 
 }  // namespace sim

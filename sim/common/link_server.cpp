@@ -296,6 +296,7 @@ void LinkServer::EndSession() {
 int LinkServer::Run(uint16_t port) {
   std::printf("%s\n", banner_);
   std::fflush(stdout);
+  if (std::getenv(kHoldBeforeListeningVariable) != nullptr) std::raise(SIGSTOP);
   platform::TcpListener listener;
   if (const int error = listener.Listen(port); error != 0) return error;
   std::printf("%s\n", simlink::kListeningText);

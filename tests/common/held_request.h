@@ -122,6 +122,13 @@ class HoldAfterRun : public HoldPoint {
   explicit HoldAfterRun(int n) : HoldPoint(sim::kHoldAfterRunVariable, std::to_string(n)) {}
 };
 
+// Before they listen on their port: a simulator started late, as a loaded machine starts it, while
+// the client keeps trying to reach it.
+class HoldBeforeListening : public HoldPoint {
+ public:
+  HoldBeforeListening() : HoldPoint(sim::kHoldBeforeListeningVariable, "1") {}
+};
+
 // Waits until the process (a child of this one) stands stopped, as one that stopped itself at its
 // hold point does. False when it did not within the time (a bound far past any wait that matters,
 // never a measure).

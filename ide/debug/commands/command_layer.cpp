@@ -94,21 +94,27 @@ int NrDebugCommands::SendCommand(int code, void* data, int size, int timeoutMs) 
 
 void NrDebugCommands::TakeOwedStop(int code) {
     if (!stopOwed_ || session_.IsLinkWaiting()) return;
-    stopOwed_ = false;
     // The exchange was the stop itself: the user's stop has gone.
-    if (code == code::kStop) return;
+    if (code == code::kStop) {
+        stopOwed_ = false;
+        return;
+    }
     // Sent once the command that began the run has said so and returned (or its wait for the
-    // stop is under way): the run it started is the one stopped, told in that order. A target
-    // that stands by then (the run ended, the session went) needs no stop; one found in another
-    // wait owes it again.
-    dispatcher_.Post([this] {
-        if (!session_.IsSessionOpen() || !session_.HasWatchThread() || session_.State() != TargetState::kRunning) return;
-        if (session_.IsLinkWaiting()) {
-            stopOwed_ = true;
-            return;
-        }
-        OnStopRunning();
-    });
+    // stop is under way): the run it started is the one stopped, told in that order. It stays
+    // owed until it goes, so that a step that ends on the break before that (SendOwedStop) still
+    // sends and tells it.
+    dispatcher_.Post([this] { SendOwedStop(); });
+}
+
+void NrDebugCommands::SendOwedStop() {
+    // Gone already, or found in another wait: that exchange's end posts it again.
+    if (!stopOwed_ || session_.IsLinkWaiting()) return;
+    // A target that stands by then (the run ended, the session went) needs no stop.
+    if (!session_.IsSessionOpen() || !session_.HasWatchThread() || session_.State() != TargetState::kRunning) {
+        stopOwed_ = false;
+        return;
+    }
+    OnStopRunning();
 }
 
 void NrDebugCommands::ReportCommandFailure() {

@@ -287,6 +287,8 @@ private:
     void HideDebugWindows();
     // The exchange `code` is over: a stop owed from inside its wait goes now, from the event loop.
     void TakeOwedStop(int code);
+    // A stop still owed goes now (Stop Running), unless an exchange waits or the target stands.
+    void SendOwedStop();
 
     // The faces the group is reached through, never on the group itself: the transfer side's
     // host (TransferHost) and the debug target's (DebugHost); the state they ask of is the
@@ -534,7 +536,7 @@ private:
     bool pausingRun_ = false;
     // Set when Stop Running came while an exchange of this thread waited for the target (a Go or
     // a step's run not answered yet): the stop cannot go on the link under that exchange, so it
-    // is owed and sent once the exchange is over (TakeOwedStop).
+    // is owed and sent once the exchange is over (TakeOwedStop), or as the step it broke off ends.
     bool stopOwed_ = false;
     // Set when the last session start ended at its program's download (said then): a command that
     // would start another at once (Reset and Go's Go) does not download it again.

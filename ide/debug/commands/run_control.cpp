@@ -397,7 +397,10 @@ bool NrDebugCommands::RunStepBody(bool resetStopButton, const std::function<void
         session_.StepEnded();
         session_.TargetStopped();
     } catch (const StepBrokenOff&) {
-        // Stopped by the user: the step ends where the target stands, shown and told as a stop.
+        // Stopped by the user: the step ends where the target stands, shown and told as a stop. A
+        // Stop Running given inside one of the step's exchanges before its run went is still
+        // owed: it goes now, while the step is under way, said as any Stop Running.
+        SendOwedStop();
         session_.StepEnded();
         session_.DrainStops();
         session_.TargetStopped();

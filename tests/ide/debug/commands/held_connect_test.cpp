@@ -5,9 +5,14 @@
 // and once the simulator goes on the Connect succeeds without a message. The user's Disconnect
 // there (as a close of the window gives it) ends the Connect at once, said by nothing but the
 // Debug pane, and ends the simulator.
+// A Connect whose simulator listens late: it stops itself before it listens (a loaded machine
+// starts it late) while the Connect keeps trying to reach it, and the link's clock is moved while
+// it stands. One that listens seconds late is reached without a message; one that has not listened
+// within a minute is given up, said once, and ended.
 #include <signal.h>
 
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -20,7 +25,9 @@ namespace {
 
 namespace res = nwb::res;
 
-class HeldConnect : public CommandsTest {
+// A simulator held at the hold point `Hold` sets for the simulators started meanwhile.
+template <class Hold>
+class HeldSimulator : public CommandsTest {
 protected:
     void SetUp() override {
         OpenProject();
@@ -34,7 +41,7 @@ protected:
         }
     }
     // Runs `inside` once from the wait of the Connect given, once the simulator stands held at
-    // the greeting (until then the work looks and posts itself again: the connection may still be
+    // its hold point (until then the work looks and posts itself again: the connection may still be
     // trying to reach it); answers whether it ran while that Connect waited for the target.
     bool ConnectRunningInsideTheHold(const std::function<void(pid_t)>& inside, bool& connected) {
         struct Look {
@@ -67,8 +74,16 @@ protected:
     }
 
     simtest::ManualClock clock_;
-    simtest::HoldAtGreeting hold_;
+    Hold hold_;
 };
+
+class HeldConnect : public HeldSimulator<simtest::HoldAtGreeting> {};
+class LateListener : public HeldSimulator<simtest::HoldBeforeListening> {};
+
+// How late a simulator started on a loaded machine may listen and still be reached, and a time
+// far past any wait for it to listen.
+constexpr auto kListensLate = std::chrono::seconds(4);
+constexpr auto kNeverListens = std::chrono::minutes(1);
 
 TEST_F(HeldConnect, ServesTheWindowInsideTheWaitAndConnectsOnceTheSimulatorGoesOn) {
     pid_t held = 0;
@@ -118,6 +133,43 @@ TEST_F(HeldConnect, DisconnectInsideTheWaitEndsTheConnectWithoutABox) {
     EXPECT_TRUE(group_.Session().IsConnected());
     EXPECT_NE(Sim()->SimulatorPid(), held);
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+TEST_F(LateListener, ReachedSecondsLateAndGivenUpAMinuteLate) {
+    const struct Row {
+        std::chrono::milliseconds late;  // on the link's clock, before the simulator goes on
+        bool reached;
+    } rows[] = {{kListensLate, true}, {kNeverListens, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.late.count());
+        // Each row's simulator held again (the hold ends once the first one stands).
+        const simtest::HoldBeforeListening holdThisOne;
+        ui_.boxes.clear();
+        pid_t held = 0;
+        bool connected = !row.reached;
+        const bool inside = ConnectRunningInsideTheHold(
+            [&](pid_t pid) {
+                held = pid;
+                clock_.Advance(row.late);
+                // One given up stands held until it is ended.
+                if (row.reached) simtest::ContinueProcess(pid);
+            },
+            connected);
+        ASSERT_TRUE(inside);
+        ASSERT_GT(held, 0);
+        EXPECT_EQ(connected, row.reached);
+        EXPECT_EQ(group_.Session().IsConnected(), row.reached);
+        if (row.reached) {
+            EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+            EXPECT_EQ(Sim()->SimulatorPid(), held);
+            EXPECT_NE(Sim()->GetCommStatus(0), 0);
+            group_.OnDisconnect();
+        } else {
+            EXPECT_EQ(ui_.Texts(), std::vector<std::string>{Text(res::IDS_ERR_OPEN_SERIAL_PORT)});
+            EXPECT_EQ(kill(held, 0), -1);
+            EXPECT_EQ(errno, ESRCH);
+        }
+    }
 }
 
 }  // namespace

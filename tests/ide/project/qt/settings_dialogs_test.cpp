@@ -5,9 +5,11 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <filesystem>
 #include <set>
 
 #include "common/accessible_names.h"
+#include "common/recording_combo.h"
 #include "dialog_fixture.h"
 #include "dialog_test_util.h"
 #include "ide/project/qt/chip_display_sheet.h"
@@ -481,6 +483,54 @@ TEST_F(SettingsDialogsTest, VelkSheetHasFourPages) {
     };
     dialogs_.DeviceInformation("Velk");
     EXPECT_EQ(runner_.seen.size(), 1u);
+}
+
+// Every chip of the shipped database whose device sheet lists its control registers: as the
+// "Chip Registers" page opens, each row of the list stands whole inside the list's viewport, none
+// behind a scroll bar. Judged on the list's own geometry, so any font or scale holds it.
+TEST_F(SettingsDialogsTest, EveryChipRegisterShowsWithoutScrolling) {
+    const std::string shipped = dir_ + "shipped.nvd";
+    std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, shipped);
+    nwb::NrMcuDatabase db(ui_);
+    db.SetPath(shipped);
+    db.Init();
+    nwb::qt::QtProjectDialogs dialogs(ui_, db, frame_);
+    dialogs.SetRunner(runner_.Make());
+    std::string column;
+    ASSERT_TRUE(db.OpenAllChips(column));
+    nwbtest::RecordingCombo chips;
+    ASSERT_TRUE(db.FillComboFromRecordset(chips, column, false));
+    std::vector<std::string> withList;
+    for (const std::string& chip : chips.items) {
+        std::string family;
+        ASSERT_TRUE(db.GetFamilyOfTarget(chip, family));
+        if (!nwb::ShowsVelkPages(family)) continue;
+        SCOPED_TRACE(chip);
+        withList.push_back(chip);
+        runner_.act = [&](QDialog& d) {
+            auto* sheet = dynamic_cast<nwb::qt::NrDisplayChipDlg*>(&d);
+            ASSERT_NE(sheet, nullptr);
+            int page = -1;
+            for (int i = 0; i < sheet->PageCount(); ++i)
+                if (sheet->Tabs()->tabText(i) == "Chip Registers") page = i;
+            ASSERT_GE(page, 0) << "no Chip Registers page";
+            nwb::qt::NrListCtrl* list = sheet->PageList(page);
+            ASSERT_NE(list, nullptr);
+            sheet->SetActivePage(page);
+            dlgtest::Settle();
+            SaveScreenshot(&d, ("device_sheet_registers_" + chip).c_str());
+            ASSERT_GT(list->topLevelItemCount(), 0);
+            const QRect shown = list->viewport()->rect();
+            for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                const QRect row = list->visualItemRect(list->topLevelItem(i));
+                EXPECT_TRUE(!row.isEmpty() && shown.contains(row))
+                    << list->Text(i, 1).toStdString() << " (row " << i + 1 << " of " << list->topLevelItemCount()
+                    << ") is not shown whole";
+            }
+        };
+        dialogs.DeviceInformation(chip);
+    }
+    EXPECT_FALSE(withList.empty()) << "no chip's sheet lists its control registers";
 }
 
 // ---- keyboard and screen reader ----

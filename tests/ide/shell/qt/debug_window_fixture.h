@@ -4,6 +4,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <QDockWidget>
+#include <QTreeWidget>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +144,21 @@ protected:
             ASSERT_TRUE(Window().Frame().ProjectCommands().CloseProject());
             rig.ui.boxes.clear();
         }
+    }
+
+    // The main window's dock of a kind; null where it has none.
+    template <class Dock>
+    Dock* DockOf() {
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>())
+            if (auto* d = dynamic_cast<Dock*>(dock)) return d;
+        return nullptr;
+    }
+    // The rows a list shows from the top, as the user reads them: the first column of each
+    // top-level row (a watch window's names or expressions).
+    static std::vector<std::string> ShownRows(const QTreeWidget& list) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.topLevelItemCount(); ++i) rows.push_back(list.topLevelItem(i)->text(0).toStdString());
+        return rows;
     }
 
     // The program's source and its text.

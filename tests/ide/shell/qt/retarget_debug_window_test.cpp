@@ -2,9 +2,9 @@
 // debugs as the same project does once reopened: the debug commands' states after the move equal
 // those after a save, close and open; on a simulated chip a session starts after the build and
 // stops where the reopened project's first stop is; a chip without a debugger stays without one.
-// The move keeps the project's watch lists (the Watch window's and the C Symbol Watch's four
-// tabs, a tab's expression added before the move included) through the save and the reopening,
-// and the start-up program counter and stacks in force are a new project's of the new chip.
+// The move keeps the project's watch lists (the Watch window's and the C Symbol Watch's four tabs,
+// a tab's expression added before the move included), as the rows the new chip's watch windows
+// show, through the save and the reopening, and the start-up program counter and stacks in force are a new project's of the new chip.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -25,6 +25,8 @@
 #include "ide/res/commands.h"
 #include "ide/shell/frame_debug_side.h"
 #include "ide/views/debug_window_set.h"
+#include "ide/views/qt/c_watch_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
 #include "main_window_fixture.h"
 #include "modal_helper.h"
 
@@ -34,26 +36,29 @@ namespace {
 namespace fs = std::filesystem;
 namespace id = nwb::res;
 
-// A chip as New Project offers it: its family, the emulator its dialog offers first, and the
-// family's own small program (none where the chip builds through outside programs).
+// A chip as New Project offers it: its family, the emulator its dialog offers first, the
+// family's own small program (none where the chip builds through outside programs), and which of
+// the watch windows its project has.
 struct Chip {
     const char* chip;
     const char* family;
     const char* emulator;
     const char* source;  // in the build's Sample folder; null: not built here
     bool simulated;
+    bool watch;   // the Watch window
+    bool cwatch;  // the C Symbol Watch window
 };
 
 const Chip kChips[] = {
-    {"Velk", "Velk", "Velk Simulator", "velk_main.s", true},
-    {"VelkPlus", "VelkPlus", "VelkPlus Simulator", "velkplus_main.s", true},
-    {"DalenA", "DalenA", "Not Available", "dalena_main.s", false},
-    {"OrvoBTL", "OrvoB", "OrvoB Simulator", "orvob_main.s", true},
-    {"OrvoD", "OrvoD", "Not Available", "orvod_main.s", false},
-    {"OrvoNB", "OrvoN", "OrvoN Simulator", "orvon_main.s", true},
-    {"OrvoNA", "OrvoN", "OrvoN Simulator", "orvon_main.s", true},
+    {"Velk", "Velk", "Velk Simulator", "velk_main.s", true, true, true},
+    {"VelkPlus", "VelkPlus", "VelkPlus Simulator", "velkplus_main.s", true, true, true},
+    {"DalenA", "DalenA", "Not Available", "dalena_main.s", false, true, false},
+    {"OrvoBTL", "OrvoB", "OrvoB Simulator", "orvob_main.s", true, true, true},
+    {"OrvoD", "OrvoD", "Not Available", "orvod_main.s", false, true, true},
+    {"OrvoNB", "OrvoN", "OrvoN Simulator", "orvon_main.s", true, true, true},
+    {"OrvoNA", "OrvoN", "OrvoN Simulator", "orvon_main.s", true, true, true},
     // Its debugger is an outside program's bridge: the states are compared, nothing is built.
-    {"XT1040", "Xtensa", "Xtensa Simulator", nullptr, false},
+    {"XT1040", "Xtensa", "Xtensa Simulator", nullptr, false, false, true},
 };
 
 void PrintTo(const Chip& c, std::ostream* out) { *out << c.chip; }
@@ -144,16 +149,23 @@ protected:
         return made;
     }
 
-    // The project's watch lists, in the frame, in the project and in the windows the chip has.
-    void ExpectWatchLists(const Tabs& tabs, const char* when) {
+    // The project's watch lists, in the frame (what a save writes) and as the rows the chip's
+    // watch windows show.
+    void ExpectWatchLists(const Chip& c, const Tabs& tabs, const char* when) {
         SCOPED_TRACE(when);
         EXPECT_EQ(Frame().ProjectCommands().GetWatchList(), kWatchList);
         EXPECT_EQ(Frame().ProjectCommands().GetWatchTabs(), tabs);
-        if (nwb::WatchVariableWindow* watch = Windows().Watch()) {
-            EXPECT_EQ(watch->GetSymbolNames(), kWatchList);
+        auto* watch = DockOf<nwb::qt::WatchVariablesDock>();
+        auto* cwatch = DockOf<nwb::qt::CSymbolWatchDock>();
+        EXPECT_EQ(watch != nullptr, c.watch) << "the Watch window";
+        EXPECT_EQ(cwatch != nullptr, c.cwatch) << "the C Symbol Watch window";
+        if (watch) {
+            EXPECT_EQ(ShownRows(watch->List()), kWatchList) << "the Watch window";
         }
-        if (nwb::CSymbolWatchWindow* cwatch = Windows().CSymbolWatch()) {
-            EXPECT_EQ(cwatch->GetExpressions(), tabs);
+        if (cwatch) {
+            Tabs shown;
+            for (int t = 0; t < nwb::kWatchTabs; ++t) shown[static_cast<size_t>(t)] = ShownRows(cwatch->List(t));
+            EXPECT_EQ(shown, tabs) << "the C Symbol Watch window";
         }
     }
 
@@ -231,7 +243,7 @@ TEST_P(RetargetDebugTest, AMovedProjectDebugsAsAfterItsReopening) {
             tabs.back().push_back(kAddedExpression);
         }
         ASSERT_NO_FATAL_FAILURE(MoveTo(to));
-        ExpectWatchLists(tabs, "moved");
+        ExpectWatchLists(to, tabs, "moved");
         EXPECT_EQ(InForce(), newProjects.at(to.chip)) << "moved";
         const Debugs moved = DebugsAs(to);
         EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
@@ -247,7 +259,7 @@ TEST_P(RetargetDebugTest, AMovedProjectDebugsAsAfterItsReopening) {
         ASSERT_TRUE(Frame().ProjectCommands().CloseProject());
         rig.ui.boxes.clear();
         ASSERT_TRUE(Frame().OpenProject(workspace));
-        ExpectWatchLists(tabs, "reopened");
+        ExpectWatchLists(to, tabs, "reopened");
         EXPECT_EQ(InForce(), newProjects.at(to.chip)) << "reopened";
         const Debugs reopened = DebugsAs(to);
         EXPECT_EQ(moved, reopened);

@@ -2,8 +2,8 @@
 // main window, offscreen: the Change Target dialog comes, but its OK is greyed while the link is
 // open, so neither a click nor Return moves the target, whatever chip is chosen; closed, it leaves
 // the program running with the same debugger windows and watch lists, no box. Once the session is
-// ended and the link closed, the same move is taken: the watch lists reach the new chip's windows
-// and the new chip's simulator is reached.
+// ended and the link closed, the same move is taken: the new chip's watch windows show the watch
+// lists as their rows, and the new chip's simulator is reached.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -16,6 +16,8 @@
 #include "forever_program.h"
 #include "ide/res/commands.h"
 #include "ide/views/debug_window_set.h"
+#include "ide/views/qt/c_watch_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
 #include "main_window_fixture.h"
 #include "modal_helper.h"
 
@@ -75,15 +77,17 @@ protected:
     nwb::CMainFrame& Frame() { return Window().Frame(); }
     nwb::DebugWindowSet& Windows() { return Frame().Debug().Windows(); }
 
-    // The watch lists where the chip has the windows, and in the frame.
+    // The rows the watch windows show (every chip moved here has both).
     void ExpectWatchLists(const char* when) {
         SCOPED_TRACE(when);
-        if (nwb::WatchVariableWindow* watch = Windows().Watch()) {
-            EXPECT_EQ(watch->GetSymbolNames(), kWatchList);
-        }
-        if (nwb::CSymbolWatchWindow* cwatch = Windows().CSymbolWatch()) {
-            EXPECT_EQ(cwatch->GetExpressions(), kTabs);
-        }
+        auto* watch = DockOf<nwb::qt::WatchVariablesDock>();
+        auto* cwatch = DockOf<nwb::qt::CSymbolWatchDock>();
+        ASSERT_NE(watch, nullptr);
+        ASSERT_NE(cwatch, nullptr);
+        EXPECT_EQ(ShownRows(watch->List()), kWatchList) << "the Watch window";
+        std::array<std::vector<std::string>, nwb::kWatchTabs> shown;
+        for (int t = 0; t < nwb::kWatchTabs; ++t) shown[static_cast<size_t>(t)] = ShownRows(cwatch->List(t));
+        EXPECT_EQ(shown, kTabs) << "the C Symbol Watch window";
     }
     // Project > Target..., the new chip chosen as a user chooses it; then OK clicked and Return
     // pressed. Whether that closed the dialog; a dialog still open is closed with Cancel.
@@ -125,7 +129,7 @@ TEST_P(RetargetRunningTest, TheTargetStaysWhileTheProgramRunsAndMovesOnceTheLink
     // The windows the session shows are the ones it had.
     EXPECT_EQ(Windows().Watch(), watch);
     EXPECT_EQ(Windows().CSymbolWatch(), cwatch);
-    ExpectWatchLists("running");
+    ASSERT_NO_FATAL_FAILURE(ExpectWatchLists("running"));
     EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
 
     // With the session ended and the link closed, the same choice moves the project.
@@ -135,7 +139,7 @@ TEST_P(RetargetRunningTest, TheTargetStaysWhileTheProgramRunsAndMovesOnceTheLink
     ASSERT_EQ(Frame().GetProject().GetEmulatorName(), m.toEmulator);
     EXPECT_EQ(Frame().ProjectCommands().GetWatchList(), kWatchList);
     EXPECT_EQ(Frame().ProjectCommands().GetWatchTabs(), kTabs);
-    ExpectWatchLists("moved");
+    ASSERT_NO_FATAL_FAILURE(ExpectWatchLists("moved"));
     Window().Commands().UpdateAll();
     ASSERT_TRUE(Window().Commands().Action(id::ID_TOGGLE_CONNECTION)->isEnabled());
     rig.Trigger(id::ID_TOGGLE_CONNECTION);

@@ -1282,6 +1282,57 @@ TEST_F(StopInAHeldGoTest, StopRunningGivenWhileTheGoWaitsStopsTheRunItStarts) {
     ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
 }
 
+// Stop Running given while a Step Out still reads where to run to (its first read of the target
+// waits for the held simulator, before the run out of the routine is sent): the step ends where
+// the program stands, without running, and the stop is told as any Stop Running is, "Program
+// stopped." once, the stop shown once at the routine's line, no box.
+class StopBeforeAStepOutRunsTest : public StopInAHeldGoTest {};
+
+TEST_F(StopBeforeAStepOutRunsTest, StopRunningGivenWhileTheStepReadsIsToldAndTheStepEndsWhereItStands) {
+    ASSERT_NO_FATAL_FAILURE(OpenAndBuild());
+    ASSERT_NO_FATAL_FAILURE(StopAtTheCall());
+    ASSERT_NO_FATAL_FAILURE(ReadyToRun(Runs::kStepOut));
+    rig.ui.boxes.clear();
+    const int stoppedBefore = Count("Program stopped.");
+    const int shownBefore = Count("Stopped at forever.s, line 9.");
+    Sim()->SetClock(clock);
+    ASSERT_NO_FATAL_FAILURE(Hold());
+    const pid_t simulator = pid;
+    bool readHeld = false;
+    Script script(
+        {
+            {"the Step Out's read held, Stop Running offered",
+             [&] {
+                 return RequestHeld() && Group().Session().IsLinkWaiting() && Enabled(id::ID_DEBUG_STOP_RUNNING);
+             },
+             [&] {
+                 readHeld = !TargetRuns();
+                 Window().Commands().Action(id::ID_DEBUG_STOP_RUNNING)->trigger();
+             }},
+            {"the hold over", [] { return true; }, [&] { simtest::ContinueProcess(simulator); }},
+        },
+        [&] { simtest::ContinueProcess(simulator); });
+    KeyByUser(Handle(), Qt::Key_F12);
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            return script.Done() && Halted() && !Group().Session().IsCommandUnderWay() &&
+                   (LineState(kForeverLine0) & nwb::kLineCurrentStatement);
+        },
+        120))
+        << DebugPane();
+    EXPECT_FALSE(script.Failed()) << "stuck at: " << script.Where();
+    EXPECT_TRUE(readHeld) << "the simulator ran before the stop was given";
+    // Whatever was owed has gone by now: the posted work is done.
+    windowtest::Settle();
+    EXPECT_EQ(Count("Program stopped."), stoppedBefore + 1) << DebugPane();
+    EXPECT_EQ(Count("Stopped at forever.s, line 9."), shownBefore + 1) << DebugPane();
+    EXPECT_FALSE(TargetRuns());
+    EXPECT_TRUE(rig.ui.boxes.empty()) << rig.ui.boxes.front().text;
+    EXPECT_EQ(Sim()->SimulatorPid(), simulator) << "a second simulator";
+    Sim()->SetClock(simlink::SteadyClock());
+    ASSERT_NO_FATAL_FAILURE(EndSessionAndDisconnect());
+}
+
 // Stop Debugging (by its menu letters) and Exit while Step Into waits for a simulator held for
 // 10 s: taken while the hold lasts, the session and the simulator ended, nothing told of the link.
 class StallEndedByTheUserTest : public TargetStallWindowTest {};
