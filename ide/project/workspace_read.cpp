@@ -38,11 +38,11 @@ constexpr const char* kMissingSpaceRangeText =
     ": these linker ranges name an address space this target does not have. They are kept in the project file as "
     "they stand, and the link is made without them:";
 constexpr const char* kTargetSpacesText = "\nThe target's address spaces: ";
-// "<path>" kBroughtForwardText (the chip, its ranges).
 // "<path>" kBroughtForwardStackText (the old SPL, the chip, the chip's own).
 constexpr const char* kBroughtForwardStackText =
     ": its start-up stack pointer SPL was %s, the value an earlier version gave every new %s project, which lies "
     "below the chip's RAM. It is now the chip's own: %s. Save the project to keep it.";
+// "<path>" kBroughtForwardText (the chip, its ranges).
 constexpr const char* kBroughtForwardText =
     ": its address ranges were those an earlier version gave every new %s project, under which the program's data "
     "loaded over its code. They are now the chip's own: %s. Save the project to keep them.";
@@ -583,7 +583,10 @@ bool WorkspaceReader::ReadPcStack() {
         const auto u32 = [&] { return static_cast<uint32_t>(static_cast<uint64_t>(text::ParseDecimal(k.value))); };
         if (k.key == wsf::kPc) pc = u32();
         else if (k.key == wsf::kStack) stack = u32();
-        else if (k.key == wsf::kSpl) spl = u32(), splRead = true;
+        else if (k.key == wsf::kSpl) {
+            spl = u32();
+            splRead = true;
+        }
     });
     // The SPL an earlier version gave every new project of the chip, wrong for it, becomes the
     // chip's own; a value the user set stays.

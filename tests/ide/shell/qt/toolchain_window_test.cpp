@@ -417,6 +417,9 @@ TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsShownAndBuiltAfterReopening)
         EXPECT_EQ(ticked, std::vector<std::string>{row.box});
         Frame().GetOutputBar().ShowToolPane();
         ui.boxes.clear();
+        // The table of contents is listed after a build, not part of the library's command: the
+        // library is made again so that the run shows.
+        fs::remove(library);
         BuildWithF7();
         const std::string build = PaneText(nwb::PaneKind::Build);
         EXPECT_TRUE(ui.boxes.empty());
@@ -429,7 +432,9 @@ TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsShownAndBuiltAfterReopening)
         std::vector<std::string> line{program + "qlib", "-a"};
         line.insert(line.end(), row.switches.begin(), row.switches.end());
         line.insert(line.end(), {library, where + "blink.o"});
-        EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last), ShellCommand(line) + " ") << tool;
+        std::string expected;
+        for (const std::string& word : line) expected += ShellWord(word) + " ";
+        EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last), expected) << tool;
     }
 }
 
