@@ -35,7 +35,8 @@ public:
     explicit NrNorvaneArchiver(const BuildContext& context) : context_(context) {}
 
     // The workspace's side.
-    void RestoreDefaults() override { SetDefaults(); }
+    // A stored list names "-q" when the librarian runs quietly: one without it shows the version.
+    void RestoreDefaults() override { options_ = {0, 0, 1}; }
     void SetDefaults() override { options_ = {}; }
     void ParseOption(int* success, int* stop, const char* token) override;
     OptionList BuildOptionList() override;

@@ -29,6 +29,9 @@ namespace nwb {
 // What the open says of a project whose ranges were those an earlier version gave every new
 // project of the chip: the file, then that they are now the chip's own `ranges`.
 std::string BroughtForwardText(const std::string& path, const std::string& chip, const std::string& ranges);
+// What the open says of a project whose start-up stack pointer SPL was the one an earlier version
+// gave every new project of the chip: the file, the old value and the chip's own.
+std::string BroughtForwardStackText(const std::string& path, const std::string& chip, uint32_t former, uint32_t own);
 
 class NrMcuDatabase;
 using OptionListPtr = std::shared_ptr<OptionList>;
@@ -357,6 +360,8 @@ private:
     // Brings ranges an earlier version's defaults gave the chip forward to the chip's own, or
     // says two ranges that share addresses of one memory, each with what to set.
     void ReviewRanges(const std::string& path);
+    // Says a start-up stack pointer the reader brought forward from an earlier version's default.
+    void SayBroughtForwardStack(const std::string& path);
     // Fills the project from an older ".pmf" stream and writes its workspace.
     void ImportPmf(std::istream& in);
 
@@ -417,6 +422,9 @@ private:
     std::vector<std::string> missingSpaceRanges_;
     // The ROM end of "[OVERRIDE SETTINGS]" until the target is known.
     std::optional<uint32_t> pendingOverrideEnd_;
+    // The start-up SPL the file held when it was an earlier version's default, brought forward
+    // to the chip's own on reading, until said.
+    std::optional<uint32_t> broughtForwardSpl_;
 };
 
 }  // namespace nwb

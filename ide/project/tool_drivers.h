@@ -129,6 +129,8 @@ public:
 class NrCommonArchiver {
 public:
     virtual ~NrCommonArchiver() = default;
+    // What a stored option list is read over: the list names every option that is on, so an
+    // option it leaves out is off, whatever the defaults hold.
     virtual void RestoreDefaults() = 0;
     virtual void SetDefaults() = 0;
     virtual void ParseOption(int* success, int* stop, const char* token) = 0;

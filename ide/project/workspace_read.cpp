@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
+#include "ide/project/former_defaults.h"
+#include "ide/project/initial_settings.h"
 #include "ide/project/mcu_database.h"
 #include "ide/project/project.h"
 #include "ide/project/project_paths.h"
@@ -35,6 +38,10 @@ constexpr const char* kMissingSpaceRangeText =
     ": these linker ranges name an address space this target does not have. They are kept in the project file as "
     "they stand, and the link is made without them:";
 constexpr const char* kTargetSpacesText = "\nThe target's address spaces: ";
+// "<path>" kBroughtForwardStackText (the old SPL, the chip, the chip's own).
+constexpr const char* kBroughtForwardStackText =
+    ": its start-up stack pointer SPL was %s, the value an earlier version gave every new %s project, which lies "
+    "below the chip's RAM. It is now the chip's own: %s. Save the project to keep it.";
 // "<path>" kBroughtForwardText (the chip, its ranges).
 constexpr const char* kBroughtForwardText =
     ": its address ranges were those an earlier version gave every new %s project, under which the program's data "
@@ -571,12 +578,26 @@ bool WorkspaceReader::ReadBreakpoints() {
 
 bool WorkspaceReader::ReadPcStack() {
     uint32_t pc = 0, stack = 0, spl = 0;
+    bool splRead = false;
     const bool read = Section([&](const text::KeyLine& k) {
         const auto u32 = [&] { return static_cast<uint32_t>(static_cast<uint64_t>(text::ParseDecimal(k.value))); };
         if (k.key == wsf::kPc) pc = u32();
         else if (k.key == wsf::kStack) stack = u32();
-        else if (k.key == wsf::kSpl) spl = u32();
+        else if (k.key == wsf::kSpl) {
+            spl = u32();
+            splRead = true;
+        }
     });
+    // The SPL an earlier version gave every new project of the chip, wrong for it, becomes the
+    // chip's own; a value the user set stays.
+    if (const std::optional<uint32_t> former = FormerDefaultSpl(p.target_.chipId); splRead && former == spl) {
+        uint32_t ownPc = 0, ownStack = 0, own = 0;
+        ChipResetValues(p.db_, p.target_.chipId, ownPc, ownStack, &own);
+        if (own != spl) {
+            p.broughtForwardSpl_ = spl;
+            spl = own;
+        }
+    }
     p.frame_.SetPcStackSettings(pc, stack, spl);
     return read;
 }
@@ -695,6 +716,20 @@ std::string BroughtForwardText(const std::string& path, const std::string& chip,
     return path + Format2(kBroughtForwardText, chip, ranges);
 }
 
+std::string BroughtForwardStackText(const std::string& path, const std::string& chip, uint32_t former, uint32_t own) {
+    return path + ReplaceFirst(Format2(kBroughtForwardStackText, FormatHexDigits(former, 6) + "h", chip), "%s",
+                               FormatHexDigits(own, 6) + "h");
+}
+
+void NrProject::SayBroughtForwardStack(const std::string& path) {
+    if (!broughtForwardSpl_) return;
+    const uint32_t former = *std::exchange(broughtForwardSpl_, std::nullopt);
+    uint32_t pc = 0, stack = 0, spl = 0;
+    frame_.GetPcStackSettings(pc, stack, spl);
+    modified_ = 1;
+    ui_.MessageBox(BroughtForwardStackText(path, target_.chipId, former, spl), MsgIcon::Information, MsgButtons::Ok);
+}
+
 void NrProject::ReviewRanges(const std::string& path) {
     NrCommonLinker* linker = tools_.GetLinker();
     if (!linker) return;
@@ -750,6 +785,7 @@ int NrProject::ReadWorkspace(const std::string& given, bool debugDefaults) {
     lastCompatibleVersion_ = frame_.GetLastCompatibleVersion();
     for (auto& w : windows_) w.open = 0;
     projectVersion_ = 0;
+    broughtForwardSpl_.reset();
 
     // Opened without blocking and checked to be a regular file: a FIFO or
     // device named as the workspace is refused, not waited on.
@@ -796,6 +832,7 @@ int NrProject::ReadWorkspace(const std::string& given, bool debugDefaults) {
     }
     SayMissingSpaceRanges(path);
     ReviewRanges(path);
+    SayBroughtForwardStack(path);
 
     if (projectName_.empty()) {
         projectName_ = res::LoadString(res::IDS_NONAME);

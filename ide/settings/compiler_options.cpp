@@ -40,8 +40,10 @@ void SetDebugDefaults(DalenACompilerOptions& r) { debugOn(r); }
 void SetDebugDefaults(VelkCompilerOptions& r) {
     // The "Warning messages" box stays off although the text is "-W": the
     // page derives the boxes from the text when it is loaded.
+    // The small model: the shipped start-up keeps the stack in the register file, where the
+    // frames of a small-model build lie.
     r = VelkCompilerOptions{};
-    r.memoryModel = "-Ml";
+    r.memoryModel = "-Ms";
     r.warnings = "-W";
     r.debugInfo = 1;
     r.languageExtensions = 1;

@@ -98,7 +98,7 @@ struct VelkCompilerOptions {
     bool operator==(const VelkCompilerOptions&) const = default;
 };
 
-// Plain defaults and debug defaults of each record.
+// Plain defaults and debug defaults of each record. Velk's debug defaults name the small model.
 void SetPlainDefaults(OrvoDCompilerOptions& r);
 void SetPlainDefaults(OrvoBCompilerOptions& r);
 void SetPlainDefaults(OrvoNCompilerOptions& r);

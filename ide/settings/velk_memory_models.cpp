@@ -78,4 +78,8 @@ void SettleVelkCompileSwitches(std::vector<std::string>& switches, const std::ve
     switches = std::move(out);
 }
 
+void SetVelkModel(std::vector<std::string>& switches, const std::string& model) {
+    SettleVelkCompileSwitches(switches, {model}, false);
+}
+
 }  // namespace nwb

@@ -54,4 +54,8 @@ void SettleVelkModel(VelkCompilerOptions& record, bool velkPlus);
 void SettleVelkCompileSwitches(std::vector<std::string>& switches, const std::vector<std::string>& project,
                                bool velkPlus);
 
+// A project's C switch list made of `model` (one of the model switches): it takes the place of any
+// model switch the list holds, and a large model leaves no static frame.
+void SetVelkModel(std::vector<std::string>& switches, const std::string& model);
+
 }  // namespace nwb

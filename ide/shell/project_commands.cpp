@@ -20,6 +20,7 @@
 #include "ide/project/write_leftovers.h"
 #include "ide/res/commands.h"
 #include "ide/res/strings.h"
+#include "ide/settings/velk_memory_models.h"
 #include "ide/shell/project_own_files.h"
 #include "platform/outfile.h"
 #include "platform/paths.h"
@@ -829,6 +830,9 @@ void NrProjectCommands::RunProjectWizard() {
         MemoryModelState model;
         if (projectDialogs_->SelectMemoryModel(model) == DialogResult::Cancel) return;
         option = model.Option();
+        // The answer is the project's model: its page, every compile and the debugger read it
+        // from the C options.
+        SetVelkModel(*project.GetCOptionList(), *option);
     }
     ProjectWizardState wizard;
     wizard.settingsFile = GetDeviceIniPath(project.GetTarget(), option, frame_.GetFrameServices().installDir,

@@ -12,6 +12,7 @@
 //   project box                                    the same question for the project file
 //   forward box                                    what the open of a project whose ranges it
 //                                                  brought forward says (the program's own box)
+//   stack box                                      the same for an OrvoNB start-up SPL
 //   quit                                           ends the program
 // After the start and after each command it prints one line per window,
 // "<title>\t<label>=<text>=<entry>\t...", then "end"; when a box closes, "answered <n>" with
@@ -193,6 +194,12 @@ int main(int argc, char** argv) {
                     nwb::qt::QtUiServices ui;
                     Answered(ui.MessageBox(nwb::BroughtForwardText("/tmp/demo/demo.nws", "VelkPlus",
                                                                    "ROM 0h-7FFFh, RFILE 0h-FFFh, XDATA 8000h-FFFFh"),
+                                           nwb::MsgIcon::Information, nwb::MsgButtons::Ok));
+                });
+            } else if (command == "stack box") {
+                QTimer::singleShot(0, [] {
+                    nwb::qt::QtUiServices ui;
+                    Answered(ui.MessageBox(nwb::BroughtForwardStackText("/tmp/demo/demo.nws", "OrvoNB", 0xFFDC00, 0xFFFFFF),
                                            nwb::MsgIcon::Information, nwb::MsgButtons::Ok));
                 });
             } else {

@@ -275,6 +275,9 @@ TEST_F(AtSpiDialogs, TheQuestionBeforeASaveOverAChangedFileIsHeardWithItsText) {
         {"forward box", {"OK"}, "OK", "earlier version", "/tmp/demo/demo.nws",
          "They are now the chip's own: ROM 0h-7FFFh, RFILE 0h-FFFh, XDATA 8000h-FFFFh. Save the project to keep them.",
          kOk},
+        // An OrvoNB project's start-up SPL, brought forward the same way.
+        {"stack box", {"OK"}, "OK", "earlier version", "/tmp/demo/demo.nws",
+         "It is now the chip's own: FFFFFFh. Save the project to keep it.", kOk},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.command);

@@ -2,6 +2,7 @@
 // target without a librarian library, and the listing after a build.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -30,8 +31,31 @@ TEST(Archiver, OptionsParseAndListAsTheLibrarianPageKeepsThem) {
     EXPECT_EQ(archiver.BuildOptionList(), (OptionList{"-s", "-t", "-q"}));
     archiver.ParseOption(&ok, &stop, "x");
     EXPECT_EQ(ok, 0);
-    archiver.RestoreDefaults();
-    EXPECT_EQ(archiver.Options(), ArchiverOptions{});
+}
+
+// Each state of the page's three boxes, written as the project stores it and read back as the
+// project's reader reads it (a clear list first, then its items): the same state, "Display
+// archiver version number" included, whose box the stored list shows by leaving "-q" out.
+TEST(Archiver, EveryStateOfThePageComesBackFromItsStoredList) {
+    test::BuildRig rig("/nowhere/");
+    for (int state = 0; state < 8; ++state) {
+        const ArchiverOptions set{state & 1, (state >> 1) & 1, (state >> 2) & 1};
+        NrNorvaneArchiver written(rig.context);
+        written.Options() = set;
+        const OptionList stored = written.BuildOptionList();
+        SCOPED_TRACE(testing::PrintToString(stored));
+        NrNorvaneArchiver read(rig.context);
+        read.RestoreDefaults();
+        for (const std::string& item : stored) {
+            int ok = 1, stop = 0;
+            read.ParseOption(&ok, &stop, item.c_str() + 1);
+            EXPECT_EQ(ok, 1);
+        }
+        EXPECT_EQ(read.Options(), set);
+        // The librarian's line: quiet only when the box was left clear.
+        const std::vector<std::string> args = read.BuildArguments("/bin/nlib", "/p/demo.lib", {});
+        EXPECT_EQ(std::count(args.begin(), args.end(), "-q"), set.verbose == 0 ? 1 : 0);
+    }
 }
 
 TEST(Archiver, ObjectsFollowTheProjectOrderAndArgumentsTheOptions) {

@@ -42,7 +42,7 @@ TEST(CompilerDefaults, PlainAndDebugDefaultsGiveTheFamiliesSwitches) {
         {"ORVON", {"-O0"}, {"-g", "-O0", "-W"}}, {"DalenA", {"-O0"}, {"-g", "-O0", "-W"}},
         // Velk has no level switch; its debug defaults turn the extensions on. The model is a
         // switch of the list: none named is the small one, and the VelkPlus has no large one.
-        {"Velk", {"-Ms"}, {"-g", "-Norvane", "-Ml", "-W"}},
+        {"Velk", {"-Ms"}, {"-g", "-Norvane", "-Ms", "-W"}},
         {"VelkPlus", {"-Ms"}, {"-g", "-Norvane", "-Ms", "-W"}},
     };
     const auto all = families(rig);
@@ -67,14 +67,14 @@ TEST(CompilerDefaults, RecordFieldsTheSwitchListDoesNotShow) {
     EXPECT_EQ(rig.orvoB.GetOptions().overlayUsage, 0);
     EXPECT_EQ(rig.orvoB.GetOptions().warningChecks[kWarningMessagesCheck], 1);
 
-    // Velk: the large model in the debug defaults, no model in the plain
-    // ones, and the "Warning messages" box off in both.
+    // Velk: the small model in the debug defaults (the shipped start-up keeps the stack in the
+    // register file), no model in the plain ones, and the "Warning messages" box off in both.
     std::string model = "x";
     rig.velk.GetExtraOptions(model);
     EXPECT_EQ(model, "");
     rig.velk.SetDebugDefaults();
     rig.velk.GetExtraOptions(model);
-    EXPECT_EQ(model, "-Ml");
+    EXPECT_EQ(model, "-Ms");
     EXPECT_EQ(rig.velk.GetOptions().warnings, "-W");
     EXPECT_EQ(rig.velk.GetOptions().warningChecks, WarningChecks{});
     // The other families have no extra options.
@@ -358,6 +358,15 @@ TEST(CompilerSwitchParse, DalenAAndVelk) {
     v.definitions = "A";
     v.warnings = "-W";
     EXPECT_EQ(rig.velk.GetOptions(), v);
+
+    // The page reads a list of both models as the small one, and the static frame stays with it.
+    for (const L& both : {L{"-Ml", "-Ms", "-static"}, L{"-static", "-Ms", "-ML"}}) {
+        SCOPED_TRACE(testing::PrintToString(both));
+        rig.velk.SetDefaults();
+        rig.velk.ParseSwitchList(both);
+        EXPECT_EQ(rig.velk.GetOptions().memoryModel, "-Ms");
+        EXPECT_EQ(rig.velk.GetOptions().staticFrame, 1);
+    }
 }
 
 // One compile's switches.
@@ -386,6 +395,9 @@ TEST(CompilerFinalSwitches, MergeAndTheFamiliesOwnSteps) {
         {"large", "Velk", {"-ML", "-g"}, {}, {}, "a.c", {"-ML", "-g"}},
         {"large without static frame", "Velk", {"-static", "-Ml", "-g"}, {}, {}, "a.c", {"-Ml", "-g"}},
         {"a file's model is the project's", "Velk", {"-g", "-Ml"}, {"-Ms"}, {"-Ml"}, "a.c", {"-g", "-Ml"}},
+        // A list holding a small and a large model is the small one, wherever each stands.
+        {"small and large: the small one", "Velk", {"-Ml", "-g", "-Ms"}, {}, {}, "a.c", {"-Ms", "-g"}},
+        {"large and small: the small one", "Velk", {"-MS", "-ML"}, {}, {}, "a.c", {"-MS"}},
         {"VelkPlus small", "VelkPlus", {"-g", "-static"}, {}, {}, "a.c", {"-g", "-static", "-Ms"}},
         {"VelkPlus large read small", "VelkPlus", {"-ML", "-static"}, {}, {}, "a.c", {"-MS", "-static"}},
     };

@@ -582,7 +582,8 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
     EXPECT_EQ(rig.target->GetPrologueReturnAddress(), 0x1277);
     // Both small models of the settings page keep the frames in the register file, whichever
     // case the model's letter has, and so does a list without a model; the large ones in data memory.
-    for (const std::set<std::string>& model : std::vector<std::set<std::string>>{{"-Ms"}, {"-MS"}, {}, {"-static"}}) {
+    for (const std::set<std::string>& model :
+         std::vector<std::set<std::string>>{{"-Ms"}, {"-MS"}, {}, {"-static"}, {"-Ml", "-Ms"}, {"-ML", "-MS"}}) {
         SCOPED_TRACE(testing::PrintToString(model));
         rig.host.switches = model;
         EXPECT_EQ(rig.target->GetPreviousFrame(0x140), 0x07);
@@ -615,6 +616,9 @@ TEST_F(Targets, VelkFramesAndStaticFrames) {
         {"_n", {"-Ms"}, true, 0x140 + 4, 0},
         {"_n", {"-MS"}, true, 0x140 + 4, 0},
         {"_n", {}, true, 0x140 + 4, 0},
+        // A list holding both models is the small one.
+        {"_n", {"-Ml", "-Ms"}, true, 0x140 + 4, 0},
+        {"_n", {"-ML", "-MS", "-static"}, true, 0x300 + 4, 0},
         {"_g", {"-Ms", "-static"}, true, 0x8000, 0},  // a global keeps its address
         {"_g", {}, true, 0x8000, 0},                  // and its space
     };

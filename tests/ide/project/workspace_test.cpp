@@ -69,7 +69,7 @@ TEST_F(WorkspaceTest, FullWorkspaceReadsAndWritesBackTheSameBytes) {
         ASSERT_EQ(frame_.breakpointFiles.size(), 2u);
         EXPECT_EQ(frame_.breakpointFiles[1].name, dir() + "src/util.c");
         EXPECT_EQ(frame_.breakpointFiles[0].breakpoints[0].address, 0xABCDu);
-        EXPECT_EQ(frame_.startup.spl, 16768000u);
+        EXPECT_EQ(frame_.startup.spl, 16776192u);
         EXPECT_EQ(frame_.startup.chipSelects[3], 64);
         EXPECT_EQ(frame_.startup.adlMode, 0);
         EXPECT_EQ(project_.GetOtpSettings().address, 0xFFFFFFFFu);

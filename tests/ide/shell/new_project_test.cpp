@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
 
+#include "ide/debug/debug_utils.h"
 #include "ide/res/commands.h"
+#include "ide/settings/velk_memory_models.h"
 #include "ide/project/machine_profile.h"
 #include "project_frame.h"
 
@@ -505,6 +510,130 @@ TEST_F(NewProject, CompilerSwitchesOfTheNewProject) {
     commands().RunProjectWizard();
     EXPECT_EQ(*frame->GetToolDrivers().GetCompiler()->GetIncludeDirs(), "/opt/nv/include, /opt/nv2/include");
     EXPECT_EQ(*project().GetCOptionList(), (List{"-g", "-O0", "-W", "-I/opt/nv/include", "-I/opt/nv2/include"}));
+}
+
+
+// The chips New Project offers, from the shipped database's family tables, of the maker's tool
+// chain (the others build through outside programs), each with the simulator that runs it (for a
+// chip no simulator runs, the entry the dialog then offers).
+struct OfferedChip {
+    std::string family, chip, emulator;
+};
+std::vector<OfferedChip> OfferedChips() {
+    std::vector<OfferedChip> chips;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(NV_SHIPPED_DEVICEDB, &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return chips;
+    auto rows = [&](const std::string& sql) {
+        std::vector<std::string> out;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        return out;
+    };
+    for (const std::string& family : rows("SELECT FamilyName FROM Families WHERE GroupID = 1 ORDER BY FamilyId"))
+        for (const std::string& chip : rows("SELECT \"Chip ID\" FROM \"" + family + " family\" ORDER BY 1")) {
+            const std::string simulator = family + " Simulator";
+            const bool runs = !rows("SELECT name FROM sqlite_master WHERE name = '" + simulator + "'").empty() &&
+                              !rows("SELECT TargetId FROM \"" + simulator + "\" WHERE TargetId = '" + chip + "'").empty();
+            chips.push_back({family, chip, runs ? simulator : nwb::res::LoadString(nwb::res::IDS_NOT_AVAILABLE)});
+        }
+    sqlite3_close(db);
+    return chips;
+}
+
+// New Project of every offered chip, without and with the start-up files, each answer of the Velk
+// memory model box: the project as made, as saved and opened again, the C page at its first
+// showing, a compile's switches, the settings file the linker defaults come from and where the
+// debugger reads the frames all name the one model: the answer, else the small one.
+TEST_F(NewProject, EveryChipAndAnswerGivesTheModelEverywhere) {
+    for (const char* ini : {"velks.ini", "velkl.ini", "velkplus.ini", "dalena.ini", "orvob.ini", "orvod.ini", "orvon.ini"})
+        fs::copy_file(std::string(NV_PROGRAM_FOLDER) + ini, program + ini);
+    Start(true);
+    struct Row {
+        OfferedChip chip;
+        bool templates;
+        std::optional<bool> small;  // the memory model box's answer, where it is asked
+    };
+    std::vector<Row> rows;
+    for (const OfferedChip& chip : OfferedChips())
+        for (bool templates : {false, true}) {
+            if (templates && chip.family == "Velk") {
+                rows.push_back({chip, true, true});
+                rows.push_back({chip, true, false});
+            } else {
+                rows.push_back({chip, templates, std::nullopt});
+            }
+        }
+    ASSERT_GT(rows.size(), 8u);
+    constexpr int kMemoryCategory = 4, kLargeRadio = 1268, kSmallRadio = 1270;
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.chip.chip + (row.templates ? " with templates" : "") +
+                     (row.small ? (*row.small ? ", small" : ", large") : ""));
+        if (frame->IsProjectOpen()) {
+            project().SetModified(0);
+            ASSERT_TRUE(commands().CloseProject());
+        }
+        const std::string name = "m" + std::to_string(n++);
+        nwb::NewProjectState s = Choice(name, nwb::kProjectApp, row.chip.chip, row.chip.emulator);
+        s.familyName = row.chip.family;
+        s.includeStartupFiles = row.templates;
+        Answer(DialogResult::Ok, s);
+        projectDialogs.smallModel = row.small.value_or(true);
+        projectDialogs.memoryModelCalls = 0;
+        projectDialogs.wizardFiles.clear();
+        commands().OnNewProject();
+        ASSERT_TRUE(frame->IsProjectOpen());
+        EXPECT_EQ(projectDialogs.memoryModelCalls, row.small ? 1 : 0);
+        const bool velk = row.chip.family == "Velk", velkPlus = row.chip.family == "VelkPlus";
+        const bool small = row.small.value_or(true);
+        const std::vector<std::string> made = *project().GetCOptionList();
+        ASSERT_TRUE(frame->OpenProject(projects + name + ".nws"));
+        EXPECT_EQ(*project().GetCOptionList(), made) << "saved and opened again";
+        const std::vector<std::string>& list = *project().GetCOptionList();
+        auto holds = [](const std::vector<std::string>& l, const char* s) {
+            return std::find(l.begin(), l.end(), s) != l.end();
+        };
+        // The project and the settings file its linker defaults come from.
+        if (velk || velkPlus) {
+            EXPECT_EQ(holds(list, "-Ms"), small) << testing::PrintToString(list);
+            EXPECT_EQ(holds(list, "-Ml"), !small) << testing::PrintToString(list);
+        }
+        if (row.small) {
+            ASSERT_EQ(projectDialogs.wizardFiles.size(), 1u);
+            EXPECT_EQ(projectDialogs.wizardFiles.back(), program + (small ? "velks.ini" : "velkl.ini"));
+        }
+        auto* compiler = dynamic_cast<nwb::NrNorvaneCompiler*>(frame->GetToolDrivers().GetCompiler());
+        ASSERT_NE(compiler, nullptr);
+        // A compile: the project's switches, its model among them.
+        std::vector<std::string> args;
+        compiler->GetFinalSwitchList(args, nwb::FileSwitchDeltas{}, projects + "main.c");
+        std::vector<std::string> sortedArgs = args, sortedList = list;
+        std::sort(sortedArgs.begin(), sortedArgs.end());
+        std::sort(sortedList.begin(), sortedList.end());
+        EXPECT_EQ(sortedArgs, sortedList);
+        if (auto* velkCompiler = dynamic_cast<nwb::NrNorvaneCompilerVelk*>(compiler)) {
+            // The C page at its first showing, over the sheet's copy of the project's options: its
+            // Memory category's model.
+            std::vector<nwb::SRCFILEINFO> files;
+            nwb::OptionList sheetList = list;
+            velkCompiler->SetFileSettingsList(&files, &sheetList);
+            velkCompiler->SettingsToPages();
+            auto& page = velkCompiler->GetPageState();
+            page.SetCategory(kMemoryCategory);
+            page.ShowCategory();
+            std::vector<int> ticked;
+            for (const nwb::CompilerControlState& c : page.Controls())
+                if (c.checked && (c.id == kLargeRadio || c.id == kSmallRadio)) ticked.push_back(c.id);
+            EXPECT_EQ(ticked, std::vector<int>{small ? kSmallRadio : kLargeRadio});
+            // The debugger's frames: in the register file with the small model, else in data memory.
+            const nwb::VelkFrames frames = nwb::VelkFramesOf(
+                [&](const std::string& sw) { return nwb::HasCompilerSwitch(list, sw); }, velkPlus);
+            EXPECT_EQ(frames.registerFile, small);
+        }
+        EXPECT_TRUE(ui.boxes.empty()) << ui.boxes.front().text;
+    }
 }
 
 }  // namespace

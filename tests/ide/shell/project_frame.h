@@ -21,6 +21,7 @@
 #include "fakes.h"
 #include "ide/build/compiler_driver.h"
 #include "ide/build/tool_factories.h"
+#include "ide/build/toolchain_paths.h"
 #include "ide/project/project.h"
 #include "ide/project/project_dialogs.h"
 #include "ide/res/strings.h"
@@ -207,7 +208,7 @@ public:
 // Counts the factory calls per kind; only the linker is made, unless a
 // build context is given: then the compiler and the assembler are the real
 // drivers of the target, the compiler with the switches its device's settings
-// file lists (as the frame's compiler factory loads them).
+// file lists (that file named as the frame's compiler factory names it).
 class CountingDrivers : public nwb::ToolDrivers {
 public:
     std::vector<std::string> made;
@@ -228,7 +229,7 @@ protected:
         if (!context) return nullptr;
         auto compiler = nwb::MakeNorvaneCompiler(target, *context);
         if (auto* norvane = dynamic_cast<nwb::NrNorvaneCompiler*>(compiler.get()))
-            norvane->ReadSwitchConfig(target.iniFile);
+            norvane->ReadSwitchConfig(nwb::DeviceIniName(target, std::nullopt));
         return compiler;
     }
     std::unique_ptr<nwb::NrCommonAssembler> MakeAssembler(const nwb::TARGETINFO&) override {

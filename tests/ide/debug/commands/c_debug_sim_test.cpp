@@ -440,11 +440,12 @@ struct VelkCCase {
     VelkFrameKind kind;
     int depth;
     bool cFirst;  // the C module first in its section
+    bool newProject = false;  // the C options a new project gets in place of `stored`
     VelkFrameKind Kind() const { return kind; }
 };
 void PrintTo(const VelkCCase& c, std::ostream* out) {
-    *out << c.family.name << " " << testing::PrintToString(c.stored) << " clicks " << testing::PrintToString(c.clicks)
-         << (c.cFirst ? " first" : " behind");
+    *out << c.family.name << " " << (c.newProject ? "new project" : testing::PrintToString(c.stored)) << " clicks "
+         << testing::PrintToString(c.clicks) << (c.cFirst ? " first" : " behind");
 }
 
 // The Velk C compiler driver of a project, as the program makes it for the chip.
@@ -457,6 +458,11 @@ public:
         driver_.SetSupportedSwitches({"-g", "-static", "-Ml", "-ML", "-Ms", "-MS"});
         driver_.SetFileSettingsList(&files_, project.GetCOptionList());
         driver_.SetProjectSwitchList(project.GetCOptionList());
+    }
+    // The project's C options as a new project gets them: the compiler's debug defaults.
+    void NewProject(nwb::OptionList& list) {
+        driver_.SetDebugDefaults();
+        driver_.BuildSwitchList(&list);
     }
     // The project's C options as the settings sheet leaves them: shown on its first category,
     // then on Memory, where `clicks` choose; OK.
@@ -497,6 +503,7 @@ protected:
         OpenProject(c.family);
         *project_.GetCOptionList() = c.stored;
         VelkCompilerOf compiler(project_, ui_, c.family.processor);
+        if (c.newProject) compiler.NewProject(*project_.GetCOptionList());
         if (!c.clicks.empty()) compiler.Choose(c.clicks);
         // The compile is told the model and frame choice the frames below are laid out by.
         const std::vector<std::string> args = compiler.CompileSwitches();
@@ -760,6 +767,10 @@ const SimFamily kVelkPlus{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulato
 constexpr const char* kVelkRegisterStack = "ld\tsph,#0\n\tld\tspl,#70h";
 constexpr const char* kVelkMemoryStack = "ld\tsph,#20h\n\tld\tspl,#0";
 constexpr const char* kVelkPlusStack = "ld\tspl,#70h";
+// The stack the shipped Velk start-up (Lib/velk_startup.s) sets up: in the register file, from F0h.
+constexpr const char* kVelkShippedStartupStack = "ld\tsph,#0\n\tld\tspl,#0F0h";
+// And the shipped large-model start-up's (Lib/velkl_startup.s): in data memory, from 8000h.
+constexpr const char* kVelkShippedLargeStartupStack = "ld\tsph,#80h\n\tld\tspl,#0";
 
 // The Memory category's radios.
 constexpr int kLargeModel = 1268, kLargeModelCodeStrings = 1269, kSmallModel = 1270, kSmallModelCodeStrings = 1152;
@@ -784,6 +795,12 @@ const VelkCCase kVelkDynamicCases[] = {
     // The VelkPlus has small models only: none named, or a large one from another chip, is small.
     {kVelkPlus, kVelkPlusStack, {}, {kSmallModel, kDynamicFrame}, kRegister, 2, false},
     {kVelkPlus, kVelkPlusStack, {"-Ml"}, {}, kRegister, 2, false},
+    // A new project's first session: its C options' model keeps the frames where the shipped
+    // start-up puts the stack.
+    {kVelk, kVelkShippedStartupStack, {}, {}, kRegister, 2, false, true},
+    {kVelkPlus, kVelkPlusStack, {}, {}, kRegister, 2, false, true},
+    // One answered Large in New Project, with the large model's start-up.
+    {kVelk, kVelkShippedLargeStartupStack, {"-g", "-Norvane", "-Ml", "-W"}, {}, kMemory, 2, false},
 };
 const VelkCCase kVelkStaticCases[] = {
     {kVelk, kVelkRegisterStack, {"-Ms", "-static"}, {}, kStatic, 3, false},
@@ -802,6 +819,7 @@ std::string VelkCaseName(const testing::TestParamInfo<VelkCCase>& info) {
     std::string stored;
     for (const std::string& s : c.stored) stored += "_" + std::string(s == "-static" ? "Static" : s.substr(1));
     if (stored.empty()) stored = "_NoSwitch";
+    if (c.newProject) stored = "_NewProject";
     std::string clicks;
     for (const int id : c.clicks) clicks += "_" + std::to_string(id);
     return std::string(c.family.name) + "_Depth" + std::to_string(c.depth) + (c.cFirst ? "_CFirst" : "_CBehind") +

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,9 +142,9 @@ protected:
         ASSERT_FALSE(Frame().IsProjectOpen());
     }
     // File > New Project for the chip, its family's first emulator left as the dialog offers it.
-    // With `templates` the start-up files box is ticked, the small model taken where asked and
-    // every template file ticked in the wizard.
-    void NewProject(const Chip& c, bool templates, const std::string& workspace) {
+    // With `templates` the start-up files box is ticked, the small model (or the large one) taken
+    // where asked and every template file ticked in the wizard.
+    void NewProject(const Chip& c, bool templates, const std::string& workspace, bool smallModel = true) {
         bool offered = false;
         WhenTitled("New Project", [&, workspace](QDialog* d) {
             ChooseInComboBox(d, "1056", c.family.c_str());
@@ -156,8 +157,8 @@ protected:
             d->findChild<QAbstractButton*>("1")->click();
         });
         if (templates && c.family == "Velk")
-            WhenTitled("Memory Model", [](QDialog* d) {
-                d->findChild<QAbstractButton*>("1316")->click();
+            WhenTitled("Memory Model", [smallModel](QDialog* d) {
+                d->findChild<QAbstractButton*>(smallModel ? "1316" : "1317")->click();
                 d->findChild<QAbstractButton*>("1")->click();
             });
         if (templates)
@@ -246,12 +247,16 @@ protected:
 struct Case {
     Chip chip;
     bool templates;
+    bool smallModel = true;  // the Memory Model box's answer, where it is asked
 };
 
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     for (const Chip& chip : ShippedChips())
-        for (bool templates : {false, true}) cases.push_back({chip, templates});
+        for (bool templates : {false, true}) {
+            cases.push_back({chip, templates});
+            if (templates && chip.family == "Velk") cases.push_back({chip, templates, false});
+        }
     return cases;
 }
 
@@ -265,7 +270,13 @@ TEST_P(NewProjectOfEveryChip, BuildsWithF7AsTheConsoleToolsDo) {
         GTEST_SKIP() << c.chip.chip << " builds through outside programs this machine lacks";
     const FamilyRow* row = RowOf(c.chip.family);
     ASSERT_NE(row, nullptr) << "a family without a row here: " << c.chip.family;
-    ASSERT_NO_FATAL_FAILURE(NewProject(c.chip, c.templates, folder + "demo.nws"));
+    ASSERT_NO_FATAL_FAILURE(NewProject(c.chip, c.templates, folder + "demo.nws", c.smallModel));
+    if (c.chip.family == "Velk" || c.chip.family == "VelkPlus") {
+        // The model the project holds is the box's answer, the small one where none is asked.
+        const std::vector<std::string>& options = *Frame().GetProject().GetCOptionList();
+        EXPECT_NE(std::find(options.begin(), options.end(), c.smallModel ? "-Ms" : "-Ml"), options.end())
+            << testing::PrintToString(options);
+    }
     if (!c.templates) {
         fs::copy_file(std::string(NV_BIN_DIR) + "/Sample/" + row->source, folder + row->source);
         ASSERT_TRUE(Frame().ProjectCommands().AddFileToProject(folder + row->source, true));
@@ -282,7 +293,8 @@ TEST_P(NewProjectOfEveryChip, BuildsWithF7AsTheConsoleToolsDo) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name = info.param.chip.chip + (info.param.templates ? "_Templates" : "_Plain");
+    std::string name = info.param.chip.chip + (info.param.templates ? "_Templates" : "_Plain") +
+                       (info.param.smallModel ? "" : "_LargeModel");
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;

@@ -354,54 +354,88 @@ TEST_F(ToolChainWindowTest, ALibraryProjectBuildsWithF7ThroughTheLibrarianLibrar
     SaveScreenshot(window.get(), "toolchain_library_listed");
 }
 
-// A librarian setting saved with the project is built after the project is
-// opened again: the library's record names the run that made it.
-TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsBuiltAfterReopening) {
-    const std::string workspace = shelltest::WriteTestWorkspace(
-        ui, program, folder, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
-            fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / "blink.s", folder + "blink.s");
-            std::string file = folder + "blink.s";
-            p.AddFile(file);
-        });
-    ASSERT_TRUE(Frame().OpenProject(workspace));
-    Frame().GetOutputBar().ShowToolPane();
-    const std::string library = folder + "demo.lib";
-    BuildWithF7();
-    ASSERT_NE(PaneText(nwb::PaneKind::Build).find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos)
-        << PaneText(nwb::PaneKind::Build);
-    ASSERT_TRUE(fs::exists(library));
-
-    onSheet = [&](SettingsSheetWindow& sheet) {
-        ToTab(sheet, "Library");
-        auto* box = sheet.findChild<QCheckBox*>("1253");  // Generate symbol list: -s
-        ASSERT_NE(box, nullptr);
-        box->click();
-        sheet.OkButton()->click();
+// Each box of the librarian page ticked alone, OK, saved and the project opened again: the page
+// shows that box ticked and no other, and the next build's librarian line is the one it asks for
+// ("Display archiver version number" leaves "-q" out, also after reopening).
+TEST_F(ToolChainWindowTest, ASavedLibrarianSettingIsShownAndBuiltAfterReopening) {
+    const struct {
+        const char* box;
+        nwb::ArchiverOptions options;
+        std::vector<std::string> switches;  // between "-a" and the library
+    } rows[] = {
+        {"1252", {0, 0, 1}, {}},            // Display archiver version number
+        {"1253", {1, 0, 0}, {"-s", "-q"}},  // Generate symbol list
+        {"1254", {0, 1, 0}, {"-q"}},        // Generate TOC list: a second run lists it
     };
-    OpenSettings();
-    auto* archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(Frame().GetToolDrivers().GetArchiver());
-    ASSERT_NE(archiver, nullptr);
-    const nwb::ArchiverOptions chosen = archiver->Options();
-    ASSERT_NE(chosen, nwb::ArchiverOptions{});
-    ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
-    ASSERT_TRUE(Frame().OpenProject(workspace));
-    archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(Frame().GetToolDrivers().GetArchiver());
-    ASSERT_NE(archiver, nullptr);
-    ASSERT_EQ(archiver->Options(), chosen);
-    Frame().GetOutputBar().ShowToolPane();
-    ui.boxes.clear();
-    BuildWithF7();
-    const std::string build = PaneText(nwb::PaneKind::Build);
-    EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_NE(build.find("Building library..."), std::string::npos) << build;
-    EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
-    const std::string tool = PaneText(nwb::PaneKind::Tool);
-    // The last run is the one with the symbol list.
-    const std::size_t last = tool.rfind(ShellCommand({program + "qlib", "-a"}));
-    ASSERT_NE(last, std::string::npos) << tool;
-    EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last),
-              ShellCommand({program + "qlib", "-a", "-s", "-q", library, folder + "blink.o"}) + " ")
-        << tool;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.box);
+        const std::string where = folder + row.box + "/";
+        fs::create_directories(where);
+        const std::string workspace = shelltest::WriteTestWorkspace(
+            ui, program, where, "demo", {}, nwb::kProjectLib, "OrvoBTL", "OrvoB Simulator", [&](nwb::NrProject& p) {
+                fs::copy_file(fs::path(NV_SAMPLES_DIR) / "library" / "blink.s", where + "blink.s");
+                std::string file = where + "blink.s";
+                p.AddFile(file);
+            });
+        ASSERT_TRUE(Frame().OpenProject(workspace));
+        Frame().GetOutputBar().ShowToolPane();
+        const std::string library = where + "demo.lib";
+        BuildWithF7();
+        ASSERT_NE(PaneText(nwb::PaneKind::Build).find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos)
+            << PaneText(nwb::PaneKind::Build);
+        ASSERT_TRUE(fs::exists(library));
+
+        onSheet = [&](SettingsSheetWindow& sheet) {
+            ToTab(sheet, "Library");
+            auto* box = sheet.findChild<QCheckBox*>(row.box);
+            ASSERT_NE(box, nullptr);
+            box->click();
+            sheet.OkButton()->click();
+        };
+        OpenSettings();
+        auto* archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(Frame().GetToolDrivers().GetArchiver());
+        ASSERT_NE(archiver, nullptr);
+        ASSERT_EQ(archiver->Options(), row.options);
+        ASSERT_TRUE(Frame().ProjectCommands().SaveProject());
+        ASSERT_TRUE(Frame().OpenProject(workspace));
+        archiver = dynamic_cast<nwb::NrNorvaneArchiver*>(Frame().GetToolDrivers().GetArchiver());
+        ASSERT_NE(archiver, nullptr);
+        EXPECT_EQ(archiver->Options(), row.options);
+        // The page at its first showing after the reopening.
+        std::vector<std::string> ticked;
+        onSheet = [&](SettingsSheetWindow& sheet) {
+            ToTab(sheet, "Library");
+            for (const char* id : {"1252", "1253", "1254"}) {
+                auto* box = sheet.findChild<QCheckBox*>(id);
+                ASSERT_NE(box, nullptr) << id;
+                if (box->isChecked()) ticked.push_back(id);
+            }
+            if (std::string(row.box) == "1252") SaveScreenshot(&sheet, "toolchain_librarian_page_reopened");
+            sheet.CancelButton()->click();
+        };
+        OpenSettings();
+        EXPECT_EQ(ticked, std::vector<std::string>{row.box});
+        Frame().GetOutputBar().ShowToolPane();
+        ui.boxes.clear();
+        // The table of contents is listed after a build, not part of the library's command: the
+        // library is made again so that the run shows.
+        fs::remove(library);
+        BuildWithF7();
+        const std::string build = PaneText(nwb::PaneKind::Build);
+        EXPECT_TRUE(ui.boxes.empty());
+        EXPECT_NE(build.find("Building library..."), std::string::npos) << build;
+        EXPECT_NE(build.find("demo.lib - 0 error(s), 0 warning(s)"), std::string::npos) << build;
+        const std::string tool = PaneText(nwb::PaneKind::Tool);
+        // The last run's line.
+        const std::size_t last = tool.rfind(ShellCommand({program + "qlib", "-a"}));
+        ASSERT_NE(last, std::string::npos) << tool;
+        std::vector<std::string> line{program + "qlib", "-a"};
+        line.insert(line.end(), row.switches.begin(), row.switches.end());
+        line.insert(line.end(), {library, where + "blink.o"});
+        std::string expected;
+        for (const std::string& word : line) expected += ShellWord(word) + " ";
+        EXPECT_EQ(tool.substr(last, tool.find('\n', last) - last), expected) << tool;
+    }
 }
 
 }  // namespace
