@@ -584,8 +584,9 @@ TEST_F(ShippedDatabase, EveryChipsSheetWindowAndSimulatorListItsControlRegisters
         // The other windows of the chip say a control register's name as the standard window does.
         for (const Rows* other : {&c.facts->ports, &c.facts->timers})
             for (const auto& [name, address] : *other)
-                for (const auto& [own, at] : facts)
-                    if (at == address) EXPECT_EQ(name, own) << std::hex << address;
+                for (const auto& [own, at] : facts) {
+                    if (at == address) { EXPECT_EQ(name, own) << std::hex << address; }
+                }
         // The simulator: every register listed lies in the chip's register file, and every one it
         // reaches by name is listed (the VelkPlus's FEh is no register of its one-byte pointer).
         const velk::ChipSettings& sim = velk::ChipRowOf(c.simulated).settings;
@@ -595,13 +596,15 @@ TEST_F(ShippedDatabase, EveryChipsSheetWindowAndSimulatorListItsControlRegisters
             listed.insert(address);
         }
         for (const uint32_t address : simulatorNamed)
-            if (!(c.simulated == velk::kChipVelkPlus && address == velk::kRegSpHigh))
+            if (!(c.simulated == velk::kChipVelkPlus && address == velk::kRegSpHigh)) {
                 EXPECT_TRUE(listed.count(address)) << std::hex << address << " is not listed";
+            }
         // Past the program counter's pair, nothing is shown below F0h but the chip's own ports.
         for (size_t i = 2; i < table.size(); ++i) {
             const nwb::REGISTERDESC& r = table[i];
-            if (r.name != nwb::REGISTERDESC::kNoRegister && (r.mask & mask) && r.address < 0xF0)
+            if (r.name != nwb::REGISTERDESC::kNoRegister && (r.mask & mask) && r.address < 0xF0) {
                 EXPECT_EQ(c.facts->ports.count(r.name), 1u) << r.name;
+            }
         }
     }
     EXPECT_EQ(walked.size(), cases.size());
