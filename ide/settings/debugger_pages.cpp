@@ -57,6 +57,13 @@ bool PadValueValid(std::string& text) {
     return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });
 }
 
+TextFieldRule PadValueRule(int digits) {
+    TextFieldRule rule;
+    rule.field = kPadValueField;
+    rule.most = static_cast<std::size_t>(digits);
+    return rule;
+}
+
 int ExternalSizeIndex(int bytes) {
     for (std::size_t i = 0; i < kExternalSizes.size(); ++i)
         if (kExternalSizes[i].bytes == bytes) return static_cast<int>(i);

@@ -9,6 +9,7 @@
 
 #include "ide/project/records.h"
 #include "ide/settings/settings_sheet.h"
+#include "ide/settings/text_field_rule.h"
 
 namespace nwb {
 
@@ -18,6 +19,8 @@ inline constexpr const char* kDebuggerTabTitle = "Debugger";
 
 inline constexpr unsigned kDbgMsgInvalidPad = 80;
 inline constexpr const char* kDbgInvalidPadText = "Value selected not valid. ";
+// The pad value's edit, as its label names it.
+inline constexpr const char* kPadValueField = "Pad Value (Hex)";
 
 // The record's data width follows the connection's address mode: 1 keeps
 // 8 bits (and the value's low byte), 2 is 16 bits, any other 8.
@@ -37,6 +40,9 @@ struct PadMemoryPage {
 };
 // Upper-cases the text; valid when every character is a hexadecimal digit (empty too).
 bool PadValueValid(std::string& text);
+// The value's edit takes at most the unit's digits, typed or pasted; a longer text is
+// refused whole and said, never cut to its first digits.
+TextFieldRule PadValueRule(int digits);
 
 struct ExternalSize {
     int id;

@@ -15,7 +15,7 @@ NrListCtrl::NrListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setItemsExpandable(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setUniformRowHeights(true);
 }
 

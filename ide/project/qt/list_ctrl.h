@@ -1,4 +1,5 @@
-// A read-only report list: rows to look at, never selected or focused by the mouse.
+// A read-only report list: rows to look at, never selected or focused by the mouse. Tab
+// reaches it, and the arrow keys move its current row, which a screen reader reads.
 #pragma once
 #include <QTreeWidget>
 #include <vector>

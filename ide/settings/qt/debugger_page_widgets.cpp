@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 #include <array>
 
+#include "ide/settings/qt/single_line.h"
+
 namespace nwb::qt {
 
 namespace {
@@ -59,7 +61,7 @@ public:
         value_ = Named(1183, new QLineEdit);
         value_->setMaximumWidth(QFontMetrics(value_->font()).horizontalAdvance("00000000") + 12);
         auto* row = new QHBoxLayout;
-        row->addWidget(LabelFor("Pad Value (Hex):", value_));
+        row->addWidget(LabelFor(QString(kPadValueField) + ":", value_));
         row->addWidget(value_);
         row->addStretch();
         rows->addLayout(row);
@@ -82,15 +84,17 @@ protected:
         radios_[1]->setText(wide ? "FFFF" : "FF");
         radios_[2]->setText(wide ? "7FFF" : "7F");
         radios_[3]->setText(wide ? "0000" : "00");
-        value_->setMaxLength(pad.digits);
+        // The unit's digits bound the text; a longer one typed or pasted is refused and said.
+        RefuseInEdit(value_, PadValueRule(pad.digits));
         value_->setText(QString::fromStdString(pad.valueText));
         value_->setEnabled(pad.mode == kPadOther);
     }
     void Save() override {
         if (loaded_) Read();
     }
-    // An invalid text keeps the page, so the pad settings never take it.
-    bool Check() override { return TestValue(); }
+    // An invalid text keeps the page, so the pad settings never take it; so does a refused
+    // change the user has not heard again (OK would take the text it left as if chosen).
+    bool Check() override { return !SayStandingRefusal(this) && TestValue(); }
 
 private:
     void Read() { pages_.pad.valueText = value_->text().toStdString(); }

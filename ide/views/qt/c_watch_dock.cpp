@@ -25,7 +25,7 @@ const QColor kChanged(255, 0, 0);
 
 WatchTreeWidget::WatchTreeWidget(CSymbolWatchDock& dock, CWatchList& model, WatchWindowServices& services, int index,
                                  QWidget* parent)
-    : QTreeWidget(parent), dock_(dock), model_(model), services_(services) {
+    : KeyFocusTree(parent), dock_(dock), model_(model), services_(services) {
     setObjectName(QString::number(kFirstListId + index));
     setColumnCount(3);
     setHeaderLabels({"Name", "Value", "Address"});

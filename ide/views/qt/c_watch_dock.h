@@ -11,6 +11,7 @@
 #include "ide/views/watch_window_services.h"
 #include "ide/views/watch_tree.h"
 #include "platform/ui/dock_bar.h"
+#include "platform/ui/key_focus_tree.h"
 
 class QTabWidget;
 
@@ -28,7 +29,7 @@ inline constexpr unsigned kEditValue = 33027;
 inline constexpr unsigned kHexadecimal = 33036;
 }  // namespace watchcmd
 
-class WatchTreeWidget final : public QTreeWidget {
+class WatchTreeWidget final : public platform::ui::KeyFocusTree {
 public:
     WatchTreeWidget(CSymbolWatchDock& dock, CWatchList& model, WatchWindowServices& services, int index,
                     QWidget* parent = nullptr);

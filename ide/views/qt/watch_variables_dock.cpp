@@ -17,7 +17,7 @@ constexpr int kSymbolColumn = 0;
 
 }  // namespace
 
-WatchListCtrl::WatchListCtrl(WatchVariablesDock& owner, QWidget* parent) : QTreeWidget(parent), owner_(owner) {
+WatchListCtrl::WatchListCtrl(WatchVariablesDock& owner, QWidget* parent) : KeyFocusTree(parent), owner_(owner) {
     setObjectName(QString::number(kListId));
     setRootIsDecorated(false);
     setSelectionMode(QAbstractItemView::SingleSelection);

@@ -11,6 +11,7 @@
 #include "ide/views/qt/watch_dialogs_qt.h"
 #include "ide/views/watch_variables.h"
 #include "platform/ui/dock_bar.h"
+#include "platform/ui/key_focus_tree.h"
 
 namespace nwb::qt {
 
@@ -27,7 +28,7 @@ inline constexpr unsigned kHexadecimal = 32970;
 class WatchVariablesDock;
 
 // The list: Insert adds, Delete removes the selected row; the menu's row is the pointer's.
-class WatchListCtrl final : public QTreeWidget {
+class WatchListCtrl final : public platform::ui::KeyFocusTree {
 public:
     WatchListCtrl(WatchVariablesDock& owner, QWidget* parent);
 

@@ -261,5 +261,85 @@ inline bool Stopped(pid_t pid) {
     return paren != std::string::npos && paren + 2 < text.size() && text[paren + 2] == 'T';
 }
 
+// An object that took the focus, as the bus told it: read when the event came, since a list's
+// rows may be gone by the time the test looks.
+struct FocusTaken {
+    AtspiRole role = ATSPI_ROLE_INVALID;
+    std::string name;
+    std::string parentName;  // a list's name for one of its rows
+    AtspiAccessible* object = nullptr;  // held
+};
+
+// Every object that takes the focus, in the order the bus tells it. Made before the program it
+// listens to starts: the program's bridge sends an event only once it knows someone listens.
+class FocusHeard {
+public:
+    FocusHeard() {
+        listener_ = atspi_event_listener_new(&FocusHeard::On, this, nullptr);
+        GError* error = nullptr;
+        atspi_event_listener_register(listener_, "object:state-changed:focused", &error);
+        if (error) {
+            ADD_FAILURE() << "no focus events: " << error->message;
+            g_clear_error(&error);
+        }
+    }
+    ~FocusHeard() {
+        atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
+        g_object_unref(listener_);
+        Clear();
+    }
+    FocusHeard(const FocusHeard&) = delete;
+    FocusHeard& operator=(const FocusHeard&) = delete;
+
+    const std::vector<FocusTaken>& Taken() const { return taken_; }
+    void Clear() {
+        for (FocusTaken& t : taken_) g_object_unref(t.object);
+        taken_.clear();
+    }
+
+private:
+    static void On(AtspiEvent* event, void* self) {
+        if (event->detail1 == 1 && event->source) {
+            FocusTaken t;
+            t.object = static_cast<AtspiAccessible*>(g_object_ref(event->source));
+            t.role = atspi_accessible_get_role(t.object, nullptr);
+            t.name = Take(atspi_accessible_get_name(t.object, nullptr));
+            if (AtspiAccessible* parent = atspi_accessible_get_parent(t.object, nullptr)) {
+                t.parentName = Take(atspi_accessible_get_name(parent, nullptr));
+                g_object_unref(parent);
+            }
+            static_cast<FocusHeard*>(self)->taken_.push_back(std::move(t));
+        }
+        g_boxed_free(ATSPI_TYPE_EVENT, event);
+    }
+
+    AtspiEventListener* listener_;
+    std::vector<FocusTaken> taken_;
+};
+
+// Hands on what the bus has delivered to this program's listeners.
+inline void DeliverEvents() {
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+}
+
+// The program's next line, the bus's events delivered meanwhile ("" when it said nothing within
+// the bound, which only ends a hung test).
+inline std::string LineDelivering(Subject& subject, int boundMs = 120000) {
+    constexpr int kSliceMs = 20;
+    for (int waited = 0; waited < boundMs; waited += kSliceMs) {
+        DeliverEvents();
+        const std::string line = subject.Line(kSliceMs);
+        if (!line.empty()) return line;
+    }
+    return "";
+}
+
+// Every event the program sent before it answers a question now has been delivered: the bus keeps
+// one sender's messages in order.
+inline void DeliverEventsSentBefore(pid_t pid) {
+    ReadAfresh(pid, [](AtspiAccessible* app) { atspi_accessible_get_child_count(app, nullptr); });
+    DeliverEvents();
+}
 
 }  // namespace atspiclient

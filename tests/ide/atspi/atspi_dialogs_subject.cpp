@@ -13,11 +13,23 @@
 //   forward box                                    what the open of a project whose ranges it
 //                                                  brought forward says (the program's own box)
 //   stack box                                      the same for an OrvoNB start-up SPL
+//   device <chip>                                  the chip's device information sheet, active;
+//                                                  a line "list\t<tab>\t<list name>\t<row 1>\t..."
+//                                                  per list page, each row by its first text
+//   pad <digits> <text>                            "Settings Options" on the debugger's Pad Memory
+//                                                  page, the unit <digits> wide, "Other" holding
+//                                                  <text> (may be empty), the keys in its edit with
+//                                                  the text selected; when OK closes it,
+//                                                  "saved <value in hex> <mode>"
+//   clip <text>                                    the clipboard holds <text>
 //   quit                                           ends the program
 // After the start and after each command it prints one line per window,
 // "<title>\t<label>=<text>=<entry>\t...", then "end"; when a box closes, "answered <n>" with
 // the answer's number.
 #include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QComboBox>
 #include <QLabel>
 #include <QSocketNotifier>
@@ -32,11 +44,16 @@
 
 #include "../shell/fakes.h"
 #include "dialog_fixture.h"
+#include "ide/project/chip_display.h"
+#include "ide/project/qt/chip_display_sheet.h"
 #include "ide/project/qt/initial_settings_dialogs.h"
+#include "ide/project/qt/list_ctrl.h"
 #include "ide/shell/project_commands.h"
 #include "ide/project/project.h"
 #include "ide/project/qt/new_project_dialog.h"
 #include "ide/res/strings.h"
+#include "ide/settings/debugger_pages.h"
+#include "ide/settings/qt/settings_sheet_window.h"
 #include "ide/shell/nwb_app.h"
 #include "ide/shell/qt/find_in_files_dialog.h"
 #include "ide/shell/qt/options_sheet.h"
@@ -124,8 +141,55 @@ public:
         return false;
     }
 
+    // The chip's device information sheet shown and active; its list pages said.
+    bool ShowDevice(const std::string& chip) {
+        nwb::ChipDisplay display;
+        if (!nwb::LoadChipDisplay(db_, chip, display)) return false;
+        device_ = std::make_unique<nwb::qt::NrDisplayChipDlg>(display);
+        device_->show();
+        device_->activateWindow();
+        if (!QTest::qWaitForWindowActive(device_.get())) return false;
+        for (int page = 0; page < device_->PageCount(); ++page) {
+            const nwb::qt::NrListCtrl* list = device_->PageList(page);
+            if (!list) continue;
+            std::string line = "list\t" + device_->Tabs()->tabText(page).toStdString() + "\t" +
+                               list->accessibleName().toStdString();
+            for (int row = 0; row < list->topLevelItemCount(); ++row) line += "\t" + list->Text(row, 0).toStdString();
+            std::cout << line << "\n";
+        }
+        return true;
+    }
+
+    // "Settings Options" with the debugger's page on Pad Memory, "Other" chosen.
+    bool ShowPad(int digits, const std::string& text) {
+        debugger_.pad.SetPadSettings({digits == 4 ? 16 : 8, 0, nwb::kPadOther});
+        debugger_.pad.valueText = text;
+        settingsSheet_.RemoveAllPages();
+        settingsSheet_.AddPage(debugger_.Page());
+        nwb::qt::SettingsPageContext context;
+        context.ui = &ui_;
+        settings_ = std::make_unique<nwb::qt::SettingsSheetWindow>(settingsSheet_, dir_ + "demo.nws", context);
+        QObject::connect(settings_.get(), &QDialog::finished, [this] {
+            nwb::PadSettings pad{8, 0, 0};
+            debugger_.pad.GetPadSettings(pad);
+            std::cout << "saved " << std::hex << std::uppercase << pad.value << std::dec << " " << pad.mode << std::endl;
+        });
+        settings_->show();
+        settings_->activateWindow();
+        if (!QTest::qWaitForWindowActive(settings_.get())) return false;
+        auto* edit = settings_->findChild<QLineEdit*>("1183");
+        if (!edit || !edit->isEnabled()) return false;
+        edit->setFocus();
+        edit->selectAll();
+        return true;
+    }
+
 private:
     nwb::NrProject target_{db_, frame_, tools_, ui_};
+    std::unique_ptr<nwb::qt::NrDisplayChipDlg> device_;
+    nwb::CSettingsSheet settingsSheet_;
+    nwb::DebuggerPages debugger_;
+    std::unique_ptr<nwb::qt::SettingsSheetWindow> settings_;
     platform::ProfileStore profile_{dir_ + "nwb.ini"};
     nwb::SettingsWriteFailures failures_;
     std::vector<std::string> findHistory_{"older", "newer"};
@@ -202,6 +266,15 @@ int main(int argc, char** argv) {
                     Answered(ui.MessageBox(nwb::BroughtForwardStackText("/tmp/demo/demo.nws", "OrvoNB", 0xFFDC00, 0xFFFFFF),
                                            nwb::MsgIcon::Information, nwb::MsgButtons::Ok));
                 });
+            } else if (command.rfind("device ", 0) == 0) {
+                if (!subject.ShowDevice(command.substr(7))) std::cout << "refused " << command << "\n";
+            } else if (command.rfind("pad ", 0) == 0) {
+                const std::string rest = command.substr(4);
+                const size_t blank = rest.find(' ');
+                const std::string text = blank == std::string::npos ? std::string() : rest.substr(blank + 1);
+                if (!subject.ShowPad(std::stoi(rest.substr(0, blank)), text)) std::cout << "refused " << command << "\n";
+            } else if (command.rfind("clip ", 0) == 0) {
+                QGuiApplication::clipboard()->setText(QString::fromStdString(command.substr(5)));
             } else {
                 std::cout << "unknown " << command << "\n";
             }

@@ -33,8 +33,14 @@ namespace {
 
 using namespace atspiclient;
 
-// The keyboard's Escape key, as the display names it.
+// The keyboard's keys, as the display names them.
 constexpr long kEscapeKeySym = 0xFF1B;
+constexpr long kTabKeySym = 0xFF09;
+constexpr long kReturnKeySym = 0xFF0D;
+constexpr long kRightKeySym = 0xFF53;
+constexpr long kDownKeySym = 0xFF54;
+// The display's mask of the Control key, held while a key is pressed.
+constexpr unsigned kControlMask = 1u << 2;
 
 // How long the desktop may take to show what the program shows, in wall time.
 constexpr auto kPatience = std::chrono::seconds(90);
@@ -524,6 +530,249 @@ TEST_F(AtSpiMainWindow, TheBreakpointsDialogWhileTheProgramRunsIsHeardWithItsGre
     atspi_generate_keyboard_event(kEscapeKeySym, nullptr, ATSPI_KEY_SYM, &error);
     ASSERT_EQ(error, nullptr) << error->message;
     ASSERT_EQ(subject.Line(), "closed") << "Escape did not close the dialog";
+    const int status = subject.Quit();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
+}
+
+// ---- by the keys alone ----
+
+// Says the objects that took the focus, one a line.
+std::string Show(const std::vector<FocusTaken>& taken) {
+    std::string out;
+    for (const FocusTaken& t : taken)
+        out += "  role " + std::to_string(t.role) + " \"" + t.name + "\" in \"" + t.parentName + "\"\n";
+    return out;
+}
+
+void Press(long keysym) {
+    GError* error = nullptr;
+    atspi_generate_keyboard_event(keysym, nullptr, ATSPI_KEY_SYM, &error);
+    if (error) {
+        ADD_FAILURE() << "the key was not pressed: " << error->message;
+        g_clear_error(&error);
+    }
+}
+
+// The key pressed with Control held.
+void PressWithControl(long keysym) {
+    GError* error = nullptr;
+    atspi_generate_keyboard_event(kControlMask, nullptr, ATSPI_KEY_LOCKMODIFIERS, &error);
+    if (!error) Press(keysym);
+    if (!error) atspi_generate_keyboard_event(kControlMask, nullptr, ATSPI_KEY_UNLOCKMODIFIERS, &error);
+    if (error) {
+        ADD_FAILURE() << "Control was not held: " << error->message;
+        g_clear_error(&error);
+    }
+}
+
+// Presses the key, each press once the focus it moved has been told, until an object that took
+// the focus since is what `wanted` looks for; false after `presses` presses.
+template <typename Wanted>
+bool PressUntil(FocusHeard& focus, pid_t pid, long keysym, Wanted&& wanted, int presses) {
+    for (int press = 0; press < presses; ++press) {
+        const size_t mark = focus.Taken().size();
+        Press(keysym);
+        for (const auto until = std::chrono::steady_clock::now() + kPatience;
+             focus.Taken().size() == mark && std::chrono::steady_clock::now() < until;) {
+            DeliverEvents();
+            if (focus.Taken().size() == mark) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (focus.Taken().size() == mark) return false;  // the key moved no focus
+        // What the same key told after the first object: sent before the program answers.
+        DeliverEventsSentBefore(pid);
+        for (size_t i = mark; i < focus.Taken().size(); ++i)
+            if (wanted(focus.Taken()[i])) return true;
+    }
+    return false;
+}
+
+// A list page of the device sheet as the program shows it: its tab, the list's name and each
+// row's first text.
+struct ShownList {
+    std::string tab, name;
+    std::vector<std::string> rows;
+};
+
+std::vector<ShownList> ListsOf(const std::vector<std::string>& account) {
+    std::vector<ShownList> lists;
+    for (const std::string& line : account) {
+        if (line.rfind("list\t", 0) != 0) continue;
+        std::vector<std::string> fields;
+        for (size_t at = 5;;) {
+            const size_t tab = line.find('\t', at);
+            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+            if (tab == std::string::npos) break;
+            at = tab + 1;
+        }
+        if (fields.size() < 2) continue;
+        lists.push_back({fields[0], fields[1], {fields.begin() + 2, fields.end()}});
+    }
+    return lists;
+}
+
+// The device information sheet by the keys alone, as a screen reader hears it: on each page,
+// Tab reaches the list and its first row is read; Down reads the next row; from the page tabs,
+// Right opens the next page. A Velk chip's sheet has three lists, another family's two.
+TEST_F(AtSpiDialogs, EveryListOfTheDeviceSheetIsReachedByTabAndReadByTheArrows) {
+    constexpr int kPresses = 16;  // more than a page's stops
+    for (const auto& [chip, listCount] : {std::pair<const char*, size_t>{"Velk", 3}, {"OrvoNB", 2}}) {
+        SCOPED_TRACE(chip);
+        FocusHeard focus;
+        Subject subject(NV_ATSPI_SUBJECT);
+        ASSERT_TRUE(subject.Started());
+        subject.Account();
+        subject.Send(std::string("device ") + chip);
+        const std::vector<ShownList> lists = ListsOf(subject.Account());
+        ASSERT_EQ(lists.size(), listCount);
+        for (size_t page = 0; page < lists.size(); ++page) {
+            const ShownList& list = lists[page];
+            SCOPED_TRACE(list.name);
+            ASSERT_GE(list.rows.size(), 1u);
+            if (page > 0) {
+                ASSERT_TRUE(PressUntil(focus, subject.Pid(), kTabKeySym, [](const FocusTaken& t) {
+                    return t.role == ATSPI_ROLE_PAGE_TAB || t.role == ATSPI_ROLE_PAGE_TAB_LIST;
+                }, kPresses)) << "Tab never reaches the page tabs:\n" << Show(focus.Taken());
+                ASSERT_TRUE(PressUntil(focus, subject.Pid(), kRightKeySym, [&](const FocusTaken& t) {
+                    return t.role == ATSPI_ROLE_PAGE_TAB && t.name == list.tab;
+                }, 1)) << "Right does not open \"" << list.tab << "\":\n" << Show(focus.Taken());
+            }
+            const auto row = [&](size_t i) {
+                return [&, i](const FocusTaken& t) { return t.parentName == list.name && t.name == list.rows[i]; };
+            };
+            ASSERT_TRUE(PressUntil(focus, subject.Pid(), kTabKeySym, row(0), kPresses))
+                << "Tab never reads the list's first row \"" << list.rows[0] << "\":\n" << Show(focus.Taken());
+            if (list.rows.size() > 1) {
+                EXPECT_TRUE(PressUntil(focus, subject.Pid(), kDownKeySym, row(1), 1))
+                    << "Down does not read \"" << list.rows[1] << "\":\n" << Show(focus.Taken());
+            }
+            if (HasFailure()) return;
+        }
+        const int status = subject.Quit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialogs' program ended with status " << status;
+    }
+}
+
+// The pad value's edit ("Other" of the debugger's Pad Memory page), read over the bus: its text
+// and what it says (its description); none when it is not shown.
+struct HeardEdit {
+    bool found = false;
+    std::string text, said;
+};
+
+HeardEdit HearEdit(pid_t pid, const std::string& name) {
+    HeardEdit heard;
+    AtspiAccessible* edit = FindText(pid, name);
+    if (!edit) return heard;
+    heard.found = true;
+    heard.said = Take(atspi_accessible_get_description(edit, nullptr));
+    if (AtspiText* text = atspi_accessible_get_text_iface(edit)) {
+        heard.text = TextOf(text);
+        g_object_unref(text);
+    }
+    g_object_unref(edit);
+    return heard;
+}
+
+// A pad value longer than the unit's digits, pasted or typed, is refused whole and said with the
+// settings' length message; nothing of it is cut into the edit, and OK saves the value the edit
+// kept (the first OK says the refusal again, the next takes the edit). The digits stay the limit.
+TEST_F(AtSpiDialogs, APadValueLongerThanItsDigitsIsRefusedAndSaidNeverCut) {
+    constexpr const char* kField = "Pad Value (Hex)";
+    const std::string two = std::string(kField) + " takes at most 2 characters: the project could not keep more.";
+    const std::string four = std::string(kField) + " takes at most 4 characters: the project could not keep more.";
+    struct Row {
+        bool pasted;
+        int digits;
+        const char* start;
+        const char* given;
+        const char* shown;
+        std::string said;  // empty: taken
+        const char* saved;
+    } rows[] = {
+        {true, 2, "12", "1FF", "12", two, "12"},
+        {true, 2, "12", "00FF", "12", two, "12"},
+        {false, 2, "", "123", "12", two, "12"},
+        {true, 4, "0012", "00FF", "00FF", "", "FF"},
+        {true, 4, "0012", "1FFFF", "0012", four, "12"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.pasted ? "pasted " : "typed ") + row.given + " into " + std::to_string(row.digits) +
+                     " digits");
+        Subject subject(NV_ATSPI_SUBJECT);
+        ASSERT_TRUE(subject.Started());
+        subject.Account();
+        subject.Send(std::string("clip ") + row.given);
+        subject.Account();
+        subject.Send("pad " + std::to_string(row.digits) + " " + row.start);
+        subject.Account();
+        HeardEdit heard;
+        for (const auto until = std::chrono::steady_clock::now() + kPatience;
+             !heard.found && std::chrono::steady_clock::now() < until;) {
+            heard = HearEdit(subject.Pid(), kField);
+            if (!heard.found) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(heard.found) << "no edit named " << kField;
+        EXPECT_EQ(heard.text, row.start);
+        if (row.pasted) {
+            PressWithControl('v');
+        } else {
+            for (const char* c = row.given; *c; ++c) Press(*c);
+        }
+        // Until the keys are handled: the refusal said, or the text taken.
+        for (const auto until = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < until;) {
+            heard = HearEdit(subject.Pid(), kField);
+            if ((heard.said == row.said && heard.text == row.shown) || (heard.text != row.shown && heard.text != row.start))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        EXPECT_EQ(heard.said, row.said);
+        EXPECT_EQ(heard.text, row.shown);
+        Press(kReturnKeySym);
+        if (!row.said.empty()) Press(kReturnKeySym);
+        EXPECT_EQ(subject.Line(), std::string("saved ") + row.saved + " 4");
+        const int status = subject.Quit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dialogs' program ended with status " << status;
+    }
+}
+
+// The routine's line, where every step of the session stops.
+constexpr const char* kStopLine = "        jr      forever";
+
+// The Watch Window and the C Symbol Watch, each with a current row, while the keys are in the
+// source window: the steps' stops rebuild both lists and set their current rows again, and no
+// object of theirs takes the focus on the bus. The last object told as the focus is the source
+// window, its caret on the line the program stopped on, which a screen reader reads there.
+TEST_F(AtSpiMainWindow, AStopIsHeardAtTheSourceLineNotInTheWatchWindows) {
+    FocusHeard focus;
+    Subject subject(NV_ATSPI_WAIT_SUBJECT);
+    ASSERT_TRUE(subject.Started());
+    ASSERT_EQ(LineDelivering(subject), "ready");
+    subject.Send("watch");
+    ASSERT_EQ(LineDelivering(subject), "watched");
+    DeliverEventsSentBefore(subject.Pid());
+    ASSERT_FALSE(focus.Taken().empty()) << "the bus told no focus";
+    constexpr int kSteps = 3;
+    for (int step = 0; step < kSteps; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step + 1));
+        const size_t before = focus.Taken().size();
+        subject.Send("step");
+        ASSERT_EQ(LineDelivering(subject), "done");
+        DeliverEventsSentBefore(subject.Pid());
+        const std::vector<FocusTaken> during(focus.Taken().begin() + static_cast<std::ptrdiff_t>(before),
+                                             focus.Taken().end());
+        EXPECT_TRUE(during.empty()) << "the stop told the focus to\n" << Show(during);
+        const FocusTaken& last = focus.Taken().back();
+        AtspiText* text = atspi_accessible_get_text_iface(last.object);
+        ASSERT_NE(text, nullptr) << "the focus is on no text:\n" << Show({last});
+        const std::string shown = TextOf(text);
+        EXPECT_NE(shown.find(kSourceLine), std::string::npos) << "the focus is not in the source window:\n" << shown;
+        const int caret = atspi_text_get_caret_offset(text, nullptr);
+        const std::vector<int> starts = LineStarts(shown);
+        const auto line = std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin() - 1;
+        EXPECT_EQ(LineOf(shown, static_cast<int>(line)), kStopLine) << "the caret is at " << caret;
+        g_object_unref(text);
+        if (HasFailure()) return;
+    }
     const int status = subject.Quit();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
 }

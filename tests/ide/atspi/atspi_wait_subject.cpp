@@ -7,6 +7,11 @@
 //                    until the command is done, so only the test ends the hold
 //   show <window>    opens a debug window (registers, memory, disassembly) with four lines or more
 //   run              runs the program (F5) and says "running" once it runs
+//   watch            opens the Watch Window and the C Symbol Watch, each with a row ("start")
+//                    made its current row, then gives the keys back to the source window; says
+//                    "watched" once the source window has them
+//   step             a Step Into from the source window, as F11 gives it; "done" once the
+//                    session stands again on the routine's line
 //   breakpoints      opens the Breakpoints dialog as the Debug menu does, from the event loop: says
 //                    "dialog" as it opens and "closed" once it has closed
 //   quit             ends the program
@@ -43,9 +48,11 @@
 #include "ide/shell/qt/edit_view.h"
 #include "ide/shell/qt/source_documents.h"
 #include "ide/shell/source_document.h"
+#include "ide/views/qt/c_watch_dock.h"
 #include "ide/views/qt/disassembly_dock.h"
 #include "ide/views/qt/memory_dock.h"
 #include "ide/views/qt/register_dock.h"
+#include "ide/views/qt/watch_variables_dock.h"
 #include "platform/named_event.h"
 #include "platform/ui/combo_box_accessible.h"
 #include "window_rig.h"
@@ -184,6 +191,43 @@ public:
             return Say("failed the program did not run");
         Say("running");
     }
+    // Both watch windows shown, each with a current row, the keys in the source window.
+    void Watch() {
+        rig.Trigger(id::ID_VIEW_WATCH);
+        rig.Trigger(id::ID_VIEW_C_SYMBOL_WATCH);
+        nwb::qt::WatchVariablesDock* variables = nullptr;
+        nwb::qt::CSymbolWatchDock* symbols = nullptr;
+        for (QDockWidget* dock : Window().findChildren<QDockWidget*>()) {
+            if (auto* d = dynamic_cast<nwb::qt::WatchVariablesDock*>(dock)) variables = d;
+            if (auto* d = dynamic_cast<nwb::qt::CSymbolWatchDock*>(dock)) symbols = d;
+        }
+        if (!variables || !symbols || !windowtest::PumpUntil([&] { return variables->isVisible() && symbols->isVisible(); }))
+            return Say("failed the watch windows are not shown");
+        variables->SetSymbolNames({kWatched});
+        symbols->SetExpressions({std::vector<std::string>{kWatched}, {}, {}, {}});
+        auto* list = variables->findChild<QTreeWidget*>(QString::number(kWatchListId));
+        QTreeWidget& expressions = symbols->List(0);
+        if (!list || list->topLevelItemCount() == 0 || expressions.topLevelItemCount() == 0)
+            return Say("failed no watch row");
+        list->setCurrentItem(list->topLevelItem(0));
+        expressions.setCurrentItem(expressions.topLevelItem(0));
+        // The keys visit both lists and come back to the source window, as a user's F6 would take
+        // them: the source window is then told as the focus.
+        for (QWidget* keys : {static_cast<QWidget*>(list), static_cast<QWidget*>(&expressions), static_cast<QWidget*>(View())}) {
+            keys->setFocus();
+            if (!windowtest::PumpUntil([keys] { return keys->hasFocus(); }))
+                return Say("failed " + keys->accessibleName().toStdString() + " takes no keys");
+        }
+        Say("watched");
+    }
+    // A Step Into as the key gives it, from the event loop.
+    void Step() {
+        QTimer::singleShot(0, &Window(), [this] {
+            rig.Trigger(id::ID_DEBUG_STEP_INTO);
+            WhenDone([] { Say("done"); });
+        });
+    }
+
     // The Breakpoints dialog, its own loop running until it closes.
     void Breakpoints() {
         QTimer::singleShot(0, &Window(), [this] {
@@ -192,6 +236,10 @@ public:
             Say("closed");
         });
     }
+
+    // The symbol both watch windows show, and the Watch Window's list.
+    static constexpr const char* kWatched = "start";
+    static constexpr int kWatchListId = 145;
 
     // Once the command has ended and the target stands again on the routine's line.
     void WhenDone(std::function<void()> done) {
@@ -202,7 +250,7 @@ public:
             }
         };
     }
-    void Watch() {
+    void Poll() {
         // A copy runs: the watch may put itself away.
         if (const std::function<void()> watch = watch_) watch();
     }
@@ -274,7 +322,7 @@ int main(int argc, char** argv) {
         }
         Say("ready");
         QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] { subject.Watch(); });
+        QObject::connect(&watch, &QTimer::timeout, [&] { subject.Poll(); });
         watch.start(5);
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         std::string pending;
@@ -296,6 +344,14 @@ int main(int argc, char** argv) {
                 }
                 if (command == "run") {
                     subject.Run();
+                    continue;
+                }
+                if (command == "watch") {
+                    subject.Watch();
+                    continue;
+                }
+                if (command == "step") {
+                    subject.Step();
                     continue;
                 }
                 if (command.rfind("hold ", 0) != 0) {
