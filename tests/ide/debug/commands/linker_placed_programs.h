@@ -43,52 +43,59 @@ struct BankPlacement {
     bool vector;        // -v and "bankvector 38h": calls into a bank through rst 38h
 };
 
-inline const std::string kOrvoBBankedStartup = std::string(
-    "        .global start\n"
-    "        .extern r1, r2, park1, ramr, ramc0, bbr1, bbr2, ramimg, ramlen\n"
-    // BBR for the bank, then the call: linked with -v its nop and call become rst 38h, the bank
-    // byte and the target.
-    "farcall .macro bank, target\n"
-    "        ld      a,bank\n"
-    "        out0    (39h),a\n"
-    "        nop\n"
-    "        call    target\n"
-    "        .endm\n"
-    "        .define boot, org = 0\n"
-    "        .section boot\n"
-    "        jp      start\n"
-    "        .text\n"
-    "start:\n"
-    "        ld      a,0C8h\n"
-    "        out0    (3Ah),a\n"
-    "        ld      sp,0F800h\n"
-    "        ld      hl,fstack\n"
-    "        ld      (fcsp),hl\n"
-    "        ld      hl,ramimg\n"
-    "        ld      de,ramc0\n"
-    "        ld      bc,ramlen\n"
-    "        ldir\n"
-    "        farcall bbr2, r2        ; @call2\n"
-    "        farcall bbr1, r1        ; @call1\n"
-    "        call    ramr            ; @callram\n"
-    "        ld      a,bbr1          ; @tobank\n"
-    "        out0    (39h),a\n"
-    "        jp      park1\n") + kOrvoBBankCallRoutine;
+// The start-up in common area 0: sets the MMU, copies the RAM section from its image, calls bank 2's
+// routine, bank 1's and the copy's, then jumps to bank 1's endless loop.
+inline const std::string kOrvoBBankedStartup =
+    std::string(
+        "        .global start\n"
+        "        .extern r1, r2, park1, ramr, ramc0, bbr1, bbr2, ramimg, ramlen\n"
+        // BBR for the bank, then the call: linked with -v its nop and call become rst 38h, the bank
+        // byte and the target.
+        "farcall .macro bank, target\n"
+        "        ld      a,bank\n"
+        "        out0    (39h),a\n"
+        "        nop\n"
+        "        call    target\n"
+        "        .endm\n"
+        "        .define boot, org = 0\n"
+        "        .section boot\n"
+        "        jp      start\n"
+        "        .text\n"
+        "start:\n"
+        "        ld      a,0C8h\n"
+        "        out0    (3Ah),a\n"
+        "        ld      sp,0F800h\n"
+        "        ld      hl,fstack\n"
+        "        ld      (fcsp),hl\n"
+        "        ld      hl,ramimg\n"
+        "        ld      de,ramc0\n"
+        "        ld      bc,ramlen\n"
+        "        ldir\n"
+        "        farcall bbr2, r2        ; @call2\n"
+        "        farcall bbr1, r1        ; @call1\n"
+        "        call    ramr            ; @callram\n"
+        "        ld      a,bbr1          ; @tobank\n"
+        "        out0    (39h),a\n"
+        "        jp      park1\n") +
+    kOrvoBBankCallRoutine;
 
 // Bank n's routine, laid out alike in both banks: the same lines at the same logical addresses.
 inline std::string OrvoBBankSource(int n) {
-    const std::string k = std::to_string(n);
-    return "        .global r" + k + ", park" + k + ", mark" + k + "\n"
-           "        .sect   \"bank" + k + "\"\n"
-           "r" + k + ":     ld      a,(mark" + k + ")       ; @entry\n"
-           "        inc     a\n"
-           "        ld      (mark" + k + "),a\n"
-           "        call    s" + k + "              ; @innercall\n"
-           "        ret                     ; @back\n"
-           "s" + k + ":     ld      b,a             ; @sub\n"
-           "        ret\n"
-           "park" + k + ":  jr      park" + k + "           ; @park\n"
-           "mark" + k + ":  .byte   0\n";
+    std::string text =
+        "        .global r#, park#, mark#\n"
+        "        .sect   \"bank#\"\n"
+        "r#:     ld      a,(mark#)       ; @entry\n"
+        "        inc     a\n"
+        "        ld      (mark#),a\n"
+        "        call    s#              ; @innercall\n"
+        "        ret                     ; @back\n"
+        "s#:     ld      b,a             ; @sub\n"
+        "        ret\n"
+        "park#:  jr      park#           ; @park\n"
+        "mark#:  .byte   0\n";
+    for (size_t at = text.find('#'); at != std::string::npos; at = text.find('#', at))
+        text.replace(at, 1, std::to_string(n));
+    return text;
 }
 
 // The section run in RAM at 4000h, its image at 2000h.
@@ -148,7 +155,8 @@ inline constexpr const char* kOrvoNFarSource =
     "count:  .byte   0\n";
 
 // 16-bit fields of code linked above 64 KB hold the address's low 16 bits: linked with -r.
-inline constexpr const char* kOrvoNFarCommands = "assign far ROM\nrange ROM 0:1FFFFh, 120000h:12FFFFh\nlocate far 120100h\n";
+inline constexpr const char* kOrvoNFarCommands =
+    "assign far ROM\nrange ROM 0:1FFFFh, 120000h:12FFFFh\nlocate far 120100h\n";
 
 // What the linker's map says: each section's base (its copy's or bank image's under "$Copy1."
 // and its name) and each global's address.
@@ -159,10 +167,14 @@ public:
         std::string line;
         int part = 0;
         while (std::getline(in, line)) {
-            if (line.rfind("SEGMENTS WITHIN SPACE", 0) == 0) part = 1;
-            else if (line.rfind("SEGMENTS WITHIN MODULES", 0) == 0) part = 0;
-            else if (line.rfind("EXTERNAL DEFINITIONS BY ADDRESS", 0) == 0) part = 2;
-            else if (line.rfind("EXTERNAL DEFINITIONS BY NAME", 0) == 0) part = 0;
+            if (line.rfind("SEGMENTS WITHIN SPACE", 0) == 0)
+                part = 1;
+            else if (line.rfind("SEGMENTS WITHIN MODULES", 0) == 0)
+                part = 0;
+            else if (line.rfind("EXTERNAL DEFINITIONS BY ADDRESS", 0) == 0)
+                part = 2;
+            else if (line.rfind("EXTERNAL DEFINITIONS BY NAME", 0) == 0)
+                part = 0;
             if (part == 0) continue;
             std::istringstream row(line);
             std::string name, kind, word;
@@ -175,7 +187,8 @@ public:
                 std::istringstream numbers(star == std::string::npos ? rest : rest.substr(star + 1));
                 if (star == std::string::npos) numbers >> kind;
                 std::string base;
-                if (numbers >> base && IsHex(base)) sections_[name] = static_cast<uint32_t>(std::stoul(base, nullptr, 16));
+                if (numbers >> base && IsHex(base))
+                    sections_[name] = static_cast<uint32_t>(std::stoul(base, nullptr, 16));
             } else {
                 std::string address;
                 if (row >> address && IsHex(address) && address.size() == 8)

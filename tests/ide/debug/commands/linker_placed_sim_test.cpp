@@ -27,6 +27,9 @@ inline std::string Told(const std::string& file, int line) {
 
 // Rounds one step command may take before it counts as one that does not advance.
 constexpr unsigned long kPlacedStepRounds = 2000;
+// A step still under way after this long never ends (a step of these programs takes well under a
+// second).
+constexpr int kNeverEndingStepSeconds = 20;
 
 // A source file of the program and the stop a command must end at: a tagged line, or a line.
 struct Place {
@@ -61,16 +64,19 @@ protected:
             if (lines) project_.AddSourceFile(path);
         }
         std::ofstream(dir_ + "placed.lnk") << commands;
-        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g " + linkOptions + " -m prog.map -o prog" + objects + " placed.lnk"),
-                  0)
+        ASSERT_EQ(
+            Run(std::string(QLINK_PATH) + " -g " + linkOptions + " -m prog.map -o prog" + objects + " placed.lnk"), 0)
             << nwbtest::ReadText(dir_ + "tool.log");
         map_ = std::make_unique<LinkMap>(dir_ + "prog.map");
     }
 
+    std::string Describe(const Place& p) const {
+        return p.file + ", line " + std::to_string(Line(p)) + (p.tag.empty() ? "" : " @" + p.tag);
+    }
     int Line(const Place& p) const {
         if (p.tag.empty()) return p.line;
         const int line = TaggedLine(sources_.at(p.file), p.tag);
-        EXPECT_NE(line, 0) << p.file << " @" << p.tag;
+        EXPECT_NE(line, 0) << p.file << " has no line tagged @" << p.tag;
         return line;
     }
 
@@ -95,7 +101,7 @@ protected:
     // The stop of the command just given: told once, at the place, and its line marked; then the
     // program's own checks of that place.
     void ExpectStop(const Place& p, const std::string& how) {
-        SCOPED_TRACE(how + " to " + p.file + " @" + p.tag);
+        SCOPED_TRACE(how + " to " + Describe(p));
         const std::string said = SaidSince();
         told_ = views_.log.size();
         const int line = Line(p);
@@ -110,11 +116,37 @@ protected:
     // Go to the next breakpoint.
     void Go(const Place& stop) {
         group_.Run(nwb::res::ID_DEBUG_GO);
-        ASSERT_TRUE(WaitHalted()) << "Go ran on past " << stop.file << " @" << stop.tag << ": " << SaidSince();
+        ASSERT_TRUE(WaitHalted()) << "Go ran on past " << Describe(stop) << ": " << SaidSince();
         ASSERT_NO_FATAL_FAILURE(ExpectStop(stop, "Go"));
     }
+    // A step command. One that takes more than kPlacedStepRounds rounds, or turns into a run
+    // that never stops (its temporary stop planted where the program never goes), is stopped as
+    // the user would stop it, and fails: the bound in time is met only by such a step.
+    void StepCommand(unsigned command) {
+        const unsigned long before = nwb::DebugCommandsTestAccess::StepRounds(group_);
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(kNeverEndingStepSeconds);
+        bool watching = true, stopped = false;
+        std::function<void()> watch = [&] {
+            if (!watching) return;
+            if (!stopped && (nwb::DebugCommandsTestAccess::StepRounds(group_) - before > kPlacedStepRounds ||
+                             std::chrono::steady_clock::now() > bound)) {
+                stopped = true;
+                group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+            }
+            dispatcher_.Post(watch);
+        };
+        dispatcher_.Post(watch);
+        group_.Run(command);
+        if (group_.Session().IsSessionOpen() && !group_.Session().IsHalted())
+            PumpUntil([&] { return group_.Session().IsHalted(); }, 2 * kNeverEndingStepSeconds * 1000);
+        watching = false;
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        dispatcher_.Pump(0);
+        EXPECT_FALSE(stopped) << "the step did not end";
+        ForgetStops();
+    }
     void Step(unsigned command, const Place& stop, const char* how) {
-        RunStepBounded(command, kPlacedStepRounds);
+        StepCommand(command);
         ASSERT_NO_FATAL_FAILURE(ExpectStop(stop, how));
     }
     void StepInto(const Place& stop) { Step(nwb::res::ID_DEBUG_STEP_INTO, stop, "Step Into"); }
@@ -124,7 +156,7 @@ protected:
         views_.active = dir_ + stop.file;
         views_.caret = Line(stop);
         group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
-        ASSERT_TRUE(WaitHalted()) << "Run to Cursor ran on past " << stop.file << " @" << stop.tag << ": " << SaidSince();
+        ASSERT_TRUE(WaitHalted()) << "Run to Cursor ran on past " << Describe(stop) << ": " << SaidSince();
         ASSERT_NO_FATAL_FAILURE(ExpectStop(stop, "Run to Cursor"));
     }
     // Go, then Stop Running while the program spins at the place.
@@ -143,7 +175,7 @@ protected:
         for (const Place& p : places) {
             const nwb::BREAKPOINTFILE* file = group_.Breakpoints().FindBreakpointFile(dir_ + p.file);
             ASSERT_NE(file, nullptr) << p.file;
-            EXPECT_TRUE(file->HasLine(Line(p))) << p.file << " @" << p.tag;
+            EXPECT_TRUE(file->HasLine(Line(p))) << Describe(p);
         }
         told_ = views_.log.size();
     }
@@ -286,7 +318,7 @@ TEST_P(OrvoBLinkerBanks, EveryStopIsToldWhereTheBankOrCopyRunsIt) {
         EXPECT_EQ(MarkOf(2), ran2 + 1);
         ASSERT_NO_FATAL_FAILURE(StepInto(bank(1, "entry")));
         for (int i = 1; i <= 2; ++i) {
-            RunStepBounded(nwb::res::ID_DEBUG_STEP_OVER, kPlacedStepRounds);
+            StepCommand(nwb::res::ID_DEBUG_STEP_OVER);
             const std::string said = SaidSince();
             told_ = views_.log.size();
             EXPECT_NE(said.find(Told("bank1.s", Line(bank(1, "entry")) + i)), std::string::npos) << said;
@@ -314,7 +346,9 @@ INSTANTIATE_TEST_SUITE_P(Placements, OrvoBLinkerBanks,
                                          BankPlacement{"ImagesAtAddresses", true, false},
                                          BankPlacement{"ImagesByTheLinker_BankVector", false, true},
                                          BankPlacement{"ImagesAtAddresses_BankVector", true, true}),
-                         [](const testing::TestParamInfo<BankPlacement>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BankPlacement>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ---------------------------------------------------------------- OrvoN above 64 KB
 
@@ -355,7 +389,7 @@ TEST_P(OrvoNLinkedAbove64K, EveryStopIsToldWhereTheBankRunsIt) {
         ASSERT_NO_FATAL_FAILURE(RunToCursor(call));
         ASSERT_NO_FATAL_FAILURE(StepOver(call2));
         ASSERT_NO_FATAL_FAILURE(StepInto(entry));
-        for (int i = 1; i <= 2; ++i) RunStepBounded(nwb::res::ID_DEBUG_STEP_OVER, kPlacedStepRounds);
+        for (int i = 1; i <= 2; ++i) StepCommand(nwb::res::ID_DEBUG_STEP_OVER);
         told_ = views_.log.size();
         ASSERT_NO_FATAL_FAILURE(StepOver(over));
         ASSERT_NO_FATAL_FAILURE(StepInto(inner));
@@ -371,7 +405,6 @@ TEST_P(OrvoNLinkedAbove64K, EveryStopIsToldWhereTheBankRunsIt) {
 
 INSTANTIATE_TEST_SUITE_P(Chips, OrvoNLinkedAbove64K, testing::Values("OrvoNB", "OrvoNA"),
                          [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
-
 
 // ---------------------------------------------------------------- C
 
@@ -401,12 +434,10 @@ protected:
         build_.overlays = mode_.vector;
         if (mode_.vector) build_.definitions = {{".CBAR", "0C8h"}};
         const CProgram& p = *program_;
-        ASSERT_NO_FATAL_FAILURE(BuildSources(orvoN ? "OrvoN" : "OrvoB",
-                                             {{"prog.c", p.Source()},
-                                              {"crt.s", p.Startup()},
-                                              {"prog.s", p.Module()},
-                                              {"lib.s", p.NoLinesModule()}},
-                                             {"prog.s"}, p.LinkCommands(), p.LinkOptions()));
+        ASSERT_NO_FATAL_FAILURE(BuildSources(
+            orvoN ? "OrvoN" : "OrvoB",
+            {{"prog.c", p.Source()}, {"crt.s", p.Startup()}, {"prog.s", p.Module()}, {"lib.s", p.NoLinesModule()}},
+            {"prog.s"}, p.LinkCommands(), p.LinkOptions()));
         if (mode_.bankFrom != 0) {
             ASSERT_EQ(map_->SectionBase(kBankSection), kBankAreaStart);
             const uint32_t image = map_->ImageBase(kBankSection);
@@ -543,16 +574,32 @@ TEST_P(CLinkerPlaced, EveryStopIsToldWhereItRunsWithItsFramesAndWatches) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Programs, CLinkerPlaced,
-    testing::Values(
-        CPlaced{"OrvoBTL_BankByTheLinker", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB,
-                {2, false, 0, 0, 0, 2}},
-        CPlaced{"OrvoBTL_BankAt18000_BankVector", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB,
-                {2, false, 0, 0, 0, 2, 0x18000, true}},
-        CPlaced{"OrvoNB_At120100", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, {2, false, 0x12, 0, 0x120100}},
-        CPlaced{"OrvoNA_At120100", "OrvoNA", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, {2, false, 0x12, 0, 0x120100}}),
-    [](const testing::TestParamInfo<CPlaced>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Programs, CLinkerPlaced,
+                         testing::Values(CPlaced{"OrvoBTL_BankByTheLinker",
+                                                 "OrvoBTL",
+                                                 "OrvoB",
+                                                 "OrvoB Simulator",
+                                                 nwb::kProcessorOrvoB,
+                                                 {2, false, 0, 0, 0, 2}},
+                                         CPlaced{"OrvoBTL_BankAt18000_BankVector",
+                                                 "OrvoBTL",
+                                                 "OrvoB",
+                                                 "OrvoB Simulator",
+                                                 nwb::kProcessorOrvoB,
+                                                 {2, false, 0, 0, 0, 2, 0x18000, true}},
+                                         CPlaced{"OrvoNB_At120100",
+                                                 "OrvoNB",
+                                                 "OrvoN",
+                                                 "OrvoN Simulator",
+                                                 nwb::kProcessorOrvoN,
+                                                 {2, false, 0x12, 0, 0x120100}},
+                                         CPlaced{"OrvoNA_At120100",
+                                                 "OrvoNA",
+                                                 "OrvoN",
+                                                 "OrvoN Simulator",
+                                                 nwb::kProcessorOrvoN,
+                                                 {2, false, 0x12, 0, 0x120100}}),
+                         [](const testing::TestParamInfo<CPlaced>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace cmdtest
