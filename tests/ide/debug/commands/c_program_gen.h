@@ -129,7 +129,7 @@ public:
     std::string LinkCommands() const {
         std::string t = std::string("assign ") + kCodeSection + " ROM\nassign .lhf ROM\n";
         if (mode_.bankFrom != 0) {
-            t += std::string("assign ") + kBankSection + " ROM\nassign .ovlhf ROM\nassign .data ROM\nlocate .data 0D000h\n" +
+            t += std::string(kOrvoBBankCallPlacement) + "assign " + kBankSection + " ROM\nassign .data ROM\nlocate .data 0D000h\n" +
                  "bankarea BA ROM %8000:%BFFF\nbank " + kBankSection + " BA";
             if (mode_.bankImage != 0) t += " %" + HexDigits(mode_.bankImage);
             t += std::string("\ndefine cbbr = (copy base of ") + kBankSection + " - base of " + kBankSection +

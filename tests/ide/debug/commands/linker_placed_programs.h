@@ -44,40 +44,45 @@ struct BankPlacement {
 };
 
 // The start-up in common area 0: sets the MMU, copies the RAM section from its image, calls bank 2's
-// routine, bank 1's and the copy's, then jumps to bank 1's endless loop.
-inline const std::string kOrvoBBankedStartup =
-    std::string(
-        "        .global start\n"
-        "        .extern r1, r2, park1, ramr, ramc0, bbr1, bbr2, ramimg, ramlen\n"
-        // BBR for the bank, then the call: linked with -v its nop and call become rst 38h, the bank
-        // byte and the target.
-        "farcall .macro bank, target\n"
-        "        ld      a,bank\n"
-        "        out0    (39h),a\n"
-        "        nop\n"
-        "        call    target\n"
-        "        .endm\n"
-        "        .define boot, org = 0\n"
-        "        .section boot\n"
-        "        jp      start\n"
-        "        .text\n"
-        "start:\n"
-        "        ld      a,0C8h\n"
-        "        out0    (3Ah),a\n"
-        "        ld      sp,0F800h\n"
-        "        ld      hl,fstack\n"
-        "        ld      (fcsp),hl\n"
-        "        ld      hl,ramimg\n"
-        "        ld      de,ramc0\n"
-        "        ld      bc,ramlen\n"
-        "        ldir\n"
-        "        farcall bbr2, r2        ; @call2\n"
-        "        farcall bbr1, r1        ; @call1\n"
-        "        call    ramr            ; @callram\n"
-        "        ld      a,bbr1          ; @tobank\n"
-        "        out0    (39h),a\n"
-        "        jp      park1\n") +
-    kOrvoBBankCallRoutine;
+// routine, bank 1's and the copy's, then jumps to bank 1's endless loop. A call into a bank sets
+// BBR first; for a link with -v it is written with the nop the linker turns into rst 38h.
+inline std::string OrvoBBankedStartup(bool vector) {
+    const std::string call = vector ? "farcall" : "call   ";
+    return "        .global start\n"
+           "        .extern r1, r2, park1, ramr, ramc0, bbr1, bbr2, ramimg, ramlen, fcsp, fstack\n"
+           "farcall .macro target\n"
+           "        nop\n"
+           "        call    target\n"
+           "        .endm\n"
+           "        .define boot, org = 0\n"
+           "        .section boot\n"
+           "        jp      start\n"
+           "        .text\n"
+           "start:\n"
+           "        ld      a,0C8h\n"
+           "        out0    (3Ah),a\n"
+           "        ld      sp,0F800h\n"
+           "        ld      hl,fstack\n"
+           "        ld      (fcsp),hl\n"
+           "        ld      hl,ramimg\n"
+           "        ld      de,ramc0\n"
+           "        ld      bc,ramlen\n"
+           "        ldir\n"
+           "        ld      a,bbr2\n"
+           "        out0    (39h),a\n"
+           "        " +
+           call +
+           " r2              ; @call2\n"
+           "        ld      a,bbr1          ; @bank1\n"
+           "        out0    (39h),a\n"
+           "        " +
+           call +
+           " r1              ; @call1\n"
+           "        call    ramr            ; @callram\n"
+           "        ld      a,bbr1          ; @tobank\n"
+           "        out0    (39h),a\n"
+           "        jp      park1\n";
+}
 
 // Bank n's routine, laid out alike in both banks: the same lines at the same logical addresses.
 inline std::string OrvoBBankSource(int n) {
@@ -110,9 +115,8 @@ inline constexpr const char* kOrvoBRamSource =
     "rammark: .byte  0\n";
 
 inline std::string OrvoBBankCommands(const BankPlacement& p) {
-    std::string t =
-        "assign bank1 ROM\nassign bank2 ROM\nassign ramc ROM\nassign .ovlhf ROM\n"
-        "bankarea BA ROM %8000:%BFFF\n";
+    std::string t = std::string(kOrvoBBankCallPlacement) +
+                    "assign bank1 ROM\nassign bank2 ROM\nassign ramc ROM\nbankarea BA ROM %8000:%BFFF\n";
     t += p.imageAddress ? "bank bank1 BA %18000\nbank bank2 BA %19000\n" : "bank bank1 BA\nbank bank2 BA\n";
     t += "locate ramc %4000\ncopy ramc ROM at %2000\nlocate .data %D000\n"
          "define bbr1 = (copy base of bank1 - base of bank1) >> 12 & 0FFh\n"

@@ -86,7 +86,7 @@ protected:
             group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
             WaitHalted();
         }
-        views_.marks.clear();
+        ClearBreakpoints();
         group_.Run(nwb::res::ID_DEBUG_RESET);
         ASSERT_TRUE(group_.Session().IsSessionOpen()) << testing::PrintToString(ui_.Texts());
         nwb::DebugCommandsTestAccess::DrainStops(group_);
@@ -179,9 +179,11 @@ protected:
         }
         told_ = views_.log.size();
     }
+    // Every mark taken off (the files stay open, so that the list drops their breakpoints).
     void ClearBreakpoints() {
-        views_.marks.clear();
+        for (auto& [path, lines] : views_.marks) lines.clear();
         group_.SyncBreakpoints(0);
+        EXPECT_EQ(group_.Breakpoints().GetBreakpointCount(), 0);
     }
 
     // The Watch window's row of a symbol against the simulator's byte where the CPU reads it.
@@ -219,7 +221,8 @@ protected:
         build_.overlays = p.vector;
         if (p.vector) build_.definitions = {{".CBAR", "0C8h"}};
         ASSERT_NO_FATAL_FAILURE(BuildSources("OrvoB",
-                                             {{"crt.s", kOrvoBBankedStartup},
+                                             {{"crt.s", OrvoBBankedStartup(p.vector)},
+                                              {"bankcall.s", kOrvoBBankCallRoutine},
                                               {"bank1.s", OrvoBBankSource(1)},
                                               {"bank2.s", OrvoBBankSource(2)},
                                               {"ram.s", kOrvoBRamSource}},
@@ -279,19 +282,21 @@ protected:
 };
 
 TEST_P(OrvoBLinkerBanks, EveryStopIsToldWhereTheBankOrCopyRunsIt) {
+    // Assembly: Step Into is one instruction, on through the bank-call routine (code without lines
+    // the debugger passes through) to the line it leads to.
     const Place call2{"crt.s", "call2"}, call1{"crt.s", "call1"}, callram{"crt.s", "callram"},
         tobank{"crt.s", "tobank"};
     auto bank = [](int n, const char* tag) { return Place{"bank" + std::to_string(n) + ".s", tag}; };
     const Place ram{"ram.s", "ram"};
 
-    // Bank 2 runs first: bank 1's breakpoint at 8000h is passed there, and bank 2's at its s2 is
-    // passed when bank 1 runs s1 at the same address.
     // The banks' bytes count their routines' runs since the walk's reset (the program stays loaded).
     int ran1 = 0, ran2 = 0;
     auto counted = [&] {
         ran1 = MarkOf(1);
         ran2 = MarkOf(2);
     };
+    // Bank 2 runs first: bank 1's breakpoint at 8000h is passed there, and bank 2's at its s2 is
+    // passed when bank 1 runs s1 at the same address.
     Walk("breakpoints in each bank and in the copy, then Go", [&] {
         counted();
         ASSERT_NO_FATAL_FAILURE(MarkBreakpoints({bank(2, "sub"), bank(1, "entry"), ram}));
@@ -314,8 +319,9 @@ TEST_P(OrvoBLinkerBanks, EveryStopIsToldWhereTheBankOrCopyRunsIt) {
     Walk("Step Over a call into bank 2, Step Into bank 1 and through it", [&] {
         counted();
         ASSERT_NO_FATAL_FAILURE(RunToCursor(call2));
-        ASSERT_NO_FATAL_FAILURE(StepOver(call1));
+        ASSERT_NO_FATAL_FAILURE(StepOver(Place{"crt.s", "bank1"}));
         EXPECT_EQ(MarkOf(2), ran2 + 1);
+        ASSERT_NO_FATAL_FAILURE(RunToCursor(call1));
         ASSERT_NO_FATAL_FAILURE(StepInto(bank(1, "entry")));
         for (int i = 1; i <= 2; ++i) {
             StepCommand(nwb::res::ID_DEBUG_STEP_OVER);
