@@ -63,6 +63,22 @@ bool NrCommonDebugger::ReadStatusRegister(uint32_t* value) {
 
 uint32_t NrCommonDebugger::MemoryAddressOf(uint32_t address, int) { return address; }
 
+std::vector<uint32_t> NrCommonDebugger::RunAddressesOf(uint32_t programAddress) { return {programAddress}; }
+uint32_t NrCommonDebugger::RunAddressOf(uint32_t programAddress) { return programAddress; }
+uint32_t NrCommonDebugger::ProgramAddressAt(uint32_t runAddress) { return runAddress; }
+std::vector<uint32_t> NrCommonDebugger::ProgramAddressesAt(const std::vector<uint32_t>& runAddresses) {
+    std::vector<uint32_t> out;
+    out.reserve(runAddresses.size());
+    for (uint32_t a : runAddresses) out.push_back(ProgramAddressAt(a));
+    return out;
+}
+bool NrCommonDebugger::LinkedCallAt(const uint16_t*, int, LinkedCall&) { return false; }
+
+uint32_t NrCommonDebugger::ReadProgramPc() {
+    const uint32_t pc = ReadPC();
+    return pc == kNoPc ? kNoPc : ProgramAddressAt(pc);
+}
+
 bool NrCommonDebugger::ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode) {
     if (!pComm_) return false;
     MEMSTR request;

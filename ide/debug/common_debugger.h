@@ -117,6 +117,31 @@ public:
     virtual uint32_t MemoryAddressOf(uint32_t address, int spaceCode);
     virtual int SendCommand(int code, int timeoutMs);
 
+    // The two ways between a program's address (what a line, symbol or function record holds, the
+    // debugger's own addresses) and the address the CPU's PC takes where it runs that code: a bank
+    // or a Copy command's section runs at its own address while its records hold its stored copy,
+    // and the OrvoN runs code outside ADL mode at its 16 bits, MB giving the bank.
+    // The PC values a breakpoint on the program's address is sent as: the one the code runs at, and
+    // where the CPU may run it in either of two address modes, both (the 24-bit one first).
+    virtual std::vector<uint32_t> RunAddressesOf(uint32_t programAddress);
+    // The PC value of the program's address in the address mode the CPU stands in now (a PC written).
+    virtual uint32_t RunAddressOf(uint32_t programAddress);
+    // The program's address of the code the CPU runs at `runAddress` at this stop (the PC, a
+    // return): where banks share addresses, the one the bank registers place there now.
+    virtual uint32_t ProgramAddressAt(uint32_t runAddress);
+    // The same for many (the returns on the stack), placed by the registers read once.
+    virtual std::vector<uint32_t> ProgramAddressesAt(const std::vector<uint32_t>& runAddresses);
+    // A call the linker wrote in a form of its own (the OrvoB's bank-vector call: a restart to the
+    // vector, the bank byte, the target), found at `code` whose call instruction is `callLength`
+    // units: the units after it that belong to the call, and the program's address it enters.
+    struct LinkedCall {
+        int extraUnits = 0;
+        uint32_t callee = 0;
+    };
+    virtual bool LinkedCallAt(const uint16_t* code, int callLength, LinkedCall& out);
+    // ProgramAddressAt(ReadPC()); kNoPc when unread.
+    uint32_t ReadProgramPc();
+
     // A refresh of the stopped target's windows holds its frame (holds nest): the expressions it
     // evaluates take the PC and frame base read once instead of over the link each time. Anything
     // that can move them (a run, a step, a write) forgets the held frame.

@@ -69,6 +69,7 @@ void DebugModel::Clear() {
     rangeIndex_.clear();
     sourceLines_.clear();
     sourceCover_.Clear();
+    placements_.clear();
 }
 
 namespace {
@@ -87,6 +88,11 @@ void DebugModel::BuildIndex() {
     rangeIndex_.clear();
     sourceLines_.clear();
     sourceCover_.Clear();
+    placements_.clear();
+    // Code only: a copy of data (its records moved to the copy as well) is no place a PC runs.
+    for (const DebugSection* s = sections_; s; s = s->next)
+        if (s->twin && s->twin != s && s->size != 0 && s->lineCount != 0)
+            placements_.push_back({s->twin->address, s->address, s->size});
     for (const CodeRange* r = ranges_; r; r = r->next) {
         RangeIndex ri{r, {}, {}};
         std::vector<FirstCover::Interval> intervals;
@@ -241,6 +247,20 @@ bool DebugModel::InCodeRange(uint32_t address) const {
     for (const CodeRange* r = ranges_; r; r = r->next)
         if (address >= r->start && address < r->end) return true;
     return false;
+}
+
+uint32_t DebugModel::RunAddressOf(uint32_t programAddress) const {
+    for (const Placement& p : placements_)
+        if (programAddress - p.programStart < p.size) return p.runStart + (programAddress - p.programStart);
+    return programAddress;
+}
+
+std::vector<uint32_t> DebugModel::ProgramAddressesAt(uint32_t runAddress) const {
+    std::vector<uint32_t> out;
+    for (const Placement& p : placements_)
+        if (runAddress - p.runStart < p.size) out.push_back(p.programStart + (runAddress - p.runStart));
+    if (out.empty()) out.push_back(runAddress);
+    return out;
 }
 
 bool DebugModel::FindSourceLine(uint32_t address, std::string& file, int& line) const {

@@ -77,6 +77,20 @@ public:
     bool GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) const;
     // True when the address lies in a code range.
     bool InCodeRange(uint32_t address) const;
+    // A section of code the linker stores apart from where it runs (a bank's image, a Copy
+    // command's copy): its records hold the stored place, one of its own for each bank, and the
+    // CPU runs them at the section's address.
+    struct Placement {
+        uint32_t programStart;  // where its records lie: the copy's address
+        uint32_t runStart;      // where the CPU runs it: the section's own address
+        uint32_t size;
+    };
+    const std::vector<Placement>& Placements() const { return placements_; }
+    // The address the CPU runs a program's address at: moved out of its copy, else itself.
+    uint32_t RunAddressOf(uint32_t programAddress) const;
+    // The program's addresses whose code the CPU may run at `runAddress`: one per placement that
+    // runs there (banks sharing their addresses give several), else the address itself.
+    std::vector<uint32_t> ProgramAddressesAt(uint32_t runAddress) const;
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) const;
 
 private:
@@ -108,6 +122,7 @@ private:
     std::vector<std::pair<const DebugModule*, int>> sourceLines_;
     FirstCover sourceCover_;
     std::unordered_map<uint32_t, std::pair<const DebugModule*, int>> byAddress_;
+    std::vector<Placement> placements_;
 };
 
 }  // namespace nwb

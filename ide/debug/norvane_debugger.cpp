@@ -152,7 +152,7 @@ bool NrNorvaneDebugger::FindFunctionLine(std::string& file, const std::string& f
 
 void NrNorvaneDebugger::EvaluationFrame(int64_t& pc, int64_t& frameBase) {
     if (HeldFrame(pc, frameBase)) return;
-    const uint32_t read = ReadPC();
+    const uint32_t read = ReadProgramPc();
     pc = read == kNoPc ? -1 : read;
     frameBase = 0;
     if (pc == -1) return;
@@ -177,7 +177,7 @@ AssignResult NrNorvaneDebugger::AssignExpression(const std::string& text, const 
 
 StackFrames NrNorvaneDebugger::BuildStackFrames() {
     StackFrames frames;
-    const uint32_t first = ReadPC();
+    const uint32_t first = ReadProgramPc();
     if (first == kNoPc || !IsCSourceFile(GetSourceFile(first))) return frames;
     const bool atEntry = IsInPrologue(first);
     int64_t frame = GetFramePointer();
@@ -193,6 +193,8 @@ StackFrames NrNorvaneDebugger::BuildStackFrames() {
             pc = GetSavedReturnAddress(frame);
             frame = GetPreviousFrame(frame);
         }
+        // A return is where the CPU runs the caller: its program address finds the caller's line.
+        if (pc >= 0) pc = ProgramAddressAt(static_cast<uint32_t>(pc));
         frames.push_back(node);
     }
     return frames;
@@ -244,7 +246,7 @@ bool NrNorvaneDebugger::IsInPrologue(uint32_t address) { return model_.IsInProlo
 bool NrNorvaneDebugger::GetCurrentFunctionName(const uint16_t*, std::string& name) {
     if (!globals_ || !comm_) return false;
     if (!comm_->SendCommand(targetconn::code::kStepInto, kCommandTimeoutMs)) return false;
-    const GlobalSymbol* g = globals_->FindByValue(comm_->GetPCAddress());
+    const GlobalSymbol* g = globals_->FindByValue(ProgramAddressAt(comm_->GetPCAddress()));
     if (!g) return false;
     name = g->sym.name;
     return true;
@@ -264,6 +266,23 @@ int64_t NrNorvaneDebugger::GetSectionEnd(const char* name) { return model_.GetSe
 
 bool NrNorvaneDebugger::GetFunctionRange(uint32_t address, uint32_t* start, uint32_t* end, uint32_t* endLine) {
     return model_.GetFunctionRange(address, start, end, endLine);
+}
+
+std::vector<uint32_t> NrNorvaneDebugger::RunAddressesOf(uint32_t programAddress) {
+    return {model_.RunAddressOf(programAddress)};
+}
+
+uint32_t NrNorvaneDebugger::RunAddressOf(uint32_t programAddress) { return model_.RunAddressOf(programAddress); }
+
+uint32_t NrNorvaneDebugger::ProgramAddressAt(uint32_t runAddress) {
+    const std::vector<uint32_t> at = model_.ProgramAddressesAt(runAddress);
+    if (at.size() > 1) {
+        // Banks sharing the address: the one whose image is placed where the CPU runs it now.
+        const uint32_t placed = PlaceOfRunAddress(runAddress);
+        for (uint32_t a : at)
+            if (a == placed) return a;
+    }
+    return at.front();
 }
 
 SymbolLookup NrNorvaneDebugger::FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) {

@@ -48,6 +48,11 @@ public:
     // The Norvane targets list through the disassemblers.
     int GetDisassembly(toolhost::XT_DISASM*, uint32_t, const uint16_t*, std::size_t) override { return 0; }
 
+    // The model's placements: a copy's records run at their section's address.
+    std::vector<uint32_t> RunAddressesOf(uint32_t programAddress) override;
+    uint32_t RunAddressOf(uint32_t programAddress) override;
+    uint32_t ProgramAddressAt(uint32_t runAddress) override;
+
     virtual SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase);
     virtual int64_t GetFramePointer() = 0;
     virtual int64_t GetSavedReturnAddress(int64_t frame) = 0;
@@ -72,6 +77,9 @@ protected:
     int64_t ReadValue(uint32_t address, int units, int spaceCode, bool bigEndian);
     // Reads register pair DE (4) or HL (8) of the register set.
     virtual bool ReadRegisterPair(int which, uint32_t& value);
+    // Where the memory holds what the CPU runs at `runAddress` now (the OrvoB's MMU), which tells
+    // banks sharing that address apart; the address itself where nothing places it.
+    virtual uint32_t PlaceOfRunAddress(uint32_t runAddress) { return runAddress; }
 
     int listIndex_ = 1;
     int overlayManager_ = 0;

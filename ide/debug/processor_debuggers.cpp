@@ -31,8 +31,9 @@ constexpr uint32_t kOrvoNMemoryMask = 0xFFFFFF;
 constexpr uint32_t kOrvoNShortMask = 0xFFFF;
 constexpr uint32_t kOrvoNBankMask = 0xFF;
 constexpr uint32_t kOrvoNBankShift = 16;
-// The OrvoB program's 16-bit logical address.
+// The OrvoB program's 16-bit logical address, and the MMU's 20-bit physical one.
 constexpr uint32_t kOrvoBLogicalMask = 0xFFFF;
+constexpr uint32_t kOrvoBPhysicalMask = 0xFFFFF;
 // The storage classes of a variable in memory: a local, a global, a static, a parameter.
 constexpr uint8_t kMemoryClasses[] = {coff::kClassAutomatic, coff::kClassExternal, coff::kClassStatic,
                                       coff::kClassArgument};
@@ -153,8 +154,48 @@ bool NrNorvaneOrvoNDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
 
 uint32_t NrNorvaneOrvoNDebugger::MemoryAddressOf(uint32_t address, int spaceCode) {
     if (!InMemorySpace(spaceCode)) return address;
+    const uint32_t run = NrNorvaneDebugger::RunAddressOf(address);
     REGORVONCANON r;
-    return Registers(r) ? MemoryAddress(address, r) : address;
+    return Registers(r) ? MemoryAddress(run, r) : run;
+}
+
+// The breakpoint goes both ways: the program may leave ADL mode after the breakpoint is sent (its
+// start-up does), and a stop where the other bank's 16 bits run is resumed (ProgramAddressAt).
+std::vector<uint32_t> NrNorvaneOrvoNDebugger::RunAddressesOf(uint32_t programAddress) {
+    const uint32_t run = NrNorvaneDebugger::RunAddressOf(programAddress) & kOrvoNMemoryMask;
+    if (run <= kOrvoNShortMask) return {run};
+    return {run, run & kOrvoNShortMask};
+}
+
+uint32_t NrNorvaneOrvoNDebugger::RunAddressOf(uint32_t programAddress) {
+    const uint32_t run = NrNorvaneDebugger::RunAddressOf(programAddress) & kOrvoNMemoryMask;
+    REGORVONCANON r;
+    return Registers(r) && !r.Adl() ? run & kOrvoNShortMask : run;
+}
+
+// Code linked in the bank MB selects is found there; code a program copied into that bank itself
+// (linked at its 16 bits) keeps the records it was linked with.
+uint32_t NrNorvaneOrvoNDebugger::ProgramAddressIn(uint32_t runAddress, const REGORVONCANON* r) {
+    if (r) {
+        const uint32_t placed = MemoryAddress(runAddress, *r);
+        if (placed == runAddress || Model().InCodeRange(placed) || !Model().InCodeRange(runAddress))
+            return NrNorvaneDebugger::ProgramAddressAt(placed);
+    }
+    return NrNorvaneDebugger::ProgramAddressAt(runAddress);
+}
+
+uint32_t NrNorvaneOrvoNDebugger::ProgramAddressAt(uint32_t runAddress) {
+    REGORVONCANON r;
+    return ProgramAddressIn(runAddress, Registers(r) ? &r : nullptr);
+}
+
+std::vector<uint32_t> NrNorvaneOrvoNDebugger::ProgramAddressesAt(const std::vector<uint32_t>& runAddresses) {
+    REGORVONCANON r;
+    const bool read = Registers(r);
+    std::vector<uint32_t> out;
+    out.reserve(runAddresses.size());
+    for (uint32_t a : runAddresses) out.push_back(ProgramAddressIn(a, read ? &r : nullptr));
+    return out;
 }
 
 // A variable's address is the program's: the watch rows and the call stack read it where the
@@ -190,11 +231,39 @@ bool NrNorvaneOrvoBDebugger::RegStructure(OrvoBRegStructure& out) {
 
 // The MMU registers come with the register structure: read at this stop, they place the address.
 uint32_t NrNorvaneOrvoBDebugger::MemoryAddressOf(uint32_t address, int spaceCode) {
+    if (!InMemorySpace(spaceCode)) return address;
+    // A bank's or a copy's record lies where its section runs.
+    return PlaceOfRunAddress(RunAddressOf(address));
+}
+
+uint32_t NrNorvaneOrvoBDebugger::PlaceOfRunAddress(uint32_t runAddress) {
     OrvoBRegStructure r;
-    if (!InMemorySpace(spaceCode) || !RegStructure(r)) return address;
+    if (!RegStructure(r)) return runAddress;
     REGIOORVOB mmu;
     Pandex()->GetOrvoBIORegisters(mmu);
-    return Pandex()->TranslateLogicalToPhysical(static_cast<uint16_t>(address & kOrvoBLogicalMask), mmu);
+    return Pandex()->TranslateLogicalToPhysical(static_cast<uint16_t>(runAddress & kOrvoBLogicalMask), mmu);
+}
+
+// The linker rewrites "call target" into a bank as the restart to the bank vector, the bank byte
+// (the image's 4 KB bank less the section's) and the target's logical address; the bank handler
+// the restart enters returns after all of them. Only a target inside a section run from a copy
+// is such a call: a restart followed by any other bytes is a restart.
+bool NrNorvaneOrvoBDebugger::LinkedCallAt(const uint16_t* code, int callLength, LinkedCall& out) {
+    constexpr uint16_t kRestartMask = 0xC7;  // rst n: 11nnn111
+    constexpr int kBankCallUnits = 3;        // the bank byte and the target
+    if (!code || callLength != 1 || (code[0] & kRestartMask) != kRestartMask) return false;
+    const uint32_t target = (code[2] & 0xFFu) | ((code[3] & 0xFFu) << 8);
+    const uint32_t bank = code[1] & 0xFFu;
+    for (const DebugModel::Placement& p : Model().Placements()) {
+        if (target - p.runStart >= p.size) continue;
+        // The image the bank byte names, as the handler places it.
+        const uint32_t image = (target + (bank << 12)) & kOrvoBPhysicalMask;
+        if (image - p.programStart >= p.size) continue;
+        out.extraUnits = kBankCallUnits;
+        out.callee = image;
+        return true;
+    }
+    return false;
 }
 
 int64_t NrNorvaneOrvoBDebugger::Physical(int64_t logical) {
@@ -309,7 +378,7 @@ bool NrNorvaneOrvoBDebugger::GetOverlayInfo(uint32_t address) {
 
 StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
     StackFrames frames;
-    const uint32_t first = ReadPC();
+    const uint32_t first = ReadProgramPc();
     if (first == kNoPc || !IsCSourceFile(GetSourceFile(first))) return frames;
     const bool atEntry = IsInPrologue(first);
     int64_t frame = GetFramePointer();
@@ -348,6 +417,8 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
                 }
             }
         }
+        // The caller's line is found at the program's address of where the CPU runs it.
+        if (pc >= 0) pc = ProgramAddressAt(static_cast<uint32_t>(pc));
         frames.push_back(node);
     }
     return frames;
@@ -530,7 +601,7 @@ int64_t NrNorvaneVelkDebugger::GetPrologueReturnAddress() {
 StackFrames NrNorvaneVelkDebugger::BuildStackFrames() {
     if (!Frames().staticFrames) return NrNorvaneDebugger::BuildStackFrames();
     StackFrames frames;
-    const uint32_t first = ReadPC();
+    const uint32_t first = ReadProgramPc();
     std::vector<uint32_t> returns;  // a value at every byte offset from the stack pointer up
     if (first == kNoPc || !ReturnCandidates(returns)) return frames;
     const auto returnBytes = static_cast<std::size_t>(ReturnsOf(processorCode_).returnBytes);
@@ -539,7 +610,7 @@ StackFrames NrNorvaneVelkDebugger::BuildStackFrames() {
          at += returnBytes) {
         frames.push_back(StackFrameNode{0, pc});
         if (at >= returns.size()) break;
-        pc = returns[at];
+        pc = ProgramAddressAt(returns[at]);
     }
     return frames;
 }

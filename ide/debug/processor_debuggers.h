@@ -25,6 +25,12 @@ public:
     SymbolLookup FindLocalSymbol(const char* name, int64_t pc, int64_t frameBase) override;
     uint32_t MemoryAddressOf(uint32_t address, int spaceCode) override;
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
+    // Code above 64 KB runs at its 24 bits in ADL mode and at its 16 bits outside it.
+    std::vector<uint32_t> RunAddressesOf(uint32_t programAddress) override;
+    uint32_t RunAddressOf(uint32_t programAddress) override;
+    // Outside ADL mode the PC's 16 bits in the bank MB selects.
+    uint32_t ProgramAddressAt(uint32_t runAddress) override;
+    std::vector<uint32_t> ProgramAddressesAt(const std::vector<uint32_t>& runAddresses) override;
 
     // Where the program's address lies in the memory space under the registers: itself in ADL
     // mode, else its 16 bits in the bank MB selects.
@@ -35,6 +41,7 @@ protected:
 
 private:
     bool Registers(REGORVONCANON& out);
+    uint32_t ProgramAddressIn(uint32_t runAddress, const REGORVONCANON* registers);
     static int64_t StackPointer(const REGORVONCANON& r);
     static const StackLayout& Layout(const REGORVONCANON& r);
 };
@@ -58,6 +65,8 @@ public:
     // a symbol keeps its logical value and is placed when it is read.
     uint32_t MemoryAddressOf(uint32_t address, int spaceCode) override;
     BankedRegisterSets* BankedRegisters() override { return nullptr; }
+    // The bank-vector call -v writes: a restart, the bank byte and the 16-bit target.
+    bool LinkedCallAt(const uint16_t* code, int callLength, LinkedCall& out) override;
 
     int Cbar() const { return cbar_; }
     int64_t OverlayStart() const { return overlayStart_; }
@@ -66,6 +75,10 @@ public:
     // A ".CBAR" definition's value text: base 16 when it holds 'h', 'H' or '%'
     // (removed), else base 10; false unless the whole text converts.
     static bool ParseCbar(const std::string& text, int& value);
+
+protected:
+    // The physical address the MMU gives the logical address at this stop.
+    uint32_t PlaceOfRunAddress(uint32_t runAddress) override;
 
 private:
     bool RegStructure(OrvoBRegStructure& out);

@@ -8,7 +8,7 @@
 
 namespace nwb {
 
-uint32_t FrameDisassemblyServices::ReadPC() { return debug_.Group().ReadPC(); }
+uint32_t FrameDisassemblyServices::ReadPC() { return debug_.Group().ReadTargetPc(); }
 
 bool FrameDisassemblyServices::IsDebugging() { return debug_.Group().Session().IsSessionOpen(); }
 

@@ -167,7 +167,11 @@ void NrDebugCommands::KeepTemporaryBreakpoint() {
     SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
     std::vector<uint32_t> held;
     GetComm()->ReceiveBreakPoint(held);
-    if (std::find(held.begin(), held.end(), address) == held.end()) SetTargetBreakpoint(address);
+    // The target holds the PC values the breakpoint runs at.
+    const std::vector<uint32_t> runs = debugger_ ? debugger_->RunAddressesOf(address) : std::vector<uint32_t>{address};
+    if (std::any_of(runs.begin(), runs.end(),
+                    [&](uint32_t run) { return std::find(held.begin(), held.end(), run) == held.end(); }))
+        SetTargetBreakpoint(address);
 }
 
 void NrDebugCommands::SendBreakpoints(int mode) {
@@ -205,8 +209,17 @@ void NrDebugCommands::VerifyTargetBreakpoints() {
     if (!session_.IsSessionOpen() || !GetComm()) return;
     breakpoints_.ForgetTargetState();
     SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
-    std::vector<uint32_t> held;
-    GetComm()->ReceiveBreakPoint(held);
+    std::vector<uint32_t> runs;
+    GetComm()->ReceiveBreakPoint(runs);
+    // The target holds PC values: a breakpoint is held when the PC its code runs at is.
+    std::vector<uint32_t> held = runs;
+    if (debugger_)
+        for (const BREAKPOINTFILE& f : breakpoints_)
+            for (const SBREAKPOINTLIST& b : f.breakpoints) {
+                const std::vector<uint32_t> at = debugger_->RunAddressesOf(b.address);
+                if (!at.empty() && std::find(runs.begin(), runs.end(), at.front()) != runs.end())
+                    held.push_back(b.address);
+            }
     for (const BreakpointLine& refused : breakpoints_.KeepHeld(held)) {
         MarkBreakpointLine(refused.file, refused.line, false);
         ReportBreakpoint(res::IDS_BREAKPOINT_REFUSED_LINE, refused.file, refused.line);

@@ -169,6 +169,11 @@ bool NrDebugCommands::WriteTargetMemory(const uint16_t* in, uint32_t address, ui
     }
 }
 
+// The PC values the target's breakpoint at a program's address is sent as.
+static std::vector<uint32_t> RunAddressesOf(NrCommonDebugger* target, uint32_t address) {
+    return target ? target->RunAddressesOf(address) : std::vector<uint32_t>{address};
+}
+
 // The pieces of [address, address + count) that keep one place in the target's memory, each
 // handed on with where it lies; false as soon as one fails.
 template <typename Move>
@@ -199,7 +204,7 @@ bool NrDebugCommands::WriteProgramMemory(const uint16_t* in, uint32_t address, u
     });
 }
 
-uint32_t NrDebugCommands::ReadPC() {
+uint32_t NrDebugCommands::ReadTargetPc() {
     if (!session_.IsSessionOpen() || !GetComm()) return kNoPc;
     try {
         if (!SendCommand(code::kReadPc, kDefaultTimeoutMs)) return kNoPc;
@@ -207,6 +212,11 @@ uint32_t NrDebugCommands::ReadPC() {
         return kNoPc;
     }
     return GetComm()->GetPCAddress();
+}
+
+uint32_t NrDebugCommands::ReadPC() {
+    const uint32_t pc = ReadTargetPc();
+    return pc == kNoPc || !debugger_ ? pc : debugger_->ProgramAddressAt(pc);
 }
 
 bool NrDebugCommands::LineFromAddress(uint32_t address, std::string& file, int* line) {
@@ -255,14 +265,49 @@ bool NrDebugCommands::ClearTargetBreakpoints() {
 
 bool NrDebugCommands::SetTargetBreakpoint(uint32_t address) {
     if (!GetComm()) return false;
-    GetComm()->AddBreakPoint(address);
-    return SendCommand(code::kSetBreakpoint, kDefaultTimeoutMs) != 0;
+    bool sent = true;
+    for (uint32_t run : RunAddressesOf(debugger_, address)) {
+        GetComm()->AddBreakPoint(run);
+        sent = SendCommand(code::kSetBreakpoint, kDefaultTimeoutMs) != 0 && sent;
+    }
+    return sent;
 }
 
 bool NrDebugCommands::RemoveTargetBreakpoint(uint32_t address) {
     if (!GetComm()) return false;
-    GetComm()->AddBreakPoint(address);
-    return SendCommand(code::kClearBreakpoint, kDefaultTimeoutMs) != 0;
+    // Another breakpoint (or the run's own) that runs at the same PC keeps it in the target.
+    std::vector<uint32_t> others;
+    for (const BREAKPOINTFILE& f : breakpoints_)
+        for (const SBREAKPOINTLIST& b : f.breakpoints)
+            if (b.state != kBreakpointDeleted && b.address != address && b.address != 0) others.push_back(b.address);
+    if (const uint32_t t = session_.TemporaryBreakpoint(); t != 0 && t != address) others.push_back(t);
+    std::vector<uint32_t> kept;
+    for (uint32_t other : others)
+        for (uint32_t run : RunAddressesOf(debugger_, other)) kept.push_back(run);
+    bool sent = true;
+    for (uint32_t run : RunAddressesOf(debugger_, address)) {
+        if (std::find(kept.begin(), kept.end(), run) != kept.end()) continue;
+        GetComm()->AddBreakPoint(run);
+        sent = SendCommand(code::kClearBreakpoint, kDefaultTimeoutMs) != 0 && sent;
+    }
+    return sent;
+}
+
+bool NrDebugCommands::StopIsAnotherBanks(uint32_t runPc, uint32_t programPc, uint32_t ownTarget) {
+    if (runPc == kNoPc || programPc == kNoPc || runPc == programPc || !debugger_) return false;
+    if (programPc == ownTarget || programPc == session_.TemporaryBreakpoint() || breakpoints_.HasBreakpointAt(programPc))
+        return false;
+    // A breakpoint given by the PC value itself, at no code of the program's, stops wherever it runs.
+    if (breakpoints_.HasBreakpointAt(runPc) && debugger_->GetSourceFile(runPc).empty()) return false;
+    auto runsHere = [&](uint32_t address) {
+        const std::vector<uint32_t> runs = RunAddressesOf(debugger_, address);
+        return address != 0 && std::find(runs.begin(), runs.end(), runPc) != runs.end();
+    };
+    if (runsHere(ownTarget) || runsHere(session_.TemporaryBreakpoint())) return true;
+    for (const BREAKPOINTFILE& f : breakpoints_)
+        for (const SBREAKPOINTLIST& b : f.breakpoints)
+            if (b.state != kBreakpointDeleted && runsHere(b.address)) return true;
+    return false;
 }
 
 int NrDebugCommands::GetWatchUnitCount(int typeByte, int emulatorType) {

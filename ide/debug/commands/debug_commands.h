@@ -147,7 +147,11 @@ public:
     // its own (the debug target's MemoryAddressOf).
     bool ReadProgramMemory(uint16_t* out, uint32_t address, uint32_t count, int spaceCode);
     bool WriteProgramMemory(const uint16_t* in, uint32_t address, uint32_t count, int spaceCode);
-    uint32_t ReadPC();  // kNoPc when none
+    // The PC as the program's address (the debug target's ProgramAddressAt: a bank's line, the
+    // OrvoN's MB), by which its line, function and frame are found; kNoPc when none.
+    uint32_t ReadPC();
+    // The PC as the target's register holds it (the register and memory windows).
+    uint32_t ReadTargetPc();
     bool LineFromAddress(uint32_t address, std::string& file, int* line);
     bool AddressFromLine(const std::string& file, int line, uint32_t* address);
     void ShowSourceOfAddress(int64_t address);
@@ -281,8 +285,13 @@ private:
     void OnShowToolPane();
     void OnToggleCommLog();
     // Their inner steps.
+    // A breakpoint at the program's address goes to the target as the PC values it runs at (the
+    // debug target's RunAddressesOf); one another breakpoint still needs is left in the target.
     bool SetTargetBreakpoint(uint32_t address);
     bool RemoveTargetBreakpoint(uint32_t address);
+    // The target stopped at `runPc` for a breakpoint whose code is not what runs there (another
+    // bank at the same addresses holds it), `programPc` being what does: the stop is none of ours.
+    bool StopIsAnotherBanks(uint32_t runPc, uint32_t programPc, uint32_t ownTarget);
     void ShowDebugWindows();
     void HideDebugWindows();
     // The exchange `code` is over: a stop owed from inside its wait goes now, from the event loop.
@@ -428,7 +437,7 @@ private:
     uint32_t ReportedPc() const;
     uint32_t CodeReadSize() const;
     bool ReadCodeAt(uint32_t pc, uint16_t* units);
-    bool AnyReturnOfTheProgram(const std::vector<uint32_t>& values);
+    bool AnyReturnOfTheProgram(const std::vector<uint32_t>& runValues);
     bool CallEndsAt(int64_t address);
     bool HasLineAt(uint32_t pc);
     bool IsCFileAt(uint32_t pc);
@@ -469,7 +478,8 @@ private:
     // The installed transfer side; a group without one is the owner's fault, not the user's.
     SessionTransfers& Transfers();
     // Sends 55 and pumps, the user's input taken, until the watch thread has reported the stop.
-    void RunAndWaitForStop();
+    // `ownTarget`: the program's address the run's own breakpoint stands at (0: none).
+    void RunAndWaitForStop(uint32_t ownTarget = 0);
     // Sends 140 (a run out of the routine the target stands in) and waits as RunAndWaitForStop.
     void RunOutAndWait();
     // After a wait of a command under way: throws when the session is gone or the user broke

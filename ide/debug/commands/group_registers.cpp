@@ -15,7 +15,7 @@ public:
     int Send(int code, void* data, int size, int timeoutMs) override {
         return group_.SendCommand(code, data, size, timeoutMs);
     }
-    uint32_t ReadPc() override { return group_.ReadPC(); }
+    uint32_t ReadPc() override { return group_.ReadTargetPc(); }
     bool ReadMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
         return group_.ReadTargetMemory(out, address, count, code);
     }

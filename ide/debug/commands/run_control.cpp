@@ -191,10 +191,19 @@ void NrDebugCommands::ClearStopShown() {
 
 bool NrDebugCommands::BreakpointStopReported() const { return GetComm() && GetComm()->HasStoppedInBreakPoint(); }
 
-uint32_t NrDebugCommands::ReportedPc() const { return GetComm() ? GetComm()->GetPCAddress() : kNoPc; }
+uint32_t NrDebugCommands::ReportedPc() const {
+    const uint32_t pc = GetComm() ? GetComm()->GetPCAddress() : kNoPc;
+    return pc == kNoPc || !debugger_ ? pc : debugger_->ProgramAddressAt(pc);
+}
 
-void NrDebugCommands::RunAndWaitForStop() {
-    EndWaitOn(session_.RunAndWaitForStop([this] { SendCommand(code::kGo, kDefaultTimeoutMs); }));
+// A stop at a breakpoint another bank's code met at the same PC is none of the run's: it goes on.
+void NrDebugCommands::RunAndWaitForStop(uint32_t ownTarget) {
+    for (;;) {
+        EndWaitOn(session_.RunAndWaitForStop([this] { SendCommand(code::kGo, kDefaultTimeoutMs); }));
+        const uint32_t run = ReadTargetPc();
+        if (run == kNoPc || !debugger_ || !StopIsAnotherBanks(run, debugger_->ProgramAddressAt(run), ownTarget)) return;
+        ++stepRounds_;
+    }
 }
 
 // The target runs until a return takes its stack above where it stands (or anything else stops it).
@@ -244,6 +253,7 @@ std::vector<uint32_t> NrDebugCommands::SaveTargetBreakpointsIfFull() {
     if (projectState_.maxBreakpoints > 0 && breakpoints_.GetBreakpointCount() == projectState_.maxBreakpoints && GetComm()) {
         SendCommand(code::kReadBreakpoints, kDefaultTimeoutMs);
         GetComm()->ReceiveBreakPoint(saved);
+        if (debugger_) saved = debugger_->ProgramAddressesAt(saved);
     }
     return saved;
 }
@@ -481,7 +491,7 @@ void NrDebugCommands::RunTo(uint32_t target) {
     PutBack putBack(session_, [&] {
         if (placed) RemoveTargetBreakpoint(target);
     });
-    RunAndWaitForStop();
+    RunAndWaitForStop(target);
     putBack.Dismiss();
     if (placed) RemoveTargetBreakpoint(target);
 }
@@ -559,6 +569,17 @@ std::optional<uint32_t> NrDebugCommands::StepIntoRound(uint32_t pc, const StepSc
     if (n <= 0 || !IsCFileAt(pc)) {
         SendCommand(code::kStepInto, kDefaultTimeoutMs);
         return SettleAfterStep(scope);
+    }
+    // A call the linker wrote into a bank: into the banked function by a run to its entry, whatever
+    // code switches the bank on the way.
+    if (NrCommonDebugger::LinkedCall linked; debugger_->LinkedCallAt(units, n, linked)) {
+        RunTo(linked.callee);
+        const uint32_t p = ReadPC();
+        if (p == kNoPc) throw StepEnded{};
+        if (p != linked.callee || (scope.hasLines && HasLineAt(p))) return std::nullopt;
+        uint32_t fs = 0, fe = 0, fl = 0;
+        if (debugger_->GetFunctionRange(p, &fs, &fe, &fl)) return p;
+        return RunOverCall(pc + static_cast<uint32_t>(n + linked.extraUnits), scope);
     }
     std::string name;
     int extra = 0;
@@ -691,7 +712,11 @@ void NrDebugCommands::StepOverCall(uint32_t pc, int callLength, const uint16_t* 
     const int64_t base0 = isC ? FrameBase() : kUnknownFrameBase;
     int extra = 0;
     std::string name;
-    if (isC && debugger_->GetCurrentFunctionName(units, name)) debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
+    // A call the linker wrote in a form of its own returns after the bytes it put behind it.
+    if (NrCommonDebugger::LinkedCall linked; debugger_ && debugger_->LinkedCallAt(units, callLength, linked))
+        extra = linked.extraUnits;
+    else if (isC && debugger_->GetCurrentFunctionName(units, name))
+        debugger_->GetHelperImmediateBytes(name.c_str(), &extra);
     SyncBreakpoints(0);
     const uint32_t target = pc + static_cast<uint32_t>(callLength + extra);
     const bool placed = !breakpoints_.HasBreakpointAt(target);
@@ -884,7 +909,7 @@ bool NrDebugCommands::RunToFunctionEnd(uint32_t endLine, int64_t base0) {
     });
     for (;;) {
         ++stepRounds_;
-        RunAndWaitForStop();
+        RunAndWaitForStop(endLine);
         if (ReadPC() != endLine) break;
         const int64_t base = FrameBase();
         if (base0 == kUnknownFrameBase || base == kUnknownFrameBase || base >= base0) break;
@@ -920,9 +945,10 @@ void NrDebugCommands::EndStepOutQuietly() {
 // Some value on the stack is an address the program returns to: a line of its own (a call made
 // by hand returns to any line), or the end of a call of the program's. Address 0 is the reset's,
 // not a return.
-bool NrDebugCommands::AnyReturnOfTheProgram(const std::vector<uint32_t>& values) {
+bool NrDebugCommands::AnyReturnOfTheProgram(const std::vector<uint32_t>& runValues) {
     const bool lines = debugger_->HasLineInfo();
-    for (uint32_t v : values) {
+    // The stack holds where the CPU runs the callers: their lines are the program's addresses.
+    for (uint32_t v : debugger_->ProgramAddressesAt(runValues)) {
         if (v == 0) continue;
         uint32_t start = 0, end = 0, endLine = 0;
         if (lines && HasLineAt(v)) return true;
@@ -1000,7 +1026,7 @@ void NrDebugCommands::OnJumpToCursor() {
             BeepQuestion();
             return;
         }
-        GetComm()->SetPCAddress(address);
+        GetComm()->SetPCAddress(debugger_ ? debugger_->RunAddressOf(address) : address);
         SendCommand(code::kWritePcToo, kDefaultTimeoutMs);
         OnShowPcLine(0, address);
     } catch (const NrErrorHandling&) {
@@ -1094,6 +1120,18 @@ void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
             });
         return;
     }
+    const uint32_t runPc = pc;
+    if (pc != kNoPc && debugger_) pc = debugger_->ProgramAddressAt(pc);
+    // A free run met a breakpoint of another bank's code at the same PC: it goes on, unsaid.
+    if (!quiet && !pausingRun_ && !session_.IsCommandUnderWay() && session_.State() == TargetState::kHalted &&
+        StopIsAnotherBanks(runPc, pc, 0)) {
+        try {
+            session_.RunBegan();
+            SendCommand(code::kGo, kDefaultTimeoutMs);
+            return;
+        } catch (const NrErrorHandling&) {
+        }
+    }
     try {
         if (!pausingRun_) RemoveTemporaryBreakpoint();
     } catch (const NrErrorHandling&) {
@@ -1139,8 +1177,10 @@ int NrDebugCommands::PcSourceLine(uint32_t pc, std::string& path) {
     return line;
 }
 
-void NrDebugCommands::ReportStop(uint32_t pc, const std::string& path, int line) {
+void NrDebugCommands::ReportStop(uint32_t programPc, const std::string& path, int line) {
     char text[512];
+    // An address is told as the PC register shows it.
+    const uint32_t pc = debugger_ ? debugger_->RunAddressOf(programPc) : programPc;
     // An instruction the target refused, or an interrupt it could not take, is said with its
     // reason, and the stop after it, even where the program stays on the line it stood on.
     if (const int refused = GetComm() ? GetComm()->TakeRefusal() : 0; refused != 0) {
@@ -1191,7 +1231,8 @@ void NrDebugCommands::OnShowPcLine(int mode, uint32_t pc) {
     } catch (const NrErrorHandling&) {
     }
     faces_.windows->RefreshDebugWindows();
-    if (disassembly && visible) faces_.disassembly->ShowPcInDisassembly(pc, mode);
+    // The listing's addresses are the PC's own.
+    if (disassembly && visible) faces_.disassembly->ShowPcInDisassembly(debugger_ ? debugger_->RunAddressOf(pc) : pc, mode);
     faces_.menus->UpdateDebugToolbars();
 }
 

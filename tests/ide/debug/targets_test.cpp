@@ -306,6 +306,135 @@ TEST_F(Targets, OrvoBPlacesTheProgramsAddressesByItsMmuAndKeepsItsReturns) {
     EXPECT_EQ(i->address, 0x18106u);
 }
 
+// An OrvoB program the linker places away from where it runs: two banks at the same logical
+// addresses (images at 18000h and 19000h, entered through the bank vector with -v) and a section
+// run in RAM at 4000h from its copy at 2000h.
+constexpr const char* kPlacedOrvoB =
+    "\t.text\n"             // 1
+    "start:\tnop\n"         // 2
+    "\tnop\n"               // 3
+    "\tcall\tone\n"         // 4: through the bank vector
+    "\tnop\n"               // 5
+    "\tcall\ttwo\n"         // 6: through the bank vector
+    "\tcall\tinram\n"       // 7
+    "\tjp\tstart\n"         // 8
+    "\t.sect\t\"bank1\"\n"  // 9
+    "one:\tnop\n"           // 10
+    "\tld\ta,1\n"           // 11
+    "\tret\n"               // 12
+    "\t.sect\t\"bank2\"\n"  // 13
+    "two:\tnop\n"           // 14
+    "\tld\ta,2\n"           // 15
+    "\tret\n"               // 16
+    "\t.sect\t\"ramc\"\n"   // 17
+    "inram:\tnop\n"         // 18
+    "\tret\n";              // 19
+constexpr const char* kPlacedOrvoBCommands =
+    "-v\nassign bank1 ROM\nassign bank2 ROM\nassign ramc ROM\nrange ROM %0:%1FFFF\n"
+    "bankarea BA ROM %8000:%8FFF\nbank bank1 BA %18000\nbank bank2 BA %19000\n"
+    "locate ramc %4000\ncopy ramc ROM at %2000\n";
+
+TEST_F(Targets, OrvoBRunsBanksAndCopiesWhereTheirSectionsLie) {
+    assemble("prog", kPlacedOrvoB, "OrvoB");
+    writeFile("b.lnk", kPlacedOrvoBCommands);
+    Rig<nwb::NrNorvaneOrvoBDebugger> rig(6);
+    ASSERT_TRUE(rig.target->Load(link({"prog.o", "b.lnk"})));
+    nwb::NrNorvaneOrvoBDebugger& t = *rig.target;
+    FakeComm& c = *rig.comm;
+    // Each line's record, the PC it runs at, and back from that PC with its bank placed (the
+    // other bank placed there finds its own line); its code is read where it runs.
+    const struct {
+        int line;
+        uint32_t record, run;
+        uint8_t bbr;
+        uint32_t memory;
+    } rows[] = {
+        {2, 0x0000, 0x0000, 0x10, 0x0000},   {10, 0x18000, 0x8000, 0x10, 0x18000}, {11, 0x18001, 0x8001, 0x10, 0x18001},
+        {14, 0x19000, 0x8000, 0x11, 0x19000}, {15, 0x19001, 0x8001, 0x11, 0x19001}, {18, 0x2000, 0x4000, 0x11, 0x4000},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.line);
+        uint32_t record = 0;
+        ASSERT_TRUE(t.AddressFromLine(here("prog.s"), r.line, record));
+        EXPECT_EQ(record, r.record);
+        EXPECT_EQ(t.RunAddressesOf(record), std::vector<uint32_t>{r.run});
+        EXPECT_EQ(t.RunAddressOf(record), r.run);
+        c.mmu.bbr = r.bbr;
+        EXPECT_EQ(t.ProgramAddressAt(r.run), r.record);
+        std::string file;
+        int line = 0;
+        ASSERT_TRUE(t.LineFromAddress(t.ProgramAddressAt(r.run), file, line));
+        EXPECT_EQ(line, r.line);
+        EXPECT_EQ(t.MemoryAddressOf(record, targetconn::code::kReadCode), r.memory);
+    }
+    // The calls -v wrote: the restart, the bank byte and the target; Step Over returns after all
+    // of them, Step Into enters the bank's image the byte names.
+    ASSERT_FALSE(c.downloaded.empty());
+    const Chunk& text = c.downloaded.front();
+    ASSERT_EQ(text.address, 0u);
+    ASSERT_GE(text.data.size(), 9u);
+    const struct {
+        std::size_t at;
+        uint32_t callee;
+    } calls[] = {{1, 0x18000}, {5, 0x19000}};
+    for (const auto& call : calls) {
+        SCOPED_TRACE(call.at);
+        uint16_t units[4];
+        for (std::size_t k = 0; k < 4; ++k) units[k] = text.data[call.at + k];
+        EXPECT_EQ(units[0], 0xFF);
+        nwb::NrCommonDebugger::LinkedCall linked;
+        ASSERT_TRUE(t.LinkedCallAt(units, 1, linked));
+        EXPECT_EQ(linked.extraUnits, 3);
+        EXPECT_EQ(linked.callee, call.callee);
+    }
+    // A restart followed by anything else is a restart.
+    const uint16_t restart[] = {0xFF, 0x10, 0x00, 0x20};
+    nwb::NrCommonDebugger::LinkedCall linked;
+    EXPECT_FALSE(t.LinkedCallAt(restart, 1, linked));
+    const uint16_t plainCall[] = {0xCD, 0x00, 0x80, 0x00};
+    EXPECT_FALSE(t.LinkedCallAt(plainCall, 3, linked));
+}
+
+// OrvoN code linked above 64 KB and run with ADL mode off: its 16 bits in the bank MB selects.
+TEST_F(Targets, OrvoNRunsCodeAbove64KAtItsSixteenBitsOutsideAdlMode) {
+    assemble("prog", "\t.assume\tADL=0\n\t.text\nstart:\tnop\n\tld\ta,1\nloop:\tjr\tloop\n", "OrvoN");
+    writeFile("n.lnk", "range ROM %0:%FFFFFF\nlocate .text %120100\n");
+    Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
+    ASSERT_TRUE(rig.target->Load(link({"prog.o", "n.lnk"})));
+    nwb::NrNorvaneOrvoNDebugger& t = *rig.target;
+    FakeComm& c = *rig.comm;
+    uint32_t record = 0;
+    ASSERT_TRUE(t.AddressFromLine(here("prog.s"), 4, record));
+    ASSERT_EQ(record, 0x120101u);
+    // A breakpoint goes both ways: the program may leave ADL mode after it is sent.
+    EXPECT_EQ(t.RunAddressesOf(record), (std::vector<uint32_t>{0x120101, 0x0101}));
+    const struct {
+        bool adl;
+        uint8_t mb;
+        uint32_t pc, run, program;
+        int line;
+    } rows[] = {
+        {false, 0x12, 0x0101, 0x0101, 0x120101, 4},
+        {true, 0x12, 0x120101, 0x120101, 0x120101, 4},
+        {false, 0x00, 0x0101, 0x0101, 0x000101, 0},  // another bank's 16 bits: no line of ours
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pc);
+        c.orvoN.regs[nwb::kOrvoNMode] = r.adl ? 1 : 0;
+        c.orvoN.mb = r.mb;
+        EXPECT_EQ(t.RunAddressOf(record), r.adl ? 0x120101u : 0x0101u);
+        EXPECT_EQ(t.ProgramAddressAt(r.pc), r.program);
+        std::string file;
+        int line = 0;
+        t.LineFromAddress(t.ProgramAddressAt(r.pc), file, line);
+        EXPECT_EQ(line, r.line);
+    }
+    // A return on the stack outside ADL mode is found in MB's bank.
+    c.orvoN.regs[nwb::kOrvoNMode] = 0;
+    c.orvoN.mb = 0x12;
+    EXPECT_EQ(t.ProgramAddressesAt({0x0100, 0x0102}), (std::vector<uint32_t>{0x120100, 0x120102}));
+}
+
 TEST_F(Targets, AHeldFrameIsReadOnceUntilSomethingCanMoveIt) {
     Rig<nwb::NrNorvaneOrvoNDebugger> rig(9);
     ASSERT_TRUE(rig.target->Load(cProgram("OrvoN")));
@@ -546,7 +675,9 @@ TEST_F(Targets, CurrentFunctionName) {
     n.comm->pc = 6;
     ASSERT_TRUE(n.target->GetCurrentFunctionName(nullptr, name));
     EXPECT_EQ(name, "_g");
-    EXPECT_EQ(n.comm->commands.back(), targetconn::code::kStepInto);
+    // The step, then the registers that place the PC it reached.
+    EXPECT_NE(std::find(n.comm->commands.begin(), n.comm->commands.end(), targetconn::code::kStepInto),
+              n.comm->commands.end());
     n.comm->pc = 3;
     EXPECT_FALSE(n.target->GetCurrentFunctionName(nullptr, name));
 }

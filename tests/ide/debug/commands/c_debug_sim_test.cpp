@@ -926,5 +926,126 @@ INSTANTIATE_TEST_SUITE_P(Banks, BankedAssembly, testing::Values(uint8_t{0x10}, u
                              return "Bank" + std::to_string(info.param == 0x10 ? 10 : 11);
                          });
 
+// An assembly program whose code the linker places by its bank commands and a Copy command: two
+// banks at 8000h (images 18000h and 19000h) entered through the bank vector (-v: the restart to
+// 38h, the bank byte and the target), and a section run in RAM at 4000h from its copy at 2000h,
+// which the start-up copies. The bank handler makes the bank byte BBR (the image's bank less the
+// area's) and returns behind the call's four bytes.
+constexpr const char* kLinkerPlacedAsm =
+    "\t.sect\t\"vec\"\n"        // 1
+    "bankcall:\tpop\thl\n"      // 2
+    "\tld\ta,(hl)\n"            // 3
+    "\tout0\t(39h),a\n"         // 4
+    "\tinc\thl\n"               // 5
+    "\tld\te,(hl)\n"            // 6
+    "\tinc\thl\n"               // 7
+    "\tld\td,(hl)\n"            // 8
+    "\tinc\thl\n"               // 9
+    "\tpush\thl\n"              // 10
+    "\tex\tde,hl\n"             // 11
+    "\tjp\t(hl)\n"              // 12
+    "\t.text\n"                 // 13
+    "start:\tld\ta,0C8h\n"      // 14
+    "\tout0\t(3Ah),a\n"         // 15
+    "\tld\ta,20h\n"             // 16
+    "\tout0\t(38h),a\n"         // 17
+    "\tld\tsp,0F800h\n"         // 18
+    "\tld\thl,2000h\n"          // 19
+    "\tld\tde,4000h\n"          // 20
+    "\tld\tbc,10h\n"            // 21
+    "\tldir\n"                  // 22
+    "main:\tnop\n"              // 23: the bank-vector call into bank2
+    "\tcall\ttwo\n"             // 24
+    "\tnop\n"                   // 25: the bank-vector call into bank1
+    "\tcall\tone\n"             // 26
+    "\tcall\tinram\n"           // 27
+    "stay:\tjr\tstay\n"         // 28
+    "\t.sect\t\"bank1\"\n"      // 29
+    "one:\tnop\n"               // 30
+    "\tld\ta,1\n"               // 31: 8001h in bank1
+    "\tret\n"                   // 32
+    "\t.sect\t\"bank2\"\n"      // 33
+    "two:\tnop\n"               // 34
+    "\tld\ta,2\n"               // 35: 8001h in bank2
+    "\tret\n"                   // 36
+    "\t.sect\t\"ramc\"\n"       // 37
+    "inram:\tnop\n"             // 38
+    "\tret\n";                  // 39
+constexpr const char* kLinkerPlacedCommands =
+    "assign vec ROM\nassign bank1 ROM\nassign bank2 ROM\nassign ramc ROM\nrange ROM %0:%1FFFF\nlocate vec %38\n"
+    "bankarea BA ROM %8000:%8FFF\nbank bank1 BA %18000\nbank bank2 BA %19000\n"
+    "locate ramc %4000\ncopy ramc ROM at %2000\n";
+constexpr int kBankCallTwo = 23, kAfterCallTwo = 25, kBankCallOne = 25, kInOne = 31, kInTwo = 35, kInRam = 38;
+
+class LinkerPlacedCode : public CStepTest {
+protected:
+    void SetUp() override {
+        OpenProject("OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB);
+        std::ofstream(dir_ + "prog.s") << kLinkerPlacedAsm;
+        std::ofstream(dir_ + "b.lnk") << kLinkerPlacedCommands;
+        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoB -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -v -g -o prog prog.o b.lnk"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        std::string source = AsmSource();
+        project_.AddSourceFile(source);
+        ResetSession();
+    }
+    std::string AsmSource() const { return dir_ + "prog.s"; }
+    int AsmLine() {
+        std::string file;
+        int line = 0;
+        group_.LineFromAddress(group_.ReadPC(), file, &line);
+        return line;
+    }
+    // A breakpoint on each line, Go to each in turn: the line stopped at and the Debug pane's stops.
+    void GoTo(int line) {
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        ASSERT_TRUE(WaitHalted()) << line;
+        EXPECT_EQ(AsmLine(), line);
+    }
+    int StepAsm(unsigned command) {
+        RunStepBounded(command, kStepRoundsMax);
+        return AsmLine();
+    }
+};
+
+// A breakpoint in a bank stops there only when that bank runs it (the other bank's code at the same
+// PC runs on unsaid), and one in the Copy command's section where the start-up's copy runs; each
+// stop told with its line.
+TEST_F(LinkerPlacedCode, BreakpointsStopWhereTheCodeRunsAndOnlyInTheirBank) {
+    views_.log.clear();
+    views_.marks[AsmSource()].insert(kInOne);
+    views_.marks[AsmSource()].insert(kInRam);
+    ASSERT_NO_FATAL_FAILURE(GoTo(kInOne));
+    ASSERT_NO_FATAL_FAILURE(GoTo(kInRam));
+    EXPECT_EQ(OccurrencesIn(views_.log, "Stopped at "), 2u) << views_.log;
+    EXPECT_NE(views_.log.find("Stopped at prog.s, line 31."), std::string::npos) << views_.log;
+    EXPECT_NE(views_.log.find("Stopped at prog.s, line 38."), std::string::npos) << views_.log;
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+// Step Over of a bank-vector call returns behind its four bytes; Run to Cursor and Stop Running
+// inside a bank find its line.
+TEST_F(LinkerPlacedCode, StepsAndRunToCursorInBanks) {
+    views_.marks[AsmSource()].insert(kBankCallTwo);
+    ASSERT_NO_FATAL_FAILURE(GoTo(kBankCallTwo));
+    views_.marks[AsmSource()].clear();
+    group_.SyncBreakpoints(0);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kAfterCallTwo);
+    views_.active = AsmSource();
+    views_.caret = kInOne;
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(AsmLine(), kInOne);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_INTO), kInOne + 1);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OUT), kBankCallOne + 2);
+    // Back in bank2 by a reset and a run to its line: the stop finds bank2's line at the same PC.
+    ASSERT_NO_FATAL_FAILURE(ResetSession());
+    views_.caret = kInTwo;
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(AsmLine(), kInTwo);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
 }  // namespace
 }  // namespace cmdtest

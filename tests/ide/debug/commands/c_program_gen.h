@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "orvob_bank_call.h"
+
 namespace cmdtest {
 
 // The C source's lines of one function fk.
@@ -37,25 +39,34 @@ struct CMainLines {
 // the bank area CBAR C8h makes; the start-up copies it into two banks (physical 18000h and
 // 19000h), clears it where it was loaded and runs main (in common area 0) with BBR selecting one
 // of them, its frames and data in common area 1 (CBR 20h: F7xxh lies at 2F7xxh). codeAt not 0:
-// the C code is linked there (above the chip's ROM range).
+// the C code is linked there (above the chip's ROM range); with mb not 0 too, the code runs there
+// with ADL mode off, its start-up entering it from ADL code at 0, and nothing is copied.
+// bankFrom not 0 (OrvoB): the linker banks the functions from f<bankFrom> on ("bankarea", "bank"),
+// their image at bankImage (0: where the linker chooses); the start-up sets BBR from the link, and
+// bbr is then the test's copy of it. vector: linked with -v, a call into the bank goes through the
+// bank-call routine at 38h.
 struct CMode {
     int slot;
     bool adl;
     uint8_t mb = 0;
     uint8_t bbr = 0;
     uint32_t codeAt = 0;
+    int bankFrom = 0;
+    uint32_t bankImage = 0;
+    bool vector = false;
 };
 
 // The OrvoB bank mode's MMU: the bank area from 8000h, common area 1 from C000h at CBR's base.
 inline constexpr uint32_t kBankAreaStart = 0x8000, kCommonAreaStart = 0xC000;
 inline constexpr uint32_t kCommonBase = 0x20;
 inline constexpr uint32_t kOrvoBPage = 0x1000;
+inline constexpr uint32_t kOrvoBPhysicalSize = 0x100000;
 
 // Where the simulator holds the program's address once the start-up has placed the program.
 inline uint32_t ProgramInMemory(const CMode& m, uint32_t address) {
     if (m.bbr != 0) {
         if (address < kBankAreaStart) return address;
-        return (address < kCommonAreaStart ? m.bbr : kCommonBase) * kOrvoBPage + address;
+        return ((address < kCommonAreaStart ? m.bbr : kCommonBase) * kOrvoBPage + address) % kOrvoBPhysicalSize;
     }
     return m.adl || m.mb == 0 ? address : (uint32_t{m.mb} << 16) | (address & 0xFFFF);
 }
@@ -66,6 +77,7 @@ inline int OffsetA(const CMode& m) { return 2 * m.slot; }
 inline int OffsetB(const CMode& m) { return 3 * m.slot; }
 
 inline constexpr const char* kCodeSection = "ccode";
+inline constexpr const char* kBankSection = "cbank";
 
 class CProgram {
 public:
@@ -74,6 +86,8 @@ public:
     const std::string& Source() const { return source_; }
     const std::string& Module() const { return module_; }
     std::string Startup() const {
+        if (mode_.bankFrom != 0) return LinkerBankedStartup();
+        if (mode_.mb != 0 && mode_.codeAt != 0) return FarStartup();
         std::string t = Assume();
         t += "\t.global _start, _main, _asmr, __ihelp\n\t.text\n_start:\n";
         if (mode_.mb != 0) {
@@ -107,15 +121,28 @@ public:
         // The OrvoB bank mode's stack lies in common area 1.
         t += mode_.adl ? "\tld\tsp,0FFF000h\n" : mode_.bbr != 0 ? "\tld\tsp,0F800h\n" : "\tld\tsp,stack_top\n";
         t += "\tcall\t_main\ndone:\tjr\tdone\n";
-        t += "_asmr:\n\tld\tb,3\naloop:\tdjnz\taloop\n\tret\n";
-        // The helper returns behind the two bytes that follow its call.
-        t += "\t.sect\t\".lhf\"\n__ihelp:\n\tpop\thl\n\tinc\thl\n\tinc\thl\n\tjp\t(hl)\n";
+        t += Routines();
         t += "\t.data\n\t.space\t400h\nstack_top:\n";
         return t;
     }
     // The linker commands: the C code's section (and for the OrvoB bank mode the data's) placed.
     std::string LinkCommands() const {
         std::string t = std::string("assign ") + kCodeSection + " ROM\nassign .lhf ROM\n";
+        if (mode_.bankFrom != 0) {
+            t += std::string(kOrvoBBankCallPlacement) + "assign " + kBankSection + " ROM\nassign .data ROM\nlocate .data 0D000h\n" +
+                 "bankarea BA ROM %8000:%BFFF\nbank " + kBankSection + " BA";
+            if (mode_.bankImage != 0) t += " %" + HexDigits(mode_.bankImage);
+            t += std::string("\ndefine cbbr = (copy base of ") + kBankSection + " - base of " + kBankSection +
+                 ") >> 12 & 0FFh\n";
+            if (mode_.vector) t += "bankvector 38h\n";
+            return t;
+        }
+        if (mode_.mb != 0 && mode_.codeAt != 0) {
+            // The helper, the data and the stack in the bank too: ADL mode off reaches no other.
+            const uint32_t bank = mode_.codeAt & 0xFF0000u;
+            return t + "assign .data ROM\nlocate " + kCodeSection + " 0" + HexDigits(mode_.codeAt) + "h\nlocate .lhf 0" +
+                   HexDigits(bank + 0x8000) + "h\nlocate .data 0" + HexDigits(bank + 0xA000) + "h\n";
+        }
         if (mode_.bbr != 0) t += std::string("locate ") + kCodeSection + " 8000h\nassign .data ROM\nlocate .data 0D000h\n";
         if (mode_.codeAt != 0) {
             char at[32];
@@ -123,6 +150,12 @@ public:
             t += std::string("locate ") + kCodeSection + at;
         }
         return t;
+    }
+    // The options the link needs: -r where 16-bit fields hold addresses above 64 KB (their low 16
+    // bits), -v for calls through the bank vector.
+    std::string LinkOptions() const {
+        if (mode_.bankFrom != 0) return mode_.vector ? "-v" : "";
+        return mode_.mb != 0 && mode_.codeAt != 0 ? "-r" : "";
     }
     // A C function built without debug records: a frame of its own, no lines.
     std::string NoLinesModule() const {
@@ -164,6 +197,36 @@ public:
 
 private:
     std::string Assume() const { return mode_.adl ? "\t.assume\tADL=1\n" : ""; }
+    static std::string HexDigits(uint32_t v) {
+        char b[16];
+        std::snprintf(b, sizeof b, "%X", static_cast<unsigned>(v));
+        return b;
+    }
+    // The routines main calls besides the C functions.
+    static std::string Routines() {
+        return "_asmr:\n\tld\tb,3\naloop:\tdjnz\taloop\n\tret\n"
+               // The helper returns behind the two bytes that follow its call.
+               "\t.sect\t\".lhf\"\n__ihelp:\n\tpop\thl\n\tinc\thl\n\tinc\thl\n\tjp\t(hl)\n";
+    }
+    // The OrvoB program whose bank the linker places: CBAR C8h, common area 1 at CBR 20h (frames
+    // and data at 2Cxxxh), BBR the bank's by the link; main in common area 0.
+    std::string LinkerBankedStartup() const {
+        return std::string("\t.global _start, _main, _asmr, __ihelp\n\t.extern cbbr\n"
+                           "\t.define boot, org = 0\n\t.section boot\n\tjp\t_start\n\t.text\n_start:\n"
+                           "\tld\ta,0C8h\n\tout0\t(3Ah),a\n\tld\ta,20h\n\tout0\t(38h),a\n\tld\ta,cbbr\n\tout0\t(39h),a\n"
+                           "\tld\thl,fstack\n\tld\t(fcsp),hl\n\tld\tsp,0F800h\n\tcall\t_main\ndone:\tjr\tdone\n") +
+               Routines() + kOrvoBBankCallRoutine;
+    }
+    // The OrvoN program linked in a bank above 64 KB: ADL code at 0 sets MB and enters the bank with
+    // ADL mode off, where the rest of the start-up lies.
+    std::string FarStartup() const {
+        char bank[16];
+        std::snprintf(bank, sizeof bank, "0%02Xh", mode_.mb);
+        return std::string("\t.assume\tADL=1\n\t.global _start, _main, _asmr, __ihelp\n\t.text\n_start:\n\tld\ta,") +
+               bank + "\n\tld\tmb,a\n\tjp.sis\tinbank\n\t.assume\tADL=0\n\t.sect\t\"" + kCodeSection +
+               "\"\ninbank:\n\tld\tsp,stack_top\n\tcall\t_main\ndone:\tjr\tdone\n" + Routines() +
+               "\t.data\n\t.space\t400h\nstack_top:\n";
+    }
     int Line(const std::string& text) {
         source_ += text + "\n";
         return ++lines_;
@@ -186,10 +249,14 @@ private:
     }
     void Epilogue() { module_ += "\tld\tsp,ix\n\tpop\tix\n\tret\n"; }
     // A call with two arguments, pushed last first and popped after.
-    void Call(const std::string& name, int a, int b) {
-        module_ += "\tld\thl," + Hex(b) + "\n\tpush\thl\n\tld\thl," + Hex(a) + "\n\tpush\thl\n\tcall\t_" + name +
-                   "\n\tpop\thl\n\tpop\thl\n";
+    // A call from outside the bank into it comes with the nop the linker's -v turns into the bank
+    // vector's call.
+    void Call(const std::string& name, int a, int b, bool intoBank = false) {
+        module_ += "\tld\thl," + Hex(b) + "\n\tpush\thl\n\tld\thl," + Hex(a) + "\n\tpush\thl\n" +
+                   (intoBank ? "\tnop\n" : "") + "\tcall\t_" + name + "\n\tpop\thl\n\tpop\thl\n";
     }
+    bool Banked(int k) const { return mode_.bankFrom != 0 && k >= mode_.bankFrom; }
+    std::string SectionOf(int k) const { return std::string("\t.sect\t\"") + (Banked(k) ? kBankSection : kCodeSection) + "\"\n"; }
 
     void Generate() {
         module_ = Assume() + "\t.file\t\"prog.c\"\n\t.global\t_asmr, __ihelp, _nolines\n\t.sect\t\"" +
@@ -216,7 +283,7 @@ private:
             f.close = Line("}");
             functions_.push_back(f);
 
-            module_ += "\t.sym\t_" + name + ", _" + name + ", 35, 2, 0\n\t.global\t_" + name + "\n";
+            module_ += SectionOf(k) + "\t.sym\t_" + name + ", _" + name + ", 35, 2, 0\n\t.global\t_" + name + "\n";
             module_ += "\t.func\t" + Num(f.open) + "\n";
             Sym("a", Num(OffsetA(mode_)), 9);
             Sym("b", Num(OffsetB(mode_)), 9);
@@ -241,7 +308,7 @@ private:
             module_ += "\tld\t(_t_" + Num(k) + "),hl\n";
             At(f.call);
             if (k < depth_)
-                Call("f" + Num(k + 1), ArgA(k + 1), ArgB(k + 1));
+                Call("f" + Num(k + 1), ArgA(k + 1), ArgB(k + 1), Banked(k + 1) && !Banked(k));
             else
                 module_ += "\tld\thl,(_t_" + Num(k) + ")\n\tld\t(_g),hl\n";
             module_ += "\t.endblock\t" + Num(blockClose) + "\n";
@@ -259,11 +326,12 @@ private:
         main_.noLines = Line("    nolines();");
         main_.assign = Line("    g = 1;");
         main_.close = Line("}");
-        module_ += "\t.sym\t_main, _main, 36, 2, 0\n\t.global\t_main\n\t.func\t" + Num(main_.open) + "\n_main:\n";
+        module_ += SectionOf(0) + "\t.sym\t_main, _main, 36, 2, 0\n\t.global\t_main\n\t.func\t" + Num(main_.open) +
+                   "\n_main:\n";
         At(main_.open);
         module_ += "\tpush\tix\n\tld\tix,0\n\tadd\tix,sp\n";
         At(main_.callChain);
-        Call("f1", ArgA(1), ArgB(1));
+        Call("f1", ArgA(1), ArgB(1), Banked(1));
         At(main_.helper);
         module_ += "\tcall\t__ihelp\n\t.byte\t1, 2\n";
         At(main_.asmRoutine);

@@ -2,6 +2,7 @@
 // program assembled for the family read as assembled, written as typed and read back so,
 // through the debug command group's reader and writer.
 #include "commands_fixture.h"
+#include "group_watch_source.h"
 #include "ide/views/watch_variables.h"
 
 namespace cmdtest {
@@ -10,18 +11,7 @@ namespace {
 // The family's text: a jump to itself.
 using WatchFamily = SimFamily;
 
-// The group as the window's frame.
-class GroupSource : public nwb::WatchVariableSource {
-public:
-    explicit GroupSource(nwb::NrDebugCommands& group) : group_(group) {}
-    bool ReadWatchVariable(nwb::WATCHVARIABLE* v) override { return group_.ReadWatchVariable(v); }
-    bool WriteWatchVariable(const nwb::WATCHVARIABLE& v) override { return group_.WriteWatchVariable(v); }
-    void ShowSourceOfAddress(int64_t) override {}
-    std::vector<std::string> SymbolNames() override { return {}; }
-
-private:
-    nwb::NrDebugCommands& group_;
-};
+using GroupSource = GroupWatchSource;
 
 class WatchVariablesOnSimulator : public CommandsTest, public testing::WithParamInterface<WatchFamily> {};
 
