@@ -670,6 +670,17 @@ TEST_F(SettingsDialogsTest, OtherFamilySheetHasTwoPagesAndARowPerEmulator) {
         QTest::mouseDClick(emulators->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_TRUE(emulators->selectedItems().isEmpty());
         EXPECT_EQ(emulators->currentItem(), nullptr);
+        // By the keys: Tab reaches the list on its first row, Down moves to the next.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        for (int i = 0; i < 20 && QApplication::focusWidget() != emulators; ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), emulators) << "Tab never reaches the list";
+        EXPECT_EQ(emulators->currentItem(), emulators->topLevelItem(0));
+        QTest::keyClick(emulators, Qt::Key_Down);
+        EXPECT_EQ(emulators->currentItem(), emulators->topLevelItem(1));
+        EXPECT_TRUE(emulators->selectedItems().isEmpty());
+        SaveScreenshot(&d, "device_sheet_emulators_keys");
     };
     dialogs_.DeviceInformation("OrvoNB");
     EXPECT_EQ(runner_.seen.size(), 1u);
