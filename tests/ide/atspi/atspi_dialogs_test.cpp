@@ -106,18 +106,23 @@ std::map<std::string, std::vector<HeardList>> Heard(pid_t pid) {
     return windows;
 }
 
+// A line of the program's account, parted at its tabs.
+std::vector<std::string> TabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    for (size_t at = 0;;) {
+        const size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) return fields;
+        at = tab + 1;
+    }
+}
+
 // What the program says it shows, as the desktop must give it: the label as the
 // list's name, its text, and its chosen entry as the one selected item.
 std::map<std::string, std::vector<HeardList>> Expected(const std::vector<std::string>& lines) {
     std::map<std::string, std::vector<HeardList>> windows;
     for (const std::string& line : lines) {
-        std::vector<std::string> fields;
-        for (size_t at = 0;;) {
-            const size_t tab = line.find('\t', at);
-            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-            if (tab == std::string::npos) break;
-            at = tab + 1;
-        }
+        const std::vector<std::string> fields = TabFields(line);
         std::vector<HeardList>& lists = windows[fields[0]];
         for (size_t i = 1; i < fields.size(); ++i) {
             // label=text=entry: an editable list's text may be other than its chosen entry.
@@ -597,15 +602,9 @@ std::vector<ShownList> ListsOf(const std::vector<std::string>& account) {
     std::vector<ShownList> lists;
     for (const std::string& line : account) {
         if (line.rfind("list\t", 0) != 0) continue;
-        std::vector<std::string> fields;
-        for (size_t at = 5;;) {
-            const size_t tab = line.find('\t', at);
-            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-            if (tab == std::string::npos) break;
-            at = tab + 1;
-        }
-        if (fields.size() < 2) continue;
-        lists.push_back({fields[0], fields[1], {fields.begin() + 2, fields.end()}});
+        const std::vector<std::string> fields = TabFields(line);
+        if (fields.size() < 3) continue;
+        lists.push_back({fields[1], fields[2], {fields.begin() + 3, fields.end()}});
     }
     return lists;
 }

@@ -214,9 +214,16 @@ public:
         // The keys visit both lists and come back to the source window, as a user's F6 would take
         // them: the source window is then told as the focus.
         for (QWidget* keys : {static_cast<QWidget*>(list), static_cast<QWidget*>(&expressions), static_cast<QWidget*>(View())}) {
+            // A window may have taken the activation meanwhile (a dock shown floating): the keys go
+            // to the active window only.
+            keys->window()->activateWindow();
             keys->setFocus();
             if (!windowtest::PumpUntil([keys] { return keys->hasFocus(); }))
-                return Say("failed " + keys->accessibleName().toStdString() + " takes no keys");
+                return Say("failed " + keys->accessibleName().toStdString() + " takes no keys (shown " +
+                           std::to_string(keys->isVisible()) + ", active " + std::to_string(keys->isActiveWindow()) +
+                           ", keys with " +
+                           (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") +
+                           ")");
         }
         Say("watched");
     }
