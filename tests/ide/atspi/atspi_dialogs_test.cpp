@@ -751,8 +751,8 @@ TEST_F(AtSpiMainWindow, AStopIsHeardAtTheSourceLineNotInTheWatchWindows) {
     constexpr const char* kChips[] = {"OrvoNB", "OrvoNA", "OrvoBTL", "Velk", "VelkPlus"};
     // The stops: a few steps, then two runs to the breakpoint.
     constexpr const char* kStops[] = {"step", "step", "step", "go", "go"};
-    for (const char* chip : kChips) {
-        SCOPED_TRACE(chip);
+    // A row: the chip's session through its stops, each stop judged on its own.
+    const auto row = [&](const char* chip) {
         FocusHeard focus;
         Subject subject(NV_ATSPI_WAIT_SUBJECT, chip);
         ASSERT_TRUE(subject.Started());
@@ -780,10 +780,13 @@ TEST_F(AtSpiMainWindow, AStopIsHeardAtTheSourceLineNotInTheWatchWindows) {
             const auto line = std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin() - 1;
             EXPECT_EQ(LineOf(shown, static_cast<int>(line)), kStopLine) << "the caret is at " << caret;
             g_object_unref(text);
-            if (HasFailure()) return;
         }
         const int status = subject.Quit();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
+    };
+    for (const char* chip : kChips) {
+        SCOPED_TRACE(chip);
+        row(chip);
     }
 }
 

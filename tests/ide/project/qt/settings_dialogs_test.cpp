@@ -723,7 +723,10 @@ TEST_F(SettingsDialogsTest, EveryListOfEveryChipsSheetIsReachedByTabAndMovedByDo
                 ++lists;
                 sheet->SetActivePage(page);
                 dlgtest::Settle();
-                ASSERT_TRUE(TabTo(list)) << "Tab never reaches the list";
+                if (!TabTo(list)) {
+                    ADD_FAILURE() << "Tab never reaches the list";
+                    continue;
+                }
                 if (list->topLevelItemCount() == 0) continue;
                 EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
                 QTest::keyClick(list, Qt::Key_Down);
