@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -400,24 +401,12 @@ int main(int argc, char** argv) {
                     subject.Show(command.substr(5));
                     continue;
                 }
-                if (command == "breakpoints") {
-                    subject.Breakpoints();
-                    continue;
-                }
-                if (command == "run") {
-                    subject.Run();
-                    continue;
-                }
-                if (command == "watch") {
-                    subject.Watch();
-                    continue;
-                }
-                if (command == "step") {
-                    subject.Step();
-                    continue;
-                }
-                if (command == "go") {
-                    subject.Go();
+                const std::map<std::string, void (Subject::*)()> plain{
+                    {"breakpoints", &Subject::Breakpoints}, {"run", &Subject::Run},
+                    {"watch", &Subject::Watch},             {"step", &Subject::Step},
+                    {"go", &Subject::Go}};
+                if (const auto found = plain.find(command); found != plain.end()) {
+                    (subject.*found->second)();
                     continue;
                 }
                 if (command.rfind("hold ", 0) != 0) {
