@@ -16,6 +16,7 @@ NrListCtrl::NrListCtrl(QWidget* parent) : QTreeWidget(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::TabFocus);
+    setAllColumnsShowFocus(true);  // the current row framed whole, as the keys move it
     setUniformRowHeights(true);
 }
 

@@ -57,7 +57,8 @@ inline void Release(std::vector<AtspiAccessible*>& objects) {
 // and output joined to the test.
 class Subject {
 public:
-    explicit Subject(const char* program) {
+    // `argument`: the program's one argument, if any.
+    explicit Subject(const char* program, const char* argument = nullptr) {
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0) return;
         pid_ = ::fork();
@@ -67,7 +68,7 @@ public:
             ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
             ::unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");  // on because a screen reader asked for it
-            ::execl(program, program, static_cast<char*>(nullptr));
+            ::execl(program, program, argument, static_cast<char*>(nullptr));
             ::_exit(127);
         }
         ::close(in[0]);

@@ -19,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <poll.h>
@@ -106,18 +107,23 @@ std::map<std::string, std::vector<HeardList>> Heard(pid_t pid) {
     return windows;
 }
 
+// A line of the program's account, parted at its tabs.
+std::vector<std::string> TabFields(const std::string& line) {
+    std::vector<std::string> fields;
+    for (size_t at = 0;;) {
+        const size_t tab = line.find('\t', at);
+        fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+        if (tab == std::string::npos) return fields;
+        at = tab + 1;
+    }
+}
+
 // What the program says it shows, as the desktop must give it: the label as the
 // list's name, its text, and its chosen entry as the one selected item.
 std::map<std::string, std::vector<HeardList>> Expected(const std::vector<std::string>& lines) {
     std::map<std::string, std::vector<HeardList>> windows;
     for (const std::string& line : lines) {
-        std::vector<std::string> fields;
-        for (size_t at = 0;;) {
-            const size_t tab = line.find('\t', at);
-            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-            if (tab == std::string::npos) break;
-            at = tab + 1;
-        }
+        const std::vector<std::string> fields = TabFields(line);
         std::vector<HeardList>& lists = windows[fields[0]];
         for (size_t i = 1; i < fields.size(); ++i) {
             // label=text=entry: an editable list's text may be other than its chosen entry.
@@ -597,15 +603,9 @@ std::vector<ShownList> ListsOf(const std::vector<std::string>& account) {
     std::vector<ShownList> lists;
     for (const std::string& line : account) {
         if (line.rfind("list\t", 0) != 0) continue;
-        std::vector<std::string> fields;
-        for (size_t at = 5;;) {
-            const size_t tab = line.find('\t', at);
-            fields.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-            if (tab == std::string::npos) break;
-            at = tab + 1;
-        }
-        if (fields.size() < 2) continue;
-        lists.push_back({fields[0], fields[1], {fields.begin() + 2, fields.end()}});
+        const std::vector<std::string> fields = TabFields(line);
+        if (fields.size() < 3) continue;
+        lists.push_back({fields[1], fields[2], {fields.begin() + 3, fields.end()}});
     }
     return lists;
 }
@@ -735,46 +735,59 @@ TEST_F(AtSpiDialogs, APadValueLongerThanItsDigitsIsRefusedAndSaidNeverCut) {
     }
 }
 
-// The routine's line, where every step of the session stops.
+// The routine's line, where every step of the session stops, on every chip's program.
 constexpr const char* kStopLine = "        jr      forever";
+// The routine's label, which the source window's text holds and a watch list's does not.
+constexpr const char* kRoutineLabel = "\nforever:\n";
 
 // The Watch Window and the C Symbol Watch, each with a current row, while the keys are in the
-// source window: the steps' stops rebuild both lists and set their current rows again, and no
-// object of theirs takes the focus on the bus. The last object told as the focus is the source
-// window, its caret on the line the program stopped on, which a screen reader reads there.
+// source window, on every chip the IDE debugs on a simulator here: the stops of Step Into and of
+// a Go to a breakpoint rebuild both lists and set their current rows again, and no object of theirs
+// takes the focus on the bus. The last object told as the focus is the source window, its caret on
+// the line the program stopped on, which a screen reader reads there.
 TEST_F(AtSpiMainWindow, AStopIsHeardAtTheSourceLineNotInTheWatchWindows) {
-    FocusHeard focus;
-    Subject subject(NV_ATSPI_WAIT_SUBJECT);
-    ASSERT_TRUE(subject.Started());
-    ASSERT_EQ(LineDelivering(subject), "ready");
-    subject.Send("watch");
-    ASSERT_EQ(LineDelivering(subject), "watched");
-    DeliverEventsSentBefore(subject.Pid());
-    ASSERT_FALSE(focus.Taken().empty()) << "the bus told no focus";
-    constexpr int kSteps = 3;
-    for (int step = 0; step < kSteps; ++step) {
-        SCOPED_TRACE("step " + std::to_string(step + 1));
-        const size_t before = focus.Taken().size();
-        subject.Send("step");
-        ASSERT_EQ(LineDelivering(subject), "done");
+    // One chip of each family with a simulator, and the OrvoN's second chip; a debug session the
+    // same on each chip of a family.
+    constexpr const char* kChips[] = {"OrvoNB", "OrvoNA", "OrvoBTL", "Velk", "VelkPlus"};
+    // The stops: a few steps, then two runs to the breakpoint.
+    constexpr const char* kStops[] = {"step", "step", "step", "go", "go"};
+    // A row: the chip's session through its stops, each stop judged on its own.
+    const auto row = [&](const char* chip) {
+        FocusHeard focus;
+        Subject subject(NV_ATSPI_WAIT_SUBJECT, chip);
+        ASSERT_TRUE(subject.Started());
+        ASSERT_EQ(LineDelivering(subject), "ready");
+        subject.Send("watch");
+        ASSERT_EQ(LineDelivering(subject), "watched");
         DeliverEventsSentBefore(subject.Pid());
-        const std::vector<FocusTaken> during(focus.Taken().begin() + static_cast<std::ptrdiff_t>(before),
-                                             focus.Taken().end());
-        EXPECT_TRUE(during.empty()) << "the stop told the focus to\n" << Show(during);
-        const FocusTaken& last = focus.Taken().back();
-        AtspiText* text = atspi_accessible_get_text_iface(last.object);
-        ASSERT_NE(text, nullptr) << "the focus is on no text:\n" << Show({last});
-        const std::string shown = TextOf(text);
-        EXPECT_NE(shown.find(kSourceLine), std::string::npos) << "the focus is not in the source window:\n" << shown;
-        const int caret = atspi_text_get_caret_offset(text, nullptr);
-        const std::vector<int> starts = LineStarts(shown);
-        const auto line = std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin() - 1;
-        EXPECT_EQ(LineOf(shown, static_cast<int>(line)), kStopLine) << "the caret is at " << caret;
-        g_object_unref(text);
-        if (HasFailure()) return;
+        ASSERT_FALSE(focus.Taken().empty()) << "the bus told no focus";
+        for (size_t stop = 0; stop < std::size(kStops); ++stop) {
+            SCOPED_TRACE(std::string(kStops[stop]) + " " + std::to_string(stop + 1));
+            const size_t before = focus.Taken().size();
+            subject.Send(kStops[stop]);
+            ASSERT_EQ(LineDelivering(subject), "done");
+            DeliverEventsSentBefore(subject.Pid());
+            const std::vector<FocusTaken> during(focus.Taken().begin() + static_cast<std::ptrdiff_t>(before),
+                                                 focus.Taken().end());
+            EXPECT_TRUE(during.empty()) << "the stop told the focus to\n" << Show(during);
+            const FocusTaken& last = focus.Taken().back();
+            AtspiText* text = atspi_accessible_get_text_iface(last.object);
+            ASSERT_NE(text, nullptr) << "the focus is on no text:\n" << Show({last});
+            const std::string shown = TextOf(text);
+            EXPECT_NE(shown.find(kRoutineLabel), std::string::npos) << "the focus is not in the source window:\n" << shown;
+            const int caret = atspi_text_get_caret_offset(text, nullptr);
+            const std::vector<int> starts = LineStarts(shown);
+            const auto line = std::upper_bound(starts.begin(), starts.end(), caret) - starts.begin() - 1;
+            EXPECT_EQ(LineOf(shown, static_cast<int>(line)), kStopLine) << "the caret is at " << caret;
+            g_object_unref(text);
+        }
+        const int status = subject.Quit();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
+    };
+    for (const char* chip : kChips) {
+        SCOPED_TRACE(chip);
+        row(chip);
     }
-    const int status = subject.Quit();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the window's program ended with status " << status;
 }
 
 // The main window over a session whose simulator is held (stopped) while a command waits for its

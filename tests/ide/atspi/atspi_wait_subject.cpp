@@ -1,6 +1,7 @@
 // The program the screen-reader wait test reads from the outside: the program's main window over a
-// project of OrvoNB on its simulator, built, its session stopped inside a routine that never
-// returns (on a line that a step ends on again). It takes commands on standard input:
+// project of a chip on its simulator (OrvoNB, or the chip its one argument names), built, its
+// session stopped inside a routine that never returns (on a line that a step ends on again). It
+// takes commands on standard input:
 //   hold <command>   stops the simulator (SIGSTOP) and gives the command, which then waits for it:
 //                    stepinto, stepover, stoprunning (after F5 ran the program), registerwrite (a
 //                    digit typed into the register window); the link's deadlines stand still
@@ -12,6 +13,8 @@
 //                    "watched" once the source window has them
 //   step             a Step Into from the source window, as F11 gives it; "done" once the
 //                    session stands again on the routine's line
+//   go               a breakpoint on the routine's line (set once), then Go as F5 gives it; "done"
+//                    once the session stands again at the breakpoint
 //   breakpoints      opens the Breakpoints dialog as the Debug menu does, from the event loop: says
 //                    "dialog" as it opens and "closed" once it has closed
 //   quit             ends the program
@@ -34,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <unistd.h>
 
@@ -61,8 +65,40 @@ namespace {
 
 namespace id = nwb::res;
 
-constexpr const char* kSource = windowtest::kForeverProgram;
-constexpr int kForeverLine0 = windowtest::kForeverLine0;
+// A chip with a debugger on its simulator, and its family's program whose routine jumps to itself.
+struct ChipRow {
+    const char* chip;
+    const char* emulator;
+    const char* program;
+    int foreverLine0;  // the routine's line, where every step stops
+};
+// The programs of the other families: a jump into the routine, which jumps to itself on the same
+// text as the OrvoN program's (the test reads that line at the caret).
+constexpr const char* kOrvoBForever =
+    "        .global start\n"
+    "        .text\n"
+    "start:\n"
+    "        ld      b,10\n"
+    "        jr      forever\n"
+    "forever:\n"
+    "        jr      forever\n";
+// Velk and VelkPlus start at a reset vector past the memory's start.
+constexpr const char* kVelkForever =
+    "        .global start\n"
+    "        .vector reset = start\n"
+    "        .text\n"
+    "start:\n"
+    "        srp     #10h\n"
+    "        jr      forever\n"
+    "forever:\n"
+    "        jr      forever\n";
+constexpr ChipRow kChips[] = {
+    {"OrvoNB", "OrvoN Simulator", windowtest::kForeverProgram, windowtest::kForeverLine0},
+    {"OrvoNA", "OrvoN Simulator", windowtest::kForeverProgram, windowtest::kForeverLine0},
+    {"OrvoBTL", "OrvoB Simulator", kOrvoBForever, 6},
+    {"Velk", "Velk Simulator", kVelkForever, 7},
+    {"VelkPlus", "VelkPlus Simulator", kVelkForever, 7},
+};
 // The window's size where the screen has room for it.
 constexpr int kWindowWidth = 1100;
 constexpr int kWindowHeight = 720;
@@ -78,7 +114,7 @@ void Say(const std::string& line) {
 
 class Subject : public ::testing::Test {
 public:
-    Subject() : rig("nwb-atspi-wait-") {}
+    explicit Subject(const ChipRow& chip) : rig("nwb-atspi-wait-"), chip_(chip) {}
     void TestBody() override {}
 
     // The window shown, the project built, the session stopped on the routine's line.
@@ -91,17 +127,17 @@ public:
             rig.ShowWindow(std::min(kWindowWidth, room.width()), std::min(kWindowHeight, room.height())));
         Window().move(room.topLeft());
         source = rig.folder + "forever.s";
-        std::ofstream(source) << kSource;
-        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuildOrvoN("spin", source));
+        std::ofstream(source) << chip_.program;
+        ASSERT_NO_FATAL_FAILURE(rig.OpenAndBuild("spin", source, chip_.chip, chip_.emulator, rig.folder));
         ASSERT_TRUE(Docs().Open(source));
         ASSERT_NE(View(), nullptr);
         // Step Into from offline starts the session at the program's start; further steps into
         // the routine.
-        for (int step = 0; step < 8 && !(Halted() && At(kForeverLine0)); ++step) {
+        for (int step = 0; step < 8 && !(Halted() && At(chip_.foreverLine0)); ++step) {
             rig.Trigger(id::ID_DEBUG_STEP_INTO);
             ASSERT_TRUE(windowtest::PumpUntil([&] { return Halted() && !Group().Session().IsCommandUnderWay(); }));
         }
-        ASSERT_TRUE(Halted() && At(kForeverLine0));
+        ASSERT_TRUE(Halted() && At(chip_.foreverLine0));
     }
 
     // The simulator stopped, then the command given from the event loop, as a key is. Said:
@@ -214,9 +250,16 @@ public:
         // The keys visit both lists and come back to the source window, as a user's F6 would take
         // them: the source window is then told as the focus.
         for (QWidget* keys : {static_cast<QWidget*>(list), static_cast<QWidget*>(&expressions), static_cast<QWidget*>(View())}) {
+            // A window may have taken the activation meanwhile (a dock shown floating): the keys go
+            // to the active window only.
+            keys->window()->activateWindow();
             keys->setFocus();
             if (!windowtest::PumpUntil([keys] { return keys->hasFocus(); }))
-                return Say("failed " + keys->accessibleName().toStdString() + " takes no keys");
+                return Say("failed " + keys->accessibleName().toStdString() + " takes no keys (shown " +
+                           std::to_string(keys->isVisible()) + ", active " + std::to_string(keys->isActiveWindow()) +
+                           ", keys with " +
+                           (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") +
+                           ")");
         }
         Say("watched");
     }
@@ -224,6 +267,18 @@ public:
     void Step() {
         QTimer::singleShot(0, &Window(), [this] {
             rig.Trigger(id::ID_DEBUG_STEP_INTO);
+            WhenDone([] { Say("done"); });
+        });
+    }
+    // Go to a breakpoint on the routine's line, set the first time from the source window's caret.
+    void Go() {
+        QTimer::singleShot(0, &Window(), [this] {
+            if (!breakpointSet_) {
+                View()->GoToLine0(chip_.foreverLine0);
+                rig.Trigger(id::ID_TOGGLE_BREAKPOINT);
+                breakpointSet_ = true;
+            }
+            rig.Trigger(id::ID_DEBUG_GO_F5);
             WhenDone([] { Say("done"); });
         });
     }
@@ -244,7 +299,7 @@ public:
     // Once the command has ended and the target stands again on the routine's line.
     void WhenDone(std::function<void()> done) {
         watch_ = [this, done = std::move(done)] {
-            if (Halted() && !Group().Session().IsCommandUnderWay() && At(kForeverLine0)) {
+            if (Halted() && !Group().Session().IsCommandUnderWay() && At(chip_.foreverLine0)) {
                 watch_ = nullptr;
                 done();
             }
@@ -290,6 +345,8 @@ private:
     }
 
     std::string source;
+    const ChipRow& chip_;
+    bool breakpointSet_ = false;
     simtest::ManualClock clock_;
     nwb::qt::RegisterDock* registers_ = nullptr;
     std::function<void()> watch_;
@@ -314,7 +371,13 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         platform::ui::InstallComboBoxAccessibility();
         ::testing::InitGoogleTest(&argc, argv);
-        Subject subject;
+        const std::string chip = argc > 1 ? argv[1] : kChips[0].chip;
+        const auto row = std::find_if(std::begin(kChips), std::end(kChips), [&](const ChipRow& c) { return chip == c.chip; });
+        if (row == std::end(kChips)) {
+            Say("failed no program for " + chip);
+            return 1;
+        }
+        Subject subject(*row);
         subject.Start();
         if (::testing::Test::HasFailure()) {
             Say("failed to start the session");
@@ -338,20 +401,12 @@ int main(int argc, char** argv) {
                     subject.Show(command.substr(5));
                     continue;
                 }
-                if (command == "breakpoints") {
-                    subject.Breakpoints();
-                    continue;
-                }
-                if (command == "run") {
-                    subject.Run();
-                    continue;
-                }
-                if (command == "watch") {
-                    subject.Watch();
-                    continue;
-                }
-                if (command == "step") {
-                    subject.Step();
+                const std::map<std::string, void (Subject::*)()> plain{
+                    {"breakpoints", &Subject::Breakpoints}, {"run", &Subject::Run},
+                    {"watch", &Subject::Watch},             {"step", &Subject::Step},
+                    {"go", &Subject::Go}};
+                if (const auto found = plain.find(command); found != plain.end()) {
+                    (subject.*found->second)();
                     continue;
                 }
                 if (command.rfind("hold ", 0) != 0) {

@@ -29,6 +29,18 @@ using dlgtest::Type;
 class SettingsDialogsTest : public nwbtest::DialogTest {
 protected:
     SettingsDialogsTest() : dialogs_(ui_, db_, frame_) { dialogs_.SetRunner(runner_.Make()); }
+    // `db` opened on a copy of the shipped database: its chips, as New Project lists them.
+    std::vector<std::string> OpenShipped(nwb::NrMcuDatabase& db) {
+        const std::string shipped = dir_ + "shipped.nvd";
+        std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, shipped, std::filesystem::copy_options::overwrite_existing);
+        db.SetPath(shipped);
+        db.Init();
+        std::string column;
+        EXPECT_TRUE(db.OpenAllChips(column));
+        nwbtest::RecordingCombo chips;
+        EXPECT_TRUE(db.FillComboFromRecordset(chips, column, false));
+        return chips.items;
+    }
     dlgtest::Runner runner_;
     nwb::qt::QtProjectDialogs dialogs_;
 };
@@ -489,19 +501,12 @@ TEST_F(SettingsDialogsTest, VelkSheetHasFourPages) {
 // "Chip Registers" page opens, each row of the list stands whole inside the list's viewport, none
 // behind a scroll bar. Judged on the list's own geometry, so any font or scale holds it.
 TEST_F(SettingsDialogsTest, EveryChipRegisterShowsWithoutScrolling) {
-    const std::string shipped = dir_ + "shipped.nvd";
-    std::filesystem::copy_file(NV_SHIPPED_DEVICEDB, shipped);
     nwb::NrMcuDatabase db(ui_);
-    db.SetPath(shipped);
-    db.Init();
+    const std::vector<std::string> chips = OpenShipped(db);
     nwb::qt::QtProjectDialogs dialogs(ui_, db, frame_);
     dialogs.SetRunner(runner_.Make());
-    std::string column;
-    ASSERT_TRUE(db.OpenAllChips(column));
-    nwbtest::RecordingCombo chips;
-    ASSERT_TRUE(db.FillComboFromRecordset(chips, column, false));
     std::vector<std::string> withList;
-    for (const std::string& chip : chips.items) {
+    for (const std::string& chip : chips) {
         std::string family;
         ASSERT_TRUE(db.GetFamilyOfTarget(chip, family));
         if (!nwb::ShowsVelkPages(family)) continue;
@@ -534,6 +539,16 @@ TEST_F(SettingsDialogsTest, EveryChipRegisterShowsWithoutScrolling) {
 }
 
 // ---- keyboard and screen reader ----
+
+// Tab pressed where the keys are until `target` has them, or a round of a dialog's controls.
+bool TabTo(QWidget* target) {
+    constexpr int kRound = 20;
+    for (int i = 0; i < kRound && QApplication::focusWidget() != target; ++i) {
+        QWidget* keys = QApplication::focusWidget();
+        QTest::keyClick(keys ? keys : target->window(), Qt::Key_Tab);
+    }
+    return QApplication::focusWidget() == target;
+}
 
 // A dialog as a keyboard user and a screen reader meet it: every visible
 // control is named; the focus opens on a field, not on a button that Enter
@@ -670,9 +685,58 @@ TEST_F(SettingsDialogsTest, OtherFamilySheetHasTwoPagesAndARowPerEmulator) {
         QTest::mouseDClick(emulators->viewport(), Qt::LeftButton, {}, row.center());
         EXPECT_TRUE(emulators->selectedItems().isEmpty());
         EXPECT_EQ(emulators->currentItem(), nullptr);
+        // By the keys: Tab reaches the list on its first row, Down moves to the next.
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        ASSERT_TRUE(TabTo(emulators)) << "Tab never reaches the list";
+        EXPECT_EQ(emulators->currentItem(), emulators->topLevelItem(0));
+        QTest::keyClick(emulators, Qt::Key_Down);
+        EXPECT_EQ(emulators->currentItem(), emulators->topLevelItem(1));
+        EXPECT_TRUE(emulators->selectedItems().isEmpty());
+        SaveScreenshot(&d, "device_sheet_emulators_keys");
     };
     dialogs_.DeviceInformation("OrvoNB");
     EXPECT_EQ(runner_.seen.size(), 1u);
+}
+
+// Every list of every chip's device sheet in the shipped database, as a keyboard user meets it:
+// with its page shown, Tab reaches the list on its first row, and Down moves the current row to
+// the next, selecting nothing (the lists are read-only).
+TEST_F(SettingsDialogsTest, EveryListOfEveryChipsSheetIsReachedByTabAndMovedByDown) {
+    nwb::NrMcuDatabase db(ui_);
+    const std::vector<std::string> chips = OpenShipped(db);
+    ASSERT_FALSE(chips.empty());
+    nwb::qt::QtProjectDialogs dialogs(ui_, db, frame_);
+    dialogs.SetRunner(runner_.Make());
+    for (const std::string& chip : chips) {
+        SCOPED_TRACE(chip);
+        int lists = 0;
+        runner_.act = [&](QDialog& d) {
+            auto* sheet = dynamic_cast<nwb::qt::NrDisplayChipDlg*>(&d);
+            ASSERT_NE(sheet, nullptr);
+            d.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+            for (int page = 0; page < sheet->PageCount(); ++page) {
+                nwb::qt::NrListCtrl* list = sheet->PageList(page);
+                if (!list) continue;
+                SCOPED_TRACE(sheet->Tabs()->tabText(page).toStdString());
+                ++lists;
+                sheet->SetActivePage(page);
+                dlgtest::Settle();
+                if (!TabTo(list)) {
+                    ADD_FAILURE() << "Tab never reaches the list";
+                    continue;
+                }
+                if (list->topLevelItemCount() == 0) continue;
+                EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+                QTest::keyClick(list, Qt::Key_Down);
+                EXPECT_EQ(list->currentItem(), list->topLevelItem(std::min(1, list->topLevelItemCount() - 1)));
+                EXPECT_TRUE(list->selectedItems().isEmpty());
+            }
+        };
+        dialogs.DeviceInformation(chip);
+        EXPECT_GT(lists, 0) << "a sheet without a list";
+    }
 }
 
 }  // namespace

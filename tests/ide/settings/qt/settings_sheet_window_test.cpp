@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -703,6 +704,23 @@ TEST_F(SettingsSheetWindowTest, DebuggerPages) {
     EXPECT_EQ(Get<QRadioButton>("1202")->text(), "7FFF");
     EXPECT_EQ(a11ytest::UnnamedControls(window.get()), std::vector<std::string>{});
     SaveScreenshot(window.get(), "settings_debugger_pad");
+
+    // Longer than the unit's four digits, a paste is refused whole and said, never cut; four are taken.
+    const struct {
+        const char* pasted;
+        const char* kept;
+        const char* said;
+    } pastes[] = {{"1FFFF", "0012", "Pad Value (Hex) takes at most 4 characters: the project could not keep more."},
+                  {"00FF", "00FF", ""}};
+    for (const auto& p : pastes) {
+        SCOPED_TRACE(p.pasted);
+        QApplication::clipboard()->setText(p.pasted);
+        value->setFocus();
+        value->selectAll();
+        QTest::keyClick(value, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(value->text(), p.kept);
+        EXPECT_EQ(value->accessibleDescription(), p.said);
+    }
 
     // An invalid text keeps the page and says so.
     value->setText("1g");
