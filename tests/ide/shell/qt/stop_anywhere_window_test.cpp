@@ -432,7 +432,9 @@ TEST_F(StopAnywhereTest, EveryStopOutsideTheRomRangeIsToldAndEveryWindowReadTher
         ASSERT_NO_FATAL_FAILURE(OpenWindows(chip, false));
         // The bank's program: the Code Memory window on count and the routine, whose bytes the
         // bank holds otherwise than the memory at their addresses.
-        if (chip.mb != 0) ASSERT_TRUE(code_->GoToAddress(SymbolAddress("count")));
+        if (chip.mb != 0) {
+            ASSERT_TRUE(code_->GoToAddress(SymbolAddress("count")));
+        }
         for (const Row& row : kRows) {
             SCOPED_TRACE(row.name);
             const int line = LineOf(row.stop);
