@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -45,6 +46,22 @@ inline size_t UnreadBytesAtPort(uint16_t port, bool remote = false) {
     unread += std::stoul(queues.substr(queueColon + 1), nullptr, 16);
   }
   return unread;
+}
+
+// Waits until the process, let go on, has taken every byte its clients sent to its port and waits
+// for more (its link thread sleeps): it has answered what was asked. False when it did not within
+// the time (a bound far past any wait that matters, never a measure).
+inline bool WaitUntilAnswered(pid_t pid, uint16_t port, int withinMs = 60000) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(withinMs);
+  for (;;) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    const char state = close != std::string::npos && close + 2 < text.size() ? text[close + 2] : '?';
+    if (state == 'S' && UnreadBytesAtPort(port) == 0) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 // Waits until a client of the peer listening on the port holds bytes from it it has not read (the

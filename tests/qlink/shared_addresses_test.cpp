@@ -93,6 +93,14 @@ const Case kCases[] = {
     {"VelkPlusFixedDataOnTheCode", "-pVelk+", kVelkDataAt2, "Range XDATA %0,%100\n", false,
      "'.text' in 'ROM' and '.data' in 'XDATA' put bytes on the same addresses 00000002-00000003 of one memory of the "
      "chip: set the range of 'ROM' apart from that of 'XDATA'"},
+    // The code moved past XDATA's range must still end inside the 64 KB memory: six bytes after a
+    // range ending at FFF9h end at FFFFh (advised), after one ending at FFFAh one past it (not).
+    {"VelkPlusFixedDataOnTheCodeRomFitsAtTheEnd", "-pVelk+", kVelkDataAt2, "Range XDATA %0,%FFFA\n", false,
+     "'.text' in 'ROM' and '.data' in 'XDATA' put bytes on the same addresses 00000002-00000003 of one memory of the "
+     "chip: set the range of 'ROM' apart from that of 'XDATA'"},
+    {"VelkPlusFixedDataOnTheCodeRomOnePastTheEnd", "-pVelk+", kVelkDataAt2, "Range XDATA %0,%FFFB\n", false,
+     "'.text' in 'ROM' and '.data' in 'XDATA' put bytes on the same addresses 00000002-00000003 of one memory of the "
+     "chip"},
     // New Project's ranges and a table at a fixed address in XDATA's half: apart, as the map shows.
     {"VelkPlusFixedDataApart", "-pVelk+", kVelkDataAt9000, "Range ROM %0,%10000\nRange XDATA %8000,%8000\n", true, ""},
     // A new VelkPlus project's XDATA, its upper half: apart.

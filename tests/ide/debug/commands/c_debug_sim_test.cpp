@@ -11,7 +11,9 @@
 #include "call_stack_window_rig.h"
 #include "velk_c_program_gen.h"
 #include "commands_fixture.h"
+#include "common/physical_memory.h"
 #include "ide/build/compiler_driver.h"
+#include "shipped_startup.h"
 #include "ide/views/call_stack_text.h"
 
 namespace cmdtest {
@@ -222,12 +224,11 @@ protected:
         }
         ExpectWatch("g", GlobalAddress("_g"));
         // The code at the PC as the steps' call check and the Disassembly view read it: the bytes
-        // the processor runs.
+        // the simulator holds where the processor runs it.
         const uint32_t pc = group_.ReadPC();
-        uint16_t listed[4] = {}, runs[4] = {};
+        uint16_t listed[4] = {};
         ASSERT_TRUE(group_.ReadProgramMemory(listed, pc, 4, code::kReadCode));
-        ASSERT_TRUE(group_.ReadTargetMemory(runs, InMemory(pc), 4, code::kReadCode));
-        EXPECT_EQ(std::vector<uint16_t>(listed, listed + 4), std::vector<uint16_t>(runs, runs + 4)) << pc;
+        EXPECT_EQ(std::vector<uint16_t>(listed, listed + 4), simtest::PhysicalCode(group_, InMemory(pc), 4)) << pc;
 
         nwb::NrCommonDebugger* target = group_.GetDebugger();
         std::vector<std::string> rows;
@@ -767,10 +768,10 @@ const SimFamily kVelkPlus{"VelkPlus", "VelkPlus", "VelkPlus", "VelkPlus Simulato
 constexpr const char* kVelkRegisterStack = "ld\tsph,#0\n\tld\tspl,#70h";
 constexpr const char* kVelkMemoryStack = "ld\tsph,#20h\n\tld\tspl,#0";
 constexpr const char* kVelkPlusStack = "ld\tspl,#70h";
-// The stack the shipped Velk start-up (Lib/velk_startup.s) sets up: in the register file, from F0h.
-constexpr const char* kVelkShippedStartupStack = "ld\tsph,#0\n\tld\tspl,#0F0h";
-// And the shipped large-model start-up's (Lib/velkl_startup.s): in data memory, from 8000h.
-constexpr const char* kVelkShippedLargeStartupStack = "ld\tsph,#80h\n\tld\tspl,#0";
+// The stack the start-up the shipped settings name sets up, read from the shipped files: the small
+// model's (in the register file) and the large model's (in data memory).
+const std::string kVelkShippedStartupStack = ShippedStartupStack("velks.ini");
+const std::string kVelkShippedLargeStartupStack = ShippedStartupStack("velkl.ini");
 
 // The Memory category's radios.
 constexpr int kLargeModel = 1268, kLargeModelCodeStrings = 1269, kSmallModel = 1270, kSmallModelCodeStrings = 1152;
@@ -797,10 +798,10 @@ const VelkCCase kVelkDynamicCases[] = {
     {kVelkPlus, kVelkPlusStack, {"-Ml"}, {}, kRegister, 2, false},
     // A new project's first session: its C options' model keeps the frames where the shipped
     // start-up puts the stack.
-    {kVelk, kVelkShippedStartupStack, {}, {}, kRegister, 2, false, true},
+    {kVelk, kVelkShippedStartupStack.c_str(), {}, {}, kRegister, 2, false, true},
     {kVelkPlus, kVelkPlusStack, {}, {}, kRegister, 2, false, true},
     // One answered Large in New Project, with the large model's start-up.
-    {kVelk, kVelkShippedLargeStartupStack, {"-g", "-Norvane", "-Ml", "-W"}, {}, kMemory, 2, false},
+    {kVelk, kVelkShippedLargeStartupStack.c_str(), {"-g", "-Norvane", "-Ml", "-W"}, {}, kMemory, 2, false},
 };
 const VelkCCase kVelkStaticCases[] = {
     {kVelk, kVelkRegisterStack, {"-Ms", "-static"}, {}, kStatic, 3, false},
@@ -898,10 +899,10 @@ protected:
     }
     void CheckCodeAtPc() {
         const uint32_t pc = group_.ReadPC();
-        uint16_t listed[3] = {}, runs[3] = {};
+        uint16_t listed[3] = {};
         ASSERT_TRUE(group_.ReadProgramMemory(listed, pc, 3, code::kReadCode));
-        ASSERT_TRUE(group_.ReadTargetMemory(runs, ProgramInMemory(Mode(), pc), 3, code::kReadCode));
-        EXPECT_EQ(std::vector<uint16_t>(listed, listed + 3), std::vector<uint16_t>(runs, runs + 3)) << pc;
+        EXPECT_EQ(std::vector<uint16_t>(listed, listed + 3), simtest::PhysicalCode(group_, ProgramInMemory(Mode(), pc), 3))
+            << pc;
     }
 };
 

@@ -12,54 +12,11 @@
 #include "../../views/listing_host_fake.h"
 #include "commands_fixture.h"
 #include "common/shell_words.h"
+#include "group_listing_services.h"
 #include "ide/debug/commands/disassembly.h"
 
 namespace cmdtest {
 namespace {
-
-// What the listing reads and asks through the debug command group.
-class GroupServices final : public nwb::MemoryServices, public nwb::DisassemblyServices {
-public:
-    explicit GroupServices(nwb::NrDebugCommands& group) : group_(group) {}
-    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
-        return group_.ReadTargetMemory(out, address, count, code);
-    }
-    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
-        return group_.WriteTargetMemory(in, address, count, code);
-    }
-    bool FillTargetMemory(uint16_t, uint32_t, uint32_t, int) override { return false; }
-    void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
-    void UploadToHexFile(const nwb::UploadRequest&) override {}
-    void UploadToBinaryFile(const nwb::UploadRequest&) override {}
-    void RefreshDebugWindows() override {}
-    std::string ProjectFolder() override { return {}; }
-    std::string UploadExtension() override { return ".hex"; }
-    bool FileExists(const std::string&) override { return false; }
-    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
-    uint32_t ReadPC() override { return group_.ReadPC(); }
-    bool IsDebugging() override { return group_.Session().IsSessionOpen(); }
-    int GetEmulatorType() override { return group_.GetEmulatorType(); }
-    int DisassembleXtensa(std::vector<nwb::DisassemblyLine>&, uint32_t, const uint16_t*, uint32_t) override {
-        return 0;
-    }
-    // The program's code as the frame's services read it: where the target places it.
-    nwb::TargetMemory& ProgramCode() override { return code_; }
-    std::vector<std::string> warnings;
-
-private:
-    struct ProgramCodeOf final : nwb::TargetMemory {
-        explicit ProgramCodeOf(nwb::NrDebugCommands& g) : group(g) {}
-        bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
-            return group.ReadProgramMemory(out, address, count, code);
-        }
-        bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
-            return group.WriteProgramMemory(in, address, count, code);
-        }
-        nwb::NrDebugCommands& group;
-    };
-    nwb::NrDebugCommands& group_;
-    ProgramCodeOf code_{group_};
-};
 
 // One line as qdislist prints it: "AAAAAA  UU UU ...  text".
 struct ListedLine {

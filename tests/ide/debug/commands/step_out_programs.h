@@ -3,6 +3,8 @@
 // lone ret, an interrupt routine, main calling the two and then waiting for interrupts), with the
 // OrvoB's timer set-up and vector table and the OrvoN's entry by hand.
 #pragma once
+#include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,7 +53,8 @@ struct FunctionCode {
 
 inline std::string Module(const std::string& head, const std::vector<FunctionCode>& functions, const std::string& data) {
     std::string m =
-        "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _back, _resume, _g, _n\n" + head + "\t.text\n";
+        "\t.file\t\"prog.c\"\n\t.global\t_framed, _bare, _isr, _main, _back, _resume, _g, _n, _codeend\n" + head +
+        "\t.text\n";
     for (const FunctionCode& f : functions) {
         const std::string name = std::string("_") + f.name;
         m += "\t.sym\t" + name + ", " + name + ", " + std::to_string(f.type) + ", 2, 0\n\t.func\t" +
@@ -59,7 +62,8 @@ inline std::string Module(const std::string& head, const std::vector<FunctionCod
         for (const auto& [line, code] : f.lines) m += "\t.line\t" + std::to_string(line) + "\n" + code;
         m += "\t.endfunc\t" + std::to_string(f.lines.back().first) + "\n";
     }
-    return m + data;
+    // The end of the functions' code, which a banked start-up clears where it was loaded.
+    return m + "_codeend:\n" + data;
 }
 
 constexpr int kShortFunction = 35, kVoidFunction = 32, kIntFunction = 36;
@@ -104,6 +108,25 @@ inline std::string OrvoStartup(bool adl) {
     return std::string(adl ? "\t.assume\tADL=1\n" : "") +
            "\t.global _start\n\t.extern _main\n\t.text\n_start:\n\tld\tsp," + (adl ? "0FFF000h" : "stack_top") +
            "\n\tcall\t_main\ndone:\tjr\tdone\n\t.data\n\t.space\t400h\nstack_top:\n";
+}
+
+// The OrvoN's start-up for a program run outside ADL mode in bank `mb` (MB): started in ADL mode,
+// bank 0 copied whole to the bank, the functions' code cleared where it was loaded, MB set and the
+// copy entered; only the bank holds the code the processor runs. A start after a reset finds the
+// code cleared and the copy made.
+inline std::string OrvoNBankStartup(uint8_t mb) {
+    char bank[16], base[16];
+    std::snprintf(bank, sizeof bank, "0%02Xh", mb);
+    std::snprintf(base, sizeof base, "0%02X0000h", mb);
+    return std::string("\t.assume\tADL=1\n\t.global _start\n\t.extern _main, _framed, _codeend\n\t.text\n_start:\n"
+                       "\tld\ta,(_framed)\n\tor\ta\n\tjr\tz,placed\n\tld\thl,0\n\tld\tde,") +
+           base +
+           "\n\tld\tbc,10000h\n\tldir\n"
+           "\tld\thl,_codeend\n\tld\tde,_framed\n\tor\ta\n\tsbc\thl,de\n\tpush\thl\n\tpop\tbc\n\tdec\tbc\n"
+           "\tld\thl,_framed\n\tld\tde,_framed+1\n\tld\t(hl),0\n\tldir\nplaced:\n\tld\ta," +
+           bank +
+           "\n\tld\tmb,a\n\tjp.sis\tinbank\n\t.assume\tADL=0\ninbank:\n\tld\tsp,stack_top\n\tcall\t_main\n"
+           "done:\tjr\tdone\n\t.data\n\t.space\t400h\nstack_top:\n";
 }
 
 // The OrvoB's timer 0 counts 256 periods, again and again, and its interrupt takes the vector at

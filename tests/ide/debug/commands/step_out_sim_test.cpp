@@ -7,7 +7,9 @@
 // simulator takes none, so its program enters the routine as an interrupt does (its return address
 // pushed, a jump). Out of a call the interrupt may come right before the caller's next line: the
 // OrvoB's timer request held with interrupts off until an ei, the OrvoN's entry by hand. A breakpoint
-// on a later line of main ends a step that missed its stop there.
+// on a later line of main ends a step that missed its stop there. The OrvoN outside ADL mode in
+// bank 12h, its code cleared where it was loaded: Step Out reads a routine's end where the
+// processor runs it, so an interrupt routine is still left as one.
 #include "commands_fixture.h"
 #include "step_out_programs.h"
 
@@ -25,6 +27,7 @@ struct Chip {
     Dialect dialect;
     bool adl = false;
     const char* stack = "";  // the Velk start-up's stack set-up
+    uint8_t mb = 0;          // the OrvoN run outside ADL mode in this bank, its code cleared in bank 0
 };
 
 // Where a Step Out starts and where it must end.
@@ -61,7 +64,7 @@ protected:
             inputs += " v.lnk";
         } else {
             const std::string assume = c.adl ? "\t.assume\tADL=1\n" : "";
-            std::ofstream(dir_ + "crt.s") << OrvoStartup(c.adl);
+            std::ofstream(dir_ + "crt.s") << (c.mb != 0 ? OrvoNBankStartup(c.mb) : OrvoStartup(c.adl));
             const bool orvoB = c.dialect == Dialect::OrvoB;
             const bool atLine = GetParam().form == Form::IntoInterruptAtLine;
             std::ofstream(dir_ + "prog.s") << assume
@@ -83,7 +86,7 @@ protected:
         ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << nwbtest::ReadText(dir_ + "tool.log");
         std::string source = Source();
         project_.AddSourceFile(source);
-        frame_.SetOrvoNMemorySettings(0, 0, c.adl ? 1 : 0);
+        frame_.SetOrvoNMemorySettings(0, 0, c.adl || c.mb != 0 ? 1 : 0);
     }
 
     uint32_t SymbolAddress(const char* name) {
@@ -154,6 +157,12 @@ const Chip kOrvoNAdl{{"OrvoN_Adl", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kP
                      true};
 const Chip kOrvoNAdlOff{{"OrvoN_AdlOff", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
                         Dialect::OrvoN};
+// The routines in bank 12h: Step Out reads the routine's end where the processor runs it.
+const Chip kOrvoNBank12{{"OrvoN_AdlOffBank12", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""},
+                        Dialect::OrvoN,
+                        false,
+                        "",
+                        0x12};
 const Chip kVelk{{"Velk", "Velk", "Velk", "Velk Simulator", nwb::kProcessorVelk, "Velk", ""},
                  Dialect::Velk,
                  false,
@@ -170,6 +179,7 @@ std::vector<Case> AllCases() {
             cases.push_back({chip, form});
     for (const Chip& chip : {kVelk, kVelkPlus}) cases.push_back({chip, Form::IntoInterrupt});
     for (const Chip& chip : {kOrvoB, kOrvoNAdl, kOrvoNAdlOff}) cases.push_back({chip, Form::IntoInterruptAtLine});
+    for (Form form : {Form::Epilogue, Form::InterruptOnce}) cases.push_back({kOrvoNBank12, form});
     return cases;
 }
 

@@ -30,6 +30,7 @@
 #include "common/screenshot.h"
 
 #include "debug_window_fixture.h"
+#include "held_simulator.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/debug/connection/sim_comm.h"
 #include "ide/project/project.h"
@@ -49,6 +50,7 @@ namespace {
 
 namespace id = nwb::res;
 using windowtest::Filled;
+using windowtest::HeldSimulator;
 using windowtest::PumpUntil;
 
 // The program spins on its first line until the PC is moved to the loop, which calls both routines
@@ -110,50 +112,6 @@ std::string FileText(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// The simulator of the group's link held (stopped), the link's clock standing still from the start
-// of this: however long the machine takes, nothing times out. The first time a command of the
-// user's waits for the held simulator (the link waiting under a command), `inTheWait` runs there
-// and the simulator goes on. Whatever the outcome, the simulator goes on and the link's clock is
-// the machine's again as this goes.
-class HeldSimulator {
-public:
-    explicit HeldSimulator(nwb::NrDebugCommands& group) : group_(group) {
-        if (auto* sim = dynamic_cast<targetconn::NrPandexComm*>(group_.GetComm())) {
-            sim->SetClock(clock_);
-            pid_ = sim->SimulatorPid();
-        }
-    }
-    ~HeldSimulator() {
-        look_.stop();
-        if (pid_ > 0) simtest::ContinueProcess(pid_);
-        if (auto* sim = dynamic_cast<targetconn::NrPandexComm*>(group_.GetComm())) sim->SetClock(simlink::SteadyClock());
-    }
-    HeldSimulator(const HeldSimulator&) = delete;
-    HeldSimulator& operator=(const HeldSimulator&) = delete;
-
-    // Stops the simulator (one that stopped itself stays so); false when it could not.
-    bool Hold(std::function<void()> inTheWait) {
-        if (pid_ <= 0 || !simtest::StopProcess(pid_)) return false;
-        QObject::connect(&look_, &QTimer::timeout, [this, inTheWait = std::move(inTheWait)] {
-            if (waited_ || !group_.Session().IsLinkWaiting() || !group_.Session().IsCommandUnderWay()) return;
-            waited_ = true;
-            inTheWait();
-            simtest::ContinueProcess(pid_);
-        });
-        look_.start(5);
-        return true;
-    }
-    bool Waited() const { return waited_; }
-    pid_t Pid() const { return pid_; }
-
-private:
-    nwb::NrDebugCommands& group_;
-    simtest::ManualClock clock_;
-    pid_t pid_ = 0;
-    bool waited_ = false;
-    QTimer look_;
-};
 
 class RunningBreakpointsTest : public windowtest::DebugWindowTest, public ::testing::WithParamInterface<Variant> {
 protected:
@@ -441,7 +399,12 @@ TEST_P(RunToCursorWhileChangedTest, TheRunStillEndsAtTheCursor) {
     CaretTo(other);
     const size_t from = DebugPane().size();
     rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
-    ASSERT_TRUE(simtest::WaitUntilStopped(held.Pid())) << DebugPane().substr(from);
+    // The simulator itself says whether its hold point came: it stands, or it answered the run's
+    // end (a held one answers nothing), which the stop told says; a lost hold point fails here.
+    const auto standing = [&] { return simtest::WaitUntilStopped(held.Pid(), 0); };
+    ASSERT_TRUE(PumpUntil([&] { return standing() || DebugPane().find("Stopped at", from) != std::string::npos; }))
+        << DebugPane().substr(from);
+    ASSERT_TRUE(standing()) << "the run ended without its hold point\n" << DebugPane().substr(from);
     ASSERT_TRUE(PumpUntil([&] { return Running(); })) << DebugPane().substr(from);
     // The breakpoint set while the target stood went to it with the run's start: no box, nothing
     // told but the run.

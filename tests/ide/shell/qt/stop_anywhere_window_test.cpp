@@ -6,7 +6,11 @@
 // registers' PC, the Code Memory window's rows and the Watch window's row, or the C Symbol Watch's
 // row of a C program, equal the simulator's bytes; the Call Stack names the function stopped in);
 // the Disassembly window, which lists the ROM range, says plainly that the PC lies outside it and
-// marks no line, and says nothing more once the PC is back inside.
+// marks no line, says nothing while a step from there runs, and nothing more once the PC is back
+// inside. The same walk over an OrvoN program run in bank 12h outside ADL mode, its routine
+// cleared where it was loaded: the Disassembly's lines and the Watch window's row are the bank's
+// bytes, the Code Memory window's rows those of the memory itself at their addresses. Every
+// expectation is the simulator's own bytes, read by physical address.
 #include <gtest/gtest.h>
 
 #include <QDockWidget>
@@ -17,11 +21,15 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "common/physical_memory.h"
+#include "common/simulator_ports.h"
 #include "debug_window_fixture.h"
+#include "held_simulator.h"
 #include "ide/debug/connection/command_codes.h"
 #include "ide/res/commands.h"
 #include "ide/views/qt/c_watch_dock.h"
@@ -35,6 +43,7 @@ namespace stopanywhere {
 namespace {
 
 namespace id = nwb::res;
+using windowtest::HeldSimulator;
 using windowtest::PumpUntil;
 
 // The routine both programs call, after its label: it counts in count and calls deeper.
@@ -97,6 +106,42 @@ constexpr const char* kOrvoNProgram =
     "count:  .byte   0, 0, 0, 0\n"
     "        .space  100h\n"
     "stack_top:\n";
+
+// The OrvoN program run outside ADL mode in bank 12h (MB): started in ADL mode, bank 0 is copied
+// whole to the bank and the routine cleared where it was loaded; the code at 0 then runs in the
+// bank with ADL mode off. Every line lies in the listed range, at addresses the bank places: the
+// Disassembly lists and the Watch window reads the bank's bytes, the Code Memory window bank 0's.
+constexpr const char* kOrvoNBankProgram =
+    "        .assume adl=1\n"
+    "        .global start, count\n"
+    "        .text\n"
+    "start:\n"
+    "        ld      a,(inbank)\n"
+    "        or      a\n"
+    "        jr      z,placed\n"
+    "        ld      hl,0\n"
+    "        ld      de,120000h\n"
+    "        ld      bc,10000h\n"
+    "        ldir\n"
+    "        ld      hl,inbank\n"
+    "        ld      de,inbank+1\n"
+    "        ld      bc,routine_end-inbank-1\n"
+    "        ld      (hl),0\n"
+    "        ldir\n"
+    "placed:\n"
+    "        ld      a,12h\n"
+    "        ld      mb,a\n"
+    "        jp.sis  inmb\n"
+    "        .assume adl=0\n"
+    "inmb:\n"
+    "        ld      sp,0F800h\n"
+    "again:\n"
+    "        call    inbank          ; @call\n"
+    "        jr      again           ; @loop\n"
+    "count:  .byte   0, 0, 0, 0\n"
+    "inbank:\n"
+    NV_STOP_ANYWHERE_ROUTINE
+    "routine_end:\n";
 
 // A C program of the OrvoN in ADL mode, as the compiler writes it: main at 0 calls far, linked at
 // 120000h; far counts in g. The start-up calls main again and again.
@@ -179,6 +224,9 @@ struct Chip {
     unsigned registersView;
     nwb::RegisterWindowKind registersKind;
     int adl;  // the OrvoN's address mode for the session; -1 leaves it
+    uint8_t mb = 0;  // the bank MB selects for the program's 16-bit addresses; 0 none
+    // Where the processor finds the program's address.
+    uint32_t Placed(uint32_t address) const { return mb != 0 && address <= 0xFFFF ? uint32_t{mb} << 16 | address : address; }
 };
 
 const Chip kChips[] = {
@@ -188,6 +236,8 @@ const Chip kChips[] = {
      nwb::RegisterWindowKind::OrvoNStandard, 1},
     {"OrvoNA", "OrvoN Simulator", kOrvoNProgram, id::ID_VIEW_ORVON_STANDARD_REGISTERS,
      nwb::RegisterWindowKind::OrvoNStandard, 1},
+    {"OrvoNB", "OrvoN Simulator", kOrvoNBankProgram, id::ID_VIEW_ORVON_STANDARD_REGISTERS,
+     nwb::RegisterWindowKind::OrvoNStandard, 1, 0x12},
 };
 
 // One command of the walk and the marked line where it must stop.
@@ -220,13 +270,12 @@ protected:
             if (auto* d = dynamic_cast<Dock*>(dock)) return d;
         return nullptr;
     }
-    // `count` bytes of the target's code memory from `address`, as the simulator holds them now.
+    // `count` bytes of the target's code memory from the physical `address`, as the simulator
+    // holds them now.
     std::vector<uint16_t> TargetBytes(uint32_t address, uint32_t count) {
-        std::vector<uint16_t> units(count);
-        for (uint32_t at = 0; at < count; at += targetconn::kMemUnits) {
-            const uint32_t n = std::min<uint32_t>(targetconn::kMemUnits, count - at);
-            EXPECT_TRUE(Group().ReadTargetMemory(units.data() + at, address + at, n, targetconn::code::kReadCode));
-        }
+        std::vector<uint16_t> units = simtest::PhysicalCode(Group(), address, count);
+        EXPECT_EQ(units.size(), count) << address;
+        units.resize(count);
         return units;
     }
     uint32_t SymbolAddress(const char* name) {
@@ -282,14 +331,14 @@ protected:
         // The Watch window's row of count (its bytes after the first stay 0).
         if (watch_) {
             const std::string watched = watch_->List().topLevelItem(0)->text(1).toStdString();
-            const std::vector<uint16_t> count = TargetBytes(SymbolAddress("count"), 1);
+            const std::vector<uint16_t> count = TargetBytes(chip_->Placed(SymbolAddress("count")), 1);
             if (watched != std::to_string(count[0])) return "the Watch window's count reads " + watched;
         }
         // The C Symbol Watch window's row of g (three bytes, the last 0), and the Call Stack's line of
         // the function the program stands in, listed last.
         if (cwatch_) {
             const std::string watched = cwatch_->List(0).topLevelItem(0)->text(1).toStdString();
-            const std::vector<uint16_t> g = TargetBytes(SymbolAddress("_g"), 3);
+            const std::vector<uint16_t> g = TargetBytes(chip_->Placed(SymbolAddress("_g")), 3);
             if (watched != std::to_string(g[0] | g[1] << 8 | g[2] << 16)) return "the C Symbol Watch's g reads " + watched;
             const QStringList lines = stack_->Pane().toPlainText().split('\n', Qt::SkipEmptyParts);
             if (lines.isEmpty() || !lines.back().startsWith(QString::fromStdString(function_)))
@@ -297,6 +346,19 @@ protected:
         }
         // The Disassembly window: online, the PC's line marked where it lists the PC, else a word.
         if (listing_->Mask().IsOffline()) return "the Disassembly window is offline";
+        // Its lines' units: the bytes the processor runs there.
+        const std::vector<nwb::DisassemblyLine>& lines = listing_->Mask().Lines();
+        if (lines.empty()) return "the Disassembly window lists nothing";
+        const uint32_t first = lines.front().address;
+        const uint32_t span = lines.back().address + static_cast<uint32_t>(lines.back().code.size()) - first;
+        const std::vector<uint16_t> runs = TargetBytes(chip_->Placed(first), span);
+        for (const nwb::DisassemblyLine& line : lines)
+            for (size_t i = 0; i < line.code.size(); ++i)
+                if (line.code[i] != runs[line.address - first + i]) {
+                    char at[16];
+                    std::snprintf(at, sizeof at, "0x%X", line.address);
+                    return std::string("the Disassembly window's line at ") + at + " lists other bytes";
+                }
         const uint32_t start = listing_->GetStartAddress();
         const bool listed = pc >= start && pc - start < listing_->GetRangeSize();
         const QLabel& outside = listing_->PcOutside();
@@ -353,19 +415,26 @@ protected:
     nwb::qt::DisassemblyDock* listing_ = nullptr;
     nwb::qt::CSymbolWatchDock* cwatch_ = nullptr;
     nwb::qt::CallStackDock* stack_ = nullptr;
+    const Chip* chip_ = nullptr;
     // The function the program stands in at the stop awaited.
     std::string function_;
 };
 
 TEST_F(StopAnywhereTest, EveryStopOutsideTheRomRangeIsToldAndEveryWindowReadThere) {
     for (const Chip& chip : kChips) {
-        SCOPED_TRACE(chip.chip);
-        ASSERT_NO_FATAL_FAILURE(OpenAndBuildProgram(rig.folder + chip.chip + "/", "far.s", chip.program, chip.chip,
-                                                    chip.emulator, chip.adl));
+        SCOPED_TRACE(std::string(chip.chip) + (chip.mb != 0 ? " in a bank" : ""));
+        chip_ = &chip;
+        ASSERT_NO_FATAL_FAILURE(OpenAndBuildProgram(rig.folder + chip.chip + (chip.mb != 0 ? "-bank/" : "/"), "far.s",
+                                                    chip.program, chip.chip, chip.emulator, chip.adl));
         CaretTo(LineOf("@call"));
         rig.Trigger(id::ID_DEBUG_RUN_TO_CURSOR);
         ASSERT_TRUE(StoppedAt(LineOf("@call"))) << DebugPane();
         ASSERT_NO_FATAL_FAILURE(OpenWindows(chip, false));
+        // The bank's program: the Code Memory window on count and the routine, whose bytes the
+        // bank holds otherwise than the memory at their addresses.
+        if (chip.mb != 0) {
+            ASSERT_TRUE(code_->GoToAddress(SymbolAddress("count")));
+        }
         for (const Row& row : kRows) {
             SCOPED_TRACE(row.name);
             const int line = LineOf(row.stop);
@@ -378,8 +447,25 @@ TEST_F(StopAnywhereTest, EveryStopOutsideTheRomRangeIsToldAndEveryWindowReadTher
             }
             const std::string told = "Stopped at far.s, line " + std::to_string(line) + ".";
             const int toldBefore = Count(told);
+            // A step from a stop said to lie outside the listing: the word goes while the step
+            // runs, seen where the step first waits for the simulator once its windows are
+            // offline, the simulator held there.
+            std::optional<HeldSimulator> held;
+            bool saidWhileRunning = false;
+            if (row.command != id::ID_DEBUG_GO_F5 && row.command != id::ID_DEBUG_RUN_TO_CURSOR &&
+                !listing_->PcOutside().isHidden()) {
+                held.emplace(Group());
+                const uint16_t port = simtest::ProgramSimulatorPorts().at(std::string(chip.emulator).substr(0, 5));
+                ASSERT_TRUE(held->HoldUntil([&] { return listing_->Mask().IsOffline(); }, port,
+                                            [&] { saidWhileRunning = !listing_->PcOutside().isHidden(); }));
+            }
             rig.Trigger(row.command);
             ASSERT_TRUE(StandsAt(line)) << DebugPane() << " PC " << std::hex << Group().ReadPC();
+            if (held) {
+                EXPECT_TRUE(held->Waited());
+                EXPECT_FALSE(saidWhileRunning) << "the PC's word outside the listing stays while the step runs";
+                held.reset();
+            }
             ASSERT_NO_FATAL_FAILURE(ExpectStopShown(line, told, toldBefore));
             if (row.command == id::ID_DEBUG_GO_F5) {
                 CaretTo(LineOf(row.caret));
@@ -411,8 +497,9 @@ TEST_F(StopAnywhereTest, EveryStopOfACProgramOutsideTheRomRangeIsToldAndEveryWin
         {"Step Over a line", 0, id::ID_DEBUG_STEP_OVER, kFarAddTwo, "far"},
     };
     for (const Chip& chip : kChips) {
-        if (chip.adl < 0) continue;
+        if (chip.adl < 0 || chip.mb != 0) continue;
         SCOPED_TRACE(chip.chip);
+        chip_ = &chip;
         const std::string folder = rig.folder + chip.chip + "-c/";
         std::filesystem::create_directories(folder);
         std::ofstream(folder + "prog.c") << kCSource;
