@@ -49,11 +49,8 @@ protected:
         for (const auto& [name, text] : sources) sources_[name] = text;
         std::string objects;
         for (const auto& [name, text] : sources) {
-            if (name.size() > 2 && name.substr(name.size() - 2) == ".c") {
-                std::ofstream(dir_ + name) << text;
-                continue;
-            }
             std::ofstream(dir_ + name) << text;
+            if (name.size() > 2 && name.substr(name.size() - 2) == ".c") continue;  // its module is assembled
             const bool lines = std::find(withLines.begin(), withLines.end(), name) != withLines.end();
             ASSERT_EQ(Run(std::string(QASM_PATH) + " -p" + processor + (lines ? " -g" : "") + " -o " + name), 0)
                 << name << ": " << nwbtest::ReadText(dir_ + "tool.log");
@@ -260,23 +257,24 @@ protected:
             const int n = p.file == "bank1.s" ? 1 : 2;
             const std::string k = std::to_string(n);
             const targetconn::REGIOORVOB mmu = Mmu();
-            EXPECT_EQ(mmu.cbar, 0xC8);
+            EXPECT_EQ(mmu.cbar, kOrvoBBankedCbar);
             EXPECT_EQ(mmu.bbr, BankBbr(n)) << "not in the bank that holds the line";
-            // The bank's own byte, in its image: the logical address is bank 1's and bank 2's alike.
-            const uint32_t mark = map_->Symbol("mark" + k);
-            ExpectWatchByte("mark" + k, map_->ImageBase("bank" + k) + (mark - map_->SectionBase("bank" + k)));
+            // The bank's own byte: its logical address is bank 1's and bank 2's alike.
+            ExpectWatchByte("mark" + k, MarkInImage(n));
         } else if (p.file == "ram.s") {
             // Run where it was copied to, not in the image.
             ExpectWatchByte("rammark", map_->Symbol("rammark"));
         }
     }
+    // Where bank n's byte lies in the memory: in the bank's image.
+    uint32_t MarkInImage(int n) const {
+        const std::string k = std::to_string(n);
+        return map_->ImageBase("bank" + k) + (map_->Symbol("mark" + k) - map_->SectionBase("bank" + k));
+    }
     // How often bank n's routine ran, as the simulator holds its byte.
     int MarkOf(int n) {
-        const std::string k = std::to_string(n);
         uint16_t unit = 0;
-        EXPECT_TRUE(group_.ReadTargetMemory(
-            &unit, map_->ImageBase("bank" + k) + (map_->Symbol("mark" + k) - map_->SectionBase("bank" + k)), 1,
-            code::kReadCode));
+        EXPECT_TRUE(group_.ReadTargetMemory(&unit, MarkInImage(n), 1, code::kReadCode));
         return unit & 0xFF;
     }
 };
