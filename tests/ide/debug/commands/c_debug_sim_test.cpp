@@ -1047,5 +1047,65 @@ TEST_F(LinkerPlacedCode, StepsAndRunToCursorInBanks) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
+// OrvoN code linked at 120100h and run with ADL mode off at MB 12h (its calls' 16-bit fields by
+// the relaxed check, -r): the start-up, in ADL mode, sets MB and enters it by its 16 bits.
+constexpr const char* kAbove64KAsm =
+    "\t.assume\tADL=1\n"       // 1
+    "\t.text\n"                // 2
+    "start:\tld\ta,12h\n"      // 3
+    "\tld\tmb,a\n"             // 4
+    "\tjp.sis\t0100h\n"        // 5
+    "\t.sect\t\"hicode\"\n"    // 6
+    "\t.assume\tADL=0\n"       // 7
+    "inbank:\tnop\n"           // 8
+    "\tld\ta,1\n"              // 9
+    "\tcall\tsub\n"            // 10
+    "\tld\ta,2\n"              // 11
+    "stay:\tjr\tstay\n"        // 12
+    "sub:\tld\tb,3\n"          // 13
+    "\tret\n";                 // 14
+constexpr int kAboveFirst = 9, kAboveCall = 10, kAboveAfter = 11, kAboveStay = 12, kAboveSub = 13;
+
+class CodeAbove64K : public LinkerPlacedCode {
+protected:
+    void SetUp() override {
+        OpenProject("OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN);
+        std::ofstream(dir_ + "prog.s") << kAbove64KAsm;
+        std::ofstream(dir_ + "n.lnk") << "assign hicode ROM\nrange ROM %0:%FFFFFF\nlocate hicode %120100\n";
+        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -r -g -o prog prog.o n.lnk"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        std::string source = AsmSource();
+        project_.AddSourceFile(source);
+        frame_.SetOrvoNMemorySettings(0, 0, 1);
+        ResetSession();
+    }
+};
+
+// A breakpoint sent at 12010xh and its 16 bits stops where the PC is 010xh; every stop, a step's,
+// Run to Cursor's and Stop Running's, is told with its line.
+TEST_F(CodeAbove64K, EveryStopHasItsLine) {
+    views_.marks[AsmSource()].insert(kAboveFirst);
+    ASSERT_NO_FATAL_FAILURE(GoTo(kAboveFirst));
+    views_.marks[AsmSource()].clear();
+    group_.SyncBreakpoints(0);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kAboveCall);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kAboveAfter);
+    ASSERT_NO_FATAL_FAILURE(ResetSession());
+    views_.active = AsmSource();
+    views_.caret = kAboveCall;
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(AsmLine(), kAboveCall);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_INTO), kAboveSub);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OUT), kAboveAfter);
+    views_.log.clear();
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(AsmLine(), kAboveStay);
+    EXPECT_NE(views_.log.find("Stopped at prog.s, line 12."), std::string::npos) << views_.log;
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
 }  // namespace
 }  // namespace cmdtest
