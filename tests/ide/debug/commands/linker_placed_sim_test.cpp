@@ -415,14 +415,10 @@ INSTANTIATE_TEST_SUITE_P(Chips, OrvoNLinkedAbove64K, testing::Values("OrvoNB", "
 // A C program of c_program_gen.h whose functions from f2 on the linker places: in an OrvoB bank
 // ("bankarea", "bank"), main and f1 in common area 0, or all of it at 120100h on the OrvoN.
 struct CPlaced {
-    const char* name;
-    const char* chip;
-    const char* family;
-    const char* emulator;
-    int processor;
+    SimFamily family;  // its name the row's
     CMode mode;
 };
-void PrintTo(const CPlaced& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CPlaced& c, std::ostream* out) { *out << c.family.name; }
 
 constexpr int kPlacedDepth = 3;
 
@@ -432,14 +428,14 @@ protected:
         const CPlaced& c = GetParam();
         mode_ = c.mode;
         program_ = std::make_unique<CProgram>(mode_, kPlacedDepth);
-        OpenProject(c.chip, c.family, c.emulator, c.processor);
-        const bool orvoN = c.processor == nwb::kProcessorOrvoN;
-        if (orvoN) frame_.SetOrvoNMemorySettings(0, 0, 1);  // the start-up at 0 runs in ADL mode
+        OpenProject(c.family);
+        if (c.family.processor == nwb::kProcessorOrvoN)
+            frame_.SetOrvoNMemorySettings(0, 0, 1);  // the start-up at 0 runs in ADL mode
         build_.overlays = mode_.vector;
         if (mode_.vector) build_.definitions = {{".CBAR", "0C8h"}};
         const CProgram& p = *program_;
         ASSERT_NO_FATAL_FAILURE(BuildSources(
-            orvoN ? "OrvoN" : "OrvoB",
+            c.family.qasmProcessor,
             {{"prog.c", p.Source()}, {"crt.s", p.Startup()}, {"prog.s", p.Module()}, {"lib.s", p.NoLinesModule()}},
             {"prog.s"}, p.LinkCommands(), p.LinkOptions()));
         if (mode_.bankFrom != 0) {
@@ -475,7 +471,7 @@ protected:
     }
     // The frame pointer and stack pointer as the simulator holds them; the MMU or MB the mode asks.
     std::pair<uint32_t, uint32_t> FrameRegisters() {
-        if (GetParam().processor == nwb::kProcessorOrvoN) {
+        if (GetParam().family.processor == nwb::kProcessorOrvoN) {
             EXPECT_EQ(group_.SendCommand(code::kReadRegisters), 1);
             targetconn::REGORVONCANON regs;
             Sim()->GetRegOrvoN(regs);
@@ -578,32 +574,22 @@ TEST_P(CLinkerPlaced, EveryStopIsToldWhereItRunsWithItsFramesAndWatches) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CLinkerPlaced,
-                         testing::Values(CPlaced{"OrvoBTL_BankByTheLinker",
-                                                 "OrvoBTL",
-                                                 "OrvoB",
-                                                 "OrvoB Simulator",
-                                                 nwb::kProcessorOrvoB,
-                                                 {2, false, 0, 0, 0, 2}},
-                                         CPlaced{"OrvoBTL_BankAt18000_BankVector",
-                                                 "OrvoBTL",
-                                                 "OrvoB",
-                                                 "OrvoB Simulator",
-                                                 nwb::kProcessorOrvoB,
-                                                 {2, false, 0, 0, 0, 2, 0x18000, true}},
-                                         CPlaced{"OrvoNB_At120100",
-                                                 "OrvoNB",
-                                                 "OrvoN",
-                                                 "OrvoN Simulator",
-                                                 nwb::kProcessorOrvoN,
-                                                 {2, false, 0x12, 0, 0x120100}},
-                                         CPlaced{"OrvoNA_At120100",
-                                                 "OrvoNA",
-                                                 "OrvoN",
-                                                 "OrvoN Simulator",
-                                                 nwb::kProcessorOrvoN,
-                                                 {2, false, 0x12, 0, 0x120100}}),
-                         [](const testing::TestParamInfo<CPlaced>& info) { return std::string(info.param.name); });
+const SimFamily kPlacedOrvoB{"", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""};
+const SimFamily kPlacedOrvoN{"", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""};
+SimFamily Named(SimFamily f, const char* name, const char* chip = nullptr) {
+    f.name = name;
+    if (chip) f.chip = chip;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CLinkerPlaced,
+    testing::Values(CPlaced{Named(kPlacedOrvoB, "OrvoBTL_BankByTheLinker"), {2, false, 0, 0, 0, 2}},
+                    CPlaced{Named(kPlacedOrvoB, "OrvoBTL_BankAt18000_BankVector"),
+                            {2, false, 0, 0, 0, 2, 0x18000, true}},
+                    CPlaced{Named(kPlacedOrvoN, "OrvoNB_At120100"), {2, false, 0x12, 0, 0x120100}},
+                    CPlaced{Named(kPlacedOrvoN, "OrvoNA_At120100", "OrvoNA"), {2, false, 0x12, 0, 0x120100}}),
+    [](const testing::TestParamInfo<CPlaced>& info) { return std::string(info.param.family.name); });
 
 }  // namespace
 }  // namespace cmdtest
