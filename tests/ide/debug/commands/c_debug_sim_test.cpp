@@ -857,7 +857,23 @@ constexpr const char* kBankedAsm =
     "\tret\n";                     // 12
 constexpr int kCallInBank = 5, kAfterInBank = 6, kCallOut = 7, kAfterOut = 8, kSubFirst = 11;
 
-class BankedAssembly : public CStepTest, public testing::WithParamInterface<uint8_t> {
+// Steps of an assembly program, prog.s, told by its lines.
+class AsmStepTest : public CStepTest {
+protected:
+    std::string AsmSource() const { return dir_ + "prog.s"; }
+    int AsmLine() {
+        std::string file;
+        int line = 0;
+        group_.LineFromAddress(group_.ReadPC(), file, &line);
+        return line;
+    }
+    int StepAsm(unsigned command) {
+        RunStepBounded(command, kStepRoundsMax);
+        return AsmLine();
+    }
+};
+
+class BankedAssembly : public AsmStepTest, public testing::WithParamInterface<uint8_t> {
 protected:
     void SetUp() override {
         const CProgram program(Mode(), 1);
@@ -885,17 +901,6 @@ protected:
         ForgetStops();
     }
     CMode Mode() const { return {2, false, 0, GetParam()}; }
-    std::string AsmSource() const { return dir_ + "prog.s"; }
-    int AsmLine() {
-        std::string file;
-        int line = 0;
-        group_.LineFromAddress(group_.ReadPC(), file, &line);
-        return line;
-    }
-    int StepAsm(unsigned command) {
-        RunStepBounded(command, kStepRoundsMax);
-        return AsmLine();
-    }
     void CheckCodeAtPc() {
         const uint32_t pc = group_.ReadPC();
         uint16_t listed[3] = {}, runs[3] = {};
@@ -977,7 +982,7 @@ constexpr const char* kLinkerPlacedCommands =
     "locate ramc %4000\ncopy ramc ROM at %2000\n";
 constexpr int kBankCallTwo = 23, kAfterCallTwo = 25, kBankCallOne = 25, kInOne = 31, kInTwo = 35, kInRam = 38;
 
-class LinkerPlacedCode : public CStepTest {
+class LinkerPlacedCode : public AsmStepTest {
 protected:
     void SetUp() override {
         OpenProject("OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB);
@@ -989,22 +994,11 @@ protected:
         project_.AddSourceFile(source);
         ResetSession();
     }
-    std::string AsmSource() const { return dir_ + "prog.s"; }
-    int AsmLine() {
-        std::string file;
-        int line = 0;
-        group_.LineFromAddress(group_.ReadPC(), file, &line);
-        return line;
-    }
-    // A breakpoint on each line, Go to each in turn: the line stopped at and the Debug pane's stops.
+    // Go, and the line it stops at.
     void GoTo(int line) {
         group_.Run(nwb::res::ID_DEBUG_GO);
         ASSERT_TRUE(WaitHalted()) << line;
         EXPECT_EQ(AsmLine(), line);
-    }
-    int StepAsm(unsigned command) {
-        RunStepBounded(command, kStepRoundsMax);
-        return AsmLine();
     }
 };
 
