@@ -173,13 +173,12 @@ uint32_t NrNorvaneOrvoNDebugger::RunAddressOf(uint32_t programAddress) {
     return Registers(r) && !r.Adl() ? run & kOrvoNShortMask : run;
 }
 
-// Code linked in the bank MB selects is found there; code a program copied into that bank itself
-// (linked at its 16 bits) keeps the records it was linked with.
+// Code linked in the bank MB selects is found there; anything else keeps its 16 bits, as what a
+// program copied into that bank itself was linked with (its lines, its helpers' symbols).
 uint32_t NrNorvaneOrvoNDebugger::ProgramAddressIn(uint32_t runAddress, const REGORVONCANON* r) {
     if (r) {
         const uint32_t placed = MemoryAddress(runAddress, *r);
-        if (placed == runAddress || Model().InCodeRange(placed) || !Model().InCodeRange(runAddress))
-            return NrNorvaneDebugger::ProgramAddressAt(placed);
+        if (Model().InCodeRange(placed)) return NrNorvaneDebugger::ProgramAddressAt(placed);
     }
     return NrNorvaneDebugger::ProgramAddressAt(runAddress);
 }

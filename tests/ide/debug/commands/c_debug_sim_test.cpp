@@ -858,7 +858,23 @@ constexpr const char* kBankedAsm =
     "\tret\n";                     // 12
 constexpr int kCallInBank = 5, kAfterInBank = 6, kCallOut = 7, kAfterOut = 8, kSubFirst = 11;
 
-class BankedAssembly : public CStepTest, public testing::WithParamInterface<uint8_t> {
+// Steps of an assembly program, prog.s, told by its lines.
+class AsmStepTest : public CStepTest {
+protected:
+    std::string AsmSource() const { return dir_ + "prog.s"; }
+    int AsmLine() {
+        std::string file;
+        int line = 0;
+        group_.LineFromAddress(group_.ReadPC(), file, &line);
+        return line;
+    }
+    int StepAsm(unsigned command) {
+        RunStepBounded(command, kStepRoundsMax);
+        return AsmLine();
+    }
+};
+
+class BankedAssembly : public AsmStepTest, public testing::WithParamInterface<uint8_t> {
 protected:
     void SetUp() override {
         const CProgram program(Mode(), 1);
@@ -886,17 +902,6 @@ protected:
         ForgetStops();
     }
     CMode Mode() const { return {2, false, 0, GetParam()}; }
-    std::string AsmSource() const { return dir_ + "prog.s"; }
-    int AsmLine() {
-        std::string file;
-        int line = 0;
-        group_.LineFromAddress(group_.ReadPC(), file, &line);
-        return line;
-    }
-    int StepAsm(unsigned command) {
-        RunStepBounded(command, kStepRoundsMax);
-        return AsmLine();
-    }
     void CheckCodeAtPc() {
         const uint32_t pc = group_.ReadPC();
         uint16_t listed[3] = {};
@@ -978,7 +983,7 @@ constexpr const char* kLinkerPlacedCommands =
     "locate ramc %4000\ncopy ramc ROM at %2000\n";
 constexpr int kBankCallTwo = 23, kAfterCallTwo = 25, kBankCallOne = 25, kInOne = 31, kInTwo = 35, kInRam = 38;
 
-class LinkerPlacedCode : public CStepTest {
+class LinkerPlacedCode : public AsmStepTest {
 protected:
     void SetUp() override {
         OpenProject("OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB);
@@ -990,22 +995,11 @@ protected:
         project_.AddSourceFile(source);
         ResetSession();
     }
-    std::string AsmSource() const { return dir_ + "prog.s"; }
-    int AsmLine() {
-        std::string file;
-        int line = 0;
-        group_.LineFromAddress(group_.ReadPC(), file, &line);
-        return line;
-    }
-    // A breakpoint on each line, Go to each in turn: the line stopped at and the Debug pane's stops.
+    // Go, and the line it stops at.
     void GoTo(int line) {
         group_.Run(nwb::res::ID_DEBUG_GO);
         ASSERT_TRUE(WaitHalted()) << line;
         EXPECT_EQ(AsmLine(), line);
-    }
-    int StepAsm(unsigned command) {
-        RunStepBounded(command, kStepRoundsMax);
-        return AsmLine();
     }
 };
 
@@ -1045,6 +1039,66 @@ TEST_F(LinkerPlacedCode, StepsAndRunToCursorInBanks) {
     group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
     ASSERT_TRUE(WaitHalted());
     EXPECT_EQ(AsmLine(), kInTwo);
+    EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
+}
+
+// OrvoN code linked at 120100h and run with ADL mode off at MB 12h (its calls' 16-bit fields by
+// the relaxed check, -r): the start-up, in ADL mode, sets MB and enters it by its 16 bits.
+constexpr const char* kAbove64KAsm =
+    "\t.assume\tADL=1\n"       // 1
+    "\t.text\n"                // 2
+    "start:\tld\ta,12h\n"      // 3
+    "\tld\tmb,a\n"             // 4
+    "\tjp.sis\t0100h\n"        // 5
+    "\t.sect\t\"hicode\"\n"    // 6
+    "\t.assume\tADL=0\n"       // 7
+    "inbank:\tnop\n"           // 8
+    "\tld\ta,1\n"              // 9
+    "\tcall\tsub\n"            // 10
+    "\tld\ta,2\n"              // 11
+    "stay:\tjr\tstay\n"        // 12
+    "sub:\tld\tb,3\n"          // 13
+    "\tret\n";                 // 14
+constexpr int kAboveFirst = 9, kAboveCall = 10, kAboveAfter = 11, kAboveStay = 12, kAboveSub = 13;
+
+class CodeAbove64K : public LinkerPlacedCode {
+protected:
+    void SetUp() override {
+        OpenProject("OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN);
+        std::ofstream(dir_ + "prog.s") << kAbove64KAsm;
+        std::ofstream(dir_ + "n.lnk") << "assign hicode ROM\nrange ROM %0:%FFFFFF\nlocate hicode %120100\n";
+        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -r -g -o prog prog.o n.lnk"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        std::string source = AsmSource();
+        project_.AddSourceFile(source);
+        frame_.SetOrvoNMemorySettings(0, 0, 1);
+        ResetSession();
+    }
+};
+
+// A breakpoint sent at 12010xh and its 16 bits stops where the PC is 010xh; every stop, a step's,
+// Run to Cursor's and Stop Running's, is told with its line.
+TEST_F(CodeAbove64K, EveryStopHasItsLine) {
+    views_.marks[AsmSource()].insert(kAboveFirst);
+    ASSERT_NO_FATAL_FAILURE(GoTo(kAboveFirst));
+    views_.marks[AsmSource()].clear();
+    group_.SyncBreakpoints(0);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kAboveCall);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OVER), kAboveAfter);
+    ASSERT_NO_FATAL_FAILURE(ResetSession());
+    views_.active = AsmSource();
+    views_.caret = kAboveCall;
+    group_.Run(nwb::res::ID_DEBUG_RUN_TO_CURSOR);
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(AsmLine(), kAboveCall);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_INTO), kAboveSub);
+    EXPECT_EQ(StepAsm(nwb::res::ID_DEBUG_STEP_OUT), kAboveAfter);
+    views_.log.clear();
+    group_.Run(nwb::res::ID_DEBUG_GO);
+    group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+    ASSERT_TRUE(WaitHalted());
+    EXPECT_EQ(AsmLine(), kAboveStay);
+    EXPECT_NE(views_.log.find("Stopped at prog.s, line 12."), std::string::npos) << views_.log;
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 

@@ -49,11 +49,8 @@ protected:
         for (const auto& [name, text] : sources) sources_[name] = text;
         std::string objects;
         for (const auto& [name, text] : sources) {
-            if (name.size() > 2 && name.substr(name.size() - 2) == ".c") {
-                std::ofstream(dir_ + name) << text;
-                continue;
-            }
             std::ofstream(dir_ + name) << text;
+            if (name.size() > 2 && name.substr(name.size() - 2) == ".c") continue;  // its module is assembled
             const bool lines = std::find(withLines.begin(), withLines.end(), name) != withLines.end();
             ASSERT_EQ(Run(std::string(QASM_PATH) + " -p" + processor + (lines ? " -g" : "") + " -o " + name), 0)
                 << name << ": " << nwbtest::ReadText(dir_ + "tool.log");
@@ -260,23 +257,24 @@ protected:
             const int n = p.file == "bank1.s" ? 1 : 2;
             const std::string k = std::to_string(n);
             const targetconn::REGIOORVOB mmu = Mmu();
-            EXPECT_EQ(mmu.cbar, 0xC8);
+            EXPECT_EQ(mmu.cbar, kOrvoBBankedCbar);
             EXPECT_EQ(mmu.bbr, BankBbr(n)) << "not in the bank that holds the line";
-            // The bank's own byte, in its image: the logical address is bank 1's and bank 2's alike.
-            const uint32_t mark = map_->Symbol("mark" + k);
-            ExpectWatchByte("mark" + k, map_->ImageBase("bank" + k) + (mark - map_->SectionBase("bank" + k)));
+            // The bank's own byte: its logical address is bank 1's and bank 2's alike.
+            ExpectWatchByte("mark" + k, MarkInImage(n));
         } else if (p.file == "ram.s") {
             // Run where it was copied to, not in the image.
             ExpectWatchByte("rammark", map_->Symbol("rammark"));
         }
     }
+    // Where bank n's byte lies in the memory: in the bank's image.
+    uint32_t MarkInImage(int n) const {
+        const std::string k = std::to_string(n);
+        return map_->ImageBase("bank" + k) + (map_->Symbol("mark" + k) - map_->SectionBase("bank" + k));
+    }
     // How often bank n's routine ran, as the simulator holds its byte.
     int MarkOf(int n) {
-        const std::string k = std::to_string(n);
         uint16_t unit = 0;
-        EXPECT_TRUE(group_.ReadTargetMemory(
-            &unit, map_->ImageBase("bank" + k) + (map_->Symbol("mark" + k) - map_->SectionBase("bank" + k)), 1,
-            code::kReadCode));
+        EXPECT_TRUE(group_.ReadTargetMemory(&unit, MarkInImage(n), 1, code::kReadCode));
         return unit & 0xFF;
     }
 };
@@ -417,14 +415,10 @@ INSTANTIATE_TEST_SUITE_P(Chips, OrvoNLinkedAbove64K, testing::Values("OrvoNB", "
 // A C program of c_program_gen.h whose functions from f2 on the linker places: in an OrvoB bank
 // ("bankarea", "bank"), main and f1 in common area 0, or all of it at 120100h on the OrvoN.
 struct CPlaced {
-    const char* name;
-    const char* chip;
-    const char* family;
-    const char* emulator;
-    int processor;
+    SimFamily family;  // its name the row's
     CMode mode;
 };
-void PrintTo(const CPlaced& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const CPlaced& c, std::ostream* out) { *out << c.family.name; }
 
 constexpr int kPlacedDepth = 3;
 
@@ -434,14 +428,14 @@ protected:
         const CPlaced& c = GetParam();
         mode_ = c.mode;
         program_ = std::make_unique<CProgram>(mode_, kPlacedDepth);
-        OpenProject(c.chip, c.family, c.emulator, c.processor);
-        const bool orvoN = c.processor == nwb::kProcessorOrvoN;
-        if (orvoN) frame_.SetOrvoNMemorySettings(0, 0, 1);  // the start-up at 0 runs in ADL mode
+        OpenProject(c.family);
+        if (c.family.processor == nwb::kProcessorOrvoN)
+            frame_.SetOrvoNMemorySettings(0, 0, 1);  // the start-up at 0 runs in ADL mode
         build_.overlays = mode_.vector;
         if (mode_.vector) build_.definitions = {{".CBAR", "0C8h"}};
         const CProgram& p = *program_;
         ASSERT_NO_FATAL_FAILURE(BuildSources(
-            orvoN ? "OrvoN" : "OrvoB",
+            c.family.qasmProcessor,
             {{"prog.c", p.Source()}, {"crt.s", p.Startup()}, {"prog.s", p.Module()}, {"lib.s", p.NoLinesModule()}},
             {"prog.s"}, p.LinkCommands(), p.LinkOptions()));
         if (mode_.bankFrom != 0) {
@@ -477,7 +471,7 @@ protected:
     }
     // The frame pointer and stack pointer as the simulator holds them; the MMU or MB the mode asks.
     std::pair<uint32_t, uint32_t> FrameRegisters() {
-        if (GetParam().processor == nwb::kProcessorOrvoN) {
+        if (GetParam().family.processor == nwb::kProcessorOrvoN) {
             EXPECT_EQ(group_.SendCommand(code::kReadRegisters), 1);
             targetconn::REGORVONCANON regs;
             Sim()->GetRegOrvoN(regs);
@@ -580,32 +574,22 @@ TEST_P(CLinkerPlaced, EveryStopIsToldWhereItRunsWithItsFramesAndWatches) {
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CLinkerPlaced,
-                         testing::Values(CPlaced{"OrvoBTL_BankByTheLinker",
-                                                 "OrvoBTL",
-                                                 "OrvoB",
-                                                 "OrvoB Simulator",
-                                                 nwb::kProcessorOrvoB,
-                                                 {2, false, 0, 0, 0, 2}},
-                                         CPlaced{"OrvoBTL_BankAt18000_BankVector",
-                                                 "OrvoBTL",
-                                                 "OrvoB",
-                                                 "OrvoB Simulator",
-                                                 nwb::kProcessorOrvoB,
-                                                 {2, false, 0, 0, 0, 2, 0x18000, true}},
-                                         CPlaced{"OrvoNB_At120100",
-                                                 "OrvoNB",
-                                                 "OrvoN",
-                                                 "OrvoN Simulator",
-                                                 nwb::kProcessorOrvoN,
-                                                 {2, false, 0x12, 0, 0x120100}},
-                                         CPlaced{"OrvoNA_At120100",
-                                                 "OrvoNA",
-                                                 "OrvoN",
-                                                 "OrvoN Simulator",
-                                                 nwb::kProcessorOrvoN,
-                                                 {2, false, 0x12, 0, 0x120100}}),
-                         [](const testing::TestParamInfo<CPlaced>& info) { return std::string(info.param.name); });
+const SimFamily kPlacedOrvoB{"", "OrvoBTL", "OrvoB", "OrvoB Simulator", nwb::kProcessorOrvoB, "OrvoB", ""};
+const SimFamily kPlacedOrvoN{"", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""};
+SimFamily Named(SimFamily f, const char* name, const char* chip = nullptr) {
+    f.name = name;
+    if (chip) f.chip = chip;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, CLinkerPlaced,
+    testing::Values(CPlaced{Named(kPlacedOrvoB, "OrvoBTL_BankByTheLinker"), {2, false, 0, 0, 0, 2}},
+                    CPlaced{Named(kPlacedOrvoB, "OrvoBTL_BankAt18000_BankVector"),
+                            {2, false, 0, 0, 0, 2, 0x18000, true}},
+                    CPlaced{Named(kPlacedOrvoN, "OrvoNB_At120100"), {2, false, 0x12, 0, 0x120100}},
+                    CPlaced{Named(kPlacedOrvoN, "OrvoNA_At120100", "OrvoNA"), {2, false, 0x12, 0, 0x120100}}),
+    [](const testing::TestParamInfo<CPlaced>& info) { return std::string(info.param.family.name); });
 
 }  // namespace
 }  // namespace cmdtest
