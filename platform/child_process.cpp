@@ -1,12 +1,15 @@
 #include "platform/child_process.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -32,6 +35,33 @@ bool isExecutable(const std::string& path) {
 void closeFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
+}
+
+// Waits up to `ms` for `ended` to hold, woken by the child's end: a descriptor of the process
+// turns readable as it ends, so the wait ends then and not at the next look. Where the system
+// has no such descriptor, it looks every kPollMs.
+template <class Ended>
+bool waitForEnd(pid_t pid, int ms, Ended ended) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(ms);
+#ifdef SYS_pidfd_open
+    const int fd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+#else
+    const int fd = -1;
+#endif
+    for (;;) {
+        if (ended()) break;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) break;
+        if (fd >= 0) {
+            pollfd p{fd, POLLIN, 0};
+            ::poll(&p, 1, static_cast<int>(left));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::min<long long>(kPollMs, left)));
+        }
+    }
+    if (fd >= 0) ::close(fd);
+    return ended();
 }
 
 // The file actions for one standard stream; `childEnd` is the pipe end the child gets.
@@ -165,23 +195,18 @@ bool ChildProcess::Alive() {
 }
 
 bool ChildProcess::WaitFor(int ms) {
-    for (int waited = 0;; waited += kPollMs) {
-        if (!Alive()) return true;
-        if (waited >= ms) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
+    if (!Alive()) return true;
+    return waitForEnd(pid_, ms, [this] { return !Alive(); });
 }
 
 bool ChildProcess::HasEnded(int ms) const {
     if (pid_ <= 0) return false;
-    for (int waited = 0;; waited += kPollMs) {
+    const pid_t pid = pid_;
+    return waitForEnd(pid, ms, [pid] {
         siginfo_t info{};
         // WNOWAIT leaves the child a zombie for the owner's reaping.
-        if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_)
-            return true;
-        if (waited >= ms) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-    }
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    });
 }
 
 bool ChildProcess::Signal(int signal) {

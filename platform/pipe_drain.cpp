@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace platform {
 
@@ -25,6 +26,7 @@ bool PipeDrain::Begin(int fd) {
     std::lock_guard<std::mutex> lock(mutex_);
     fd_ = fd;
     kept_.clear();
+    said_ = 0;
     stop_ = false;
     thread_ = std::thread([this] { Run(); });
     return true;
@@ -37,6 +39,8 @@ bool PipeDrain::ReadAvailable() {
         if (n > 0) {
             const size_t room = kKeptBytes - std::min(kKeptBytes, kept_.size());
             kept_.append(buffer, std::min(room, static_cast<size_t>(n)));
+            said_ += static_cast<uint64_t>(n);
+            more_.notify_all();
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -60,6 +64,17 @@ std::string PipeDrain::Text() {
     // Every read is made under the lock, so what the pipe held before this call is kept now.
     if (fd_ >= 0) ReadAvailable();
     return kept_;
+}
+
+uint64_t PipeDrain::BytesSaid() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (fd_ >= 0) ReadAvailable();
+    return said_;
+}
+
+bool PipeDrain::WaitForMore(uint64_t seen, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return more_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return said_ > seen; });
 }
 
 void PipeDrain::End() {

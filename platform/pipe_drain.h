@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,6 +27,11 @@ public:
     bool Begin(int fd);
     // What the pipe said so far, the bytes it holds now included.
     std::string Text();
+    // How many bytes the pipe has said since Begin, the dropped ones included.
+    uint64_t BytesSaid();
+    // Waits up to `ms` until the pipe has said more than `seen` bytes; true when it has. A child's
+    // word that it is ready is met as it comes, not at the next look.
+    bool WaitForMore(uint64_t seen, int ms);
     // Stops reading and closes the descriptor. Once the writer has ended: a writer still alive
     // would then find the pipe without a reader.
     void End();
@@ -37,6 +44,8 @@ private:
     std::mutex mutex_;
     int fd_ = -1;
     std::string kept_;
+    uint64_t said_ = 0;
+    std::condition_variable more_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };

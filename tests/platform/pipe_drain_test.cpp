@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/child_process.h"
 #include "platform/pipe_drain.h"
 
@@ -50,6 +52,29 @@ TEST(PipeDrain, TextGivesWhatTheChildSaidWhileItLives) {
     EXPECT_EQ(text, "ready\n");
     child.CloseInput();
     EXPECT_TRUE(child.WaitFor(30000));
+    drain.End();
+}
+
+// A wait for the child's next word ends as it speaks (it speaks on a line of its input), the
+// dropped bytes counted; a wait with nothing more to come gives up.
+TEST(PipeDrain, AWaitForMoreEndsWhenTheChildSpeaks) {
+    platform::ChildProcess child;
+    platform::PipeDrain drain;
+    ASSERT_NO_FATAL_FAILURE(
+        StartDrained(child, drain, "head -c 20000 /dev/zero; read line; echo \"$line\"; cat >/dev/null"));
+    // Whatever the start has said: each wait ends once more has come, the kept bytes' end passed.
+    uint64_t said = 0;
+    while (said < 20000) {
+        ASSERT_TRUE(drain.WaitForMore(said, 30000)) << said;
+        said = drain.BytesSaid();
+    }
+    EXPECT_EQ(said, 20000u);
+    EXPECT_FALSE(drain.WaitForMore(said, 0));
+    ASSERT_TRUE(::write(child.InputFd(), "go\n", 3) == 3);
+    EXPECT_TRUE(drain.WaitForMore(said, 30000));
+    child.CloseInput();
+    EXPECT_TRUE(child.WaitFor(30000));
+    EXPECT_EQ(drain.BytesSaid(), 20003u);
     drain.End();
 }
 

@@ -157,6 +157,9 @@ int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
     const simlink::Deadline deadline = client_.DeadlineIn(kConnectForMs);
     while (!deadline.Passed() && !abandon_) {
         if (whileChildLives && !child_.Alive()) break;
+        // Taken before the try: what the simulator says after it (it says that it listens as
+        // soon as it does) is a reason to try again at once.
+        const uint64_t said = whileChildLives ? output_.BytesSaid() : 0;
         if (client_.Connect(kLoopback, port, kConnectEveryMs) == LinkError::None) {
             connected = true;
             break;
@@ -165,7 +168,14 @@ int NrPandexComm::Connect(uint16_t port, bool whileChildLives) {
         do {
             if (pumping) ProcessMsgWhileWaiting();
             if (abandon_) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(pumping ? simlink::kWaitSliceMs : kConnectEveryMs));
+            const int slice = pumping ? simlink::kWaitSliceMs : kConnectEveryMs;
+            // A simulator of ours is tried again as it speaks; the tries' pace backs up one
+            // that says nothing (and a server this program did not start).
+            if (whileChildLives) {
+                if (output_.WaitForMore(said, slice)) break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+            }
         } while (std::chrono::steady_clock::now() < next);
     }
     if (!connected || abandon_) return 0;

@@ -88,10 +88,10 @@ protected:
         std::ofstream(dir_ + "other.s") << p.OtherModule();
         std::ofstream(dir_ + "c.lnk") << p.LinkCommands();
         const std::string qasm = std::string(QASM_PATH) + " -p" + c.chip.family.qasmProcessor;
-        for (const char* s : {"crt.s", "lib.s", "other.s"}) ASSERT_EQ(Run(qasm + " -o " + s), 0) << s;
-        ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << ReadLog();
+        for (const char* s : {"crt.s", "lib.s", "other.s"}) ASSERT_EQ(RunRemembered(qasm + " -o " + s), 0) << s;
+        ASSERT_EQ(RunRemembered(qasm + " -g -o prog.s"), 0) << ReadLog();
         const std::string inputs = c.cFirst ? "crt.o prog.o lib.o c.lnk" : "crt.o other.o prog.o lib.o c.lnk";
-        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << ReadLog();
+        ASSERT_EQ(RunRemembered(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << ReadLog();
         std::string source = Source();
         project_.AddSourceFile(source);
         // A program run in another bank starts in ADL mode to get there.
@@ -523,11 +523,11 @@ protected:
                       kVelkGlobals);
         std::ofstream(dir_ + "v.lnk") << lnk;
         const std::string qasm = std::string(QASM_PATH) + " -p" + c.family.qasmProcessor;
-        ASSERT_EQ(Run(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
-        ASSERT_EQ(Run(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
-        ASSERT_EQ(Run(qasm + " -o other.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(RunRemembered(qasm + " -o crt.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(RunRemembered(qasm + " -g -o prog.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(RunRemembered(qasm + " -o other.s"), 0) << nwbtest::ReadText(dir_ + "tool.log");
         const std::string inputs = c.cFirst ? "crt.o prog.o other.o v.lnk" : "crt.o other.o prog.o v.lnk";
-        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << nwbtest::ReadText(dir_ + "tool.log");
+        ASSERT_EQ(RunRemembered(std::string(QLINK_PATH) + " -g -o prog " + inputs), 0) << nwbtest::ReadText(dir_ + "tool.log");
         std::string source = Source();
         project_.AddSourceFile(source);
     }

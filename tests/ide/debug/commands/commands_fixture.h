@@ -26,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/remembered_runs.h"
 #include "common/scratch_folder.h"
 #include "common/simulator_ports.h"
 #include "fixture.h"
@@ -538,13 +539,18 @@ protected:
         std::ofstream(dir_ + "prog.c") << cSource;
         std::ofstream(dir_ + "crt.s") << startup;
         std::ofstream(dir_ + "prog.s") << module;
-        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -o crt.s"), 0);
-        ASSERT_EQ(Run(std::string(QASM_PATH) + " -pOrvoN -g -o prog.s"), 0);
-        ASSERT_EQ(Run(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0);
+        ASSERT_EQ(RunRemembered(std::string(QASM_PATH) + " -pOrvoN -o crt.s"), 0);
+        ASSERT_EQ(RunRemembered(std::string(QASM_PATH) + " -pOrvoN -g -o prog.s"), 0);
+        ASSERT_EQ(RunRemembered(std::string(QLINK_PATH) + " -g -o prog crt.o prog.o"), 0);
         std::string source = dir_ + "prog.c";
         project_.AddSourceFile(source);
     }
     int Run(const std::string& command) { return std::system((command + " > tool.log 2>&1").c_str()); }
+    // Run, remembered for the test program's life (remembered_runs.h): for a table whose every
+    // case builds the program of its row.
+    int RunRemembered(const std::string& command) {
+        return nwbtest::RememberedRuns::Run(command, [this](const std::string& c) { return Run(c); });
+    }
     // The program of the last BuildProgram linked again with a module of `bytes` constant bytes
     // behind its code (all of it within the chip's 64 KB of ROM), from the global label _fill on (byte i is FillByte(i)), so that its download
     // takes many requests.
