@@ -322,8 +322,34 @@ bool NrNorvaneOrvoBDebugger::ReturnCandidates(std::vector<uint32_t>& out) {
     if (!RegStructure(r)) return false;
     const int64_t at = Physical(r.sp);
     if (at == -1) return false;
-    return StackReturns(*this, r.sp & stack.pointerMask, stack.pointerMask, static_cast<uint32_t>(at), kSpaceCodeMemory,
-                        stack.returnBytes, stack.bigEndian, out);
+    if (!StackReturns(*this, r.sp & stack.pointerMask, stack.pointerMask, static_cast<uint32_t>(at), kSpaceCodeMemory,
+                      stack.returnBytes, stack.bigEndian, out))
+        return false;
+    int64_t overlaySp = OverlayStackTop();
+    for (uint32_t& v : out)
+        if (const int64_t caller = CallerOfOverlayReturn(v, overlaySp); caller != -1) v = static_cast<uint32_t>(caller);
+    return true;
+}
+
+int64_t NrNorvaneOrvoBDebugger::OverlayStackTop() {
+    if (overlayManager_ == 0 || fcsp_ == -1) return -1;
+    const int64_t at = Physical(fcsp_);
+    const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), 2, kSpaceCodeMemory, false);
+    return v == -1 ? -1 : v - static_cast<int64_t>(kOverlayEntryUnits);
+}
+
+int64_t NrNorvaneOrvoBDebugger::CallerOfOverlayReturn(int64_t pc, int64_t& overlaySp) {
+    const int64_t bankLow = int64_t{static_cast<uint32_t>(cbar_) & 0x0Fu} * kBankSize;
+    const int64_t bankHigh = int64_t{(static_cast<uint32_t>(cbar_) >> 4) & 0x0Fu} * kBankSize;
+    if (overlayManager_ == 0 || overlaySp < 0 || pc < 0 || (pc >= bankLow && pc < bankHigh) || pc < overlayStart_ ||
+        pc > overlayEnd_)
+        return pc;
+    uint16_t units[kOverlayEntryUnits] = {};
+    const int64_t at = Physical(overlaySp);
+    if (at == -1 || !ReadMemory(units, static_cast<uint32_t>(at), kOverlayEntryUnits, kSpaceCodeMemory)) return -1;
+    overlaySp -= static_cast<int64_t>(kOverlayEntryUnits);
+    // The caller's logical address (its bank byte places it, not its line).
+    return (units[0] & 0xFF) | ((units[1] & 0xFF) << 8);
 }
 
 int NrNorvaneOrvoBDebugger::GetHelperImmediateBytes(const char* function, int* bytes) {
@@ -382,15 +408,7 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
     const bool atEntry = IsInPrologue(first);
     int64_t frame = GetFramePointer();
     if (frame == -1) return frames;
-    const bool overlays = overlayManager_ != 0;
-    const int64_t bankLow = int64_t{static_cast<uint32_t>(cbar_) & 0x0Fu} * kBankSize;
-    const int64_t bankHigh = int64_t{(static_cast<uint32_t>(cbar_) >> 4) & 0x0Fu} * kBankSize;
-    int64_t overlaySp = -1;
-    if (overlays && fcsp_ != -1) {
-        const int64_t at = Physical(fcsp_);
-        const int64_t v = at == -1 ? -1 : ReadValue(static_cast<uint32_t>(at), 2, kSpaceCodeMemory, false);
-        if (v != -1) overlaySp = v - 3;
-    }
+    int64_t overlaySp = OverlayStackTop();
     int64_t pc = first;
     while (pc >= 0 && frames.size() < kMaxFrames && Model().InCodeRange(static_cast<uint32_t>(pc)) &&
            IsCSourceFile(GetSourceFile(static_cast<uint32_t>(pc)))) {
@@ -403,19 +421,8 @@ StackFrames NrNorvaneOrvoBDebugger::BuildStackFrames() {
         } else {
             pc = GetSavedReturnAddress(frame);
             frame = GetPreviousFrame(frame);
-            if (overlays && overlaySp >= 0 && pc >= 0 && (pc < bankLow || pc >= bankHigh) && pc >= overlayStart_ &&
-                pc <= overlayEnd_) {
-                uint16_t units[kOverlayEntryUnits] = {};
-                const int64_t at = Physical(overlaySp);
-                if (at == -1 || !ReadMemory(units, static_cast<uint32_t>(at), kOverlayEntryUnits, kSpaceCodeMemory)) {
-                    pc = -1;
-                } else {
-                    // The caller's logical address (its bank byte places it, not its line).
-                    pc = (units[0] & 0xFF) | ((units[1] & 0xFF) << 8);
-                    overlaySp -= static_cast<int64_t>(kOverlayEntryUnits);
-                }
-            }
         }
+        pc = CallerOfOverlayReturn(pc, overlaySp);
         // The caller's line is found at the program's address of where the CPU runs it.
         if (pc >= 0) pc = ProgramAddressAt(static_cast<uint32_t>(pc));
         frames.push_back(node);

@@ -85,6 +85,12 @@ private:
     int64_t Physical(int64_t logical);
     // The return address a call left at the stack pointer, logical; -1 when unread.
     int64_t ReturnAtStackPointer();
+    // The overlay stack's top entry (below what fcsp points at), logical; -1 without overlay support.
+    int64_t OverlayStackTop();
+    // A return into the bank-call routine goes on to the caller's return the routine keeps on its
+    // overlay stack: that return, the entry at `overlaySp` taken (it moves down one entry). Any
+    // other return stays as it is; -1 when the entry is unread.
+    int64_t CallerOfOverlayReturn(int64_t pc, int64_t& overlaySp);
 
     int cbar_ = 0;
     int64_t overlayStart_ = -1, overlayEnd_ = -1;

@@ -411,7 +411,7 @@ private:
     unsigned StepOverInstruction(uint32_t pc);
     void StepOverCall(uint32_t pc, int callLength, const uint16_t* units, int64_t& returnAddress);
     bool NoLineAtOrBelow(uint32_t pc);
-    void StepOutOfAssembly(uint32_t pc);
+    void StepOutOfAssembly(uint32_t pc, const StepScope& scope);
     void StepOutOfFunction(uint32_t pc, const StepScope& scope);
     bool RunToFunctionEnd(uint32_t endLine, int64_t base0);
     // The return instruction that ends a function: where it starts and whether it ends an

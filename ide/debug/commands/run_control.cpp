@@ -682,7 +682,9 @@ void NrDebugCommands::StepOverLine(uint32_t pc, const StepScope& scope) {
                 wasInside = true;
                 continue;
             }
-            if (wasInside && debugger_->GetPrologueReturnAddress() != r0 && !startsAtFunction) continue;
+            // Still below the stack the step began with: in a callee the skipped code called. A
+            // return through it (the stack above) is the step's end, on the caller's line.
+            if (wasInside && debugger_->GetPrologueReturnAddress() < r0 && !startsAtFunction) continue;
         }
         if (HasLineAt(pc)) break;
         if (scope.hasLines) continue;
@@ -774,7 +776,7 @@ void NrDebugCommands::OnStepOut() {
         // start is the usual place for Step Out).
         const bool haveRange = debugger_ && debugger_->GetFunctionRange(pc, &start, &end, &endLine);
         if (!IsCFileAt(pc) || !haveRange || passedZero || !scope.hasLines)
-            StepOutOfAssembly(pc);
+            StepOutOfAssembly(pc, scope);
         else
             StepOutOfFunction(pc, scope);
         EndStep(saved);
@@ -792,8 +794,9 @@ bool NrDebugCommands::NoLineAtOrBelow(uint32_t pc) {
 // Outside a C function with lines: a run out of the routine to its return (the target runs until
 // a return takes the stack above where it stands now), or one instruction (13) where the family's
 // stack is not read; a breakpoint at `pc` set aside meanwhile. Where no return of the program
-// stands on the stack the step ends at once and says so.
-void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
+// stands on the stack the step ends at once and says so. A return into the skipped code (a bank
+// routine's into the bank-call routine) is followed through it to the caller's line.
+void NrDebugCommands::StepOutOfAssembly(uint32_t pc, const StepScope& scope) {
     std::vector<uint32_t> returns;
     const bool stackKnown = debugger_ && debugger_->ReturnCandidates(returns);
     if (stackKnown && !AnyReturnOfTheProgram(returns)) {
@@ -808,6 +811,8 @@ void NrDebugCommands::StepOutOfAssembly(uint32_t pc) {
     if (stackKnown) {
         session_.StepBegan(true);
         RunOutAndWait();
+        const uint32_t now = ReadPC();
+        if (now != kNoPc && scope.hasLines && scope.Skipped(now) && !breakpoints_.HasBreakpointAt(now)) StepToLine(scope);
         EndStepOutQuietly();
     } else {
         SendCommand(code::kStep, kDefaultTimeoutMs);
