@@ -354,6 +354,7 @@ void NrDebugCommands::OnStopRunning() {
             return;
         }
         stopOwed_ = false;
+        session_.StopAsked();
         SendCommand(code::kStop, kDefaultTimeoutMs);
         OutputDebug(res::LoadString(res::IDS_PROGRAM_STOPPED));
         session_.NudgeWatch();
@@ -1127,9 +1128,10 @@ void NrDebugCommands::OnTargetStop(uint32_t pc, bool quiet) {
     }
     const uint32_t runPc = pc;
     if (pc != kNoPc && debugger_) pc = debugger_->ProgramAddressAt(pc);
-    // A free run met a breakpoint of another bank's code at the same PC: it goes on, unsaid.
+    // A free run met a breakpoint of another bank's code at the same PC: it goes on, unsaid,
+    // unless the user stopped it (the stop may land on that PC).
     if (!quiet && !pausingRun_ && !session_.IsCommandUnderWay() && session_.State() == TargetState::kHalted &&
-        StopIsAnotherBanks(runPc, pc, 0)) {
+        !session_.IsStopAsked() && StopIsAnotherBanks(runPc, pc, 0)) {
         try {
             session_.RunBegan();
             SendCommand(code::kGo, kDefaultTimeoutMs);

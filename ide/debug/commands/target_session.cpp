@@ -278,7 +278,9 @@ bool TargetSession::SessionEnded() {
 }
 
 bool TargetSession::RunBegan() {
-    return Transition([](S s) { return InSession(s) ? std::optional(S::kRunning) : kRefused; });
+    const bool began = Transition([](S s) { return InSession(s) ? std::optional(S::kRunning) : kRefused; });
+    if (began) stopAsked_ = false;
+    return began;
 }
 
 bool TargetSession::TargetStopped() {

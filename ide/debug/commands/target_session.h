@@ -210,6 +210,10 @@ public:
     // reported, and the command ends where the target stopped.
     void BreakCommand();
     bool IsCommandBroken() const { return commandBroken_; }
+    // Stop Running sent to the run under way: whatever stop ends this run is the user's, even at
+    // a breakpoint PC another bank's code shares. The next run forgets it.
+    void StopAsked() { stopAsked_ = true; }
+    bool IsStopAsked() const { return stopAsked_; }
     struct CommandScope {
         TargetSession& session;
         explicit CommandScope(TargetSession& s) : session(s) { session.CommandBegan(); }
@@ -260,6 +264,7 @@ private:
     // Owned connections let go of from inside one of their own waits: kept until the wait is over.
     std::vector<std::unique_ptr<targetconn::NrCommonComm>> retired_;
     bool commandBroken_ = false;    // UI thread only
+    std::atomic<bool> stopAsked_{false};
     std::mutex watchMutex_;
     std::condition_variable watchWake_;
     const std::shared_ptr<platform::NamedEvent> inBreak_;

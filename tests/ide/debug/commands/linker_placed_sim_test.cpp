@@ -342,6 +342,21 @@ TEST_P(OrvoBLinkerBanks, EveryStopIsToldWhereTheBankOrCopyRunsIt) {
         ASSERT_NO_FATAL_FAILURE(RunToCursor(bank(1, "park")));
         ASSERT_NO_FATAL_FAILURE(StopRunningAt(bank(1, "park")));
     });
+    // Bank 1 spins at the logical address of bank 2's breakpoint: every pass meets it and goes on
+    // unsaid, and Stop Running, landing there, still stops.
+    Walk("Stop Running inside bank 1 at bank 2's breakpoint address", [&] {
+        ASSERT_NO_FATAL_FAILURE(RunToCursor(bank(1, "park")));
+        ASSERT_NO_FATAL_FAILURE(MarkBreakpoints({bank(2, "park")}));
+        group_.Run(nwb::res::ID_DEBUG_GO);
+        group_.Run(nwb::res::ID_DEBUG_STOP_RUNNING);
+        ASSERT_TRUE(WaitHalted()) << SaidSince();
+        ASSERT_NO_FATAL_FAILURE(ExpectStop(bank(1, "park"), "Stop Running"));
+        // Every report taken: it stays stopped.
+        nwb::DebugCommandsTestAccess::DrainStops(group_);
+        dispatcher_.Pump(0);
+        EXPECT_TRUE(group_.Session().IsHalted());
+        EXPECT_EQ(SaidSince(), "");
+    });
     EXPECT_TRUE(ui_.boxes.empty()) << testing::PrintToString(ui_.Texts());
 }
 
