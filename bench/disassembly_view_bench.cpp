@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands_fixture.h"
+#include "group_listing_services.h"
 #include "ide/debug/commands/disassembly.h"
 #include "ide/views/code_mem_mask.h"
 
@@ -51,8 +52,10 @@ public:
     int first = 0;
 };
 
-class ListingBench : public cmdtest::CommandsTest, public nwb::MemoryServices, public nwb::DisassemblyServices {
+// The session's memory through the debug command group, as the frame's listing reads it.
+class ListingBench : public cmdtest::CommandsTest, public cmdtest::GroupServices {
 public:
+    ListingBench() : GroupServices(group_) {}
     void TestBody() override {}
     bool Prepare() {
         OpenProject();
@@ -83,29 +86,8 @@ public:
         }
         return true;
     }
-    bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
-        return group_.ReadTargetMemory(out, address, count, code);
-    }
-    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
-        return group_.WriteTargetMemory(in, address, count, code);
-    }
-    bool FillTargetMemory(uint16_t, uint32_t, uint32_t, int) override { return false; }
-    void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
-    void UploadToHexFile(const nwb::UploadRequest&) override {}
-    void UploadToBinaryFile(const nwb::UploadRequest&) override {}
-    void RefreshDebugWindows() override {}
-    std::string ProjectFolder() override { return {}; }
-    std::string UploadExtension() override { return ".hex"; }
-    bool FileExists(const std::string&) override { return false; }
-    void ShowWarning(const std::string&) override {}
-    uint32_t ReadPC() override { return group_.ReadPC(); }
-    bool IsDebugging() override { return group_.Session().IsSessionOpen(); }
-    int GetEmulatorType() override { return group_.GetEmulatorType(); }
     // No bank register: the program's addresses are the memory's.
     nwb::TargetMemory& ProgramCode() override { return *this; }
-    int DisassembleXtensa(std::vector<nwb::DisassemblyLine>&, uint32_t, const uint16_t*, uint32_t) override {
-        return 0;
-    }
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands_fixture.h"
+#include "group_listing_services.h"
 #include "ide/views/mem_mask.h"
 
 namespace {
@@ -49,8 +50,9 @@ public:
     int first = 0;
 };
 
-class DumpBench : public cmdtest::CommandsTest, public nwb::MemoryServices {
+class DumpBench : public cmdtest::CommandsTest, public cmdtest::GroupMemory {
 public:
+    DumpBench() : GroupMemory(group_) {}
     void TestBody() override {}
     // A session stopped at the reset address with the fixture's program in code memory.
     bool Prepare() {
@@ -62,22 +64,10 @@ public:
     }
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int code) override {
         ++reads;
-        const bool ok = group_.ReadTargetMemory(out, address, count, code);
+        const bool ok = GroupMemory::ReadTargetMemory(out, address, count, code);
         failed += ok ? 0 : 1;
         return ok;
     }
-    bool WriteTargetMemory(const uint16_t* in, uint32_t address, uint32_t count, int code) override {
-        return group_.WriteTargetMemory(in, address, count, code);
-    }
-    bool FillTargetMemory(uint16_t, uint32_t, uint32_t, int) override { return false; }
-    void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
-    void UploadToHexFile(const nwb::UploadRequest&) override {}
-    void UploadToBinaryFile(const nwb::UploadRequest&) override {}
-    void RefreshDebugWindows() override {}
-    std::string ProjectFolder() override { return {}; }
-    std::string UploadExtension() override { return ".hex"; }
-    bool FileExists(const std::string&) override { return false; }
-    void ShowWarning(const std::string&) override {}
     // What the session told the user on the way.
     std::vector<std::string> Texts() { return ui_.Texts(); }
     int reads = 0;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/idle_memory_services.h"
 #include "ide/debug/commands/disassembly.h"
 #include "listing_host_fake.h"
 
@@ -28,7 +29,7 @@ uint32_t FakeDisassemble(uint32_t* flags, uint32_t, const uint16_t* code, char* 
     return code[0] & 0xF;
 }
 
-class ListingServices final : public nwb::MemoryServices, public nwb::DisassemblyServices {
+class ListingServices final : public nwbtest::IdleMemoryServices, public nwb::DisassemblyServices {
 public:
     // Every unit a one-unit instruction.
     explicit ListingServices(uint32_t size) : units(size, 1) {}
@@ -47,15 +48,6 @@ public:
         std::copy_n(in, count, units.begin() + address);
         return true;
     }
-    bool FillTargetMemory(uint16_t, uint32_t, uint32_t, int) override { return false; }
-    void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
-    void UploadToHexFile(const nwb::UploadRequest&) override {}
-    void UploadToBinaryFile(const nwb::UploadRequest&) override {}
-    void RefreshDebugWindows() override {}
-    std::string ProjectFolder() override { return {}; }
-    std::string UploadExtension() override { return ".hex"; }
-    bool FileExists(const std::string&) override { return false; }
-    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
     // DisassemblyServices
     uint32_t ReadPC() override { return pc; }
     bool IsDebugging() override { return pc != kNoPc; }
@@ -78,7 +70,6 @@ public:
     };
     std::vector<uint16_t> units;
     std::vector<Write> writes;
-    std::vector<std::string> warnings;
     int reads = 0;
     uint32_t pc = kNoPc;
     int emulatorType = 1;

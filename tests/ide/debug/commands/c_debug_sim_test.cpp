@@ -190,13 +190,6 @@ protected:
         }
         return frames;
     }
-    uint32_t GlobalAddress(const char* name) {
-        char type = 0, cls = 0;
-        int value = 0, section = 0, flags = 0;
-        std::string sectionName;
-        EXPECT_TRUE(group_.GetDebugger()->GetSymbolInfo(name, &type, &cls, &value, &section, &sectionName, &flags)) << name;
-        return static_cast<uint32_t>(value);
-    }
     // The watch row of `name`: its address and the value the simulator holds there.
     void ExpectWatch(const std::string& name, uint32_t address) {
         SCOPED_TRACE(name);
@@ -220,9 +213,9 @@ protected:
             ExpectWatch("b", inner.base + OffsetB(GetParam().chip.mode));
             ExpectWatch("x", inner.base + static_cast<uint32_t>(f.InBlock(line) ? kOffsetBlockX : kOffsetX));
             ExpectWatch("y", inner.base + static_cast<uint32_t>(kOffsetY));
-            if (f.InBlock(line)) ExpectWatch("t", GlobalAddress(("_t_" + std::to_string(inner.function)).c_str()));
+            if (f.InBlock(line)) ExpectWatch("t", SymbolAddress("_t_" + std::to_string(inner.function)));
         }
-        ExpectWatch("g", GlobalAddress("_g"));
+        ExpectWatch("g", SymbolAddress("_g"));
         // The code at the PC as the steps' call check and the Disassembly view read it: the bytes
         // the simulator holds where the processor runs it.
         const uint32_t pc = group_.ReadPC();
@@ -307,7 +300,7 @@ TEST_P(CDebugOnSimulator, StepIntoEachCallFormEnds) {
     EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), m.noLines);     // an assembly routine
     EXPECT_EQ(Step(nwb::res::ID_DEBUG_STEP_INTO), m.assign);      // a C function without lines
     ASSERT_NO_FATAL_FAILURE(CheckStop("after the calls"));
-    EXPECT_EQ(ReadShort(GlobalAddress("_g")), CProgram::ValueBlockX(p.Depth()));
+    EXPECT_EQ(ReadShort(SymbolAddress("_g")), CProgram::ValueBlockX(p.Depth()));
 }
 
 const CChip kOrvoNAdl{{"OrvoN_Adl", "OrvoNB", "OrvoN", "OrvoN Simulator", nwb::kProcessorOrvoN, "OrvoN", ""}, {3, true}};
@@ -545,14 +538,6 @@ protected:
     // Where the frames lie.
     uint32_t FrameBytes(uint32_t address, int n) {
         return Kind() != VelkFrameKind::Memory ? Register(address, n) : Read(address, n, code::kReadData);
-    }
-    uint32_t SymbolAddress(const std::string& name) {
-        char type = 0, cls = 0;
-        int value = 0, section = 0, flags = 0;
-        std::string sectionName;
-        EXPECT_TRUE(group_.GetDebugger()->GetSymbolInfo(name.c_str(), &type, &cls, &value, &section, &sectionName, &flags))
-            << name;
-        return static_cast<uint32_t>(value);
     }
     void ExpectWatch(const std::string& name, uint32_t address, bool inFrame) {
         SCOPED_TRACE(name);

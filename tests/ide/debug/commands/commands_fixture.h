@@ -578,6 +578,16 @@ protected:
         EXPECT_TRUE(group_.AddressFromLine(Source(), line, &a)) << line;
         return a;
     }
+    // The address of a symbol of the program (its value in the debugger's symbol table).
+    uint32_t SymbolAddress(const std::string& name) {
+        char type = 0, cls = 0;
+        int value = 0, section = 0, flags = 0;
+        std::string sectionName;
+        EXPECT_TRUE(
+            group_.GetDebugger()->GetSymbolInfo(name.c_str(), &type, &cls, &value, &section, &sectionName, &flags))
+            << name;
+        return static_cast<uint32_t>(value);
+    }
     int LineOfPc() {
         std::string file;
         int line = 0;

@@ -9,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "../../views/listing_host_fake.h"
 #include "commands_fixture.h"
 #include "common/shell_words.h"
 #include "group_listing_services.h"
@@ -99,21 +98,10 @@ TEST_F(DisassemblyViewSim, ListsTheSampleAsQdislistAndMarksThePcAfterGo) {
     ASSERT_TRUE(group_.LineFromAddress(pc, file, &line));
     EXPECT_EQ(line, kCallLine);
 
-    nwb::NrDisassembly binding;
-    binding.SetProgramFolder(ProgramFolder());
-    binding.SetLibraryName("qdisorvon");
-    binding.SetLongAddressMode(1);
-    ASSERT_EQ(binding.Load(), 1);
-    GroupServices services(group_);
-    nwbtest::ListingHost host;
-    host.rows = 12;
-    nwb::MaskModel model(host);
-    nwb::NrCodeMemMask listing(model, host, services, services);
-    host.listing = &listing;
-    listing.SetRangeSize(0x10000);
-    listing.SetDisassembly(&binding);
-    listing.SetOffline(false);
-    listing.RefreshListing();
+    GroupListing view(group_, 12);
+    ASSERT_EQ(view.Load(ProgramFolder(), "qdisorvon", 1), 1);
+    view.List(0, 0x10000);
+    nwb::NrCodeMemMask& listing = view.listing;
 
     // The lines of the code, as qdislist lists the linked file.
     const std::vector<ListedLine> expected = Qdislist();
@@ -146,7 +134,7 @@ TEST_F(DisassemblyViewSim, ListsTheSampleAsQdislistAndMarksThePcAfterGo) {
     EXPECT_NE(pcLine.find("CALL"), std::string::npos) << pcLine;
     std::string marker;
     for (int i = 0; i < listing.PcMarkerRow(); ++i) marker += " \n";
-    EXPECT_EQ(host.marker, marker + ">");
+    EXPECT_EQ(view.host.marker, marker + ">");
 
     // Elsewhere, then Show Current PC Address: the PC's line in view and marked again.
     ASSERT_TRUE(listing.GoToAddress(0x800));
@@ -162,7 +150,7 @@ TEST_F(DisassemblyViewSim, ListsTheSampleAsQdislistAndMarksThePcAfterGo) {
         if (Compact(listing.Lines()[static_cast<size_t>(i)].text).rfind("LDB,", 0) == 0) limitLine = i;
     ASSERT_GE(limitLine, 0);
     const uint32_t limitAddress = listing.Lines()[static_cast<size_t>(limitLine)].address + 1;
-    model.SetCaret(limitLine * listing.LineLength() + listing.UnitColumn(1) + 3);
+    view.model.SetCaret(limitLine * listing.LineLength() + listing.UnitColumn(1) + 3);
     listing.HandleChar(U'9');
     uint16_t unit = 0;
     ASSERT_TRUE(group_.ReadTargetMemory(&unit, limitAddress, 1, 65));

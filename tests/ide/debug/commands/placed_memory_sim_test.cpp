@@ -11,7 +11,6 @@
 #include "common/physical_memory.h"
 #include "group_listing_services.h"
 #include "ide/debug/commands/disassembly.h"
-#include "../../views/listing_host_fake.h"
 
 namespace cmdtest {
 namespace {
@@ -57,14 +56,6 @@ protected:
         ForgetStops();
     }
     uint32_t InMemory(uint32_t address) const { return ProgramInMemory(GetParam().mode, address); }
-    uint32_t SymbolAddress(const char* name) {
-        char type = 0, cls = 0;
-        int value = 0, section = 0, flags = 0;
-        std::string sectionName;
-        EXPECT_TRUE(group_.GetDebugger()->GetSymbolInfo(name, &type, &cls, &value, &section, &sectionName, &flags))
-            << name;
-        return static_cast<uint32_t>(value);
-    }
     // The simulator's bytes of the program's `count` addresses from `address`, each where the
     // placement puts it.
     std::vector<uint16_t> PlacedBytes(uint32_t address, uint32_t count) {
@@ -105,22 +96,10 @@ TEST_P(PlacedMemory, ReadsWritesAndTheListingTakeEachAddressFromItsPlace) {
     const uint32_t start = SymbolAddress("_f1");
     ASSERT_NE(PhysicalCode(group_, start, 4), PlacedBytes(start, 4)) << "the code is not banked";
 
-    nwb::NrDisassembly binding;
-    binding.SetProgramFolder(ProgramFolder());
-    binding.SetLibraryName(GetParam().disassembler);
-    binding.SetLongAddressMode(0);
-    ASSERT_EQ(binding.Load(), 1);
-    GroupServices services(group_);
-    nwbtest::ListingHost host;
-    host.rows = 8;
-    nwb::MaskModel model(host);
-    nwb::NrCodeMemMask listing(model, host, services, services);
-    host.listing = &listing;
-    listing.SetRangeStart(start);
-    listing.SetRangeSize(0x100);
-    listing.SetDisassembly(&binding);
-    listing.SetOffline(false);
-    listing.RefreshListing();
+    GroupListing view(group_, 8);
+    ASSERT_EQ(view.Load(ProgramFolder(), GetParam().disassembler, 0), 1);
+    view.List(start, 0x100);
+    const nwb::NrCodeMemMask& listing = view.listing;
     ASSERT_GE(listing.Lines().size(), 8u);
     for (size_t i = 0; i < 8; ++i) {
         const nwb::DisassemblyLine& line = listing.Lines()[i];

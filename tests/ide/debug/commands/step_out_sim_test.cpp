@@ -89,15 +89,6 @@ protected:
         frame_.SetOrvoNMemorySettings(0, 0, c.adl || c.mb != 0 ? 1 : 0);
     }
 
-    uint32_t SymbolAddress(const char* name) {
-        char type = 0, cls = 0;
-        int value = 0, section = 0, flags = 0;
-        std::string sectionName;
-        EXPECT_TRUE(group_.GetDebugger()->GetSymbolInfo(name, &type, &cls, &value, &section, &sectionName, &flags))
-            << name;
-        return static_cast<uint32_t>(value);
-    }
-
     // A session from the reset, run to `line` by a breakpoint there, which stays when `keep`; the
     // breakpoint after main's wait stays, so that a step that misses its stop ends there.
     void ResetAndRunTo(int line, bool keep = false) {

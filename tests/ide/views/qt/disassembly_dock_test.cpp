@@ -12,6 +12,7 @@
 #include <QTextBlock>
 
 #include "common/gui_events.h"
+#include "common/idle_memory_services.h"
 #include "common/screenshot.h"
 #include "ide/debug/commands/disassembly.h"
 #include "ide/views/qt/disassembly_dock.h"
@@ -27,7 +28,7 @@ constexpr uint16_t kSample[] = {0x31, 0x61, 0x00, 0x21, 0x3B, 0x00, 0x06, 0x04, 
                                 0x4F, 0xAF, 0xCD, 0x33, 0x00, 0x3C, 0xB9, 0x20, 0xF9, 0xE1, 0xC1, 0x23, 0x10, 0xEF};
 constexpr uint32_t kCallAddress = 0x10;
 
-class DockTarget final : public nwb::MemoryServices, public nwb::DisassemblyServices {
+class DockTarget final : public nwbtest::IdleMemoryServices, public nwb::DisassemblyServices {
 public:
     DockTarget() : units(0x10000, 0) { std::copy(std::begin(kSample), std::end(kSample), units.begin()); }
     bool ReadTargetMemory(uint16_t* out, uint32_t address, uint32_t count, int) override {
@@ -39,15 +40,7 @@ public:
         std::copy_n(in, count, units.begin() + address);
         return true;
     }
-    bool FillTargetMemory(uint16_t, uint32_t, uint32_t, int) override { return false; }
-    void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
-    void UploadToHexFile(const nwb::UploadRequest&) override {}
-    void UploadToBinaryFile(const nwb::UploadRequest&) override {}
-    void RefreshDebugWindows() override {}
     std::string ProjectFolder() override { return "/p/"; }
-    std::string UploadExtension() override { return ".hex"; }
-    bool FileExists(const std::string&) override { return false; }
-    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
     uint32_t ReadPC() override { return pc; }
     bool IsDebugging() override { return true; }
     int GetEmulatorType() override { return 3; }
@@ -59,7 +52,6 @@ public:
 
     std::vector<uint16_t> units;
     uint32_t pc = kCallAddress;
-    std::vector<std::string> warnings;
 };
 
 class DisassemblyDockTest : public testing::Test {

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "common/idle_memory_services.h"
 #include "common/screenshot.h"
 #include "ide/views/qt/memory_dock.h"
 #include "write_recorder.h"
@@ -18,7 +19,7 @@ namespace {
 
 using nwb::qt::MemoryDock;
 
-class DockMemory final : public nwb::MemoryServices {
+class DockMemory final : public nwbtest::IdleMemoryServices {
 public:
     explicit DockMemory(uint32_t size) : units(size) {
         for (uint32_t i = 0; i < size; ++i) units[i] = static_cast<uint16_t>(i * 0x101);
@@ -33,19 +34,10 @@ public:
         std::copy_n(in, count, units.begin() + address);
         return true;
     }
-    bool FillTargetMemory(uint16_t, uint32_t, uint32_t, int) override { return false; }
-    void DownloadFileToMemory(const nwb::MemoryDownloadRequest&) override {}
-    void UploadToHexFile(const nwb::UploadRequest&) override {}
-    void UploadToBinaryFile(const nwb::UploadRequest&) override {}
-    void RefreshDebugWindows() override {}
     std::string ProjectFolder() override { return "/p/"; }
-    std::string UploadExtension() override { return ".hex"; }
-    bool FileExists(const std::string&) override { return false; }
-    void ShowWarning(const std::string& text) override { warnings.push_back(text); }
 
     std::vector<uint16_t> units;
     int reads = 0;
-    std::vector<std::string> warnings;
 };
 
 class MemoryDockTest : public testing::Test {
